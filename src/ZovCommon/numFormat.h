@@ -1,0 +1,20 @@
+// Number text for files: the shortest text that reads back as the same value.
+#ifndef ZOVCOMMON_NUMFORMAT_H
+#define ZOVCOMMON_NUMFORMAT_H
+
+#include <ostream>
+#include <string>
+
+// Shortest round-trip text of `v` ("12.9", "1234567.25", "1e-07", "inf").
+std::string fmtNum(double v);
+// Appends the same text to `out` without building a std::string.
+void appendNum(std::string& out, double v);
+
+// Stream manipulator: `os << exactNum(x)` writes fmtNum(x).
+struct exactNum {
+  double v;
+  explicit exactNum(double x) : v(x) {}
+};
+std::ostream& operator<<(std::ostream& os, exactNum n);
+
+#endif
