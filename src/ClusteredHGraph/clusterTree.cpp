@@ -1,0 +1,555 @@
+#include "ClusteredHGraph/clusterTree.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+
+#include "ZovCommon/zovassert.h"
+
+RandomRawUnsignedT<RandomKernel250> ClHG_ClusterTreeBase::_rng(UINT_MAX, Verbosity("silent"));
+
+// ---------------------------------------------------------------- nets
+
+ClHG_ClNet::ClHG_ClNet(const HGFEdge& edge)
+    : _netId(edge.getIndex()), _maxDegree(edge.getDegree()), _weight(edge.getWeight()) {
+  _clusters.reserve(edge.getDegree());
+}
+
+void ClHG_ClNet::removeCluster(ClHG_Cluster& cluster) {
+  auto it = std::find(_clusters.begin(), _clusters.end(), &cluster);
+  if (it == _clusters.end()) {
+    std::cout << "NetId " << _netId << std::endl
+              << " MaxDegree: " << _maxDegree << std::endl
+              << " Degree:    " << _clusters.size() << std::endl
+              << " Failed trying to remove Cluster " << cluster._id << " which has degree "
+              << cluster._cutNets.size() << std::endl;
+    zovfatal(false, "removing a cluster not on the net");
+  }
+  *it = _clusters.back();
+  _clusters.pop_back();
+}
+
+std::ostream& operator<<(std::ostream& os, const ClHG_ClNet& n) {
+  os << "Net :" << n._netId << " - " << n._weight << std::endl << "{";
+  for (const ClHG_Cluster* c : n._clusters) os << c->_id << " ";
+  return os << "}" << std::endl;
+}
+
+// ---------------------------------------------------------------- clusters
+
+ClHG_Cluster::ClHG_Cluster(const HGFNode& node, ClHG_ClusterTreeBase& tree, PartitionIds fixed,
+                           PartitionIds part)
+    : _id(node.getIndex()),
+      _area(node.getGraph().getWeight(node.getIndex(), 0)),
+      _part(part),
+      _fixed(fixed) {
+  _cutNets.reserve(2 * std::size_t(node.getDegree()));
+  for (const HGFEdge* e : node.edges())
+    if (e->getDegree() > 1) _cutNets.push_back({e->getIndex(), &tree._nets[e->getIndex()], 1});
+  _mappings.reserve(4);
+  _mappings.push_back(node.getIndex());
+}
+
+void ClHG_Cluster::mergeWith(ClHG_Cluster& other, ClHG_ClusterTreeBase& tree) {
+  _tag = -1;
+  _terminal = _terminal || other._terminal;
+  _part &= other._part;
+  _fixed &= other._fixed;
+  _area += other._area;
+  _mappings.insert(_mappings.end(), other._mappings.begin(), other._mappings.end());
+
+  std::vector<unsigned>& count = tree._netScratch;
+  for (const ClHG_CutNet& e : _cutNets) count[e.netId] = e.numPins;
+  for (const ClHG_CutNet& e : other._cutNets) {
+    unsigned& c = count[e.netId];
+    if (c == 0) {
+      // A dead net is not taken over; its counter stays clean.
+      if (e.net->_weight > 0) {
+        _cutNets.push_back(e);
+        c += e.numPins;
+      }
+    } else {
+      c += e.numPins;
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < _cutNets.size(); ++k) {
+    ClHG_CutNet e = _cutNets[k];
+    e.numPins = count[e.netId];
+    count[e.netId] = 0;
+    if (e.numPins == e.net->_maxDegree) continue;  // the net now lies inside
+    _cutNets[kept++] = e;
+  }
+  _cutNets.resize(kept);
+}
+
+std::ostream& operator<<(std::ostream& os, const ClHG_Cluster& c) {
+  os << "{ Cluster:    " << c._id << std::endl
+     << "  Size:       " << c._area << std::endl
+     << "  Tag:        " << static_cast<unsigned>(static_cast<int>(c._tag)) << std::endl
+     << "  NumCutNets: " << c._cutNets.size() << std::endl
+     << "  Mappings: ";
+  for (std::size_t k = 0; k < c._mappings.size(); ++k) {
+    if (k % 10 == 0) {
+      if (k != 0) os << std::endl;
+      os << "     ";
+    }
+    os << std::setw(6) << c._mappings[k] << " ";
+  }
+  os << "\n" << std::endl;
+  os << "  Part: " << c._part << "  Fixed: " << c._fixed << std::endl;
+  return os << "}" << std::endl;
+}
+
+// ---------------------------------------------------------------- new level
+
+HGraphFromSlice::HGraphFromSlice(const std::vector<ClHG_Cluster*>& unclusterable,
+                                 unsigned numTerminals, const std::vector<ClHG_Cluster*>& clusters,
+                                 const std::vector<ClHG_ClNet>& nets, std::vector<unsigned>& clMap,
+                                 Partitioning& fixed)
+    : HGraphFixed(static_cast<unsigned>(unclusterable.size() + clusters.size()), 1) {
+  const unsigned numNodes = getNumNodes();
+  zovfatal(clMap.size() >= numNodes, "clMap is way too small");
+  _numTerminals = std::min(numTerminals, numNodes);
+  unsigned i = 0;
+  for (ClHG_Cluster* c : unclusterable) {
+    setWeight(i, c->_area);
+    clMap[i] = i;
+    fixed[i] = c->_fixed;
+    c->_mappings.assign(1, i);
+    ++i;
+  }
+  for (ClHG_Cluster* c : clusters) {
+    setWeight(i, c->_area);
+    fixed[i] = c->_fixed;
+    for (unsigned m : c->_mappings) clMap[m] = i;
+    c->_mappings.assign(1, i);
+    ++i;
+  }
+  std::size_t pins = 0;
+  for (const ClHG_ClNet& n : nets)
+    if (n._clusters.size() > 1 && n._weight != 0) pins += n._clusters.size();
+  _srcSnkPending.reserve(pins);
+  for (const ClHG_ClNet& n : nets) {
+    if (n._clusters.size() <= 1 || n._weight == 0) continue;
+    HGFEdge& e = fastAddEdge(static_cast<unsigned>(n._clusters.size()), n._weight);
+    for (const ClHG_Cluster* c : n._clusters) fastAddSrcSnk(&getNodeByIdx(c->_mappings[0]), &e);
+  }
+  clearNameMaps();
+  clearNames();
+  finalize();
+}
+
+// ---------------------------------------------------------------- the tree
+
+ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Parameters& params,
+                                           const Partitioning* fixed, const Partitioning* initial)
+    : BaseClusteredHGraph(graph, params, fixed, initial) {
+  _totalArea = 0;
+  _minNonZeroArea = DBL_MAX;
+  const unsigned numNets = graph.getNumEdges();
+  const unsigned numNodes = graph.getNumNodes();
+  const unsigned numTerms = graph.getNumTerminals();
+  _netScratch.assign(numNets, 0);
+  _nets.reserve(numNets);
+  for (const HGFEdge* e : graph.edges()) {
+    zovfatal(e->getWeight() > 0, "edge with 0 weight");
+    _nets.emplace_back(*e);
+  }
+  const Partitioning& fixed0 = _fixedPartitionings[0];
+  zovfatal(fixed0.size() >= numNodes, "fixed partitioning has " << fixed0.size()
+                                                                << " entries for " << numNodes
+                                                                << " nodes");
+  zovfatal(!initial || initial->size() >= numNodes,
+           "initial partitioning has " << initial->size() << " entries for " << numNodes
+                                       << " nodes");
+  _clusters.reserve(numNodes);
+  for (unsigned i = 0; i < numNodes; ++i) {
+    const PartitionIds part = initial ? (*initial)[i] : PartitionIds(0xFFFFFFFFu);
+    auto* c = new ClHG_Cluster(graph.getNodeByIdx(i), *this, fixed0[i], part);
+    if (i < numTerms) {
+      c->_terminal = true;
+      c->_clusterable = fixed != nullptr && !_params.dontClusterTerms;
+    }
+    _clusters.push_back(c);
+    _totalArea += c->_area;
+    if (c->_area > 0) _minNonZeroArea = std::min(_minNonZeroArea, c->_area);
+    for (ClHG_CutNet& e : c->_cutNets) e.net->_clusters.push_back(c);
+  }
+  _numTermClusters = numTerms - static_cast<unsigned>(_unclusterable.size());
+
+  if (_params.verb.forMajStats > 2)
+    std::cout << "Total Area: " << _totalArea << std::endl
+              << "Min Non-Zero Area: " << _minNonZeroArea << std::endl
+              << "Clusterable Nodes: " << _clusters.size() << std::endl
+              << " of those, " << _numTermClusters << " are terminals" << std::endl
+              << "Unclusterable Terminals: " << _unclusterable.size() << std::endl;
+}
+
+ClHG_ClusterTreeBase::~ClHG_ClusterTreeBase() {
+  for (ClHG_Cluster* c : _unclusterable) delete c;
+  for (ClHG_Cluster* c : _clusters) delete c;
+}
+
+void ClHG_ClusterTreeBase::detachFromNets(ClHG_Cluster& c) {
+  for (auto it = c._cutNets.rbegin(); it != c._cutNets.rend(); ++it) it->net->removeCluster(c);
+}
+
+void ClHG_ClusterTreeBase::attachToNets(ClHG_Cluster& c) {
+  for (auto it = c._cutNets.rbegin(); it != c._cutNets.rend(); ++it)
+    it->net->_clusters.push_back(&c);
+}
+
+ClHG_Cluster* ClHG_ClusterTreeBase::mergePair(ClHG_Cluster& first, ClHG_Cluster& second,
+                                              std::int16_t survivorTag) {
+  detachFromNets(first);
+  detachFromNets(second);
+  ClHG_Cluster& survivor = first._id < second._id ? first : second;
+  ClHG_Cluster& absorbed = first._id < second._id ? second : first;
+  survivor.mergeWith(absorbed, *this);
+  absorbed._tag = 1;
+  attachToNets(survivor);
+  survivor._tag = survivorTag;
+  return &survivor;
+}
+
+void ClHG_ClusterTreeBase::removeAbsorbedClusters() {
+  std::size_t kept = 0;
+  unsigned absorbedTerms = 0;
+  for (ClHG_Cluster* c : _clusters) {
+    if (c->_tag == 1) {
+      // An absorbed terminal was taken in by a terminal of smaller index, so
+      // the terminal clusters stay in front and one fewer of them is left.
+      if (c->_terminal) ++absorbedTerms;
+      delete c;
+    } else {
+      _clusters[kept++] = c;
+    }
+  }
+  _clusters.resize(kept);
+  _numTermClusters -= absorbedTerms;
+}
+
+// ---------------------------------------------------------------- degree rules
+
+void ClHG_ClusterTreeBase::clusterDegree1Nodes() {
+  for (ClHG_Cluster* c : _clusters) c->_tag = 0;
+  const double threshold = 0.01 * _totalArea;
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (std::size_t i = 0; i < _clusters.size(); ++i) {
+      ClHG_Cluster& x = *_clusters[i];
+      if (x._cutNets.size() != 1 || x._tag != 0) continue;
+      ClHG_Cluster* best = nullptr;
+      const PartitionIds xIds = x._fixed & x._part;
+      for (ClHG_Cluster* y : x._cutNets[0].net->_clusters) {
+        if (y == &x || y->_tag != 0) continue;
+        if ((xIds & y->_fixed & y->_part).isEmpty()) continue;
+        if (!(x._area + y->_area <= threshold || y->_area == 0 || x._area == 0)) continue;
+        if (!best || y->_area < best->_area) best = y;
+      }
+      if (!best) continue;
+      ClHG_Cluster* survivor = mergePair(x, *best, 0);
+      (void)survivor;
+      merged = true;
+    }
+  }
+  removeAbsorbedClusters();
+}
+
+void ClHG_ClusterTreeBase::clusterDegree2Nodes() {
+  for (ClHG_Cluster* c : _clusters) c->_tag = 0;
+  const double threshold = 0.01 * _totalArea;
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (std::size_t i = 0; i < _clusters.size(); ++i) {
+      ClHG_Cluster& x = *_clusters[i];
+      if (x._cutNets.size() != 2 || x._tag != 0) continue;
+      ClHG_Cluster* best = nullptr;
+      for (unsigned k = 0; k < 2; ++k) {
+        const std::vector<ClHG_Cluster*>& on = x._cutNets[k].net->_clusters;
+        if (on.size() != 2) continue;
+        for (ClHG_Cluster* y : on) {
+          if (y == &x || y->_tag != 0) continue;
+          if (!(x._area + y->_area <= threshold || y->_area == 0 || x._area == 0)) continue;
+          if (!best || y->_area < best->_area) best = y;
+        }
+      }
+      if (!best) continue;
+      mergePair(x, *best, 0);
+      merged = true;
+    }
+  }
+  removeAbsorbedClusters();
+}
+
+void ClHG_ClusterTreeBase::removeDuplicateEdges() {
+  for (ClHG_ClNet& n : _nets) {
+    if (n._weight == 0) continue;
+    if (n._clusters.size() == 2) {
+      ClHG_Cluster* a = n._clusters.front();
+      ClHG_Cluster* b = n._clusters.back();
+      for (ClHG_CutNet& e : a->_cutNets) {
+        ClHG_ClNet& m = *e.net;
+        if (m._weight == 0 || m._netId <= n._netId || m._clusters.size() != 2) continue;
+        const bool same = (m._clusters[0] == a && m._clusters[1] == b) ||
+                          (m._clusters[0] == b && m._clusters[1] == a);
+        if (!same) continue;
+        n._weight += m._weight;
+        m._weight = 0;
+      }
+    } else if (_params.removeDup > 2 && n._clusters.size() == 3) {
+      ClHG_Cluster* a = n._clusters[0];
+      ClHG_Cluster* b = n._clusters[1];
+      ClHG_Cluster* d = n._clusters[2];
+      for (ClHG_CutNet& e : a->_cutNets) {
+        ClHG_ClNet& m = *e.net;
+        if (m._weight == 0 || m._netId <= n._netId || m._clusters.size() != 3) continue;
+        bool all = true;
+        for (ClHG_Cluster* c : m._clusters)
+          if (c != a && c != b && c != d) all = false;
+        if (!all) continue;
+        n._weight += m._weight;
+        m._weight = 0;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- levels
+
+void ClHG_ClusterTreeBase::addHGraph() {
+  _clMaps.emplace_back(_levels.back()->getNumNodes(), UINT_MAX);
+  _fixedPartitionings.emplace_back(_unclusterable.size() + _clusters.size(), PartitionIds(0));
+  const unsigned numTerms = static_cast<unsigned>(_unclusterable.size()) + _numTermClusters;
+  auto* g = new HGraphFromSlice(_unclusterable, numTerms, _clusters, _nets, _clMaps.back(),
+                                _fixedPartitionings.back());
+  _levels.push_back(g);
+  _ownsHGraph.push_back(true);
+}
+
+void ClHG_ClusterTreeBase::addTopLevelPartitioning() {
+  const unsigned topNodes = _levels.back()->getNumNodes();
+  if (_unclusterable.size() + _clusters.size() != topNodes) {
+    std::cout << "Size mis-match in addTopLevelPartitioning()" << std::endl
+              << " Previous HGraph had " << topNodes << "nodes" << std::endl
+              << " There are " << _unclusterable.size() << " terminals "
+              << "and " << _clusters.size() << " non-terminals" << std::endl;
+    zovfatal(false, "size mis-match in addTopLevelPartitioning()");
+  }
+  _topLevelPartitioning.clear();
+  _topLevelPartitioning.reserve(topNodes);
+  for (const ClHG_Cluster* c : _unclusterable) _topLevelPartitioning.push_back(c->_part);
+  for (const ClHG_Cluster* c : _clusters) _topLevelPartitioning.push_back(c->_part);
+}
+
+double ClHG_ClusterTreeBase::evalCurrentClustering() const {
+  double sum = 0;
+  for (const ClHG_ClNet& n : _nets)
+    if (n._clusters.size() > 1)
+      sum += double(n._clusters.size() - 1) / double(n._maxDegree - 1);
+  return sum;
+}
+
+void ClHG_ClusterTreeBase::printStatsHeader() const {
+  const unsigned level = _params.verb.forMajStats;
+  if (level == 0) return;
+  if (level <= 5)
+    std::cout << " #Clusters" << std::endl;
+  else
+    std::cout << " #Clusters   #DiffHEdges  AveClDeg  AveEdgDeg  TotalHEdges Eval"
+              << " MaxClArea" << std::endl;
+}
+
+void ClHG_ClusterTreeBase::printStats() const {
+  const unsigned level = _params.verb.forMajStats;
+  if (level == 0) return;
+  if (level <= 5) {
+    std::cout << " " << _clusters.size() << std::endl;
+    return;
+  }
+  const std::size_t numClusters = _unclusterable.size() + _clusters.size();
+  unsigned liveNets = 0;
+  double clustersOnLive = 0;
+  unsigned totalWeight = 0;
+  for (const ClHG_ClNet& n : _nets) {
+    if (n._clusters.size() > 1) {
+      totalWeight += static_cast<unsigned>(std::floor(n._weight));
+      if (n._weight > 0) {
+        ++liveNets;
+        clustersOnLive += double(n._clusters.size());
+      }
+    }
+  }
+  double cutEntries = 0, largest = 0, total = 0;
+  for (const std::vector<ClHG_Cluster*>* list : {&_unclusterable, &_clusters})
+    for (const ClHG_Cluster* c : *list) {
+      for (const ClHG_CutNet& e : c->_cutNets)
+        if (e.net->_weight != 0) cutEntries += 1;
+      largest = std::max(largest, c->_area);
+      total += c->_area;
+    }
+  std::cout << " " << std::setw(9) << numClusters << " " << std::setw(13) << liveNets << " "
+            << std::setw(9) << cutEntries / double(numClusters) << " " << std::setw(10)
+            << clustersOnLive / double(liveNets) << " " << std::setw(12) << totalWeight << " "
+            << std::setw(10) << std::ceil(1000.0 * largest / total) / 10 << " " << std::setw(10)
+            << evalCurrentClustering() << std::endl;
+}
+
+void ClHG_ClusterTreeBase::spinRandomNumber(unsigned n) {
+  zovwarn(n <= 100, "Kolm says: \"Since every random bit is just as random as every other "
+                    "random bit,\n"
+                    "the maximum number of bits to spin should be no more than the total "
+                    "number of\n"
+                    "different starts desired. If you spin more than 100 times, then you "
+                    "should be\n"
+                    "running more than 100 starts.\"");
+  for (unsigned i = 0; i < n; ++i) _rng.draw();
+}
+
+// ---------------------------------------------------------------- matching help
+
+bool ClHG_ClusterTreeBase::passesSeedTest(const ClHG_Cluster& seed, double maxChildArea) const {
+  return seed._tag == 0 && !seed._cutNets.empty() && seed._clusterable && !seed._terminal &&
+         seed._area <= maxChildArea;
+}
+
+bool ClHG_ClusterTreeBase::isCandidate(const ClHG_Cluster& seed, const ClHG_Cluster& c,
+                                       double maxChildArea, double maxNewArea) const {
+  if (!compatible(seed, c) || c._tag != 0 || &c == &seed || !c._clusterable) return false;
+  return (c._area + seed._area <= maxNewArea && c._area <= maxChildArea) || c._area == 0 ||
+         seed._area == 0;
+}
+
+double ClHG_ClusterTreeBase::connectionWeight(double base, double ac, double as) const {
+  switch (_params.weightOption) {
+    case 1:
+      return base / std::min(ac, as);
+    case 2:
+      return base / std::max(ac, as);
+    case 3:
+      return base / (ac + as);
+    case 4:
+      return base / (ac * as);
+    case 5:
+      return base / std::sqrt(std::max(ac, as));
+    case 6:
+      return base / std::sqrt(ac + as);
+    case 7:
+      return base / std::sqrt(ac * as);
+    default:
+      return base;
+  }
+}
+
+double ClHG_ClusterTreeBase::collectBestCandidates(
+    const ClHG_Cluster& seed, double maxChildArea, double maxNewArea, unsigned maxDegree,
+    bool pinBase, std::vector<double>& connWeight, std::vector<ClHG_Cluster*>& adjNodes,
+    std::vector<ClHG_Cluster*>& bestNodes, bool talk) {
+  adjNodes.clear();
+  const double as = std::max(_minNonZeroArea, seed._area);
+  for (const ClHG_CutNet& e : seed._cutNets) {
+    const ClHG_ClNet& net = *e.net;
+    const std::size_t d = net._clusters.size();
+    if (d < 2 || d > maxDegree || net._weight == 0) continue;
+    const double base = pinBase ? 2 * net._weight : (1.0 / double(d)) * net._weight;
+    for (ClHG_Cluster* c : net._clusters) {
+      if (!isCandidate(seed, *c, maxChildArea, maxNewArea)) continue;
+      const double ac = std::max(_minNonZeroArea / 10, c->_area);
+      connWeight[c->_id] += connectionWeight(base, ac, as);
+      adjNodes.push_back(c);
+    }
+  }
+  if (talk) std::cout << "  There are " << adjNodes.size() << " adjacent nodes" << std::endl;
+
+  bestNodes.clear();
+  double bestWeight = DBL_MIN;
+  double bestArea = DBL_MAX;
+  for (ClHG_Cluster* c : adjNodes) {
+    const double w = connWeight[c->_id];
+    if (w > bestWeight) {
+      bestNodes.assign(1, c);
+      bestWeight = w;
+      bestArea = c->_area;
+    } else if (w == bestWeight) {
+      if (c->_area < bestArea) {
+        bestNodes.assign(1, c);
+        bestArea = c->_area;
+      } else if (c->_area == bestArea) {
+        bestNodes.push_back(c);
+      }
+    }
+    connWeight[c->_id] = 0;
+  }
+  return bestWeight;
+}
+
+void ClHG_ClusterTreeBase::runLevelLoop(
+    const LevelLoopStyle& style,
+    const std::function<void(double, double, unsigned, unsigned)>& match) {
+  const Parameters& p = _params;
+  const unsigned talk = p.verb.forMajStats;
+  double newRatio = p.maxNewClRatio != 0 ? p.maxNewClRatio : style.zeroCapRatio;
+  double childRatio = p.maxChildClRatio != 0 ? p.maxChildClRatio : style.zeroCapRatio;
+  double maxArea = p.maxClArea / 100 * _totalArea;
+  if (maxArea == 0) maxArea = _totalArea;
+
+  if (talk > 0 && style.startMessage) std::cout << style.startMessage << std::endl;
+  printStatsHeader();
+  printStats();
+  if (style.preCluster) clusterDegree1Nodes();
+  if (p.removeDup != 0) removeDuplicateEdges();
+
+  auto ceilDiv = [](unsigned v, double by) {
+    return static_cast<unsigned>(std::ceil(double(v) / by));
+  };
+  unsigned levelTarget = ceilDiv(levelSize(), p.levelGrowth);
+  if (style.topFloor) levelTarget = std::max(levelTarget, p.sizeOfTop);
+  unsigned fails = 0;
+  bool stored = false;
+  for (;;) {
+    if (talk > 10 && style.levelMessage) std::cout << style.levelMessage << std::endl;
+    const unsigned v = levelSize();
+    const unsigned target = std::max(levelTarget, ceilDiv(v, p.clusterRatio));
+    const double average = _totalArea / v;
+    match(std::min(maxArea, average * childRatio), std::min(maxArea, average * newRatio), target,
+          fails);
+    const unsigned vNew = levelSize();
+    if (talk > 10 && style.levelMessage)
+      std::cout << "NewLevelSize: " << vNew << std::endl
+                << "SizeOfTop:    " << p.sizeOfTop << std::endl;
+    bool more = vNew > p.sizeOfTop;
+    if (vNew >= v) {
+      newRatio += 1.0;
+      childRatio += 1.0;
+      if (fails > 3) more = false;
+      ++fails;
+    }
+    if (levelTarget >= vNew) {
+      if (p.removeDup != 0) removeDuplicateEdges();
+      printStats();
+      addHGraph();
+      const unsigned h = ceilDiv(vNew, p.levelGrowth);
+      levelTarget = p.sizeOfTop;
+      if (p.sizeOfTop * (1 + (p.levelGrowth - 1) * 0.5) < h) {
+        zovfatal(h >= p.sizeOfTop, "snap shot is incorrect");
+        levelTarget = h;
+      }
+      stored = true;
+    } else {
+      stored = false;
+    }
+    if (!more) break;
+  }
+  if (!stored) {
+    if (p.removeDup != 0) removeDuplicateEdges();
+    printStats();
+    addHGraph();
+  }
+  addTopLevelPartitioning();
+}

@@ -1,0 +1,167 @@
+// The working cluster tree: one cluster per input node and one net per input
+// net. Clustering rules merge clusters in place; after each coarsening step
+// the live clusters are frozen into the next level of the stack.
+#ifndef CLUSTEREDHGRAPH_CLUSTERTREE_H
+#define CLUSTEREDHGRAPH_CLUSTERTREE_H
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <vector>
+
+#include "ClusteredHGraph/baseClustHGraph.h"
+#include "HGraph/hgFixed.h"
+#include "Partitioning/partitionData.h"
+#include "ZovCommon/r250.h"
+
+class ClHG_ClusterTreeBase;
+class ClHG_ClNet;
+
+// One net of a cluster's cut-net list. The pin count is 32 bits wide, so a
+// cluster holding more than 65535 pins of one net still sees the whole net.
+struct ClHG_CutNet {
+  unsigned netId;
+  ClHG_ClNet* net;
+  unsigned numPins;
+};
+
+class ClHG_Cluster {
+ public:
+  ClHG_Cluster(const HGFNode& node, ClHG_ClusterTreeBase& tree, PartitionIds fixed,
+               PartitionIds part);
+  ClHG_Cluster(const ClHG_Cluster&) = delete;
+  ClHG_Cluster& operator=(const ClHG_Cluster&) = delete;
+
+  // This cluster absorbs `other`, which the caller then marks and discards.
+  void mergeWith(ClHG_Cluster& other, ClHG_ClusterTreeBase& tree);
+
+  unsigned _id;
+  double _area;
+  std::vector<ClHG_CutNet> _cutNets;
+  std::int16_t _tag = 32767;
+  PartitionIds _part;
+  PartitionIds _fixed;
+  bool _terminal = false;
+  bool _clusterable = true;
+  // Nodes of the latest level that make up the cluster.
+  std::vector<unsigned> _mappings;
+};
+
+std::ostream& operator<<(std::ostream& os, const ClHG_Cluster& c);
+
+class ClHG_ClNet {
+ public:
+  explicit ClHG_ClNet(const HGFEdge& edge);
+
+  // Swaps the last entry into the cluster's place; fatal when absent.
+  void removeCluster(ClHG_Cluster& cluster);
+
+  unsigned _netId;
+  std::vector<ClHG_Cluster*> _clusters;
+  unsigned _maxDegree;
+  // 0 once folded into a parallel net: dead for every later step.
+  double _weight;
+};
+
+std::ostream& operator<<(std::ostream& os, const ClHG_ClNet& n);
+
+// The hypergraph of one new level: one node per cluster, one net per live
+// net that joins two or more clusters.
+class HGraphFromSlice : public HGraphFixed {
+ public:
+  HGraphFromSlice(const std::vector<ClHG_Cluster*>& unclusterable, unsigned numTerminals,
+                  const std::vector<ClHG_Cluster*>& clusters, const std::vector<ClHG_ClNet>& nets,
+                  std::vector<unsigned>& clMap, Partitioning& fixed);
+  ~HGraphFromSlice() override = default;
+};
+
+class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
+ public:
+  ClHG_ClusterTreeBase(const HGraphFixed& graph, const Parameters& params,
+                       const Partitioning* fixed, const Partitioning* initial);
+  ~ClHG_ClusterTreeBase() override;
+
+  void clusterDegree1Nodes();
+  void clusterDegree2Nodes();
+  void removeDuplicateEdges();
+  // Freezes the live clusters as the next level.
+  void addHGraph();
+  // After the last addHGraph: the part ids of the top-level clusters.
+  void addTopLevelPartitioning();
+
+  void printStatsHeader() const;
+  void printStats() const;
+  double evalCurrentClustering() const;
+
+  // Advances the shared generator by n draws.
+  static void spinRandomNumber(unsigned n);
+
+  const std::vector<ClHG_Cluster*>& getClusters() const { return _clusters; }
+  const std::vector<ClHG_Cluster*>& getUnclusterable() const { return _unclusterable; }
+  const std::vector<ClHG_ClNet>& getNets() const { return _nets; }
+  unsigned getNumTermClusters() const { return _numTermClusters; }
+  double getTotalArea() const { return _totalArea; }
+  double getMinNonZeroArea() const { return _minNonZeroArea; }
+
+  // Shared by all trees and matching rules; seeded at its first draw.
+  static RandomRawUnsignedT<RandomKernel250> _rng;
+
+ protected:
+  // For the matching mix-ins, whose constructors never build the tree
+  // themselves (the most derived class does).
+  ClHG_ClusterTreeBase() = default;
+
+  // The non-terminal clusters.
+  unsigned levelSize() const { return static_cast<unsigned>(_clusters.size()) - _numTermClusters; }
+
+  void detachFromNets(ClHG_Cluster& c);
+  void attachToNets(ClHG_Cluster& c);
+  // Detaches both (first, then second), the one of smaller id absorbs the
+  // other (tag 1), the survivor is attached again and tagged. Returns it.
+  ClHG_Cluster* mergePair(ClHG_Cluster& first, ClHG_Cluster& second, std::int16_t survivorTag);
+  // Deletes the clusters tagged 1 and drops them from _clusters, the others
+  // keeping their order; absorbed terminal clusters leave the terminal count.
+  void removeAbsorbedClusters();
+
+  // The candidate tests shared by HEM, PinHEM, Random and GreedyHEM.
+  static bool compatible(const ClHG_Cluster& a, const ClHG_Cluster& b) {
+    return !(a._part & a._fixed & b._part & b._fixed).isEmpty();
+  }
+  bool isCandidate(const ClHG_Cluster& seed, const ClHG_Cluster& c, double maxChildArea,
+                   double maxNewArea) const;
+  bool passesSeedTest(const ClHG_Cluster& seed, double maxChildArea) const;
+  double connectionWeight(double base, double candArea, double seedArea) const;
+  // Candidates of the seed on its nets of degree 2 to maxDegree, weighed by
+  // the nets they share; the best ones (ties to the smaller area) go to
+  // `best`. Returns the best weight. pinBase: a net's base is 2 x weight.
+  double collectBestCandidates(const ClHG_Cluster& seed, double maxChildArea, double maxNewArea,
+                               unsigned maxDegree, bool pinBase, std::vector<double>& connWeight,
+                               std::vector<ClHG_Cluster*>& adjNodes,
+                               std::vector<ClHG_Cluster*>& bestNodes, bool talk);
+
+  // How a rule's level loop differs from the others.
+  struct LevelLoopStyle {
+    const char* startMessage;  // null: none
+    const char* levelMessage;  // null: no per-level messages
+    bool preCluster;           // degree-1 clustering before the first level
+    bool topFloor;             // first level target at least sizeOfTop
+    double zeroCapRatio;       // the cap ratio meant by an option of 0
+  };
+  // The shared level loop: caps, targets, storing levels, stopping at the
+  // top size or after five failing levels. match(maxChildArea, maxNewArea,
+  // target, fails) runs one matching level.
+  void runLevelLoop(const LevelLoopStyle& style,
+                    const std::function<void(double, double, unsigned, unsigned)>& match);
+
+  std::vector<ClHG_Cluster*> _clusters;
+  std::vector<ClHG_Cluster*> _unclusterable;
+  unsigned _numTermClusters = 0;
+  std::vector<ClHG_ClNet> _nets;
+  double _totalArea = 0;
+  double _minNonZeroArea = 0;
+  std::vector<unsigned> _netScratch;
+
+  friend class ClHG_Cluster;
+};
+
+#endif

@@ -1,0 +1,42 @@
+#include <algorithm>
+
+#include "ClusteredHGraph/clustHGraph.h"
+
+void GreedyHEMClusteredHGraph::populateTree() {
+  _connWeight.assign(getGraph(0).getNumNodes(), 0.0);
+  _adjNodes.reserve(200);
+  _bestNodes.reserve(200);
+  for (ClHG_Cluster* c : _unclusterable) c->_tag = -1;
+  runLevelLoop({nullptr, nullptr, false, true, 10000},
+               [this](double maxChild, double maxNew, unsigned target, unsigned) {
+                 heavyEdgeMatchingLevel(maxChild, maxNew, target);
+               });
+}
+
+void GreedyHEMClusteredHGraph::heavyEdgeMatchingLevel(double maxChildArea, double maxNewArea,
+                                                      unsigned /*target*/) {
+  for (ClHG_Cluster* c : _clusters) c->_tag = 0;
+  _matchRecords.clear();
+  for (ClHG_Cluster* s : _clusters) {
+    if (!passesSeedTest(*s, maxChildArea)) continue;
+    const double bestWeight = collectBestCandidates(*s, maxChildArea, maxNewArea, 10, false,
+                                                    _connWeight, _adjNodes, _bestNodes, false);
+    for (ClHG_Cluster* b : _bestNodes) _matchRecords.push_back({s, b, bestWeight});
+  }
+  RandomNumberGeneratorT<RandomKernel250> local(0, 4294967295.0, UINT_MAX, Verbosity("silent"));
+  auto draw = [&local](unsigned n) { return local.draw() % n; };
+  randomShuffle(_matchRecords.begin(), _matchRecords.end(), draw);
+  // Stable: records of equal weight keep their shuffled order, whatever the
+  // standard library.
+  std::stable_sort(_matchRecords.begin(), _matchRecords.end());
+
+  if (!_matchRecords.empty()) {
+    const double threshold = _matchRecords[_matchRecords.size() / 2].weight;
+    for (const HEMMatchRecord& r : _matchRecords) {
+      if (r.weight < threshold) break;
+      if (r.seedCl->_tag != 0 || r.partnerCl->_tag != 0) continue;
+      mergePair(*r.seedCl, *r.partnerCl, 5);
+    }
+  }
+  removeAbsorbedClusters();
+}

@@ -1,0 +1,119 @@
+#include <cmath>
+#include <iostream>
+#include <numeric>
+
+#include "ClusteredHGraph/clustHGraph.h"
+#include "HGraph/subHGraph.h"
+#include "ZovCommon/zovassert.h"
+
+void HEMClusteredHGraph::populateTree() {
+  if (_placement) {
+    populateTreeAnal();
+    return;
+  }
+  const unsigned n0 = getGraph(0).getNumNodes();
+  _visitOrder.reserve(n0);
+  _connWeight.assign(n0, 0.0);
+  _adjNodes.reserve(200);
+  _bestNodes.reserve(200);
+  for (ClHG_Cluster* c : _unclusterable) c->_tag = -1;
+  runLevelLoop({"HEM Clustering", "Starting another HEM level", true, true, 1000},
+               [this](double maxChild, double maxNew, unsigned target, unsigned) {
+                 heavyEdgeMatchingLevel(maxChild, maxNew, target);
+               });
+}
+
+void HEMClusteredHGraph::populateTreeAnal() {
+  const HGraphFixed& g0 = getGraph(0);
+  const auto* sub = dynamic_cast<const SubHGraph*>(&g0);
+  zovfatal(sub != nullptr, "clustering with node positions needs a sub-hypergraph as level 0");
+  const unsigned n0 = g0.getNumNodes();
+  std::vector<Point> positions(n0, Point(0, 0));
+  for (unsigned i = g0.getNumTerminals(); i < n0; ++i) {
+    const unsigned orig = sub->_nodeMapping[i];
+    zovfatal(orig < _placement->size(),
+             "node " << i << " maps to " << orig << ", outside the placement");
+    positions[i] = (*_placement)[orig];
+  }
+  double tolerance = 0.002;
+  _visitOrder.reserve(n0);
+  _connWeight.assign(n0, 0.0);
+  _adjNodes.reserve(200);
+  _bestNodes.reserve(200);
+  for (ClHG_Cluster* c : _unclusterable) c->_tag = -1;
+  runLevelLoop({"HEM Clustering", "Starting another HEM level", true, true, 1000},
+               [&](double maxChild, double maxNew, unsigned target, unsigned) {
+                 tolerance *= 2;
+                 heavyEdgeMatchingLevelAnal(maxChild, maxNew, target, positions, tolerance);
+               });
+}
+
+void HEMClusteredHGraph::heavyEdgeMatchingLevel(double maxChildArea, double maxNewArea,
+                                                unsigned target) {
+  matchingLevel(maxChildArea, maxNewArea, target, nullptr, 0);
+}
+
+void HEMClusteredHGraph::heavyEdgeMatchingLevelAnal(double maxChildArea, double maxNewArea,
+                                                    unsigned target, std::vector<Point>& positions,
+                                                    double& tolerance) {
+  matchingLevel(maxChildArea, maxNewArea, target, &positions, tolerance);
+}
+
+void HEMClusteredHGraph::matchingLevel(double maxChildArea, double maxNewArea, unsigned target,
+                                       std::vector<Point>* positions, double tolerance) {
+  const bool talk = _params.verb.forMajStats > 20;
+  const unsigned size = static_cast<unsigned>(_clusters.size());
+  unsigned numToCluster = size - (target + _numTermClusters);  // wraps when target is high
+  if (talk) std::cout << "numToCluster: " << numToCluster << std::endl;
+
+  _visitOrder.resize(size);
+  std::iota(_visitOrder.begin(), _visitOrder.end(), 0u);
+  for (ClHG_Cluster* c : _clusters) c->_tag = 0;
+  randomShuffle(_visitOrder.begin(), _visitOrder.end(), _rng);
+
+  double limit = 0;
+  unsigned refused = 0;
+  if (positions) {
+    std::cout << "TOCLUSTER SIZE " << size << "  ";
+    limit = std::sqrt(_totalArea) * tolerance;
+  }
+
+  if (size != 0 && numToCluster != 0) {
+    for (unsigned pos : _visitOrder) {
+      if (numToCluster == 0) break;
+      ClHG_Cluster& seed = *_clusters[pos];
+      if (talk)
+        std::cout << "Choose node " << seed._id << " for matching."
+                  << "  It has degree " << seed._cutNets.size() << std::endl;
+      if (!passesSeedTest(seed, maxChildArea)) continue;
+      if (talk) std::cout << " Node passed first test for clusterability" << std::endl;
+      collectBestCandidates(seed, maxChildArea, maxNewArea, 30, false, _connWeight, _adjNodes,
+                            _bestNodes, talk);
+      if (_bestNodes.empty()) continue;
+      ClHG_Cluster& partner = _bestNodes.size() == 1
+                                  ? *_bestNodes[0]
+                                  : *_bestNodes[_rng.draw() % _bestNodes.size()];
+      if (positions && !seed._terminal && !partner._terminal) {
+        const Point& a = (*positions)[seed._id];
+        const Point& b = (*positions)[partner._id];
+        const double dx = a.x - b.x, dy = a.y - b.y;
+        if (std::sqrt(dx * dx + dy * dy) > limit) {
+          ++refused;
+          continue;
+        }
+      }
+      const unsigned seedId = seed._id, partnerId = partner._id;
+      mergePair(seed, partner, 5);
+      --numToCluster;
+      if (positions) {
+        Point& a = (*positions)[seedId];
+        Point& b = (*positions)[partnerId];
+        const Point mid((a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
+        a = mid;
+        b = mid;
+      }
+    }
+  }
+  removeAbsorbedClusters();
+  if (positions) std::cout << " NOT CLUSTERED " << refused << " Tolerance " << limit << std::endl;
+}

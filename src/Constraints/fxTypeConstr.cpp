@@ -1,0 +1,121 @@
+#include "Constraints/fxTypeConstr.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ZovCommon/zovassert.h"
+
+FixedTypeConstraint::FixedTypeConstraint(const SubPlacement& sub, const Placement& locs,
+                                         Constraint::_Type type)
+    : Constraint(type, sub), _locs(locs) {
+  zovfatal(locs.size() == sub.size(), "Can't initialize a FixedTypeConstraint: arg size mismatch");
+}
+
+Placement FixedTypeConstraint::pickLocs(const std::vector<unsigned>& positions) const {
+  Placement locs(static_cast<unsigned>(positions.size()));
+  for (unsigned i = 0; i < positions.size(); ++i) {
+    zovfatal(positions[i] < _locs.size(), "Pull-back position out of range");
+    locs[i] = _locs[positions[i]];
+  }
+  return locs;
+}
+
+// --- FixedGroupConstraint --------------------------------------------------
+
+Constraint* FixedGroupConstraint::clone(const Placement& other) const {
+  return new FixedGroupConstraint(SubPlacement(other, _subPl.getMapping()), _locs);
+}
+
+void FixedGroupConstraint::enforce() {
+  for (unsigned i = 0; i < size(); ++i) cellLoc(i) = _locs[i];
+}
+
+bool FixedGroupConstraint::isSatisfied() const {
+  for (unsigned i = 0; i < size(); ++i)
+    if (_subPl[i].x != _locs[i].x || _subPl[i].y != _locs[i].y) return false;
+  return true;
+}
+
+double FixedGroupConstraint::getPenalty() const {
+  double pen = -1.0;
+  for (unsigned i = 0; i < size(); ++i)
+    pen = std::max(pen, std::fabs(_subPl[i].x - _locs[i].x) + std::fabs(_subPl[i].y - _locs[i].y));
+  return pen;
+}
+
+bool FixedGroupConstraint::inBBox(const BBox& box) const {
+  for (unsigned i = 0; i < size(); ++i)
+    if (!box.contains(_locs[i])) return false;
+  return true;
+}
+
+Constraint* FixedGroupConstraint::_virtPullBack(const std::vector<unsigned>& positions,
+                                                const SubPlacement& sub) const {
+  return new FixedGroupConstraint(sub, pickLocs(positions));
+}
+
+// --- FixedXGroupConstraint -------------------------------------------------
+
+Constraint* FixedXGroupConstraint::clone(const Placement& other) const {
+  return new FixedXGroupConstraint(SubPlacement(other, _subPl.getMapping()), _locs);
+}
+
+void FixedXGroupConstraint::enforce() {
+  for (unsigned i = 0; i < size(); ++i) cellLoc(i).x = _locs[i].x;
+}
+
+bool FixedXGroupConstraint::isSatisfied() const {
+  for (unsigned i = 0; i < size(); ++i)
+    if (_subPl[i].x != _locs[i].x) return false;
+  return true;
+}
+
+double FixedXGroupConstraint::getPenalty() const {
+  double pen = -1.0;
+  for (unsigned i = 0; i < size(); ++i) pen = std::max(pen, std::fabs(_subPl[i].x - _locs[i].x));
+  return pen;
+}
+
+bool FixedXGroupConstraint::inBBox(const BBox& box) const {
+  for (unsigned i = 0; i < size(); ++i)
+    if (!(box.xMin <= _locs[i].x && _locs[i].x <= box.xMax)) return false;
+  return true;
+}
+
+Constraint* FixedXGroupConstraint::_virtPullBack(const std::vector<unsigned>& positions,
+                                                 const SubPlacement& sub) const {
+  return new FixedXGroupConstraint(sub, pickLocs(positions));
+}
+
+// --- FixedYGroupConstraint -------------------------------------------------
+
+Constraint* FixedYGroupConstraint::clone(const Placement& other) const {
+  return new FixedYGroupConstraint(SubPlacement(other, _subPl.getMapping()), _locs);
+}
+
+void FixedYGroupConstraint::enforce() {
+  for (unsigned i = 0; i < size(); ++i) cellLoc(i).y = _locs[i].y;
+}
+
+bool FixedYGroupConstraint::isSatisfied() const {
+  for (unsigned i = 0; i < size(); ++i)
+    if (_subPl[i].y != _locs[i].y) return false;
+  return true;
+}
+
+double FixedYGroupConstraint::getPenalty() const {
+  double pen = -1.0;
+  for (unsigned i = 0; i < size(); ++i) pen = std::max(pen, std::fabs(_subPl[i].y - _locs[i].y));
+  return pen;
+}
+
+bool FixedYGroupConstraint::inBBox(const BBox& box) const {
+  for (unsigned i = 0; i < size(); ++i)
+    if (!(box.yMin <= _locs[i].y && _locs[i].y <= box.yMax)) return false;
+  return true;
+}
+
+Constraint* FixedYGroupConstraint::_virtPullBack(const std::vector<unsigned>& positions,
+                                                 const SubPlacement& sub) const {
+  return new FixedYGroupConstraint(sub, pickLocs(positions));
+}

@@ -1,0 +1,20 @@
+#include "HGraph/hgBigAlloc.h"
+
+#include <sys/mman.h>
+
+#include <new>
+
+void* hgBigAlloc(std::size_t bytes) {
+  constexpr std::size_t kHuge = std::size_t(1) << 21;
+  if (bytes == 0) bytes = 1;
+  void* p = nullptr;
+  if (bytes >= 2 * kHuge) {
+    const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    p = std::aligned_alloc(kHuge, rounded);
+    if (p) madvise(p, rounded, MADV_HUGEPAGE);  // a hint; refusal is harmless
+  } else {
+    p = std::malloc(bytes);
+  }
+  if (!p) throw std::bad_alloc();
+  return p;
+}

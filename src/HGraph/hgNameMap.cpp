@@ -1,0 +1,111 @@
+#include "HGraph/hgNameMap.h"
+
+#include <cstring>
+
+#include "ZovCommon/zovassert.h"
+
+std::uint64_t HGNameMap::hash(std::string_view s) {
+  // 8 bytes at a time, multiply-xorshift mixing.
+  const std::uint64_t k = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = 0x243F6A8885A308D3ull ^ (s.size() * k);
+  const char* p = s.data();
+  std::size_t n = s.size();
+  while (n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * k;
+    h ^= h >> 29;
+    p += 8;
+    n -= 8;
+  }
+  if (n) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * k;
+    h ^= h >> 29;
+  }
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 32;
+  return h;
+}
+
+std::size_t HGNameMap::slotOf(std::string_view name, std::uint64_t h) const {
+  const std::size_t mask = _cap - 1;
+  const std::uint32_t tag = static_cast<std::uint32_t>(h);
+  std::size_t i = (h >> 32) & mask;
+  if (name.size() <= kInline) {
+    char probe[kInline] = {};
+    std::memcpy(probe, name.data(), name.size());
+    for (;;) {
+      const Slot& s = _slots[i];
+      if (s.len == kEmpty) return i;
+      if (s.tag == tag && s.len == name.size() && std::memcmp(s.key, probe, kInline) == 0) return i;
+      i = (i + 1) & mask;
+    }
+  }
+  for (;;) {
+    const Slot& s = _slots[i];
+    if (s.len == kEmpty) return i;
+    if (s.tag == tag && s.len == name.size() &&
+        std::memcmp(_arena.data() + s.off, name.data(), name.size()) == 0)
+      return i;
+    i = (i + 1) & mask;
+  }
+}
+
+void HGNameMap::reserve(std::size_t n) {
+  if (2 * n > _cap) grow(2 * n);
+}
+
+void HGNameMap::grow(std::size_t minSlots) {
+  std::size_t cap = 16;
+  while (cap < minSlots) cap *= 2;
+  std::unique_ptr<Slot[], HGBigFree> old = hgBigArray<Slot>(cap);
+  for (std::size_t i = 0; i < cap; ++i) old[i].len = kEmpty;
+  old.swap(_slots);
+  const std::size_t oldCap = _cap;
+  _cap = cap;
+  const std::size_t mask = cap - 1;
+  for (std::size_t k = 0; k < oldCap; ++k) {
+    const Slot& s = old[k];
+    if (s.len == kEmpty) continue;
+    std::size_t i = (hash(keyOf(s)) >> 32) & mask;
+    while (_slots[i].len != kEmpty) i = (i + 1) & mask;
+    _slots[i] = s;
+  }
+}
+
+void HGNameMap::assign(std::string_view name, unsigned index, std::uint64_t h) {
+  if (2 * (_size + 1) > _cap) grow(2 * (_size + 1));
+  Slot& s = _slots[slotOf(name, h)];
+  if (s.len != kEmpty) {
+    s.value = index;
+    return;
+  }
+  zovfatal(name.size() < kEmpty, "name longer than 4 GB");
+  s.tag = static_cast<std::uint32_t>(h);
+  s.value = index;
+  s.len = static_cast<std::uint32_t>(name.size());
+  if (name.size() <= kInline) {
+    std::memset(s.key, 0, kInline);
+    std::memcpy(s.key, name.data(), name.size());
+  } else {
+    zovfatal(_arena.size() + name.size() < kEmpty, "name table larger than 4 GB");
+    s.off = static_cast<std::uint32_t>(_arena.size());
+    _arena.insert(_arena.end(), name.begin(), name.end());
+  }
+  ++_size;
+}
+
+unsigned HGNameMap::find(std::string_view name) const {
+  if (_size == 0) return npos;
+  const Slot& s = _slots[slotOf(name, hash(name))];
+  return s.len == kEmpty ? npos : s.value;
+}
+
+void HGNameMap::clear() {
+  _slots.reset();
+  _cap = 0;
+  std::vector<char>().swap(_arena);
+  _size = 0;
+}

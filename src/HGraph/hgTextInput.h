@@ -1,0 +1,167 @@
+// A netlist text file read whole into memory and scanned in place, with the
+// line counting and checks of the shared token-stream helpers.
+//
+// Lines end in '\n', '\r' or "\r\n" (one line end either way). Line numbers
+// count from 1. A failed keyword, number or line-end check ends the run with
+// the message of the shared helpers (ZovCommon/zovio.h), naming the line.
+#ifndef HGRAPH_HGTEXTINPUT_H
+#define HGRAPH_HGTEXTINPUT_H
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+class HGTextInput {
+ public:
+  HGTextInput() = default;
+  ~HGTextInput();
+  HGTextInput(const HGTextInput&) = delete;
+  HGTextInput& operator=(const HGTextInput&) = delete;
+
+  // Maps (or reads) the whole file; false when it cannot be opened or read.
+  bool open(const std::string& fileName);
+
+  const std::string& fileName() const { return _fileName; }
+  std::size_t size() const { return std::size_t(_end - _begin); }
+  int line() const { return _line; }
+
+  bool atEnd() const { return _p >= _end; }
+  bool atEol() const { return _p >= _end || *_p == '\n' || *_p == '\r'; }
+  char peek() const { return _p < _end ? *_p : '\0'; }
+  char get() { return _p < _end ? *_p++ : '\0'; }
+
+  // A saved position (with its line) to come back to.
+  struct Mark {
+    const char* p;
+    int line;
+  };
+  Mark mark() const { return {_p, _line}; }
+  void reset(Mark m) {
+    _p = m.p;
+    _line = m.line;
+  }
+
+  // Blanks and tabs; never a line end.
+  void skipBlanks() {
+    while (_p < _end && (*_p == ' ' || *_p == '\t')) ++_p;
+  }
+  // Up to, not including, the next line end.
+  void skipToEol() {
+    while (_p < _end && *_p != '\n' && *_p != '\r') ++_p;
+  }
+  // Consumes one line end when one is next; returns whether it did.
+  bool eatEol() {
+    if (_p >= _end) return false;
+    if (*_p == '\n') {
+      ++_p;
+    } else if (*_p == '\r') {
+      ++_p;
+      if (_p < _end && *_p == '\n') ++_p;
+    } else {
+      return false;
+    }
+    ++_line;
+    return true;
+  }
+  // The rest of the line and its line end.
+  void skipLine() {
+    skipToEol();
+    eatEol();
+  }
+  // All white space, line ends counted.
+  void skipSpace() {
+    while (_p < _end && isSpace(*_p)) {
+      if (!eatEol()) ++_p;
+    }
+  }
+  // Blank lines and comment lines ('#' as first non-blank character).
+  void eatHash() {
+    for (;;) {
+      skipBlanks();
+      if (_p >= _end) return;
+      if (*_p == '#') {
+        skipToEol();
+        if (!eatEol()) return;
+      } else if (!eatEol()) {
+        return;
+      }
+    }
+  }
+  // The next whitespace-delimited token, across line ends; empty at the end.
+  std::string_view word() {
+    skipSpace();
+    return tokenHere();
+  }
+  // The next token on this line; empty when the line ends first.
+  std::string_view wordOnLine() {
+    skipBlanks();
+    return tokenHere();
+  }
+  // The text up to the line end (not consumed).
+  std::string_view restOfLine() {
+    const char* b = _p;
+    skipToEol();
+    return {b, std::size_t(_p - b)};
+  }
+
+  // The header line of a netlist file: any first word (tools write their
+  // own), then `format` in any case, then "1.0"; the rest of the line is
+  // skipped.
+  void needHeader(const char* format);
+  // Keyword checks (lineNo < 1: no line number in the message).
+  void needWord(const char* w, int lineNo);
+  void needCaseWord(const char* w, int lineNo);
+  void needWord(const char* w) { needWord(w, _line); }
+  void needCaseWord(const char* w) { needCaseWord(w, _line); }
+  // Something other than blanks before the line end.
+  void noEol();
+  // Only blanks before the line end.
+  void needEol();
+  // An unsigned decimal count (the next token must start with a digit).
+  unsigned needUnsigned();
+  // A number token on this line; fatal with `what` when there is none.
+  double needDouble(const char* what);
+
+  // Parses a whole token as a double ("+" allowed); false when it is not one.
+  static bool parseDouble(std::string_view tok, double& out);
+  static bool parseUnsigned(std::string_view tok, unsigned& out);
+  static bool iequals(std::string_view a, std::string_view b);
+  static bool isSpace(char c) { return kSpace[static_cast<unsigned char>(c)]; }
+
+  // Stream piece naming the file and the current line: " (in <file>, line <n>)".
+  struct Where {
+    const std::string& file;
+    int line;
+  };
+  Where where() const { return {_fileName, _line}; }
+  Where where(int lineNo) const { return {_fileName, lineNo}; }
+
+ private:
+  std::string_view tokenHere() {
+    const char* b = _p;
+    while (_p < _end && !isSpace(*_p)) ++_p;
+    return {b, std::size_t(_p - b)};
+  }
+  // Runs a shared check on the text from the current position, where it is
+  // known to fail, so that the report is the shared one.
+  template <class Manip>
+  [[noreturn]] void failShared(const Manip& m, const char* what);
+
+  static const bool kSpace[256];
+
+  void release();
+
+  std::string _fileName;
+  std::string _text;     // the file's text when it is not mapped
+  void* _map = nullptr;  // the mapped file
+  std::size_t _mapSize = 0;
+  const char* _begin = nullptr;
+  const char* _p = nullptr;
+  const char* _end = nullptr;
+  int _line = 1;
+};
+
+std::ostream& operator<<(std::ostream& os, const HGTextInput::Where& w);
+
+#endif

@@ -1,0 +1,209 @@
+// The dimensioned netlist writer (.nodes with sizes, .nets with pin offsets,
+// .wts, .aux) and the pieces it shares with the other writers.
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <optional>
+
+#include "HGraph/hgWDWriteUtil.h"
+#include "HGraph/hgWDims.h"
+#include "ZovCommon/infolines.h"
+#include "ZovCommon/numFormat.h"
+#include "ZovCommon/zovassert.h"
+
+namespace hgWDWrite {
+
+OutFile::OutFile(std::string name) : _name(std::move(name)), _buffer(new char[kBufferSize]) {
+  _os.rdbuf()->pubsetbuf(_buffer.get(), kBufferSize);
+  _os.open(_name, std::ios::out | std::ios::trunc);
+  zovfatal(_os.is_open(), " Could not open " << _name << " for writing");
+}
+
+OutFile::~OutFile() {
+  if (!_closed) close();
+}
+
+void OutFile::close() {
+  if (_closed) return;
+  _closed = true;
+  _os.close();
+  zovfatal(!_os.fail(), " Error writing " << _name);
+}
+
+std::ostream& operator<<(std::ostream& os, padded p) {
+  static const char blanks[] = "                                ";
+  for (std::size_t fill = p.text.size() < p.width ? p.width - p.text.size() : 0; fill > 0;) {
+    const std::size_t n = std::min(fill, sizeof(blanks) - 1);
+    os.write(blanks, static_cast<std::streamsize>(n));
+    fill -= n;
+  }
+  return os.write(p.text.data(), static_cast<std::streamsize>(p.text.size()));
+}
+
+std::ostream& operator<<(std::ostream& os, paddedNum p) {
+  thread_local std::string text;
+  text.clear();
+  appendNum(text, p.value);
+  return os << padded{text, p.width};
+}
+
+void writeInfoHeader(std::ostream& os, const char* formatLine) {
+  os << formatLine << '\n' << TimeStamp() << User() << Platform();
+}
+
+std::string fileBase(const char* baseName) {
+  const std::string_view b(baseName);
+  const std::size_t slash = b.rfind('/');
+  return std::string(slash == std::string_view::npos ? b : b.substr(slash + 1));
+}
+
+void countWrittenNets(const HGraphWDimensions& hg, unsigned& nets, unsigned& pins) {
+  nets = pins = 0;
+  for (const HGFEdge* e : hg.edges())
+    if (e->getDegree() >= 2) {
+      ++nets;
+      pins += e->getDegree();
+    }
+}
+
+std::string_view nodeName(const HGraphWDimensions& hg, unsigned i, std::string& scratch) {
+  if (hg.namesExist() && i < hg.getNodeNames().size()) return hg.getNodeNames()[i];
+  scratch = hg.makeUpNodeName(i);
+  return scratch;
+}
+
+void writeNodeLine(std::ostream& os, const HGraphWDimensions& hg, unsigned i, bool asTerminal) {
+  std::string scratch;
+  const std::string_view name = nodeName(hg, i, scratch);
+  if (name.empty())
+    os << ' ' << hg.makeUpNodeName(i) << ' ';
+  else
+    os << padded{name, 10} << "  ";
+  // Sizes are written even for a 0 x 0 node: without them it would read
+  // back as 1 x 1.
+  os << paddedNum{hg._nodeWidths[i], 10} << ' ' << paddedNum{hg._nodeHeights[i], 10} << ' ';
+  if (asTerminal) os << "terminal ";
+  if (i < hg._nodeSymmetries.size() && !hg._nodeSymmetries[i].isNone())
+    os << " : " << hg._nodeSymmetries[i];
+  os << '\n';
+}
+
+void writeNetWithPins(std::ostream& os, const HGraphWDimensions& hg, unsigned j) {
+  const HGFEdge& e = hg.getEdgeByIdx(j);
+  const std::string netName = hg.getNetNameByIndex(j);
+  os << "NetDegree : " << e.getDegree() << ' ';
+  if (netName.empty())
+    os << " net" << j;
+  else
+    os << padded{netName, 10};
+  os << '\n';
+  const bool tables = hg._noeFirst.size() == hg.getNumEdges() + 1;
+  const unsigned srcEnd = e.getNumSrcs(), srcSnkEnd = srcEnd + e.getNumSrcSnks();
+  auto list = e.nodes();
+  std::string scratch;
+  for (unsigned k = 0; k < list.size(); ++k) {
+    const unsigned v = list[k]->getIndex();
+    os << padded{nodeName(hg, v, scratch), 10};
+    os << (k < srcEnd ? " O " : k < srcSnkEnd ? " B " : " I ");
+    if (!tables) {
+      os << '\n';
+      continue;
+    }
+    const Point p = hg.nodesOnEdgePinOffset(k, j, Orient());
+    const double dx = p.x - hg._nodeWidths[v] / 2, dy = p.y - hg._nodeHeights[v] / 2;
+    if (std::fabs(dx) > 1e-10 || std::fabs(dy) > 1e-10)
+      os << " : " << exactNum(dx) << ' ' << exactNum(dy);
+    os << '\n';
+  }
+}
+
+void writeNodeWeightLines(std::ostream& os, const HGraphWDimensions& hg) {
+  const unsigned numWeights = hg.getNumWeights();
+  std::string scratch;
+  for (unsigned i = 0; i < hg.getNumNodes(); ++i) {
+    os << padded{nodeName(hg, i, scratch), 10} << "  ";
+    for (unsigned k = 0; k < numWeights; ++k) os << ' ' << paddedNum{hg.getWeight(i, k), 6};
+    os << '\n';
+  }
+}
+
+bool hasOwnWeight(const HGraphWDimensions& hg, unsigned j) {
+  return std::fabs(hg.getEdgeByIdx(j).getWeight() - 1.0) >= 1e-10;
+}
+
+void writeNetWeightLine(std::ostream& os, const HGraphWDimensions& hg, unsigned j, double weight) {
+  const std::string netName = hg.getNetNameByIndex(j);
+  os << ' ';
+  if (netName.empty())
+    os << "net" << j;
+  else
+    os << padded{netName, 10};
+  os << ' ' << paddedNum{weight, 10} << '\n';
+}
+
+void writeAuxLine(std::ostream& os, const char* baseName, bool withWts) {
+  const std::string b = fileBase(baseName);
+  os << "HGraphWPins : " << b << ".nets " << b << ".nodes ";
+  if (withWts) os << b << ".wts";
+  os << '\n';
+}
+
+}  // namespace hgWDWrite
+
+using namespace hgWDWrite;
+
+void HGraphWDimensions::saveAsNodesNetsWts(const char* baseName, bool macrosAsTerminals,
+                                           bool saveNodeWeights, bool saveNetWeights) const {
+  const std::string base(baseName);
+  const bool withWts = saveNodeWeights || saveNetWeights;
+  OutFile nets(base + ".nets");
+  OutFile nodes(base + ".nodes");
+  std::optional<OutFile> wts;
+  if (withWts) wts.emplace(base + ".wts");
+  OutFile aux(base + ".aux");
+
+  const unsigned n = getNumNodes();
+  auto asTerminal = [&](unsigned i) {
+    return i < _numTerminals || (macrosAsTerminals && i < _isMacro.size() && _isMacro[i]);
+  };
+  unsigned numTerms = 0;
+  for (unsigned i = 0; i < n; ++i) numTerms += asTerminal(i) ? 1 : 0;
+
+  std::ostream& no = nodes.os();
+  writeInfoHeader(no, "VESK nodes 1.0");
+  no << '\n';
+  no << "NumNodes :     " << padded{std::to_string(n), 10} << '\n';
+  no << "NumTerminals : " << padded{std::to_string(numTerms), 10} << '\n';
+  for (unsigned i = 0; i < n; ++i) writeNodeLine(no, *this, i, asTerminal(i));
+  nodes.close();
+
+  std::ostream& ne = nets.os();
+  writeInfoHeader(ne, "VESK nets 1.0");
+  ne << '\n';
+  unsigned numNets, numPins;
+  countWrittenNets(*this, numNets, numPins);
+  ne << "NumNets : " << numNets << '\n';
+  ne << "NumPins : " << numPins << '\n';
+  for (unsigned j = 0; j < getNumEdges(); ++j)
+    if (_edges[j]->getDegree() >= 2) writeNetWithPins(ne, *this, j);
+  nets.close();
+
+  if (wts) {
+    std::ostream& wo = wts->os();
+    writeInfoHeader(wo, "VESK wts 1.0");
+    wo << '\n';
+    if (saveNodeWeights && getNumWeights() > 0) {
+      wo << "# Node weights\n";
+      writeNodeWeightLines(wo, *this);
+    }
+    if (saveNetWeights) {
+      wo << "# Net weights\n";
+      for (unsigned j = 0; j < getNumEdges(); ++j)
+        if (hasOwnWeight(*this, j)) writeNetWeightLine(wo, *this, j, _edges[j]->getWeight());
+    }
+    wts->close();
+  }
+
+  writeAuxLine(aux.os(), baseName, withWts);
+  aux.close();
+}

@@ -1,0 +1,354 @@
+// The Bookshelf design reader: .aux, .scl, .pl and .lgt files.
+#include <algorithm>
+#include <cfloat>
+#include <cstdlib>
+#include <iostream>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "HGraph/hgTextInput.h"
+#include "HGraph/hgWDims.h"
+#include "RBPlace/rbplace.h"
+#include "ZovCommon/zovassert.h"
+
+namespace {
+
+// Longest keyword, colon or directory word of an .aux line, and of an .scl
+// keyword; longest file list of an .aux line.
+constexpr std::size_t kMaxKeyword = 99;
+constexpr std::size_t kMaxAuxFileList = 1022;
+constexpr std::size_t kMaxAuxFileNames = 6;
+// Longest orientation or symmetry word of an .scl file, orientation word of
+// a .pl line.
+constexpr std::size_t kMaxSclOrientWord = 9;
+constexpr std::size_t kMaxPlOrientWord = 10;
+
+bool contains(std::string_view s, const char* part) { return s.find(part) != s.npos; }
+
+bool absolutePath(std::string_view s) { return !s.empty() && (s[0] == '/' || s[0] == '\\'); }
+
+void checkLength(std::string_view word, std::size_t max, const char* what, const HGTextInput& in) {
+  zovfatal(word.size() <= max, what << " longer than " << max << " characters: '"
+                                    << word.substr(0, 40) << "...'" << in.where());
+}
+
+// A number that must start with a digit or '-', on the current line.
+double needCheckedNumber(HGTextInput& in) {
+  in.skipBlanks();
+  const int line = in.line();
+  const char c = in.peek();
+  if (!((c >= '0' && c <= '9') || c == '-')) {
+    if (in.atEol())
+      zovfatalNow(" Number expected near line " << line << ", but the line ends" << in.where());
+    zovfatalNow(" Number expected near line " << line << ", but starts with " << c << " "
+                                              << in.where());
+  }
+  const std::string_view tok = in.wordOnLine();
+  double v = 0.0;
+  zovfatal(HGTextInput::parseDouble(tok, v),
+           " Number expected near line " << line << ", got " << tok << in.where());
+  return v;
+}
+
+// Any number on the current line.
+double needNumber(HGTextInput& in, const char* what) {
+  const std::string_view tok = in.wordOnLine();
+  double v = 0.0;
+  zovfatal(!tok.empty() && HGTextInput::parseDouble(tok, v),
+           what << " expected, got '" << tok << "'" << in.where());
+  return v;
+}
+
+// One word after a keyword, exactly ":".
+void needColon(HGTextInput& in) { in.needWord(":", in.line()); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- the reader
+
+RBPlacement::RBPlacement(const char* auxName, const Parameters& params)
+    : _params(params), _self(this) {
+  zovfatal(auxName != nullptr, "no aux file found");
+  _auxFileName = auxName;
+  {
+    HGTextInput probe;
+    zovfatal(probe.open(_auxFileName), "no aux file found");
+  }
+  const std::size_t slash = _auxFileName.find_last_of('/');
+  _auxDir = slash == std::string::npos ? std::string() : _auxFileName.substr(0, slash + 1);
+  std::cout << "Reading " << auxName << std::endl;
+
+  std::string sclName, plName, lgtName, blocksName;
+  readAuxFileNames(sclName, plName, lgtName, blocksName);
+
+  HGraphParameters hgParams(params);
+  hgParams.makeAllSrcSnk = false;
+  _hgWDims = new HGraphWDimensions(auxName, nullptr, nullptr, hgParams);
+  if (!blocksName.empty()) _hgWDims->markSelectedAsSoftFromFile(blocksName);
+
+  const unsigned n = _hgWDims->getNumNodes();
+  initNodeState(n, _hgWDims->getNumTerminals());
+
+  constructRows(sclName.c_str());
+
+  _placement = PlacementWOrient(std::vector<Point>(n, Point(DBL_MAX, DBL_MAX)),
+                                std::vector<Orient>(n, Orient()));
+  if (!plName.empty()) readPlFile(plName);
+  if (!lgtName.empty()) readLgtFile(lgtName);
+  std::cout << "Finished reading " << auxName << " and referenced files" << std::endl;
+
+  commonConstructionSequence();
+}
+
+void RBPlacement::readAuxFileNames(std::string& scl, std::string& pl, std::string& lgt,
+                                   std::string& blocks) {
+  HGTextInput in;
+  zovfatal(in.open(_auxFileName), "no aux file found");
+  unsigned linesWithoutFiles = 0;
+  for (;;) {
+    in.eatHash();
+    if (in.atEnd()) return;  // no file names found
+    const std::string_view key = in.word();
+    checkLength(key, kMaxKeyword, "aux keyword", in);
+    in.noEol();
+    const std::string_view colon = in.word();
+    checkLength(colon, kMaxKeyword, "aux separator", in);
+    zovfatal(colon == ":", " Error in aux file: space-separated column expected" << in.where());
+    in.noEol();
+
+    if (HGTextInput::iequals(key, "CD")) {
+      const std::string_view dir = in.wordOnLine();
+      checkLength(dir, kMaxKeyword, "aux directory", in);
+      in.needEol();
+      if (absolutePath(dir))
+        _auxDir = std::string(dir);
+      else
+        _auxDir += std::string(dir);
+      if (!(dir.back() == '\\' && dir.front() != '/')) _auxDir += '/';
+      zovfatal(++linesWithoutFiles < 6, "Done");
+      continue;
+    }
+    if (HGTextInput::iequals(key, "LEFDEF")) {
+      std::cerr << std::endl
+                << "This utility (from the RBPlace package) cannot read LEFDEF files." << std::endl
+                << "LEF/DEF designs are read by the placement program vantor, whose" << std::endl
+                << "design database converts them into a row-based placement." << std::endl;
+      std::exit(1);
+    }
+    if (HGTextInput::iequals(key, "RowBasedPlacement")) {
+      const std::string_view rest = in.restOfLine();
+      zovfatal(rest.size() <= kMaxAuxFileList,
+               "aux file list longer than " << kMaxAuxFileList << " characters" << in.where());
+      std::vector<std::string_view> names;
+      for (std::size_t i = 0; i < rest.size();) {
+        while (i < rest.size() && HGTextInput::isSpace(rest[i])) ++i;
+        if (i == rest.size()) break;
+        std::size_t j = i;
+        while (j < rest.size() && !HGTextInput::isSpace(rest[j])) ++j;
+        zovfatal(names.size() < kMaxAuxFileNames, " Too many filenames in AUX file" << in.where());
+        names.push_back(rest.substr(i, j - i));
+        i = j;
+      }
+      auto path = [this](std::string_view name) {
+        return absolutePath(name) ? std::string(name) : _auxDir + std::string(name);
+      };
+      for (std::string_view name : names) {
+        if (contains(name, ".scl") || contains(name, ".SCL")) scl = path(name);
+        if (contains(name, ".pl") || contains(name, ".PL")) pl = path(name);
+        if (contains(name, ".lgt") || contains(name, ".LGT")) lgt = path(name);
+        if (contains(name, ".blocks") || contains(name, ".BLOCKS")) blocks = path(name);
+      }
+      zovfatal(linesWithoutFiles < 5, "Done");
+      return;
+    }
+    // Unknown keyword: the next keyword is read from the words that follow.
+    zovfatal(++linesWithoutFiles < 6, "Done");
+  }
+}
+
+// ------------------------------------------------------------------ .scl rows
+
+void RBPlacement::constructRows(const char* sclName) {
+  HGTextInput in;
+  zovfatal(sclName != nullptr && in.open(sclName), " Could not open " << (sclName ? sclName : ""));
+  std::cout << " Reading " << sclName << " ... " << std::endl;
+
+  in.eatHash();
+  in.word();  // the tool's own word
+  in.needCaseWord("scl", in.line());
+  in.skipToEol();  // version
+  in.eatHash();
+  in.needCaseWord("NumRows", in.line());
+  needColon(in);
+  const unsigned numRows = in.needUnsigned();
+  in.skipToEol();
+  _coreRows.reserve(_coreRows.size() + std::min(numRows, 1u << 20));
+
+  double height = -1.23456;
+  double siteWidth = -1.23456;
+  for (unsigned b = 0; b < numRows; ++b) {
+    in.eatHash();
+    const int blockLine = in.line();
+    in.needCaseWord("CoreRow", in.line());
+    in.needCaseWord("Horizontal", in.line());
+    in.skipToEol();
+    in.eatHash();
+    in.needCaseWord("Coordinate", in.line());
+    needColon(in);
+    const double y = needCheckedNumber(in);
+    in.skipToEol();
+    in.eatHash();
+    if (in.peek() == 'H' || in.peek() == 'h') {
+      in.needCaseWord("Height", in.line());
+      needColon(in);
+      height = needCheckedNumber(in);
+      in.needEol();
+    }
+
+    std::string orientText, symText;
+    double spacing = -1.0;
+    bool spacingGiven = false;
+    for (;;) {
+      in.eatHash();
+      const std::string_view kw = in.word();
+      checkLength(kw, kMaxKeyword, "row file keyword", in);
+      if (HGTextInput::iequals(kw, "Sitewidth")) {
+        needColon(in);
+        siteWidth = needCheckedNumber(in);
+      } else if (HGTextInput::iequals(kw, "Sitespacing")) {
+        needColon(in);
+        spacing = needCheckedNumber(in);
+        spacingGiven = true;
+      } else if (HGTextInput::iequals(kw, "Siteorient")) {
+        needColon(in);
+        const std::string_view w = in.wordOnLine();
+        checkLength(w, kMaxSclOrientWord, "site orientation", in);
+        orientText = std::string(w);
+      } else if (HGTextInput::iequals(kw, "Sitesymmetry")) {
+        needColon(in);
+        // All flags of the line: the writer puts each flag in a word of its own.
+        symText = std::string(in.restOfLine());
+        checkLength(symText, kMaxKeyword, "site symmetry", in);
+      } else if (HGTextInput::iequals(kw, "SubrowOrigin")) {
+        break;
+      } else {
+        zovfatalNow("Unexpected word : "
+                    << kw
+                    << "\n(expected one of SubRowOrigin, Sitewidth, Siteorient, Sitesymmetry)\n"
+                    << in.where());
+      }
+      in.skipToEol();
+    }
+    if (!spacingGiven) spacing = siteWidth;
+    zovfatal(height > 0 && siteWidth > 0 && spacing > 0,
+             "row at line " << blockLine << " of " << sclName << " has height " << height
+                            << ", site width " << siteWidth << " and site spacing " << spacing
+                            << " (each must be given and positive)");
+
+    _coreRows.emplace_back(Orient(orientText.c_str()), height, siteWidth, Symmetry(symText.c_str()),
+                           spacing, y, &_placement);
+    RBPCoreRow& row = _coreRows.back();
+    for (;;) {  // "SubrowOrigin" is read
+      needColon(in);
+      const double x = needNumber(in, "sub-row origin");
+      in.needCaseWord("Numsites", in.line());
+      needColon(in);
+      const unsigned sites = in.needUnsigned();
+      if (sites == 0) {
+        zovwarn(false, "sub-row of 0 sites ignored" << in.where());
+      } else {
+        row.appendNewSubRow(x, x + siteWidth + (sites - 1) * spacing);
+      }
+      in.skipToEol();
+      in.eatHash();
+      if (in.atEnd()) break;  // a missing final End is accepted
+      const std::string_view w = in.word();
+      if (HGTextInput::iequals(w, "SubrowOrigin")) continue;
+      zovfatal(HGTextInput::iequals(w, "End"),
+               "in SCL file, expected End, got " << w << in.where());
+      break;
+    }
+  }
+
+  // Look-ups search the rows by y: put them in ascending order.
+  if (!std::is_sorted(_coreRows.begin(), _coreRows.end(), RowHeightCmp())) {
+    std::cout << " Rows of " << sclName << " are not in ascending y: sorted" << std::endl;
+    std::vector<unsigned> order(_coreRows.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](unsigned a, unsigned b) { return _coreRows[a]._y < _coreRows[b]._y; });
+    std::vector<RBPCoreRow> sorted;
+    sorted.reserve(_coreRows.size());
+    for (unsigned i : order) sorted.push_back(_coreRows[i]);
+    _coreRows.swap(sorted);
+  }
+  for (std::size_t i = 1; i < _coreRows.size(); ++i) {
+    if (_coreRows[i]._y == _coreRows[i - 1]._y) {
+      std::cerr << "Two core rows with same Y-coordinate " << _coreRows[i]._y << std::endl;
+      zovfatalNow("Please use subrows.\n");
+    }
+  }
+  invalidateSiteIndex();
+}
+
+// ------------------------------------------------------------ .pl and .lgt
+
+void RBPlacement::readPlFile(const std::string& fileName) {
+  HGTextInput in;
+  zovfatal(in.open(fileName), " Could not open " << fileName);
+  std::cout << " Reading " << fileName << " ... " << std::endl;
+  in.needHeader("pl");
+  for (;;) {
+    in.eatHash();
+    if (in.atEnd()) break;
+    const std::string_view name = in.word();
+    const unsigned idx = _hgWDims->findNodeIndex(name);
+    zovfatal(idx != UINT_MAX, "Unknown node '" << name << "' in placement file" << in.where());
+    const double x = needNumber(in, "x coordinate");
+    const double y = needNumber(in, "y coordinate");
+    _placement[idx] = Point(x, y);
+    in.skipBlanks();
+    if (in.peek() == ':' || in.peek() == '/') {
+      in.get();
+      in.skipBlanks();
+      if (!in.atEol()) {
+        const std::string_view w = in.wordOnLine();
+        checkLength(w, kMaxPlOrientWord, "orientation", in);
+        _placement.setOrient(idx, Orient(std::string(w).c_str()));
+      }
+    }
+    in.skipBlanks();
+    if (in.peek() == ':' || in.peek() == '/') {
+      in.get();
+      in.skipBlanks();
+      if (!in.atEol()) {
+        const std::string_view w = in.wordOnLine();
+        if (contains(w, "FIXED") || contains(w, "fixed")) _isFixed[idx] = true;
+      }
+    }
+    in.skipToEol();
+  }
+}
+
+void RBPlacement::readLgtFile(const std::string& fileName) {
+  HGTextInput in;
+  zovfatal(in.open(fileName), " Could not open " << fileName);
+  std::cout << " Reading " << fileName << " ... " << std::endl;
+  in.needHeader("LGT");
+  unsigned count = 0;
+  for (;;) {
+    in.eatHash();
+    if (in.atEnd()) break;
+    const std::string_view name = in.word();
+    const unsigned idx = _hgWDims->findNodeIndex(name);
+    zovfatal(idx != UINT_MAX,
+             "Unknown node '" << name << "' in storage-element file" << in.where());
+    in.needCaseWord("STOR", in.line());
+    _storElt[idx] = true;
+    in.skipToEol();
+    ++count;
+  }
+  std::cout << " Read " << count << " elements " << std::endl;
+}

@@ -1,0 +1,30 @@
+#include "RBPlace/rbplTextOut.h"
+
+#include "RBPlace/rbRows.h"
+#include "ZovCommon/zovassert.h"
+
+namespace rbtext {
+
+std::string num(double v) { return rbNumText(v); }
+
+void appendRight(std::string& out, const std::string& text, std::size_t width) {
+  if (text.size() < width) out.append(width - text.size(), ' ');
+  out += text;
+}
+
+void appendDataLine(std::string& out, double x, double y, const char* tail) {
+  appendRight(out, num(x), 10);
+  out += "  ";
+  appendRight(out, num(y), 10);
+  out += tail;
+  out += '\n';
+}
+
+bool openForWriting(std::ofstream& out, const std::string& fileName, const char* what) {
+  out.open(fileName, std::ios::out | std::ios::trunc);
+  if (out) return true;
+  zovwarn(false, "Could not open " << what << " '" << fileName << "' for writing");
+  return false;
+}
+
+}  // namespace rbtext

@@ -1,0 +1,352 @@
+#include "Trinex/trinex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <numeric>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "Trinex/trinexInternal.h"
+#include "ZovCommon/seed.h"
+#include "ZovCommon/test/isolatedRun.h"
+
+namespace {
+
+using trinex::point;
+using idx = std::int64_t;
+
+double manhattan(const point& a, const point& b) {
+  return std::fabs(a.x - b.x) + std::fabs(a.y - b.y);
+}
+
+double bruteMST(const std::vector<point>& pts) {
+  const std::size_t n = pts.size();
+  if (n < 2) return 0;
+  std::vector<double> key(n, DBL_MAX);
+  std::vector<bool> in(n, false);
+  key[0] = 0;
+  double total = 0;
+  for (std::size_t r = 0; r < n; ++r) {
+    std::size_t u = n;
+    for (std::size_t i = 0; i < n; ++i)
+      if (!in[i] && (u == n || key[i] < key[u])) u = i;
+    in[u] = true;
+    total += key[u];
+    for (std::size_t i = 0; i < n; ++i)
+      if (!in[i]) key[i] = std::min(key[i], manhattan(pts[u], pts[i]));
+  }
+  return total;
+}
+
+double hpwl(const std::vector<point>& pts) {
+  double x0 = DBL_MAX, x1 = -DBL_MAX, y0 = DBL_MAX, y1 = -DBL_MAX;
+  for (const point& p : pts) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  return pts.empty() ? 0 : (x1 - x0) + (y1 - y0);
+}
+
+// One stnr1 run with room for 4n points; the buffers are returned.
+struct StnrRun {
+  double length;
+  idx n;
+  std::vector<point> pts;
+  std::vector<idx> parent;
+};
+
+StnrRun runStnr1(const std::vector<point>& in) {
+  const idx u = static_cast<idx>(in.size());
+  StnrRun r;
+  r.pts.assign(static_cast<std::size_t>(4 * u), point{0, 0});
+  r.parent.assign(static_cast<std::size_t>(4 * u), -7);
+  std::copy(in.begin(), in.end(), r.pts.begin());
+  r.n = u;
+  idx rounds, phases;
+  trinex::stnr1_package_init(4 * u, 0);
+  r.length = trinex::stnr1(r.n, 4 * u, r.pts.data(), r.parent.data(), rounds, 999999, phases,
+                           999999, 999999, 999999, 0.0, 0);
+  return r;
+}
+
+// The evaluator's use: small cases directly, otherwise the sorted distinct
+// points in both orders.
+double evaluatorLength(std::vector<point> pts) {
+  if (pts.size() < 2) return 0;
+  if (pts.size() <= 3) return hpwl(pts);
+  std::sort(pts.begin(), pts.end(),
+            [](const point& a, const point& b) { return trinex::compare_points(a, b) < 0; });
+  pts.erase(
+      std::unique(pts.begin(), pts.end(),
+                  [](const point& a, const point& b) { return trinex::compare_points(a, b) == 0; }),
+      pts.end());
+  trinex::init_rand(1);
+  const double l1 = runStnr1(pts).length;
+  std::reverse(pts.begin(), pts.end());
+  const double l2 = runStnr1(pts).length;
+  return std::min(l1, l2);
+}
+
+std::vector<point> randomPointSet(std::mt19937& rng) {
+  const int n = std::uniform_int_distribution<int>(4, 50)(rng);
+  const int kind = std::uniform_int_distribution<int>(0, 7)(rng);
+  const int span = (kind % 2) ? 8 : 1000;
+  std::uniform_int_distribution<int> coord(-span, span);
+  std::vector<point> pts;
+  for (int i = 0; i < n; ++i) {
+    const double t = coord(rng);
+    if (kind == 0)
+      pts.push_back({t, 3});
+    else if (kind == 4)
+      pts.push_back({-7, t});
+    else if (kind == 6)
+      pts.push_back({t, t + 5});
+    else
+      pts.push_back({t, static_cast<double>(coord(rng))});
+  }
+  const int dups = std::uniform_int_distribution<int>(0, 3)(rng);
+  for (int k = 0; k < dups && pts.size() < 50; ++k)
+    pts.push_back(pts[std::uniform_int_distribution<std::size_t>(0, pts.size() - 1)(rng)]);
+  return pts;
+}
+
+// The parent links form one tree over the n points, rooted at 0, whose
+// length is the returned one; the terminals are unchanged.
+void expectSoundTree(const StnrRun& r, const std::vector<point>& terms) {
+  ASSERT_GE(r.n, static_cast<idx>(terms.size()));
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    EXPECT_EQ(r.pts[i].x, terms[i].x);
+    EXPECT_EQ(r.pts[i].y, terms[i].y);
+  }
+  if (r.n < 2) return;
+  EXPECT_EQ(r.parent[0], 0);
+  for (idx i = 1; i < r.n; ++i) {
+    idx p = i;
+    for (idx steps = 0; p != 0; ++steps) {
+      ASSERT_LT(steps, r.n) << "cycle at " << i;
+      p = r.parent[static_cast<std::size_t>(p)];
+      ASSERT_GE(p, 0);
+      ASSERT_LT(p, r.n);
+    }
+  }
+  EXPECT_NEAR(trinex::tree_length(r.n, r.pts.data(), r.parent.data()), r.length, 1e-9);
+}
+
+TEST(Trinex, SmallCases) {
+  struct Case {
+    const char* name;
+    std::vector<point> pts;
+    double length;
+  };
+  const Case cases[] = {
+      {"one point", {{3, 4}}, 0},
+      {"two points", {{0, 0}, {2, 5}}, 7},
+      {"three terminals", {{0, 0}, {2, 1}, {1, 2}}, 4},
+      {"unit square", {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, 3},
+      {"plus sign", {{0, 5}, {5, 0}, {10, 5}, {5, 10}}, 20},
+  };
+  for (const Case& c : cases) {
+    const StnrRun r = runStnr1(c.pts);
+    EXPECT_DOUBLE_EQ(r.length, c.length) << c.name;
+    expectSoundTree(r, c.pts);
+  }
+}
+
+TEST(Trinex, ThreeTerminalsGetTheSteinerPoint) {
+  const StnrRun r = runStnr1({{0, 0}, {2, 1}, {1, 2}});
+  ASSERT_EQ(r.n, 4);
+  EXPECT_EQ(r.pts[3].x, 1);
+  EXPECT_EQ(r.pts[3].y, 1);
+}
+
+TEST(Trinex, SpanningTreeMatchesBruteForce) {
+  std::mt19937 rng(11);
+  for (int set = 0; set < 500; ++set) {
+    std::vector<point> pts = randomPointSet(rng);
+    std::vector<idx> parent(pts.size());
+    trinex::mst2(static_cast<idx>(pts.size()), pts.data(), parent.data());
+    ASSERT_DOUBLE_EQ(trinex::tree_length(static_cast<idx>(pts.size()), pts.data(), parent.data()),
+                     bruteMST(pts))
+        << "set " << set;
+  }
+}
+
+// Duplicates are left out of the octant neighbours; the tree still spans
+// every point.
+TEST(Trinex, SpanningTreeReachesDuplicatePoints) {
+  std::vector<point> pts = {{1, 1}, {1, 1}, {1, 1}};
+  std::vector<idx> parent(3, -1);
+  trinex::mst2(3, pts.data(), parent.data());
+  EXPECT_EQ(parent[0], 0);
+  EXPECT_GE(parent[1], 0);
+  EXPECT_GE(parent[2], 0);
+  const StnrRun r = runStnr1(pts);
+  EXPECT_EQ(r.length, 0);
+}
+
+// The acceptance property on random sets with duplicates and collinear
+// points, the way the evaluator calls the package, and directly.
+TEST(Trinex, AtLeastHalfPerimeterAndAtMostSpanningTree) {
+  std::mt19937 rng(20240611);
+  for (int set = 0; set < 1000; ++set) {
+    const std::vector<point> pts = randomPointSet(rng);
+    const double h = hpwl(pts);
+    const double mst = bruteMST(pts);
+    const double l = evaluatorLength(pts);
+    ASSERT_LE(h, l + 1e-9) << "set " << set;
+    ASSERT_LE(l, mst + 1e-9) << "set " << set;
+    const StnrRun raw = runStnr1(pts);
+    ASSERT_LE(h, raw.length + 1e-9) << "set " << set;
+    ASSERT_LE(raw.length, mst + 1e-9) << "set " << set;
+    expectSoundTree(raw, pts);
+  }
+}
+
+TEST(Trinex, SteinerPointsBranchAndAvoidTerminals) {
+  std::mt19937 rng(8);
+  for (int set = 0; set < 300; ++set) {
+    std::vector<point> pts;
+    const int n = std::uniform_int_distribution<int>(5, 80)(rng);
+    std::uniform_int_distribution<int> c(0, 30);
+    std::set<std::pair<double, double>> seen;
+    while (static_cast<int>(pts.size()) < n) {
+      const point p{static_cast<double>(c(rng)), static_cast<double>(c(rng))};
+      if (seen.insert({p.x, p.y}).second) pts.push_back(p);
+    }
+    const StnrRun r = runStnr1(pts);
+    std::vector<int> degree(static_cast<std::size_t>(r.n), 0);
+    for (idx i = 1; i < r.n; ++i) {
+      ++degree[static_cast<std::size_t>(i)];
+      ++degree[static_cast<std::size_t>(r.parent[static_cast<std::size_t>(i)])];
+    }
+    for (idx i = static_cast<idx>(pts.size()); i < r.n; ++i) {
+      EXPECT_EQ(
+          seen.count({r.pts[static_cast<std::size_t>(i)].x, r.pts[static_cast<std::size_t>(i)].y}),
+          0u)
+          << "set " << set;
+      EXPECT_GE(degree[static_cast<std::size_t>(i)], 3) << "set " << set;
+    }
+  }
+}
+
+TEST(Trinex, ResultDoesNotDependOnTheGenerator) {
+  std::mt19937 rng(4);
+  for (int set = 0; set < 50; ++set) {
+    std::vector<point> pts;
+    for (int i = 0; i < 60; ++i)
+      pts.push_back({static_cast<double>(rng() % 500), static_cast<double>(rng() % 500)});
+    trinex::init_rand(1);
+    const StnrRun a = runStnr1(pts);
+    trinex::init_rand(987654321);
+    for (int k = 0; k < set; ++k) trinex::next_rand();
+    const StnrRun b = runStnr1(pts);
+    ASSERT_EQ(a.length, b.length);
+    ASSERT_EQ(a.n, b.n);
+    for (idx i = 0; i < a.n; ++i) {
+      ASSERT_EQ(a.pts[static_cast<std::size_t>(i)].x, b.pts[static_cast<std::size_t>(i)].x);
+      ASSERT_EQ(a.parent[static_cast<std::size_t>(i)], b.parent[static_cast<std::size_t>(i)]);
+    }
+  }
+}
+
+TEST(Trinex, LargeSetIsFastAndShort) {
+  std::mt19937 rng(2);
+  std::vector<point> pts;
+  std::set<std::pair<int, int>> seen;
+  while (pts.size() < 3000) {
+    const int x = static_cast<int>(rng() % 100000), y = static_cast<int>(rng() % 100000);
+    if (seen.insert({x, y}).second) pts.push_back({static_cast<double>(x), static_cast<double>(y)});
+  }
+  const StnrRun r = runStnr1(pts);
+  const double mst = bruteMST(pts);
+  EXPECT_LT(r.length, 0.95 * mst);
+  EXPECT_GT(r.length, 0.8 * mst);
+  expectSoundTree(r, pts);
+}
+
+TEST(Trinex, PackageCanBeReleasedAndPreparedAgain) {
+  const std::vector<point> pts = {{0, 0}, {2, 1}, {1, 2}, {5, 5}, {6, 0}};
+  const double first = runStnr1(pts).length;
+  trinex::stnr1_package_done();
+  EXPECT_EQ(runStnr1(pts).length, first);
+  trinex::stnr1_package_done();
+}
+
+TEST(Trinex, GeneratorIsTheSubtractiveGenerator) {
+  trinex::init_rand(1);
+  std::vector<std::int64_t> a;
+  for (int i = 0; i < 200; ++i) a.push_back(trinex::next_rand());
+  trinex::init_rand(1);
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(trinex::next_rand(), a[static_cast<std::size_t>(i)]);
+  for (std::int64_t v : a) {
+    EXPECT_GE(v, 0);
+    EXPECT_LE(v, 2147483647);
+  }
+  for (int i = 0; i < 1000; ++i) {
+    const std::int64_t u = trinex::unif_rand(7);
+    ASSERT_GE(u, 0);
+    ASSERT_LT(u, 7);
+  }
+}
+
+class TrinexExitTest : public IsolatedDirTest {};
+
+void runIntoPointLimit() {
+  SeedHandler h(UINT_MAX);
+  std::vector<point> pts = {{0, 0}, {2, 1}, {1, 2}, {0, 0}};
+  std::vector<idx> parent(4);
+  idx n = 3, rounds, phases;
+  trinex::init_rand(1);
+  trinex::stnr1(n, 4, pts.data(), parent.data(), rounds, 999999, phases, 999999, 999999, 999999,
+                0.0, 0);
+}
+
+// The first contraction fills a buffer with room for one more point.
+TEST_F(TrinexExitTest, PointLimitEndsTheRunWithStatusOne) {
+  EXPECT_EXIT(runIntoPointLimit(), ::testing::ExitedWithCode(1),
+              IsText("MAX_NUM_POINTS exceeded!\n"));
+  const std::string log = readFile("seeds.out");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0], '0');
+}
+
+TEST(TrinexInput, BadCountsAreRefused) {
+  std::vector<point> pts = {{0, 0}, {1, 1}};
+  std::vector<idx> parent(2);
+  idx rounds, phases;
+  auto run = [&](idx n, idx maxN, point* p, idx* par) {
+    trinex::stnr1(n, maxN, p, par, rounds, 999999, phases, 999999, 999999, 999999, 0.0, 0);
+  };
+  EXPECT_EXIT(run(3, 2, pts.data(), parent.data()), ::testing::ExitedWithCode(1),
+              "outside 0 .. max_n");
+  EXPECT_EXIT(run(-1, 2, pts.data(), parent.data()), ::testing::ExitedWithCode(1),
+              "outside 0 .. max_n");
+  EXPECT_EXIT(run(2, 2, nullptr, parent.data()), ::testing::ExitedWithCode(1), "null point");
+  pts[1].x = NAN;
+  EXPECT_EXIT(run(2, 2, pts.data(), parent.data()), ::testing::ExitedWithCode(1), "finite");
+}
+
+TEST(TrinexInput, UnsizedPackageGrowsForTheCall) {
+  trinex::stnr1_package_done();
+  std::vector<point> pts(400, point{0, 0});
+  std::mt19937 rng(1);
+  for (int i = 0; i < 100; ++i)
+    pts[static_cast<std::size_t>(i)] = {static_cast<double>(i * 7 % 101),
+                                        static_cast<double>(i * 13 % 97)};
+  std::vector<idx> parent(400);
+  idx n = 100, rounds, phases;
+  const double len = trinex::stnr1(n, 400, pts.data(), parent.data(), rounds, 999999, phases,
+                                   999999, 999999, 999999, 0.0, 0);
+  EXPECT_GT(len, 0);
+  EXPECT_GE(rounds, 1);
+  EXPECT_GE(phases, rounds);
+}
+
+}  // namespace

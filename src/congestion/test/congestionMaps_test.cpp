@@ -1,0 +1,410 @@
+#include "congestion/congestionMaps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "congTestUtil.h"
+#include "steiner/mst8.h"
+
+using congtest::makeDesign;
+using congtest::makeGraph;
+using congtest::makeRows;
+using congtest::Net;
+using congtest::Pin;
+using congtest::Rng;
+
+namespace {
+
+// Layout [0, 100] x [0, 100]: ten rows of height 10 and 100 sites.
+std::unique_ptr<RBPlacement> squareDesign(unsigned n, const std::vector<Net>& nets,
+                                          const std::vector<Point>& locs) {
+  return makeDesign(makeGraph(n, nets), locs, makeRows(10, 10, 100));
+}
+
+std::unique_ptr<CongestionMaps> makeMap(RBPlacement& rbp, double gridSize,
+                                        std::string* out = nullptr) {
+  testing::internal::CaptureStdout();
+  auto m = std::make_unique<CongestionMaps>(&rbp, gridSize);
+  m->initializeFMatrix();
+  const std::string o = testing::internal::GetCapturedStdout();
+  if (out) *out = o;
+  return m;
+}
+
+double sumOf(const CongestionMaps::Matrix& m) {
+  double s = 0;
+  for (const auto& row : m)
+    for (double v : row) s += v;
+  return s;
+}
+
+double sumOf(const CongestionMaps::PMatrix& m) {
+  double s = 0;
+  for (double v : m.v) s += v;
+  return s;
+}
+
+double maxAbsDiff(const CongestionMaps::Matrix& a, const CongestionMaps::Matrix& b) {
+  double d = 0;
+  for (std::size_t r = 0; r < a.size(); ++r)
+    for (std::size_t c = 0; c < a[r].size(); ++c) d = std::max(d, std::fabs(a[r][c] - b[r][c]));
+  return d;
+}
+
+unsigned countOf(const std::string& text, const std::string& what) {
+  unsigned n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+// A two-pin net between points a and b (nodes 0 and 1 of 1 x 1, pins at the
+// lower-left corners).
+std::unique_ptr<RBPlacement> edgeDesign(Point a, Point b) {
+  return squareDesign(2, {Net{Pin{0}, Pin{1}}}, {a, b});
+}
+
+}  // namespace
+
+TEST(CongestionMapsGrid, AutomaticSizeHoldsAboutFourNodesPerCell) {
+  std::vector<Point> locs(25, Point(1, 1));
+  auto rbp = squareDesign(25, {}, locs);
+  std::string out;
+  auto m = makeMap(*rbp, -9999, &out);
+  EXPECT_EQ(out, "Congestion map grid size is 40 X 40\n");
+  EXPECT_EQ(m->_xGridCells, 3u);
+  EXPECT_EQ(m->_yGridCells, 3u);
+  EXPECT_EQ(m->getAvgNumCellsPerGrid(), 4u);
+  EXPECT_EQ(m->_sortedBins.size(), 9u);
+  EXPECT_EQ(m->_horizCongestion.size(), 3u);
+  EXPECT_EQ(m->_horizCongestion[0].size(), 3u);
+}
+
+TEST(CongestionMapsGrid, CellsLargerThanTheLayoutAreHalved) {
+  auto rbp = squareDesign(2, {}, {Point(0, 0), Point(1, 1)});
+  std::string out;
+  auto m = makeMap(*rbp, 150, &out);
+  EXPECT_EQ(out, "Congestion map grid size is 50 X 50\n");
+  EXPECT_EQ(m->_xGridCells, 2u);
+  EXPECT_EQ(m->_yGridCells, 2u);
+  // A size that does not divide the layout: the last column sticks out.
+  auto m2 = makeMap(*rbp, 30);
+  EXPECT_EQ(m2->_xGridCells, 4u);
+  EXPECT_EQ(m2->_yGridCells, 4u);
+}
+
+TEST(CongestionMapsGrid, FMatrixHoldsLatticePathCounts) {
+  auto rbp = squareDesign(2, {}, {Point(0, 0), Point(1, 1)});
+  auto m = makeMap(*rbp, 10);
+  const auto& F = m->fMatrix();
+  ASSERT_EQ(F.size(), 10u);
+  ASSERT_EQ(F[0].size(), 10u);
+  EXPECT_EQ(F[0][5], 1.0);
+  EXPECT_EQ(F[5][0], 1.0);
+  EXPECT_EQ(F[2][2], 6.0);
+  EXPECT_EQ(F[3][4], 35.0);
+  EXPECT_EQ(F[9][9], 48620.0);
+}
+
+TEST(CongestionMapsGridDeathTest, UnusableGridsAreFatal) {
+  auto rbp = squareDesign(2, {}, {Point(0, 0), Point(1, 1)});
+  EXPECT_DEATH(CongestionMaps(rbp.get(), 0.0), "grid size must be positive");
+  EXPECT_DEATH(CongestionMaps(rbp.get(), -3.0), "grid size must be positive");
+  EXPECT_DEATH(CongestionMaps(rbp.get(), 1e-6), "too large");
+  auto empty = makeDesign(makeGraph(1, {}), {Point(0, 0)}, {});
+  EXPECT_DEATH(CongestionMaps(empty.get(), -9999), "layout of positive width and height");
+}
+
+// ------------------------------------------------------------- one edge
+
+TEST(CongestionMapsEdge, BothEndsInOneCell) {
+  auto rbp = edgeDesign(Point(12, 13), Point(17, 19));
+  auto m = makeMap(*rbp, 10);
+  m->createCongestionMapProb();
+  EXPECT_DOUBLE_EQ(m->_horizCongestion[1][1], 0.5);
+  EXPECT_DOUBLE_EQ(m->_vertCongestion[1][1], 0.6);
+  EXPECT_DOUBLE_EQ(sumOf(m->_horizCongestion), 0.5);
+  EXPECT_DOUBLE_EQ(sumOf(m->_vertCongestion), 0.6);
+}
+
+TEST(CongestionMapsEdge, VerticalEdgeOverThreeRowsEitherWay) {
+  for (bool downward : {true, false}) {
+    const Point top(15, 28), bottom(15, 5);
+    auto rbp = downward ? edgeDesign(top, bottom) : edgeDesign(bottom, top);
+    auto m = makeMap(*rbp, 10);
+    m->createCongestionMapProb();
+    EXPECT_DOUBLE_EQ(m->_vertCongestion[2][1], 0.8) << downward;
+    EXPECT_DOUBLE_EQ(m->_vertCongestion[1][1], 1.0) << downward;
+    EXPECT_DOUBLE_EQ(m->_vertCongestion[0][1], 0.5) << downward;
+    EXPECT_DOUBLE_EQ(sumOf(m->_vertCongestion), 2.3);
+    EXPECT_DOUBLE_EQ(sumOf(m->_horizCongestion), 0.0);
+  }
+}
+
+TEST(CongestionMapsEdge, HorizontalEdgeInOneRowKeepsBothExtents) {
+  auto rbp = edgeDesign(Point(5, 12), Point(37, 16));
+  auto m = makeMap(*rbp, 10);
+  m->createCongestionMapProb();
+  const double h[] = {0.5, 1.0, 1.0, 0.7};
+  for (unsigned c = 0; c < 4; ++c) {
+    EXPECT_DOUBLE_EQ(m->_horizCongestion[1][c], h[c]) << c;
+    // The jog of 4 is shared by the four cells of the row.
+    EXPECT_DOUBLE_EQ(m->_vertCongestion[1][c], 0.1) << c;
+  }
+  EXPECT_DOUBLE_EQ(sumOf(m->_horizCongestion) * 10, 32.0);
+  EXPECT_DOUBLE_EQ(sumOf(m->_vertCongestion) * 10, 4.0);
+}
+
+TEST(CongestionMapsEdge, DiagonalNeighbourCellsShareTheRoutesEvenly) {
+  auto rbp = edgeDesign(Point(5, 5), Point(15, 15));
+  auto m = makeMap(*rbp, 10);
+  m->createCongestionMapProb();
+  for (unsigned r = 0; r < 2; ++r)
+    for (unsigned c = 0; c < 2; ++c) {
+      EXPECT_DOUBLE_EQ(m->_horizCongestion[r][c], 0.25);
+      EXPECT_DOUBLE_EQ(m->_vertCongestion[r][c], 0.25);
+    }
+}
+
+TEST(CongestionMapsEdge, DownwardEdgeFillsTheRowsBelowItsLeftEnd) {
+  auto rbp = edgeDesign(Point(5, 35), Point(25, 5));
+  auto m = makeMap(*rbp, 10);
+  m->createCongestionMapProb();
+  for (unsigned r = 0; r < 4; ++r)
+    for (unsigned c = 0; c < 3; ++c) {
+      EXPECT_GE(m->_horizCongestion[r][c] + m->_vertCongestion[r][c], 0.0);
+      EXPECT_GT(m->_horizCongestion[r][c] + m->_vertCongestion[r][c], 0.0) << r << " " << c;
+    }
+  EXPECT_DOUBLE_EQ(sumOf(m->_horizCongestion) * 10, 20.0);
+  EXPECT_DOUBLE_EQ(sumOf(m->_vertCongestion) * 10, 30.0);
+  EXPECT_EQ(m->_horizCongestion[4][0], 0.0);
+}
+
+// Every edge, whatever its shape, keeps its x extent horizontally and its y
+// extent vertically, also when an end lies on the layout border.
+TEST(CongestionMapsEdge, EveryEdgeKeepsItsExtents) {
+  auto rbp = edgeDesign(Point(0, 0), Point(1, 1));
+  auto m = makeMap(*rbp, 10);
+  CongestionMaps::PMatrix ph, pv;
+  Rng rng(11);
+  for (int t = 0; t < 3000; ++t) {
+    Point a(rng.uniform(0, 100), rng.uniform(0, 100));
+    Point b(rng.uniform(0, 100), rng.uniform(0, 100));
+    if (t % 7 == 0) a.x = 100;
+    if (t % 5 == 0) b.y = 100;
+    if (t % 11 == 0) b.x = a.x;
+    if (t % 13 == 0) b.y = a.y;
+    if (t % 17 == 0) b = Point(std::floor(a.x / 10) * 10 + 3, a.y + 2);
+    if (b.x < a.x) std::swap(a, b);
+    m->computePMatrix(ph, pv, a, b);
+    ASSERT_NEAR(sumOf(ph) * 10, b.x - a.x, 1e-9 * 100) << t;
+    ASSERT_NEAR(sumOf(pv) * 10, std::fabs(b.y - a.y), 1e-9 * 100) << t;
+    for (double v : ph.v) ASSERT_GE(v, -1e-12) << t;
+    for (double v : pv.v) ASSERT_GE(v, -1e-12) << t;
+  }
+}
+
+TEST(CongestionMapsEdge, PathCountsBeyondTheDoubleRangeStayFinite) {
+  // 600 x 600 cells: an edge across the grid has (1198 choose 599) routes.
+  auto rbp = makeDesign(makeGraph(1, {}), {Point(0, 0)}, makeRows(60, 10, 600));
+  auto m = makeMap(*rbp, 1);
+  ASSERT_TRUE(std::isinf(m->fMatrix()[599][599]));
+  CongestionMaps::PMatrix ph, pv;
+  m->computePMatrix(ph, pv, Point(0.5, 0.25), Point(599.5, 599.75));
+  EXPECT_NEAR(sumOf(ph), 599.0, 1e-6);
+  EXPECT_NEAR(sumOf(pv), 599.5, 1e-6);
+  for (double v : ph.v) ASSERT_TRUE(std::isfinite(v));
+}
+
+// --------------------------------------------------------- whole netlists
+
+namespace {
+
+struct RandomCase {
+  std::unique_ptr<RBPlacement> rbp;
+  std::vector<Net> nets;
+};
+
+RandomCase randomCase(unsigned seed, unsigned n, unsigned numNets) {
+  Rng rng(seed);
+  RandomCase rc;
+  rc.nets = congtest::randomNets(rng, n, numNets, 7);
+  std::vector<Point> locs(n);
+  for (unsigned i = 0; i < n; ++i) {
+    locs[i] = Point(std::floor(rng.uniform(0, 100)), std::floor(rng.uniform(0, 100)));
+    if (i % 10 == 0) locs[i].x = 100;  // pins on and beyond the right border
+    if (i % 15 == 0) locs[i].y = 99;
+  }
+  rc.rbp = squareDesign(n, rc.nets, locs);
+  return rc;
+}
+
+}  // namespace
+
+TEST(CongestionMapsNets, DemandAddsUpToTheSpanningTreeLength) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    RandomCase rc = randomCase(seed, 120, 200);
+    auto m = makeMap(*rc.rbp, 10 + seed);
+    m->createCongestionMapProb();
+    // The spanning tree of each net, edge ends clamped into the layout.
+    double dx = 0, dy = 0;
+    const PlacementWOrient& pl = rc.rbp->getPlacement();
+    for (const Net& net : rc.nets) {
+      std::vector<Point> pts;
+      for (const Pin& p : net) pts.push_back(pl[p.node] + Point(p.x, p.y));
+      const MST8 tree(pts);
+      for (const GeomTreeEdge& e : tree.getEdges()) {
+        auto cl = [](double v) { return std::clamp(v, 0.0, 100.0); };
+        dx += std::fabs(cl(e.first.x) - cl(e.second.x));
+        dy += std::fabs(cl(e.first.y) - cl(e.second.y));
+      }
+    }
+    EXPECT_NEAR(sumOf(m->_horizCongestion) * m->_cellWidth, dx, 1e-9 * dx);
+    EXPECT_NEAR(sumOf(m->_vertCongestion) * m->_cellHeight, dy, 1e-9 * dy);
+  }
+}
+
+TEST(CongestionMapsNets, RemovingAndAddingCellsRestoresTheMaps) {
+  for (bool prob : {true, false}) {
+    RandomCase rc = randomCase(7, 150, 250);
+    auto m = makeMap(*rc.rbp, 10);
+    if (prob)
+      m->createCongestionMapProb();
+    else
+      m->createCongestionMap();
+    const auto h0 = m->_horizCongestion, v0 = m->_vertCongestion;
+    Rng rng(99);
+    for (int t = 0; t < 30; ++t) {
+      std::vector<unsigned> cells;
+      const unsigned k = 1 + rng.below(6);
+      for (unsigned i = 0; i < k; ++i) cells.push_back(rng.below(150));
+      m->remCongByCells(cells, prob);
+      m->addCongByCells(cells, prob);
+      ASSERT_LE(maxAbsDiff(m->_horizCongestion, h0), 1e-9) << t;
+      ASSERT_LE(maxAbsDiff(m->_vertCongestion, v0), 1e-9) << t;
+    }
+    // Removing the nets of every cell empties the maps.
+    std::vector<unsigned> all(150);
+    for (unsigned i = 0; i < 150; ++i) all[i] = i;
+    m->remCongByCells(all, prob);
+    CongestionMaps::Matrix zero(m->_yGridCells, std::vector<double>(m->_xGridCells, 0.0));
+    EXPECT_LE(maxAbsDiff(m->_horizCongestion, zero), 1e-9);
+    EXPECT_LE(maxAbsDiff(m->_vertCongestion, zero), 1e-9);
+  }
+}
+
+TEST(CongestionMapsNets, MovedCellsAreFollowedWhenBracketed) {
+  RandomCase rc = randomCase(5, 80, 120);
+  auto m = makeMap(*rc.rbp, 10);
+  m->createCongestionMapProb();
+  const std::vector<unsigned> moved = {3, 17, 42};
+  m->remCongByCells(moved, true);
+  for (unsigned c : moved) rc.rbp->updatePlacement(c, Point(50 + c % 7, 60 - c % 5));
+  m->addCongByCells(moved, true);
+  const auto h = m->_horizCongestion, v = m->_vertCongestion;
+  m->createCongestionMapProb();
+  EXPECT_LE(maxAbsDiff(m->_horizCongestion, h), 1e-9);
+  EXPECT_LE(maxAbsDiff(m->_vertCongestion, v), 1e-9);
+}
+
+TEST(CongestionMapsNets, ANetOnSeveralGivenCellsIsAddedOnce) {
+  auto rbp = squareDesign(3, {Net{Pin{0}, Pin{1}}, Net{Pin{1}, Pin{2}}},
+                          {Point(5, 5), Point(45, 25), Point(85, 75)});
+  auto m = makeMap(*rbp, 10);
+  m->addCongByCells({0, 1, 0, 2}, true);
+  const auto h = m->_horizCongestion;
+  m->createCongestionMapProb();
+  EXPECT_EQ(maxAbsDiff(m->_horizCongestion, h), 0.0);
+  EXPECT_NEAR(sumOf(h) * 10, 80.0, 1e-9);
+}
+
+TEST(CongestionMapsNets, PinOffsetsFollowTheOrientation) {
+  // Node 0 is 4 x 2 with its pin at (3, 0.5); turned to S the pin lies at (1, 1.5).
+  auto hg = makeGraph(2, {Net{Pin{0, 3.0f, 0.5f}, Pin{1}}}, {4, 1}, {2, 1});
+  auto rbp = makeDesign(std::move(hg), {Point(10, 10), Point(30, 10)}, makeRows(10, 10, 100));
+  rbp->_placement.setOrient(0, Orient("S"));
+  auto m = makeMap(*rbp, 10);
+  m->createCongestionMapProb();
+  // Pin at (11, 11.5) truncated to (11, 11): the edge runs 19 along row 1.
+  EXPECT_NEAR(sumOf(m->_horizCongestion) * 10, 19.0, 1e-12);
+  EXPECT_NEAR(m->_horizCongestion[1][1], 0.9, 1e-12);
+}
+
+TEST(CongestionMapsNets, BoundingBoxModelSpreadsTheNetOverItsBox) {
+  auto rbp = squareDesign(3, {Net{Pin{0}, Pin{1}}, Net{Pin{1}, Pin{2}}},
+                          {Point(5, 5), Point(25, 15), Point(45, 15)});
+  auto m = makeMap(*rbp, 10);
+  m->createCongestionMap();
+  // Net 0: box 20 x 10 over columns 0-2 and rows 0-1; cell (0, 0) holds 5 x 5.
+  // Net 1 is flat: each of the three cells of its range in row 1 gets 1.
+  EXPECT_DOUBLE_EQ(m->_vertCongestion[0][0], 25.0 / (10 * 20));
+  EXPECT_DOUBLE_EQ(m->_horizCongestion[0][0], 25.0 / (10 * 10));
+  EXPECT_DOUBLE_EQ(m->_horizCongestion[1][3], 1.0);
+  EXPECT_DOUBLE_EQ(m->_vertCongestion[1][3], 0.0);
+  EXPECT_DOUBLE_EQ(sumOf(m->_horizCongestion), 2.0 + 3.0);
+  EXPECT_DOUBLE_EQ(sumOf(m->_vertCongestion), 1.0);
+}
+
+TEST(CongestionMapsNets, EdgeEndsOnTheTopRightCornerStayInTheGrid) {
+  auto rbp = edgeDesign(Point(95, 95), Point(100, 100));
+  auto m = makeMap(*rbp, 10);
+  m->createCongestionMapProb();
+  EXPECT_DOUBLE_EQ(m->_horizCongestion[9][9], 0.5);
+  EXPECT_DOUBLE_EQ(m->_vertCongestion[9][9], 0.5);
+  m->remCongByCells({1}, true);
+  EXPECT_NEAR(m->_horizCongestion[9][9], 0.0, 1e-15);
+}
+
+// --------------------------------------------------------------- queries
+
+TEST(CongestionMapsQuery, PointsOutsideWarnAndTakeTheNearestCell) {
+  auto rbp = edgeDesign(Point(0, 0), Point(1, 1));
+  auto m = makeMap(*rbp, 10);
+  m->_horizCongestion[9][0] = 3.5;
+  m->_vertCongestion[9][0] = 1.25;
+  m->_horizCongestion[4][6] = 2.0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(m->getHorizCongestion(Point(-5, 150)), 3.5);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(countOf(err, "Point outside layout  (Warning in "), 2u) << err;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(m->getCongestion(Point(-1, 100)), 4.75);
+  EXPECT_EQ(m->getHorizCongestion(Point(65, 45)), 2.0);
+  EXPECT_EQ(m->getVertCongestion(Point(65, 45)), 0.0);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(countOf(err, "Point outside layout "), 4u) << err;
+}
+
+TEST(CongestionMapsQuery, BoxQueriesWeightCellsByTheirShareInTheBox) {
+  auto rbp = edgeDesign(Point(0, 0), Point(1, 1));
+  auto m = makeMap(*rbp, 30);  // 4 x 4 cells, the last ones two thirds outside
+  Rng rng(3);
+  double whole = 0, full = 0;
+  for (unsigned r = 0; r < 4; ++r)
+    for (unsigned c = 0; c < 4; ++c) {
+      m->_horizCongestion[r][c] = rng.uniform(0, 2);
+      m->_vertCongestion[r][c] = rng.uniform(0, 2);
+      const double fx = c == 3 ? 1.0 / 3 : 1.0, fy = r == 3 ? 1.0 / 3 : 1.0;
+      whole += (m->_horizCongestion[r][c] + m->_vertCongestion[r][c]) * fx * fy;
+      full += m->_horizCongestion[r][c] + m->_vertCongestion[r][c];
+    }
+  testing::internal::CaptureStderr();
+  EXPECT_NEAR(m->getCongestion(BBox(0, 0, 100, 100)), whole, 1e-12);
+  // Half of cell (1, 2) only.
+  EXPECT_NEAR(m->getCongestion(BBox(30, 60, 45, 90)),
+              0.5 * (m->_horizCongestion[2][1] + m->_vertCongestion[2][1]), 1e-12);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  testing::internal::CaptureStderr();
+  // Clamped to the grid; the last cells now lie wholly inside the box.
+  EXPECT_NEAR(m->getCongestion(BBox(-10, -10, 130, 130)), full, 1e-12);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(countOf(err, "BBox outside layout "), 4u) << err;
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(m->getCongestion(BBox()), 0.0);
+  EXPECT_EQ(m->getCongestion(BBox(50, 50, 50, 80)), 0.0);
+  testing::internal::GetCapturedStderr();
+}

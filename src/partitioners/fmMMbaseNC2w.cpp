@@ -1,0 +1,152 @@
+#include "partitioners/fmMMbaseNC2w.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "HGraph/hgFixed.h"
+#include "ZovCommon/zovassert.h"
+#include "partitioners/fmNetCut2WayMM.h"
+
+FMMMbaseNC2w::FMMMbaseNC2w(const PartitioningProblem& problem,
+                           const MultiStartPartitioner::Parameters& params, bool allowCorkingNodes)
+    : _problem(problem),
+      _fixed(problem.getFixedConstr()),
+      _locked(problem.getHGraph().getNumNodes(), 0),
+      _numNonTerminals(problem.getHGraph().getNumNodes() - problem.getHGraph().getNumTerminals()),
+      _numTerminals(problem.getHGraph().getNumTerminals()),
+      _numPartitions(problem.getNumPartitions()),
+      _gainCont(problem.getHGraph().getNumNodes(), problem.getNumPartitions(), params),
+      _balance(problem),
+      _allowCorkingNodes(allowCorkingNodes),
+      _hgraph(problem.getHGraph()),
+      _netlist(problem.getHGraph()),
+      _nets(problem.getHGraph().getNumEdges(), NetState{{0, 0}, 0, 1, 0, 0}),
+      _useWts(params.useWts) {
+  zovfatal(_numPartitions == 2,
+           " The FM move managers partition into exactly 2 parts, not " << _numPartitions << "\n");
+  computeToleranceWindow();
+  std::vector<unsigned> rounded;
+  const unsigned largest = checkedNetWeights(_hgraph, rounded);
+  if (_useWts) {
+    for (std::size_t e = 0; e < _nets.size(); ++e) _nets[e].step = static_cast<int>(rounded[e]);
+    _maxNetWeight = static_cast<int>(largest);
+  }
+}
+
+void FMMMbaseNC2w::computeToleranceWindow() {
+  const auto& mx = _problem.getMaxCapacities();
+  const auto& mn = _problem.getMinCapacities();
+  _toleranceWindow = std::min(mx[0][0] - mn[0][0], mx[1][0] - mn[1][0]);
+}
+
+void FMMMbaseNC2w::writeAreas() {
+  if (!_solution) return;
+  const auto& areas = _balance.getActualCaps();
+  for (unsigned p = 0; p < _numPartitions && p < _solution->partArea.size(); ++p)
+    if (!_solution->partArea[p].empty()) _solution->partArea[p][0] = areas[p];
+}
+
+void FMMMbaseNC2w::resetTo(PartitioningSolution& solution) {
+  _solution = &solution;
+  _part = &solution.part;
+  for (NetState& ns : _nets) ns.lockMask = ns.dead = 0;
+  _balance.resetTo(*_part);
+  reinitialize_tallies();
+  initializeGainBuckets();
+  _moveLog.resetTo(*_part);
+  writeAreas();
+  _gainCont.reinitialize();
+  _gainCont.setPreferredDest(0);
+}
+
+void FMMMbaseNC2w::reinitialize() {
+  zovfatal(_part != nullptr, " Move manager used before resetTo\n");
+  for (NetState& ns : _nets) ns.lockMask = ns.dead = 0;
+  _balance.reinitialize();
+  reinitialize_tallies();
+  _gainCont.reinitialize();
+  _gainCont.setPreferredDest(0);
+  writeAreas();
+  _moveLog.clear();
+  _legalAtPassStart = _balance.getMaxViolation() == 0;
+}
+
+void FMMMbaseNC2w::reinitTolerances() {
+  computeToleranceWindow();
+  _balance.reinitBalances();
+}
+
+void FMMMbaseNC2w::initializeGainBuckets() {
+  unsigned long long maxGain = _hgraph.getMaxNodeDegree();
+  if (_useWts) maxGain *= static_cast<unsigned long long>(_maxNetWeight);
+  _gainCont.setMaxGain(static_cast<unsigned>(
+      std::min<unsigned long long>(maxGain, DestCentricGainContainerT::kMaxGainBound)));
+}
+
+void FMMMbaseNC2w::reinitialize_tallies() {
+  const Partitioning& part = *_part;
+  const unsigned n = _hgraph.getNumNodes();
+  zovfatal(part.size() >= n, "Size mismatch while reinit'ing PartEval:\n"
+                                 << "HGraph.nodes == " << n << ", "
+                                 << "Partitioning.size() == " << part.size() << std::endl);
+  for (NetState& ns : _nets) ns.tally[0] = ns.tally[1] = 0;
+  for (unsigned m = 0; m < n; ++m) {
+    unsigned side = 0;
+    if (part[m].isInPart(0))
+      side = 0;
+    else if (part[m].isInPart(1))
+      side = 1;
+    else
+      zovfatal(false, "module is not in any partition");
+    for (unsigned e : _netlist.netsOf(m)) ++_nets[e].tally[side];
+  }
+  _cost = 0;
+  for (NetState& ns : _nets) {
+    ns.cutValue = (ns.tally[0] != 0 && ns.tally[1] != 0) ? ns.step : 0;
+    _cost += static_cast<unsigned>(ns.cutValue);
+  }
+}
+
+template <bool kWeighted>
+void FMMMbaseNC2w::computeGainsOfModuleT(unsigned m) {
+  const unsigned s = sideOf(m), d = 1 - s;
+  const bool corked = !_allowCorkingNodes && _legalAtPassStart && weightOf(m) >= _toleranceWindow;
+  if (_fixed[m].isInPart(d) && !corked) {
+    _locked[m] = 0;
+    int gain = 0;
+    for (unsigned e : _netlist.netsOf(m)) {
+      const NetState& ns = _nets[e];
+      const int step = kWeighted ? ns.step : 1;
+      // A cut net whose only pin here is m becomes uncut; an uncut net that
+      // keeps pins here becomes cut; a net of m alone stays uncut.
+      if (ns.tally[d] > 0) gain += step;
+      if (ns.tally[s] > 1) gain -= step;
+    }
+    _gainCont.insert(m, d, gain);
+    _gainCont.entry(m, d)._savedGain = 0;
+  } else {
+    _locked[m] = 1;
+    for (unsigned e : _netlist.netsOf(m)) _nets[e].lockMask |= 1u << s;
+  }
+}
+
+void FMMMbaseNC2w::computeGainsOfModule(unsigned m) { computeGainsOfModuleT<false>(m); }
+void FMMMbaseNC2w::computeGainsOfModuleWW(unsigned m) { computeGainsOfModuleT<true>(m); }
+
+void FMMMbaseNC2w::moveModuleTo(unsigned m, unsigned from, unsigned to) {
+  for (unsigned e : _netlist.netsOf(m)) {
+    NetState& ns = _nets[e];
+    const unsigned F = ns.tally[from], T = ns.tally[to];
+    const bool cutBefore = F > 0 && T > 0, cutAfter = F > 1;
+    if (cutAfter && !cutBefore) {
+      ns.cutValue = ns.step;
+      _cost += static_cast<unsigned>(ns.step);
+    } else if (cutBefore && !cutAfter) {
+      _cost -= static_cast<unsigned>(ns.cutValue);
+      ns.cutValue = 0;
+    }
+    ++ns.tally[to];
+    --ns.tally[from];
+  }
+  _balance.moveModuleTo(m, from, to);
+}

@@ -1,0 +1,105 @@
+// Base of the CLIP move manager: per-net pin counts on both sides, cut values
+// and cost, locks and dead nets, the gain computation and the balance checker.
+#ifndef PARTITIONERS_FMMMBASENC2W_H
+#define PARTITIONERS_FMMMBASENC2W_H
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "Partitioning/1balanceChk.h"
+#include "Partitioning/partProb.h"
+#include "partitioners/dcGainCont.h"
+#include "partitioners/fmNetlist.h"
+#include "partitioners/mmIFace.h"
+#include "partitioners/multiStartPart.h"
+
+class HGraphFixed;
+
+class FMMMbaseNC2w : public MoveManagerInterface {
+ public:
+  FMMMbaseNC2w(const PartitioningProblem& problem, const MultiStartPartitioner::Parameters& params,
+               bool allowCorkingNodes);
+  ~FMMMbaseNC2w() override = default;
+
+  bool pickMoveApplyIt() override = 0;
+  unsigned getCost() const override { return _cost; }
+  double getCostDouble() const override { return _cost; }
+  void reinitialize() override;
+  void reinitTolerances() override;
+  void resetTo(PartitioningSolution& solution) override;
+  void undo(unsigned n) override { _moveLog.undo(n); }
+  const MoveLog& getMoveLog() const override { return _moveLog; }
+  void setupClip() override { _gainCont.setupClip(); }
+  double getViolation() const override { return _balance.getMaxViolation(); }
+  double getImbalance() const override { return _balance.getMaxDiffFromIdeal(); }
+  const std::vector<double>& getAreas() const override { return _balance.getActualCaps(); }
+
+  void initializeGainBuckets();
+  void computeGainsOfModule(unsigned module);
+  void computeGainsOfModuleWW(unsigned module);
+  void reinitialize_tallies();
+  // Tallies, cut values and cost of one move (no gains); areas too.
+  void moveModuleTo(unsigned module, unsigned from, unsigned to);
+
+  void setRandomized(bool v) { _randomized = v; }
+  void setUnCork(int v) { _unCork = v; }
+  void setAllowIllegalMoves(bool v) { _allowIllegalMoves = v; }
+  void setWiggleTerms(bool v) { _wiggleTerms = v; }
+
+  // For checks: the gains, lock state, tallies and net weights.
+  const DestCentricGainContainerT& getGainContainer() const { return _gainCont; }
+  bool isLocked(unsigned module) const { return _locked[module] != 0; }
+  unsigned getTally(unsigned net, unsigned side) const { return _nets[net].tally[side]; }
+  unsigned getNetCutValue(unsigned net) const { return static_cast<unsigned>(_nets[net].cutValue); }
+  bool usesWeights() const { return _useWts; }
+  // The net's contribution when cut, which is also its gain step: its
+  // rounded weight, or 1 without weights.
+  unsigned cutWeight(unsigned net) const { return static_cast<unsigned>(_nets[net].step); }
+
+ protected:
+  unsigned sideOf(unsigned module) const { return (*_part)[module].isInPart(0) ? 0 : 1; }
+  double weightOf(unsigned module) const { return _netlist.weightOf(module); }
+  void computeToleranceWindow();
+  void writeAreas();
+  template <bool kWeighted>
+  void computeGainsOfModuleT(unsigned module);
+
+  const PartitioningProblem& _problem;
+  PartitioningSolution* _solution = nullptr;
+  Partitioning* _part = nullptr;
+  const Partitioning& _fixed;
+  bool _randomized = false;
+  int _unCork = 1;
+  bool _allowIllegalMoves = false;
+  bool _wiggleTerms = false;
+  std::vector<std::uint8_t> _locked;
+  unsigned _numNonTerminals;
+  unsigned _numTerminals;
+  unsigned _numPartitions;
+  DestCentricGainContainerT _gainCont;
+  SingleBalanceLegality _balance;
+  MoveLog _moveLog;
+  unsigned _moveModule = 0;
+  unsigned _moveFrom = 0;
+  unsigned _moveTo = 0;
+  bool _allowCorkingNodes;
+  double _toleranceWindow = 0;
+  bool _legalAtPassStart = false;
+  const HGraphFixed& _hgraph;
+  FMNetlist _netlist;
+  // Everything a move reads and writes of one net, in one place.
+  struct NetState {
+    std::uint32_t tally[2];  // pins in partition 0 and in partition 1
+    int cutValue;            // 0 when not cut, else its share of the cost
+    int step;                // rounded weight (1 without weights)
+    std::uint32_t lockMask;  // bit p: a locked pin sits in partition p
+    std::uint32_t dead;      // locked pins on both sides
+  };
+  std::vector<NetState> _nets;
+  unsigned _cost = UINT_MAX;
+  int _maxNetWeight = 0;
+  bool _useWts;
+};
+
+#endif

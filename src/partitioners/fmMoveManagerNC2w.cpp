@@ -1,0 +1,224 @@
+#include "partitioners/fmMoveManagerNC2w.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "Combi/mapping.h"
+#include "HGraph/hgFixed.h"
+
+FMMoveManagerNC2w::FMMoveManagerNC2w(const PartitioningProblem& problem,
+                                     const MultiStartPartitioner::Parameters& params,
+                                     bool allowCorkingNodes)
+    : FMMMbaseNC2w(problem, params, allowCorkingNodes) {}
+
+void FMMoveManagerNC2w::resetTo(PartitioningSolution& solution) {
+  FMMMbaseNC2w::resetTo(solution);
+  _wigglePending = _wiggleTerms;
+}
+
+void FMMoveManagerNC2w::computeGains() {
+  const unsigned n = _hgraph.getNumNodes();
+  auto one = [&](unsigned m) {
+    if (_useWts)
+      computeGainsOfModuleWW(m);
+    else
+      computeGainsOfModule(m);
+  };
+  if (_randomized && n > 0) {
+    Mapping order(n, n, Mapping::_Random);
+    for (unsigned i = 0; i < n; ++i) one(order[i]);
+  } else {
+    for (unsigned m = 0; m < n; ++m) one(m);
+  }
+  if (_wigglePending) {
+    // Free neighbours of locked nodes go to the front of their buckets.
+    for (unsigned i = 0; i < n; ++i) {
+      if (!_locked[i]) continue;
+      for (unsigned e : _netlist.netsOf(i))
+        for (unsigned p : _netlist.pinsOf(e))
+          if (p != i && !_locked[p]) _gainCont.updateGain(p, 1 - sideOf(p), 0);
+    }
+  }
+  _wigglePending = false;
+  _gainCont.resetAfterGainUpdate();
+}
+
+bool FMMoveManagerNC2w::pickMove() {
+  int tries = 0;
+  const auto& areas = _balance.getActualCaps();
+  const auto& mins = _balance.getMinCaps();
+  const auto& maxs = _balance.getMaxCaps();
+  for (;;) {
+    GainListEntry* cand = _gainCont.getCandidate();
+    if (!cand) return false;
+    const unsigned m = _gainCont.moduleOf(cand);
+    const unsigned d = _gainCont.destOf(cand);
+    const unsigned s = (*_part)[m].lowestNumPart();
+    const double w = weightOf(m);
+    _moveModule = m;
+    _moveFrom = s;
+    _moveTo = d;
+    if (areas[s] - w >= mins[s] && areas[d] + w <= maxs[d]) return true;
+    if (_allowIllegalMoves && _balance.getMaxViolation() == 0) return true;
+    ++tries;
+    if (tries < _unCork) {
+      if (_gainCont.nextInBucket()) continue;
+    }
+    _gainCont.dropBucket();
+    tries = 0;
+  }
+}
+
+bool FMMoveManagerNC2w::pickMoveApplyIt() {
+  if (!pickMove()) return false;
+  applyChosenMove();
+  return true;
+}
+
+void FMMoveManagerNC2w::applyChosenMove() {
+  const unsigned m = _moveModule, s = _moveFrom, d = _moveTo;
+  _gainCont.setPreferredDest(d);
+  for (unsigned p = 0; p < _numPartitions; ++p) _gainCont.remove(m, p);
+  _locked[m] = 1;
+  if (_useWts)
+    updateAffectedModulesWW();
+  else
+    updateAffectedModules();
+  _gainCont.resetAfterGainUpdate();
+  _moveLog.logMove(m, (*_part)[m]);
+  (*_part)[m].setToPart(d);
+  _balance.moveModuleTo(m, s, d);
+  writeAreas();
+}
+
+void FMMoveManagerNC2w::updateAffectedModules() { updateAffectedModulesT<false>(); }
+void FMMoveManagerNC2w::updateAffectedModulesWW() { updateAffectedModulesT<true>(); }
+
+template <bool kWeighted>
+void FMMoveManagerNC2w::updateAffectedModulesT() {
+  const unsigned m = _moveModule, s = _moveFrom, d = _moveTo;
+  const Partitioning& part = *_part;
+  auto sideOfPin = [&](unsigned p) { return part[p].isInPart(0) ? 0u : 1u; };
+  for (unsigned e : _netlist.netsOf(m)) {
+    NetState& ns = _nets[e];
+    const unsigned T = ns.tally[d], F = ns.tally[s];
+    const int step = kWeighted ? ns.step : 1;
+    const std::span<const unsigned> pins = _netlist.pinsOf(e);
+    const std::size_t degree = pins.size();
+    if (degree == 2) {
+      const unsigned o = pins[0] == m ? pins[1] : pins[0];
+      if (!_locked[o]) {
+        if (sideOfPin(o) == s)
+          _gainCont.updateGain(o, d, 2 * step);
+        else
+          _gainCont.updateGain(o, s, -2 * step);
+      }
+    } else if (!ns.dead) {
+      if (ns.lockMask & ~(1u << d))
+        ns.dead = 1;
+      else
+        ns.lockMask |= 1u << d;
+      if (F > 2 && T > 1) {
+        // stays cut whatever moves next
+      } else if (T == 0) {
+        for (unsigned p : pins)
+          if (!_locked[p]) _gainCont.updateGain(p, d, step);
+      } else if (F == 1) {
+        for (unsigned p : pins)
+          if (!_locked[p]) _gainCont.updateGain(p, s, -step);
+      } else if (degree == 3) {
+        for (unsigned p : pins) {
+          if (_locked[p]) continue;
+          if (sideOfPin(p) == s) {
+            if (F == 2) _gainCont.updateGain(p, d, step);
+          } else if (T == 1) {
+            _gainCont.updateGain(p, s, -step);
+          }
+        }
+      } else {
+        for (unsigned p : pins) {
+          if (_locked[p]) continue;
+          const bool onSource = sideOfPin(p) == s;
+          if (onSource && F == 2) {
+            _gainCont.updateGain(p, d, step);
+            break;
+          }
+          if (!onSource && T == 1) {
+            _gainCont.updateGain(p, s, -step);
+            break;
+          }
+        }
+      }
+    }
+    // Cost from the pin counts: a net of the mover alone never counts as cut.
+    const bool cutBefore = F > 0 && T > 0, cutAfter = F > 1;
+    if (cutAfter && !cutBefore) {
+      ns.cutValue = ns.step;
+      _cost += static_cast<unsigned>(ns.step);
+    } else if (cutBefore && !cutAfter) {
+      _cost -= static_cast<unsigned>(ns.cutValue);
+      ns.cutValue = 0;
+    }
+    ++ns.tally[d];
+    --ns.tally[s];
+  }
+}
+
+void FMMoveManagerNC2w::uncutNets() {
+  std::cerr << " Running net uncutting " << std::endl;
+  reinitialize();
+  computeGains();
+  const auto& areas = _balance.getActualCaps();
+  const auto& mins = _balance.getMinCaps();
+  const auto& maxs = _balance.getMaxCaps();
+  std::vector<unsigned> pins;
+  for (const HGFEdge* edge : _hgraph.edges()) {
+    const unsigned e = edge->getIndex();
+    const unsigned degree = edge->getDegree();
+    if (degree < 5 || degree > 30) continue;
+    if (_nets[e].tally[0] == 0 || _nets[e].tally[1] == 0) continue;
+    if (_nets[e].tally[0] <= 2 && _nets[e].tally[1] <= 2) continue;
+    // For each side: can all its pins move across, and with what gain sum?
+    int bestSum = -1;
+    unsigned bestInto = 2;
+    for (unsigned side = 0; side < 2; ++side) {
+      const unsigned into = 1 - side;
+      double weight = 0;
+      bool movable = true;
+      int sum = 0;
+      for (const HGFNode* pin : edge->nodes()) {
+        const unsigned p = pin->getIndex();
+        if (sideOf(p) != side) continue;
+        if (_locked[p] || !_fixed[p].isInPart(into)) {
+          movable = false;
+          break;
+        }
+        weight += weightOf(p);
+        const GainListEntry& entry = _gainCont.entry(p, into);
+        sum += entry._gain + entry._savedGain;
+      }
+      const double room =
+          std::max(0.0, std::min(maxs[into] - areas[into], areas[side] - mins[side]));
+      if (!movable || !(weight < room) || sum < 0) continue;
+      if (sum > bestSum) {
+        bestSum = sum;
+        bestInto = into;
+      }
+    }
+    if (bestInto == 2) continue;
+    pins.clear();
+    for (const HGFNode* pin : edge->nodes())
+      if (sideOf(pin->getIndex()) != bestInto) pins.push_back(pin->getIndex());
+    std::cerr << "Uncutting net " << e << " of degree " << degree << " into " << bestInto
+              << " with sum of gains " << bestSum << "; will move " << pins.size() << " nodes "
+              << std::endl;
+    for (unsigned p : pins) {
+      if (_locked[p]) continue;  // a node with two pins on the net
+      _moveModule = p;
+      _moveFrom = sideOf(p);
+      _moveTo = bestInto;
+      applyChosenMove();
+    }
+  }
+  _gainCont.resetAfterGainUpdate();
+}

@@ -1,0 +1,96 @@
+// The plain 2-way FM move manager: last-in-first-out gain buckets, per-net
+// counts of free and locked pins on each side, the classic gain updates and
+// strict balance windows.
+#ifndef PARTITIONERS_FMNETCUT2WAYMM_H
+#define PARTITIONERS_FMNETCUT2WAYMM_H
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "Partitioning/partProb.h"
+#include "partitioners/dcGainCont.h"
+#include "partitioners/fmNetlist.h"
+#include "partitioners/mmIFace.h"
+#include "partitioners/multiStartPart.h"
+
+class HGFEdge;
+class HGraphFixed;
+
+class FMNetCut2WayMoveManager : public MoveManagerInterface {
+ public:
+  FMNetCut2WayMoveManager(const PartitioningProblem& problem,
+                          const MultiStartPartitioner::Parameters& params, bool allowCorkingNodes);
+  ~FMNetCut2WayMoveManager() override = default;
+
+  bool pickMoveApplyIt() override;
+  unsigned getCost() const override { return _cost; }
+  double getCostDouble() const override { return _cost; }
+  void reinitialize() override;
+  void reinitTolerances() override;
+  void resetTo(PartitioningSolution& solution) override;
+  void undo(unsigned n) override { _moveLog.undo(n); }
+  const MoveLog& getMoveLog() const override { return _moveLog; }
+  void computeGains() override;
+  void setupClip() override { _gainCont.setupClip(); }
+  double getViolation() const override;
+  double getImbalance() const override;
+  const std::vector<double>& getAreas() const override { return _areas; }
+
+  void updateGains(unsigned module, unsigned from, unsigned to);
+  void fixAllGains(unsigned net, int delta);
+  void fixOneGain(unsigned net, int delta, unsigned partition);
+
+  // Settings the partitioner passes on; this manager does not use them.
+  void setRandomized(bool v) { _randomized = v; }
+  void setUnCork(int v) { _unCork = v; }
+  void setAllowIllegalMoves(bool v) { _allowIllegalMoves = v; }
+  void setWiggleTerms(bool v) { _wiggleTerms = v; }
+
+  // For checks: the gains, lock state and net weights.
+  const DestCentricGainContainerT& getGainContainer() const { return _gainCont; }
+  bool isLocked(unsigned module) const { return _locked[module] != 0; }
+  unsigned getNetWeight(unsigned net) const { return _nets[net].weight; }
+
+ private:
+  unsigned sideOf(unsigned module) const { return (*_part)[module].isInPart(0) ? 0 : 1; }
+  double weightOf(unsigned module) const { return _netlist.weightOf(module); }
+  double toleranceWindow() const;
+  // Whether the module may move in this pass (same test for the gains and
+  // the free/locked counts).
+  bool isMovable(unsigned module, double window) const;
+  void writeAreas();
+
+  const PartitioningProblem& _problem;
+  PartitioningSolution* _solution = nullptr;
+  Partitioning* _part = nullptr;
+  const Partitioning& _fixed;
+  bool _randomized = false;
+  int _unCork = 1;
+  bool _allowIllegalMoves = false;
+  bool _wiggleTerms = false;
+  const HGraphFixed& _hgraph;
+  FMNetlist _netlist;
+  // Pins of a net that may move in this pass (free) and that may not
+  // (locked), per side, and its rounded weight.
+  struct NetState {
+    std::uint32_t free[2];
+    std::uint32_t locked[2];
+    unsigned weight;
+  };
+  std::vector<NetState> _nets;
+  std::vector<double> _areas;
+  std::array<double, 2> _maxAreas{};
+  std::array<double, 2> _minAreas{};
+  unsigned _cost = 0;
+  DestCentricGainContainerT _gainCont;
+  std::vector<std::uint8_t> _locked;
+  MoveLog _moveLog;
+  bool _allowCorkingNodes;
+};
+
+// Sum of the rounded weights of all nets; fatal when FM gains could exceed
+// the range of 32-bit signed integers.
+unsigned checkedNetWeights(const HGraphFixed& hgraph, std::vector<unsigned>& weights);
+
+#endif

@@ -1,0 +1,46 @@
+#include "partitioners/partRegistry.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "ZovCommon/paramproc.h"
+#include "ZovCommon/zovassert.h"
+
+char PartitionerType::strbuf[32];
+
+PartitionerType::PartitionerType(int argc, const char** argv) : _type(FM) {
+  Param part("part", Param::STRING, argc, argv);
+  Param helpShort("h", Param::BOOL, argc, argv);
+  Param helpLong("help", Param::BOOL, argc, argv);
+  if (helpShort.found() || helpLong.found()) return;
+  if (!part.found() || std::strcmp(part.getString(), Param::_uninitialized) == 0) return;
+  const char* v = part.getString();
+  static const struct {
+    const char* name;
+    Type type;
+  } table[] = {
+      {"FM", FM},         {"FMwCLR", FM},    {"FMwCutLineRef", FM},          {"FMDD", FM},
+      {"FMHybrid", FM},   {"SA", SA},        {"RandomGreedy", RandomGreedy}, {"HMetis", HMetis},
+      {"Greedy", Greedy}, {"AGreed", AGreed}};
+  for (const auto& entry : table)
+    if (strcasecmp(v, entry.name) == 0) {
+      _type = entry.type;
+      return;
+    }
+  zovfatal(false, " -part followed by an unkown partitioner name \"" << v << "\" in command line"
+                                                                     << std::endl);
+}
+
+PartitionerType::operator const char*() const {
+  static const char* const names[] = {"FM", "SA", "RandomGreedy", "Greedy", "AGreed", "HMetis"};
+  zovfatal(_type <= 5, " Partitioner requested unknown to class PartitionerType\n");
+  std::snprintf(strbuf, sizeof strbuf, "%-12s", names[_type]);
+  return strbuf;
+}
+
+std::ostream& operator<<(std::ostream& os, const PartitionerType& t) {
+  return os << static_cast<const char*>(t);
+}

@@ -1,0 +1,26 @@
+// The flat partitioner a multilevel run uses, read from -part.
+#ifndef PARTITIONERS_PARTREGISTRY_H
+#define PARTITIONERS_PARTREGISTRY_H
+
+#include <iosfwd>
+
+class PartitionerType {
+ public:
+  enum Type : unsigned { FM = 0, SA = 1, RandomGreedy = 2, Greedy = 3, AGreed = 4, HMetis = 5 };
+
+  PartitionerType(Type t = FM) : _type(t) {}  // NOLINT: enum values convert
+  PartitionerType(int argc, const char** argv);
+
+  operator Type() const { return _type; }
+  // The name padded to 12 characters, in the class-wide buffer.
+  operator const char*() const;
+
+  static char strbuf[32];
+
+ private:
+  Type _type;
+};
+
+std::ostream& operator<<(std::ostream& os, const PartitionerType& t);
+
+#endif

@@ -1,0 +1,145 @@
+// Incremental net spans of a one-row placement built cell by cell.
+//
+// Every cell occupies a slot of its padded width (its width plus an equal
+// share of the row's free space); cells are added at an end of the free
+// stretch. The cost of a partial placement is, per net, the x extent its
+// pins already cover, stretched to where its remaining cells must still
+// reach. Open-net sets are 64-bit masks (bit n = net n), so at most 63 nets.
+#ifndef SMALL_PLACEMENT_NETSTACKS_H
+#define SMALL_PLACEMENT_NETSTACKS_H
+
+#include <algorithm>
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "small-placement/baseSmallPl.h"
+#include "small-placement/smallPlProb.h"
+
+// An x range; {+DBL_MAX, -DBL_MAX} is empty.
+struct SmPlSpan {
+  double min = DBL_MAX;
+  double max = -DBL_MAX;
+  bool isEmpty() const { return min > max; }
+  double length() const { return max - min; }
+};
+
+// Padded width of every cell of a one-row problem (row 0).
+std::vector<double> smallPlPaddedWidths(const BaseSmallPlacementProblem& problem);
+// Pins of all cells grouped by cell: the records of cell q run from
+// cellPins[q] up to cellPins[q + 1]; each cell's nets in increasing order.
+void smallPlBuildPinLists(const BaseSmallPlacementProblem& problem,
+                          std::vector<EdgeAndOffset>& pinEdges,
+                          std::vector<const EdgeAndOffset*>& cellPins);
+
+// Open heaps of the best-first searches: after the cost of `entry` dropped,
+// moves it up to its place (found by a linear scan).
+template <class Entry, class Compare>
+void smallPlRaiseInHeap(std::vector<Entry*>& heap, Entry* entry, Compare cmp) {
+  const auto it = std::find(heap.begin(), heap.end(), entry);
+  if (it == heap.end()) {
+    std::make_heap(heap.begin(), heap.end(), cmp);
+    return;
+  }
+  std::size_t i = std::size_t(it - heap.begin());
+  while (i > 0) {
+    const std::size_t parent = (i - 1) / 2;
+    if (!cmp(heap[parent], heap[i])) break;
+    std::swap(heap[parent], heap[i]);
+    i = parent;
+  }
+}
+
+// Left and right additions with last-in, first-out undo; every net is charged
+// at least a floor length. Serves the branch-and-bound placer.
+class SmallPlacerNetStacks {
+ public:
+  SmallPlacerNetStacks(const BaseSmallPlacementProblem& problem, double minSpan);
+  SmallPlacerNetStacks(const SmallPlacerNetStacks&) = delete;
+  SmallPlacerNetStacks& operator=(const SmallPlacerNetStacks&) = delete;
+  virtual ~SmallPlacerNetStacks() = default;
+
+  void populate(const BaseSmallPlacementProblem& problem);
+
+  // The cell starts at _leftEnd read before the call.
+  double addNodeToLeft(unsigned cell);
+  // The cell starts at _rightEnd read after the call.
+  double addNodeToRight(unsigned cell);
+  // Undo the last addition, which must be the matching one of this cell.
+  void removeNodeFromLeft(unsigned cell);
+  void removeNodeFromRight(unsigned cell);
+
+  double getCost() const { return _costStack.back(); }
+  const SmPlSpan& getSpan(unsigned net) const { return _spanStore[_spanTop[net]]; }
+  void print() const;
+
+  std::vector<int> _pinsLeft;
+  std::vector<double> _widthLeft;
+  std::vector<double> _rightSlack;
+  std::vector<double> _leftOffset;
+  int _leftDepth = 0;
+  int _rightDepth = 0;
+  std::vector<std::uint64_t> _leftOpen;
+  std::vector<std::uint64_t> _rightOpen;
+  unsigned _numNets = 0;
+  unsigned _numCells = 0;
+  // Per net a stack of 2(N + 1) spans starting at 2(N + 1) * net.
+  std::vector<SmPlSpan> _spanStore;
+  std::vector<unsigned> _spanTop;
+  std::vector<EdgeAndOffset> _pinEdges;
+  std::vector<const EdgeAndOffset*> _cellPins;
+  std::vector<double> _costStack;
+  double _leftEnd = 0.0;
+  double _rightEnd = 0.0;
+  double _totalWidth = 0.0;
+  std::vector<double> _paddedWidth;
+  std::vector<double> _minSpan;
+
+ private:
+  void push(unsigned net) {
+    const unsigned top = _spanTop[net];
+    _spanStore[top + 1] = _spanStore[top];
+    _spanTop[net] = top + 1;
+  }
+  // Widens the top span of `net` to include x; returns the cost change.
+  double widen(unsigned net, double x);
+
+  // Values an addition overwrites, so that undo restores them bit for bit.
+  std::vector<double> _endSave;
+  std::vector<double> _widthSave;
+  unsigned _widthSaveTop = 0;
+};
+
+// Left additions only, no undo; states are copied whole. Serves the one-row
+// dynamic-programming placer.
+class StripNetStacks {
+ public:
+  StripNetStacks(const BaseSmallPlacementProblem& problem,
+                 const std::vector<const EdgeAndOffset*>& cellPins);
+  // A new state equal to `other` (cheaper than populating).
+  StripNetStacks(const StripNetStacks&) = default;
+  StripNetStacks& operator=(const StripNetStacks&) = delete;
+  virtual ~StripNetStacks() = default;
+
+  void populate(const BaseSmallPlacementProblem& problem);
+  // The cell starts at _rowEnd read before the call.
+  double addNodeToLeft(unsigned cell);
+  void copy(const StripNetStacks& other);
+  double getCost() const { return _cost; }
+  void print() const;
+
+  const std::vector<const EdgeAndOffset*>& _cellPins;
+  unsigned _numNets = 0;
+  unsigned _numCells = 0;
+  std::vector<SmPlSpan> _xSpan;
+  std::vector<int> _pinsLeft;
+  std::uint64_t _openNets = 0;
+  double _rowEnd = 0.0;
+  double _totalWidth = 0.0;
+  std::vector<double> _paddedWidth;
+  double _cost = 0.0;
+  double _negWidthLeft = 0.0;
+};
+
+#endif

@@ -1,0 +1,439 @@
+#include "small-placement/twoRowDPSmallPl.h"
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <iostream>
+
+#include "ZovCommon/infolines.h"
+#include "ZovCommon/r250.h"
+#include "ZovCommon/zovassert.h"
+
+std::size_t twoRowDPSmallPlacer::maxSearchBytes = std::size_t(1) << 30;
+
+namespace {
+
+// Widens s to include x; returns the change of its length (empty = 0).
+double widenSpan(SmPlSpan& s, double x) {
+  const double before = s.isEmpty() ? 0.0 : s.length();
+  if (x < s.min) s.min = x;
+  if (x > s.max) s.max = x;
+  return s.length() - before;
+}
+
+bool mulChecked(std::size_t a, std::size_t b, std::size_t& out) {
+  return !__builtin_mul_overflow(a, b, &out);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- twoRowDPStacks
+
+twoRowDPStacks::twoRowDPStacks(const BaseSmallPlacementProblem& problem,
+                               const std::vector<const EdgeAndOffset*>& cellPins)
+    : _problem(problem), _cellPins(cellPins) {
+  _numNets = problem.getNumNets();
+  _numCells = problem.getNumCells();
+  for (unsigned r = 0; r < 2; ++r) {
+    _rowEnd[r] = _rowMax[r] = problem._rows[r].xMin;
+    _rowY[r] = problem._rows[r].yMin;
+  }
+  _xSpan.resize(_numNets);
+  _ySpan.resize(_numNets);
+  _pinsLeft.assign(_numNets, 0);
+  for (unsigned n = 0; n < _numNets; ++n) {
+    const BBox& box = problem._netBBoxes[n];
+    _xSpan[n] = SmPlSpan{box.xMin, box.xMax};
+    _ySpan[n] = SmPlSpan{box.yMin, box.yMax};
+    int count = 0;
+    for (unsigned q = 0; q < _numCells; ++q)
+      if (!problem.getPinOffset(q, n).isEmpty()) ++count;
+    _pinsLeft[n] = count;
+  }
+  _negWidthLeft = 0.0;
+  for (unsigned q = 0; q < _numCells; ++q) _negWidthLeft += std::min(problem._cellWidths[q], 0.0);
+  _cost = 0.0;
+  for (unsigned n = 0; n < _numNets; ++n) {
+    if (!_xSpan[n].isEmpty()) _cost += _xSpan[n].length();
+    if (!_ySpan[n].isEmpty()) _cost += _ySpan[n].length();
+  }
+  _openNets = 0;
+  const double front = std::min(_rowEnd[0], _rowEnd[1]);
+  for (unsigned n = 0; n < _numNets; ++n)
+    if (_pinsLeft[n] > 0 && !_xSpan[n].isEmpty() && _xSpan[n].min <= front)
+      _openNets |= std::uint64_t(1) << n;
+}
+
+void twoRowDPStacks::copy(const twoRowDPStacks& other) {
+  std::copy(other._xSpan.begin(), other._xSpan.end(), _xSpan.begin());
+  std::copy(other._ySpan.begin(), other._ySpan.end(), _ySpan.begin());
+  std::copy(other._pinsLeft.begin(), other._pinsLeft.end(), _pinsLeft.begin());
+  for (unsigned r = 0; r < 2; ++r) {
+    _rowEnd[r] = other._rowEnd[r];
+    _rowMax[r] = other._rowMax[r];
+    _rowY[r] = other._rowY[r];
+  }
+  _openNets = other._openNets;
+  _cost = other._cost;
+  _negWidthLeft = other._negWidthLeft;
+}
+
+void twoRowDPStacks::addNode(int q, int r) {
+  const double x0 = _rowEnd[r], y0 = _rowY[r];
+  for (const EdgeAndOffset* e = _cellPins[q]; e != _cellPins[q + 1]; ++e) {
+    const unsigned n = e->net;
+    _cost += widenSpan(_xSpan[n], x0 + e->offset.xMin);
+    _cost += widenSpan(_xSpan[n], x0 + e->offset.xMax);
+    _cost += widenSpan(_ySpan[n], y0 + e->offset.yMin);
+    _cost += widenSpan(_ySpan[n], y0 + e->offset.yMax);
+    const std::uint64_t bit = std::uint64_t(1) << n;
+    if (--_pinsLeft[n] == 0)
+      _openNets &= ~bit;
+    else
+      _openNets |= bit;
+  }
+  const double width = _problem._cellWidths[q];
+  _negWidthLeft -= std::min(width, 0.0);
+  _rowEnd[r] += width;
+  _rowMax[r] = std::max(_rowMax[r], _rowEnd[r]);
+
+  const double frontier = std::min(_rowEnd[0], _rowEnd[1]) + _negWidthLeft;
+  const double* minPinOffset = _problem._netlist.minPinOffset.get();
+  for (std::uint64_t set = _openNets; set != 0; set &= set - 1) {
+    const unsigned n = unsigned(std::countr_zero(set));
+    SmPlSpan& s = _xSpan[n];
+    const double x = frontier + minPinOffset[n];
+    if (x >= s.min && x > s.max) {
+      _cost += x - s.max;
+      s.max = x;
+    }
+  }
+}
+
+double twoRowDPStacks::rowViolation(unsigned r) const {
+  const SmallPlacementRow& row = _problem._rows[r];
+  return std::max(0.0, _rowMax[r] - row.xMax) + std::max(0.0, row.xMin - _rowEnd[r]);
+}
+
+// ---------------------------------------------------------------- placer
+
+namespace {
+
+unsigned drawBelow(RandomNumberGeneratorT<RandomKernel250>& gen, unsigned bound) {
+  const long lo = long(gen.getLo());
+  const long span = std::max(1L, long(gen.getHi() - gen.getLo()));
+  long v = lo + long(gen.draw() % static_cast<unsigned long>(span));
+  if (v >= long(bound)) v = long(bound) - 1;
+  return unsigned(v);
+}
+
+}  // namespace
+
+std::size_t twoRowDPSmallPlacer::searchBytes(const std::size_t groupSizes[4]) const {
+  std::size_t slots = 1;
+  for (unsigned g = 0; g < 4; ++g) {
+    const std::size_t d = groupSizes[g] + 1;
+    if (!mulChecked(slots, d, slots) || !mulChecked(slots, d, slots)) return SIZE_MAX;
+  }
+  // Per slot: table pointer, touched index, two flag bits, and at worst one
+  // entry with its partial placement and a heap place.
+  const std::size_t numNets = _problem.getNumNets();
+  const std::size_t perSlot = sizeof(tableEntry*) + sizeof(std::size_t) + 1 + sizeof(tableEntry) +
+                              sizeof(twoRowDPStacks) + sizeof(tableEntry*) +
+                              numNets * (2 * sizeof(SmPlSpan) + sizeof(int));
+  std::size_t bytes;
+  if (!mulChecked(slots, perSlot, bytes)) return SIZE_MAX;
+  return bytes;
+}
+
+void twoRowDPSmallPlacer::checkWorstCaseSize() const {
+  std::size_t positive = 0, other = 0;
+  for (unsigned q = 0; q < _problem.getNumCells(); ++q)
+    (_problem._cellWidths[q] > 0.0 ? positive : other) += 1;
+  // Largest table over every split of the two kinds between the rows.
+  std::size_t worst = 0;
+  for (std::size_t a = 0; a <= positive; ++a)
+    for (std::size_t b = 0; b <= other; ++b) {
+      const std::size_t sizes[4] = {a, positive - a, b, other - b};
+      worst = std::max(worst, searchBytes(sizes));
+    }
+  zovfatal(worst <= maxSearchBytes,
+           "DP2D problem too large: "
+               << _problem.getNumCells() << " cells and " << _problem.getNumNets()
+               << " nets may need "
+               << (worst == SIZE_MAX ? std::string("more than SIZE_MAX") : std::to_string(worst))
+               << " bytes (limit " << maxSearchBytes << ")");
+}
+
+twoRowDPSmallPlacer::twoRowDPSmallPlacer(SmallPlacementProblem& problem, Parameters params)
+    : BaseSmallPlacer(problem, params) {
+  zovfatal(problem._rows.size() == 2, "DP2D requires two rows");
+  zovfatal(problem._netlist.isSetUp(), "DP2D: problem netlist is not set up");
+  const unsigned numCells = problem.getNumCells(), numNets = problem.getNumNets();
+  zovfatal(numCells >= 2, "DP2D requires >= 2 cells");
+  zovfatal(numNets <= kSmallPlMaxNets, "DP2D can't deal with this many nets");
+  SmallPlacementSolution& sol = problem._solutions.at(0);
+  zovfatal(sol._placement.size() == numCells, "DP2D: first solution has " << sol._placement.size()
+                                                                          << " points for "
+                                                                          << numCells << " cells");
+  _placement = Placement(numCells);
+
+  if (!problem._netlist.minPinOffset)
+    problem._netlist.minPinOffset = std::make_unique<double[]>(numNets);
+  for (unsigned n = 0; n < numNets; ++n) {
+    double m = DBL_MAX;
+    for (unsigned q = 0; q < numCells; ++q) {
+      const BBox& p = problem.getPinOffset(q, n);
+      if (!p.isEmpty()) m = std::min(m, p.xMin);
+    }
+    problem._netlist.minPinOffset[n] = m;
+  }
+
+  buildConnectivity();
+  checkWorstCaseSize();
+  _template = std::make_unique<twoRowDPStacks>(problem, _cellPins);
+  _work = std::make_unique<twoRowDPStacks>(problem, _cellPins);
+  _initSolnGiven = false;
+  _order.reserve(numCells);
+  _allowedViolation[0] = _allowedViolation[1] = DBL_MAX;
+
+  for (unsigned q = 0; q < numCells; ++q) _order.push_back(q);
+  if (sol._populated && _params.useInitSoln) {
+    _initSolnGiven = true;
+  } else if (_params.initSolnMethod == Parameters::InitSolnMethod::Random) {
+    RandomNumberGeneratorT<RandomKernel250> gen(0.0, double(numCells), UINT_MAX,
+                                                Verbosity("silent"));
+    for (unsigned i = 0; i < 100 * numCells; ++i) {
+      const unsigned a = drawBelow(gen, numCells);
+      const unsigned b = drawBelow(gen, numCells);
+      std::swap(_order[a], _order[b]);
+    }
+  }
+
+  // Fill row 0 up to the first cell that does not fit; the rest goes to row 1.
+  std::vector<std::vector<int>> lists(2);
+  const SmallPlacementRow& row0 = problem._rows[0];
+  double x0 = row0.xMin;
+  bool inRow1 = false;
+  for (unsigned i = 0; i < numCells; ++i) {
+    const unsigned q = _order[i];
+    const double w = problem._cellWidths[q];
+    if (!inRow1 && (i == 0 || x0 + w <= row0.xMax)) {
+      lists[0].push_back(int(q));
+      x0 += w;
+    } else {
+      inRow1 = true;
+      lists[1].push_back(int(q));
+    }
+  }
+
+  twoRowDPStacks& s = *_work;
+  s.copy(*_template);
+  for (unsigned r = 0; r < 2; ++r)
+    for (int q : lists[r]) {
+      const Point p(s._rowEnd[r], s._rowY[r]);
+      _placement[q] = p;
+      sol._placement[q] = p;
+      s.addNode(q, int(r));
+    }
+  sol._populated = true;
+  _bestCost = s.getCost();
+  _allowedViolation[0] = s.rowViolation(0);
+  _allowedViolation[1] = s.rowViolation(1);
+
+  double result = go(lists);
+  while (result != DBL_MAX) {
+    s.copy(*_template);
+    for (unsigned r = 0; r < 2; ++r)
+      for (int q : lists[r]) {
+        sol._placement[q] = _placement[q];
+        s.addNode(q, int(r));
+      }
+    sol._populated = true;
+    _bestCost = s.getCost();
+    // Summation order differs between the search and this replay.
+    const double tolerance = std::max(1e-6, 1e-9 * std::fabs(result));
+    zovfatal(std::fabs(s.getCost() - result) < tolerance,
+             "best cost from algorithm and newly calculated value disagree");
+    _allowedViolation[0] = s.rowViolation(0);
+    _allowedViolation[1] = s.rowViolation(1);
+    result = go(lists);
+  }
+  // Sampled once per placer, when the entry pool is at its largest.
+  MaxMem::update("Dynamic Programming Two-Row SmallPlacer");
+}
+
+twoRowDPSmallPlacer::~twoRowDPSmallPlacer() = default;
+
+void twoRowDPSmallPlacer::buildConnectivity() {
+  smallPlBuildPinLists(_problem, _pinEdges, _cellPins);
+}
+
+tableEntry* twoRowDPSmallPlacer::getTableEntryFromPool() {
+  if (_pool.empty()) {
+    auto entry = new tableEntry;
+    entry->stacks = std::make_unique<twoRowDPStacks>(*_template);
+    return entry;
+  }
+  tableEntry* entry = _pool.back().release();
+  _pool.pop_back();
+  return entry;
+}
+
+void twoRowDPSmallPlacer::releaseTableEntryToPool(tableEntry* entry) {
+  entry->parent = nullptr;
+  _pool.emplace_back(entry);
+}
+
+double twoRowDPSmallPlacer::go(std::vector<std::vector<int>>& rows) {
+  const std::vector<double>& widths = _problem._cellWidths;
+  std::vector<int>* groups = _groups;
+  for (unsigned g = 0; g < 4; ++g) groups[g].clear();
+  for (unsigned r = 0; r < 2; ++r)
+    for (int q : rows[r]) groups[widths[q] > 0.0 ? r : r + 2].push_back(q);
+  const std::size_t sizes[4] = {groups[0].size(), groups[1].size(), groups[2].size(),
+                                groups[3].size()};
+  zovfatal(searchBytes(sizes) <= maxSearchBytes, "DP2D search table too large");
+  std::size_t stride[8];
+  std::size_t slots = 1;
+  for (unsigned k = 0; k < 8; ++k) {
+    stride[k] = slots;
+    slots *= sizes[k / 2] + 1;
+  }
+  auto indexOf = [&stride](const int* st) {
+    std::size_t i = 0;
+    for (unsigned k = 0; k < 8; ++k) i += std::size_t(st[k]) * stride[k];
+    return i;
+  };
+  const unsigned numCells = unsigned(rows[0].size() + rows[1].size());
+
+  std::vector<tableEntry*>& table = _table;
+  table.assign(slots, nullptr);
+  std::vector<bool>& open = _openFlag;
+  std::vector<bool>& closed = _closedFlag;
+  open.assign(slots, false);
+  closed.assign(slots, false);
+  std::vector<std::size_t>& touched = _touched;
+  touched.clear();
+  touched.reserve(slots);
+  std::vector<tableEntry*>& heap = _heap;
+  heap.clear();
+  two_dp_table_compare cmp;
+  twoRowDPStacks& work = *_work;
+  const double maxAllowed = std::max(_allowedViolation[0], _allowedViolation[1]);
+  const double left0 = _problem._rows[0].xMin, left1 = _problem._rows[1].xMin;
+
+  tableEntry* root = getTableEntryFromPool();
+  std::fill(root->state, root->state + 8, 0);
+  root->parent = nullptr;
+  root->stacks->copy(*_template);
+  table[0] = root;
+  touched.push_back(0);
+  heap.push_back(root);
+  open[0] = true;
+
+  tableEntry* goal = nullptr;
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), cmp);
+    tableEntry* p = heap.back();
+    heap.pop_back();
+    const std::size_t idx = indexOf(p->state);
+    open[idx] = false;
+    closed[idx] = true;
+    unsigned placed = 0;
+    for (unsigned k = 0; k < 8; ++k) placed += unsigned(p->state[k]);
+    if (placed == numCells) {
+      goal = p;
+      break;
+    }
+    for (unsigned g = 0; g < 4; ++g) {
+      const std::size_t k = std::size_t(p->state[2 * g] + p->state[2 * g + 1]);
+      if (k >= groups[g].size()) continue;
+      const int q = groups[g][k];
+      for (int r = 0; r < 2; ++r) {
+        work.copy(*p->stacks);
+        work.addNode(q, r);
+        int next[8];
+        std::copy(p->state, p->state + 8, next);
+        ++next[2 * g + r];
+        const std::size_t ni = indexOf(next);
+        if (table[ni] == nullptr) {
+          tableEntry* e = getTableEntryFromPool();
+          std::copy(next, next + 8, e->state);
+          e->parent = nullptr;
+          // Its stacks are written before they are ever read.
+          table[ni] = e;
+          touched.push_back(ni);
+        }
+        const double violation = std::max(work.rowViolation(0), work.rowViolation(1));
+        const double cost = work.getCost();
+        if (violation > maxAllowed) continue;
+        if ((_initSolnGiven || violation == maxAllowed) && cost >= _bestCost) continue;
+        if (work._rowEnd[0] < left0 || work._rowEnd[1] < left1) continue;
+        tableEntry* e = table[ni];
+        if (open[ni]) {
+          if (e->stacks->getCost() > cost) {
+            e->parent = p;
+            e->stacks->copy(work);
+            smallPlRaiseInHeap(heap, e, cmp);
+          }
+        } else if (closed[ni]) {
+          if (e->stacks->getCost() > cost) {
+            e->parent = p;
+            e->stacks->copy(work);
+            heap.push_back(e);
+            std::push_heap(heap.begin(), heap.end(), cmp);
+            open[ni] = true;
+            closed[ni] = false;
+          }
+        } else {
+          e->parent = p;
+          e->stacks->copy(work);
+          heap.push_back(e);
+          std::push_heap(heap.begin(), heap.end(), cmp);
+          open[ni] = true;
+        }
+      }
+    }
+  }
+
+  double result = DBL_MAX;
+  if (goal != nullptr && goal->stacks->getCost() < _bestCost - 0.001) {
+    std::vector<const tableEntry*> path;
+    for (const tableEntry* e = goal; e != nullptr; e = e->parent) path.push_back(e);
+    std::reverse(path.begin(), path.end());
+    work.copy(*_template);
+    std::size_t counter[4] = {0, 0, 0, 0};
+    std::vector<std::vector<int>> out(2);
+    for (std::size_t k = 1; k < path.size(); ++k) {
+      unsigned pos = 0;
+      for (unsigned u = 0; u < 8; ++u)
+        if (path[k]->state[u] != path[k - 1]->state[u]) {
+          pos = u;
+          break;
+        }
+      const unsigned g = pos / 2;
+      const int r = int(pos % 2);
+      const int q = groups[g][counter[g]++];
+      out[r].push_back(q);
+      _placement[q] = Point(work._rowEnd[r], work._rowY[r]);
+      work.addNode(q, r);
+    }
+    rows[0].swap(out[0]);
+    rows[1].swap(out[1]);
+    result = work.getCost();
+  }
+
+  for (std::size_t i : touched) releaseTableEntryToPool(table[i]);
+  return result;
+}
+
+void twoRowDPSmallPlacer::dump_open_queue(std::vector<tableEntry*>& queue) const {
+  for (const tableEntry* e : queue) {
+    for (unsigned k = 0; k < 8; ++k) std::cout << unsigned(e->state[k]) << " ";
+    std::cout << "->cost: " << e->stacks->getCost() << std::endl;
+  }
+  std::cout << "-------------------------------------" << std::endl;
+}
