@@ -34,9 +34,9 @@ void ClusteredHGraph::setupTree() {
   Timer timer;
   const unsigned type = static_cast<ClHG_ClusteringType::Type>(_params.clType);
   zovfatal(type <= ClHG_ClusteringType::Random, "Cluster Type without a ctor");
-  static const char* const lines[] = {" HEM Clustering Tree",       " PinHEM Clustering Tree",
-                                      " BestHEM Clustering Tree",   " GreedyHEM Clustering Tree",
-                                      " CutOpt Clustering Tree",    " Random Clustering Tree"};
+  static const char* const lines[] = {" HEM Clustering Tree",     " PinHEM Clustering Tree",
+                                      " BestHEM Clustering Tree", " GreedyHEM Clustering Tree",
+                                      " CutOpt Clustering Tree",  " Random Clustering Tree"};
   if (_params.verb.forActions > 1) std::cout << lines[type] << std::endl;
   switch (type) {
     case ClHG_ClusteringType::HEM:

@@ -128,8 +128,7 @@ class ClusteredHGraph : public HEMClusteredHGraph,
   ClusteredHGraph(const HGraphFixed& graph, const Parameters& params, const Partitioning& fixed,
                   const Partitioning& initial, PlacementWOrient* placement);
   // Levels cut from the filled name hierarchy of `graph`.
-  ClusteredHGraph(FillableHierarchy& hierarchy, const HGraphFixed& graph,
-                  const Parameters& params);
+  ClusteredHGraph(FillableHierarchy& hierarchy, const HGraphFixed& graph, const Parameters& params);
   ~ClusteredHGraph() override = default;
 
   // Runs the rule of the clustering type.

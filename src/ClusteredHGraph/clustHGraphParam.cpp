@@ -33,8 +33,8 @@ ClHG_ClusteringType::ClHG_ClusteringType(int argc, const char** argv) : _type(HE
   static const struct {
     const char* name;
     Type type;
-  } names[] = {{"PHEM", PHEM},     {"HEM", HEM},       {"BHEM", BHEM},
-               {"GRHEM", GRHEM},   {"CutOpt", CutOpt}, {"Random", Random}};
+  } names[] = {{"PHEM", PHEM},   {"HEM", HEM},       {"BHEM", BHEM},
+               {"GRHEM", GRHEM}, {"CutOpt", CutOpt}, {"Random", Random}};
   for (const auto& n : names)
     if (strcasecmp(name, n.name) == 0) {
       _type = n.type;

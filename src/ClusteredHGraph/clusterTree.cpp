@@ -16,20 +16,45 @@ RandomRawUnsignedT<RandomKernel250> ClHG_ClusterTreeBase::_rng(UINT_MAX, Verbosi
 ClHG_ClNet::ClHG_ClNet(const HGFEdge& edge)
     : _netId(edge.getIndex()), _maxDegree(edge.getDegree()), _weight(edge.getWeight()) {
   _clusters.reserve(edge.getDegree());
+  _entries.reserve(edge.getDegree());
 }
+
+namespace {
+[[noreturn]] void notOnNet(const ClHG_ClNet& net, const ClHG_Cluster& cluster) {
+  std::cout << "NetId " << net._netId << std::endl
+            << " MaxDegree: " << net._maxDegree << std::endl
+            << " Degree:    " << net._clusters.size() << std::endl
+            << " Failed trying to remove Cluster " << cluster._id << " which has degree "
+            << cluster._cutNets.size() << std::endl;
+  zovfatalNow("removing a cluster not on the net");
+  std::abort();
+}
+}  // namespace
 
 void ClHG_ClNet::removeCluster(ClHG_Cluster& cluster) {
   auto it = std::find(_clusters.begin(), _clusters.end(), &cluster);
-  if (it == _clusters.end()) {
-    std::cout << "NetId " << _netId << std::endl
-              << " MaxDegree: " << _maxDegree << std::endl
-              << " Degree:    " << _clusters.size() << std::endl
-              << " Failed trying to remove Cluster " << cluster._id << " which has degree "
-              << cluster._cutNets.size() << std::endl;
-    zovfatal(false, "removing a cluster not on the net");
-  }
-  *it = _clusters.back();
+  if (it == _clusters.end()) notOnNet(*this, cluster);
+  const unsigned entry = _entries[std::size_t(it - _clusters.begin())];
+  removeClusterAt(cluster, entry);
+}
+
+void ClHG_ClNet::removeClusterAt(ClHG_Cluster& cluster, unsigned entry) {
+  const unsigned pos = entry < cluster._cutNets.size() ? cluster._cutNets[entry].pos : UINT_MAX;
+  if (pos >= _clusters.size() || _clusters[pos] != &cluster) notOnNet(*this, cluster);
+  ClHG_Cluster* last = _clusters.back();
+  const unsigned lastEntry = _entries.back();
+  _clusters[pos] = last;
+  _entries[pos] = lastEntry;
+  last->_cutNets[lastEntry].pos = pos;
   _clusters.pop_back();
+  _entries.pop_back();
+  cluster._cutNets[entry].pos = UINT_MAX;
+}
+
+void ClHG_ClNet::addCluster(ClHG_Cluster& cluster, unsigned entry) {
+  cluster._cutNets[entry].pos = static_cast<unsigned>(_clusters.size());
+  _clusters.push_back(&cluster);
+  _entries.push_back(entry);
 }
 
 std::ostream& operator<<(std::ostream& os, const ClHG_ClNet& n) {
@@ -43,9 +68,9 @@ std::ostream& operator<<(std::ostream& os, const ClHG_ClNet& n) {
 ClHG_Cluster::ClHG_Cluster(const HGFNode& node, ClHG_ClusterTreeBase& tree, PartitionIds fixed,
                            PartitionIds part)
     : _id(node.getIndex()),
-      _area(node.getGraph().getWeight(node.getIndex(), 0)),
       _part(part),
-      _fixed(fixed) {
+      _fixed(fixed),
+      _area(node.getGraph().getWeight(node.getIndex(), 0)) {
   _cutNets.reserve(2 * std::size_t(node.getDegree()));
   for (const HGFEdge* e : node.edges())
     if (e->getDegree() > 1) _cutNets.push_back({e->getIndex(), &tree._nets[e->getIndex()], 1});
@@ -160,12 +185,11 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
     _nets.emplace_back(*e);
   }
   const Partitioning& fixed0 = _fixedPartitionings[0];
-  zovfatal(fixed0.size() >= numNodes, "fixed partitioning has " << fixed0.size()
-                                                                << " entries for " << numNodes
-                                                                << " nodes");
-  zovfatal(!initial || initial->size() >= numNodes,
-           "initial partitioning has " << initial->size() << " entries for " << numNodes
-                                       << " nodes");
+  zovfatal(fixed0.size() >= numNodes,
+           "fixed partitioning has " << fixed0.size() << " entries for " << numNodes << " nodes");
+  zovfatal(!initial || initial->size() >= numNodes, "initial partitioning has "
+                                                        << initial->size() << " entries for "
+                                                        << numNodes << " nodes");
   _clusters.reserve(numNodes);
   for (unsigned i = 0; i < numNodes; ++i) {
     const PartitionIds part = initial ? (*initial)[i] : PartitionIds(0xFFFFFFFFu);
@@ -177,7 +201,7 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
     _clusters.push_back(c);
     _totalArea += c->_area;
     if (c->_area > 0) _minNonZeroArea = std::min(_minNonZeroArea, c->_area);
-    for (ClHG_CutNet& e : c->_cutNets) e.net->_clusters.push_back(c);
+    for (unsigned k = 0; k < c->_cutNets.size(); ++k) c->_cutNets[k].net->addCluster(*c, k);
   }
   _numTermClusters = numTerms - static_cast<unsigned>(_unclusterable.size());
 
@@ -195,12 +219,13 @@ ClHG_ClusterTreeBase::~ClHG_ClusterTreeBase() {
 }
 
 void ClHG_ClusterTreeBase::detachFromNets(ClHG_Cluster& c) {
-  for (auto it = c._cutNets.rbegin(); it != c._cutNets.rend(); ++it) it->net->removeCluster(c);
+  for (unsigned k = static_cast<unsigned>(c._cutNets.size()); k-- > 0;)
+    c._cutNets[k].net->removeClusterAt(c, k);
 }
 
 void ClHG_ClusterTreeBase::attachToNets(ClHG_Cluster& c) {
-  for (auto it = c._cutNets.rbegin(); it != c._cutNets.rend(); ++it)
-    it->net->_clusters.push_back(&c);
+  for (unsigned k = static_cast<unsigned>(c._cutNets.size()); k-- > 0;)
+    c._cutNets[k].net->addCluster(c, k);
 }
 
 ClHG_Cluster* ClHG_ClusterTreeBase::mergePair(ClHG_Cluster& first, ClHG_Cluster& second,
@@ -351,8 +376,7 @@ void ClHG_ClusterTreeBase::addTopLevelPartitioning() {
 double ClHG_ClusterTreeBase::evalCurrentClustering() const {
   double sum = 0;
   for (const ClHG_ClNet& n : _nets)
-    if (n._clusters.size() > 1)
-      sum += double(n._clusters.size() - 1) / double(n._maxDegree - 1);
+    if (n._clusters.size() > 1) sum += double(n._clusters.size() - 1) / double(n._maxDegree - 1);
   return sum;
 }
 
@@ -402,29 +426,18 @@ void ClHG_ClusterTreeBase::printStats() const {
 }
 
 void ClHG_ClusterTreeBase::spinRandomNumber(unsigned n) {
-  zovwarn(n <= 100, "Kolm says: \"Since every random bit is just as random as every other "
-                    "random bit,\n"
-                    "the maximum number of bits to spin should be no more than the total "
-                    "number of\n"
-                    "different starts desired. If you spin more than 100 times, then you "
-                    "should be\n"
-                    "running more than 100 starts.\"");
+  zovwarn(n <= 100,
+          "Kolm says: \"Since every random bit is just as random as every other "
+          "random bit,\n"
+          "the maximum number of bits to spin should be no more than the total "
+          "number of\n"
+          "different starts desired. If you spin more than 100 times, then you "
+          "should be\n"
+          "running more than 100 starts.\"");
   for (unsigned i = 0; i < n; ++i) _rng.draw();
 }
 
 // ---------------------------------------------------------------- matching help
-
-bool ClHG_ClusterTreeBase::passesSeedTest(const ClHG_Cluster& seed, double maxChildArea) const {
-  return seed._tag == 0 && !seed._cutNets.empty() && seed._clusterable && !seed._terminal &&
-         seed._area <= maxChildArea;
-}
-
-bool ClHG_ClusterTreeBase::isCandidate(const ClHG_Cluster& seed, const ClHG_Cluster& c,
-                                       double maxChildArea, double maxNewArea) const {
-  if (!compatible(seed, c) || c._tag != 0 || &c == &seed || !c._clusterable) return false;
-  return (c._area + seed._area <= maxNewArea && c._area <= maxChildArea) || c._area == 0 ||
-         seed._area == 0;
-}
 
 double ClHG_ClusterTreeBase::connectionWeight(double base, double ac, double as) const {
   switch (_params.weightOption) {
@@ -447,10 +460,12 @@ double ClHG_ClusterTreeBase::connectionWeight(double base, double ac, double as)
   }
 }
 
-double ClHG_ClusterTreeBase::collectBestCandidates(
-    const ClHG_Cluster& seed, double maxChildArea, double maxNewArea, unsigned maxDegree,
-    bool pinBase, std::vector<double>& connWeight, std::vector<ClHG_Cluster*>& adjNodes,
-    std::vector<ClHG_Cluster*>& bestNodes, bool talk) {
+double ClHG_ClusterTreeBase::collectBestCandidates(const ClHG_Cluster& seed, double maxChildArea,
+                                                   double maxNewArea, unsigned maxDegree,
+                                                   bool pinBase, std::vector<double>& connWeight,
+                                                   std::vector<ClHG_Cluster*>& adjNodes,
+                                                   std::vector<ClHG_Cluster*>& bestNodes,
+                                                   bool talk) {
   adjNodes.clear();
   const double as = std::max(_minNonZeroArea, seed._area);
   for (const ClHG_CutNet& e : seed._cutNets) {

@@ -4,6 +4,7 @@
 #ifndef CLUSTEREDHGRAPH_CLUSTERTREE_H
 #define CLUSTEREDHGRAPH_CLUSTERTREE_H
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -19,10 +20,12 @@ class ClHG_ClNet;
 
 // One net of a cluster's cut-net list. The pin count is 32 bits wide, so a
 // cluster holding more than 65535 pins of one net still sees the whole net.
+// pos: the cluster's place in the net's cluster list while it is on the net.
 struct ClHG_CutNet {
   unsigned netId;
   ClHG_ClNet* net;
   unsigned numPins;
+  unsigned pos = UINT_MAX;
 };
 
 class ClHG_Cluster {
@@ -35,14 +38,15 @@ class ClHG_Cluster {
   // This cluster absorbs `other`, which the caller then marks and discards.
   void mergeWith(ClHG_Cluster& other, ClHG_ClusterTreeBase& tree);
 
+  // The fields every candidate test reads come first, in one cache line.
   unsigned _id;
-  double _area;
-  std::vector<ClHG_CutNet> _cutNets;
   std::int16_t _tag = 32767;
-  PartitionIds _part;
-  PartitionIds _fixed;
   bool _terminal = false;
   bool _clusterable = true;
+  PartitionIds _part;
+  PartitionIds _fixed;
+  double _area;
+  std::vector<ClHG_CutNet> _cutNets;
   // Nodes of the latest level that make up the cluster.
   std::vector<unsigned> _mappings;
 };
@@ -55,9 +59,16 @@ class ClHG_ClNet {
 
   // Swaps the last entry into the cluster's place; fatal when absent.
   void removeCluster(ClHG_Cluster& cluster);
+  // The same for the cluster whose cut-net entry `entry` names this net,
+  // found through the entry's position instead of a search.
+  void removeClusterAt(ClHG_Cluster& cluster, unsigned entry);
+  // Appends the cluster, whose cut-net entry `entry` names this net.
+  void addCluster(ClHG_Cluster& cluster, unsigned entry);
 
   unsigned _netId;
   std::vector<ClHG_Cluster*> _clusters;
+  // For each cluster of the list, the index of its cut-net entry of this net.
+  std::vector<unsigned> _entries;
   unsigned _maxDegree;
   // 0 once folded into a parallel net: dead for every later step.
   double _weight;
@@ -128,8 +139,15 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
     return !(a._part & a._fixed & b._part & b._fixed).isEmpty();
   }
   bool isCandidate(const ClHG_Cluster& seed, const ClHG_Cluster& c, double maxChildArea,
-                   double maxNewArea) const;
-  bool passesSeedTest(const ClHG_Cluster& seed, double maxChildArea) const;
+                   double maxNewArea) const {
+    if (!compatible(seed, c) || c._tag != 0 || &c == &seed || !c._clusterable) return false;
+    return (c._area + seed._area <= maxNewArea && c._area <= maxChildArea) || c._area == 0 ||
+           seed._area == 0;
+  }
+  bool passesSeedTest(const ClHG_Cluster& seed, double maxChildArea) const {
+    return seed._tag == 0 && !seed._cutNets.empty() && seed._clusterable && !seed._terminal &&
+           seed._area <= maxChildArea;
+  }
   double connectionWeight(double base, double candArea, double seedArea) const;
   // Candidates of the seed on its nets of degree 2 to maxDegree, weighed by
   // the nets they share; the best ones (ties to the smaller area) go to

@@ -198,8 +198,8 @@ void FillableHierarchy::insertClusteringIntoHierarchy(const SubHGraph& sub,
   const unsigned top = tree.getNumLevels() - 1;
   for (unsigned j = 1; j <= top; ++j) {
     const std::vector<unsigned>& map = tree.getClusterMap(j - 1);
-    zovfatal(map.size() == prevSize,
-             map.size() << " - map is not as big as prevLvlSize - " << prevSize);
+    zovfatal(map.size() == prevSize, map.size()
+                                         << " - map is not as big as prevLvlSize - " << prevSize);
     const HGraphFixed& level = tree.getGraph(j);
     const unsigned levelFirst = getNumNodes();
     for (unsigned i = 0; i < level.getNumNodes(); ++i) appendNode(newName(), level.getWeight(i, 0));
@@ -274,7 +274,8 @@ HGraphForHierarchy::HGraphForHierarchy(const std::vector<unsigned>& nodes, unsig
   // Only the counters touched here need clearing for the next construction.
   for (unsigned v : nodes)
     for (unsigned e : h.getNodeEdges(v)) _clusteredDegree[e] = 0;
-  _edgeMapping = std::make_shared<Mapping>(static_cast<unsigned>(origNets.size()), numNets, origNets);
+  _edgeMapping =
+      std::make_shared<Mapping>(static_cast<unsigned>(origNets.size()), numNets, origNets);
 }
 
 // ---------------------------------------------------------------- tree levels

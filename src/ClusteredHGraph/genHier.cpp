@@ -62,8 +62,7 @@ void GenericHierarchy::linkByParentNames(const std::vector<std::string>& parentN
   std::fill(_parents.begin(), _parents.end(), UINT_MAX);
   for (unsigned i = 0; i < _names.size(); ++i) {
     auto it = _nameMap.find(parentNames[i]);
-    zovfatal(it != _nameMap.end(),
-             _names[i] << "'s parent was not defined: " << parentNames[i]);
+    zovfatal(it != _nameMap.end(), _names[i] << "'s parent was not defined: " << parentNames[i]);
     _parents[i] = it->second;
     if (it->second == i)
       _root = i;
@@ -199,8 +198,8 @@ GenericHierarchy::GenericHierarchy(const char* fileName) {
         const std::size_t q1 = w.find('"');
         zovfatal(q1 != std::string::npos, "name attribute without a quoted value: " << w);
         const std::size_t q2 = w.find('"', q1 + 1);
-        names.push_back(w.substr(q1 + 1, q2 == std::string::npos ? std::string::npos
-                                                                  : q2 - q1 - 1));
+        names.push_back(
+            w.substr(q1 + 1, q2 == std::string::npos ? std::string::npos : q2 - q1 - 1));
       } else if (equalsNoCase(key, "parent")) {
         const std::size_t q1 = w.find('"');
         zovfatal(q1 != std::string::npos, "parent attribute without a quoted value: " << w);
@@ -233,7 +232,7 @@ void GenericHierarchy::deleteNode(unsigned node) {
 void GenericHierarchy::saveHCL(const char* fileName) const {
   std::ofstream out(fileName ? fileName : "");
   zovwarn(out.is_open(), "Could not open file " << (fileName ? fileName : "(null)")
-                                                 << " for writing; hierarchy not saved");
+                                                << " for writing; hierarchy not saved");
   if (!out.is_open()) return;
   out << "<hcl>\n"
       << "<header>\n"

@@ -90,9 +90,8 @@ void HEMClusteredHGraph::matchingLevel(double maxChildArea, double maxNewArea, u
       collectBestCandidates(seed, maxChildArea, maxNewArea, 30, false, _connWeight, _adjNodes,
                             _bestNodes, talk);
       if (_bestNodes.empty()) continue;
-      ClHG_Cluster& partner = _bestNodes.size() == 1
-                                  ? *_bestNodes[0]
-                                  : *_bestNodes[_rng.draw() % _bestNodes.size()];
+      ClHG_Cluster& partner =
+          _bestNodes.size() == 1 ? *_bestNodes[0] : *_bestNodes[_rng.draw() % _bestNodes.size()];
       if (positions && !seed._terminal && !partner._terminal) {
         const Point& a = (*positions)[seed._id];
         const Point& b = (*positions)[partner._id];

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <sstream>
 
 #include "ZovCommon/zovassert.h"
@@ -134,11 +135,42 @@ double HGTextInput::needDouble(const char* what) {
   return v;
 }
 
+namespace {
+
+// A plain decimal ("-12.375", at most 15 digits): its digits and the power
+// of ten below them are exact doubles, so one division rounds it as
+// from_chars does. False for any other form.
+bool parseShortDecimal(const char* p, const char* e, double& out) {
+  static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  std::uint64_t m = 0;
+  int digits = 0, fraction = 0;
+  const char* start = p;
+  for (; p < e && *p >= '0' && *p <= '9'; ++p, ++digits) m = m * 10 + unsigned(*p - '0');
+  if (p == start) return false;
+  if (p < e && *p == '.') {
+    start = ++p;
+    for (; p < e && *p >= '0' && *p <= '9'; ++p, ++digits) m = m * 10 + unsigned(*p - '0');
+    fraction = static_cast<int>(p - start);
+    if (fraction == 0) return false;
+  }
+  if (p != e || digits > 15) return false;
+  double v = static_cast<double>(m);
+  if (fraction) v /= kPow10[fraction];
+  out = negative ? -v : v;
+  return true;
+}
+
+}  // namespace
+
 bool HGTextInput::parseDouble(std::string_view tok, double& out) {
   const char* b = tok.data();
   const char* e = b + tok.size();
   if (b < e && *b == '+') ++b;
   if (b == e) return false;
+  if (parseShortDecimal(b, e, out)) return true;
   auto res = std::from_chars(b, e, out);
   return res.ec == std::errc() && res.ptr == e;
 }
@@ -154,8 +186,8 @@ bool HGTextInput::parseUnsigned(std::string_view tok, unsigned& out) {
 bool HGTextInput::iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
+    if (a[i] != b[i] && std::tolower(static_cast<unsigned char>(a[i])) !=
+                            std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }

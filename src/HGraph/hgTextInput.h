@@ -7,7 +7,9 @@
 #ifndef HGRAPH_HGTEXTINPUT_H
 #define HGRAPH_HGTEXTINPUT_H
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -44,6 +46,19 @@ class HGTextInput {
 
   // Blanks and tabs; never a line end.
   void skipBlanks() {
+    if (_p < _end && *_p != ' ' && *_p != '\t') return;  // the usual case
+    // Longer runs (indentation, aligned columns) eight bytes at a time.
+    if constexpr (std::endian::native == std::endian::little) {
+      while (_end - _p >= 8) {
+        const std::uint64_t w = load8(_p);
+        const std::uint64_t other = nonZeroBytes(w ^ kEach * ' ') & nonZeroBytes(w ^ kEach * '\t');
+        if (other) {
+          _p += std::countr_zero(other) / 8;
+          return;
+        }
+        _p += 8;
+      }
+    }
     while (_p < _end && (*_p == ' ' || *_p == '\t')) ++_p;
   }
   // Up to, not including, the next line end.
@@ -140,9 +155,34 @@ class HGTextInput {
  private:
   std::string_view tokenHere() {
     const char* b = _p;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Eight bytes at a time up to the first byte below '!', the only ones
+      // that can be white space (the lowest flagged byte is exact).
+      while (_end - _p >= 8) {
+        const std::uint64_t w = load8(_p);
+        const std::uint64_t low = (w - kEach * 0x21) & ~w & (kEach * 0x80);
+        if (!low) {
+          _p += 8;
+          continue;
+        }
+        _p += std::countr_zero(low) / 8;
+        if (isSpace(*_p)) return {b, std::size_t(_p - b)};
+        ++_p;  // a control character inside the token
+      }
+    }
     while (_p < _end && !isSpace(*_p)) ++_p;
     return {b, std::size_t(_p - b)};
   }
+  static std::uint64_t load8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  }
+  // The high bit of every byte of v that is not zero.
+  static std::uint64_t nonZeroBytes(std::uint64_t v) {
+    return (((v & (kEach * 0x7F)) + kEach * 0x7F) | v) & (kEach * 0x80);
+  }
+  static constexpr std::uint64_t kEach = 0x0101010101010101ull;
   // Runs a shared check on the text from the current position, where it is
   // known to fail, so that the report is the shared one.
   template <class Manip>

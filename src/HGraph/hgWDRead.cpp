@@ -2,6 +2,8 @@
 // pin directions and offsets from .nets files, soft blocks from blocks files.
 //
 // Files are read whole and scanned in memory (HGTextInput).
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -32,6 +34,35 @@ std::string_view checkedName(const HGTextInput& in, std::string_view name, int l
   return name;
 }
 
+// Room for n elements whose pages are asked to be huge (big tables then
+// cost a few page faults, not thousands); v holds what it held before. A
+// hint only.
+template <class T>
+void reserveHuge(std::vector<T>& v, std::size_t n) {
+  if (v.capacity() >= n) return;
+  v.reserve(n);
+  constexpr std::uintptr_t kHuge = std::uintptr_t(1) << 21;
+  const std::uintptr_t b =
+      (reinterpret_cast<std::uintptr_t>(v.data() + v.size()) + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t e = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity()) & ~(kHuge - 1);
+  if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+}
+
+// The node count a .nodes header announces, 0 when it does not read
+// plainly; nothing is consumed.
+unsigned announcedNodes(HGTextInput& in) {
+  const HGTextInput::Mark at = in.mark();
+  in.word();  // the tool's own word
+  bool ok = HGTextInput::iequals(in.word(), "nodes") && in.word() == "1.0";
+  in.skipToEol();
+  in.eatHash();
+  ok = ok && HGTextInput::iequals(in.word(), "NumNodes") && in.word() == ":";
+  unsigned count = 0;
+  if (!ok || !HGTextInput::parseUnsigned(in.word(), count)) count = 0;
+  in.reset(at);
+  return count;
+}
+
 bool startsNumber(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 // One node of the net being read: its pins' box and direction.
@@ -47,14 +78,26 @@ struct NetPinOfNode {
 
 void HGraphWDimensions::readNodes(const char* fileName) {
   const bool freshMap = _nodeNameMap.empty();
+  // The plain reader reports a file it cannot open.
+  HGTextInput in;
+  const bool opened = fileName && in.open(fileName);
+  if (opened && _nodes.empty()) {
+    // Node and name lists made on huge pages before the plain reader fills
+    // them (a hint only; it checks the header itself).
+    const std::size_t count = std::min<std::size_t>(announcedNodes(in), in.size() / 2 + 1);
+    reserveHuge(_nodes, count);
+    reserveHuge(_nodeNames, count);
+  }
   HGraphFixed::readNodes(fileName);
   const unsigned n = getNumNodes();
+  reserveHuge(_nodeWidths, n);
+  reserveHuge(_nodeHeights, n);
+  reserveHuge(_nodeSymmetries, n);
   _nodeWidths.assign(n, 1.0);
   _nodeHeights.assign(n, 1.0);
   _nodeSymmetries.assign(n, Symmetry());
 
-  HGTextInput in;
-  openOrDie(in, fileName);
+  if (!opened) openOrDie(in, fileName);
   // Header and counts were checked by the plain reader.
   for (int i = 0; i < 3; ++i) {
     in.eatHash();
@@ -146,18 +189,24 @@ struct NetNameAhead {
   unsigned before;
 };
 
-// Whether the checks of a net's first line (keyword, ':', pin count) pass;
-// nothing is consumed.
-bool netLineOk(HGTextInput& in) {
+// The first line of a net up to its pin count, read at once when the
+// checks of the keyword, ':' and the count would pass; false (nothing
+// consumed) when one would fail.
+bool readNetLine(HGTextInput& in, unsigned& degree) {
   const HGTextInput::Mark at = in.mark();
   const std::string_view key = in.word();
   const std::string_view colon = in.word();
   const std::string_view count = in.word();
+  if (HGTextInput::iequals(key, "NetDegree") && colon == ":" && !count.empty() &&
+      count[0] >= '0' && count[0] <= '9') {
+    const auto res = std::from_chars(count.data(), count.data() + count.size(), degree);
+    if (res.ec == std::errc()) {
+      in.reset(HGTextInput::Mark{res.ptr, in.line()});
+      return true;
+    }
+  }
   in.reset(at);
-  if (!HGTextInput::iequals(key, "NetDegree") || colon != ":") return false;
-  if (count.empty() || count[0] < '0' || count[0] > '9') return false;
-  unsigned d = 0;
-  return std::from_chars(count.data(), count.data() + count.size(), d).ec == std::errc();
+  return false;
 }
 
 // A box of one point (what BBox().add gives).
@@ -199,7 +248,7 @@ void HGraphWDimensions::readNets(const char* fileName) {
         unsigned announced = 0;
         if (HGTextInput::parseUnsigned(in.wordOnLine(), announced)) {
           netsHint = std::min<std::size_t>(announced, in.size() / 16 + 1);
-          getNetNames().reserve(getNetNames().size() + netsHint);
+          reserveHuge(getNetNames(), getNetNames().size() + netsHint);
           _netNameMap.reserve(netsHint);
         }
       }
@@ -220,13 +269,13 @@ void HGraphWDimensions::readNets(const char* fileName) {
   // Without a shared section, a net has mostly one source and sinks.
   const std::size_t room = std::min<std::size_t>(numPins, in.size() / 2 + 1);
   if (_param.makeAllSrcSnk) {
-    _srcSnkPinQueue.reserve(_srcSnkPinQueue.size() + room);
+    reserveHuge(_srcSnkPinQueue, _srcSnkPinQueue.size() + room);
   } else {
     const std::size_t sources = netsHint ? std::min(netsHint, room) : room / 2;
-    _srcPinQueue.reserve(_srcPinQueue.size() + sources);
-    _snkPinQueue.reserve(_snkPinQueue.size() + room - sources);
+    reserveHuge(_srcPinQueue, _srcPinQueue.size() + sources);
+    reserveHuge(_snkPinQueue, _snkPinQueue.size() + room - sources);
   }
-  if (_edges.capacity() < _edges.size() + netsHint) _edges.reserve(_edges.size() + netsHint);
+  reserveHuge(_edges, _edges.size() + netsHint);
 
   std::vector<std::string>& netNames = getNetNames();
   const bool allSrcSnk = _param.makeAllSrcSnk;
@@ -340,10 +389,14 @@ void HGraphWDimensions::readNets(const char* fileName) {
     in.eatHash();
     if (in.atEnd()) ranShort();
     const int netLine = in.line();
-    if (!netLineOk(in)) resolve();
-    in.needCaseWord("NetDegree");
-    in.needWord(":");
-    const unsigned degree = in.needUnsigned();
+    unsigned degree = 0;
+    if (!readNetLine(in, degree)) {
+      // One of the checks fails: the lines before are reported first.
+      resolve();
+      in.needCaseWord("NetDegree");
+      in.needWord(":");
+      degree = in.needUnsigned();
+    }
     const std::string_view rawNetName = in.wordOnLine();
     if (rawNetName.size() > kMaxNameLength) resolve();
     const std::string_view netName = checkedName(in, rawNetName, netLine);
@@ -387,7 +440,9 @@ void HGraphWDimensions::readNets(const char* fileName) {
       p.line = line;
       p.dir = 'B';
       p.offset = false;
+#ifdef O_PF
       _nodeNameMap.prefetch(p.hash);
+#endif
       in.skipBlanks();
       while (!in.atEol()) {
         const char raw = in.get();

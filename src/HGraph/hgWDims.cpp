@@ -1,8 +1,12 @@
 #include "HGraph/hgWDims.h"
 
+#include <sys/mman.h>
+
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <iostream>
+#include <span>
 #include <utility>
 
 #include "ZovCommon/zovassert.h"
@@ -11,6 +15,20 @@ const double HGraphWDimensions::DEFAULT_MIN_AR = 0.5;
 const double HGraphWDimensions::DEFAULT_MAX_AR = 2.0;
 
 namespace {
+
+// Room for n elements whose pages are asked to be huge (big tables then
+// cost a few page faults, not thousands); v holds what it held before. A
+// hint only.
+template <class T>
+void reserveHuge(std::vector<T>& v, std::size_t n) {
+  if (v.capacity() >= n) return;
+  v.reserve(n);
+  constexpr std::uintptr_t kHuge = std::uintptr_t(1) << 21;
+  const std::uintptr_t b =
+      (reinterpret_cast<std::uintptr_t>(v.data() + v.size()) + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t e = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity()) & ~(kHuge - 1);
+  if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+}
 
 // Running sums of `counts`, one entry more than `counts` (the total last).
 void prefixSums(const std::vector<unsigned>& counts, std::vector<unsigned>& first) {
@@ -192,6 +210,8 @@ void HGraphWDimensions::finalize() {
       _pinOffsets.clear();
       setupCenterPinOffsets();
     }
+    _nodeMap.reserve(getNumNodes());
+    _edgeMap.reserve(getNumEdges());
     createIdentityMappings();
     return;
   }
@@ -199,7 +219,9 @@ void HGraphWDimensions::finalize() {
   const unsigned n = getNumNodes();
   std::vector<HGWDimsPin>* const queues[3] = {&_srcPinQueue, &_srcSnkPinQueue, &_snkPinQueue};
 
-  std::vector<unsigned> edgeCounts(getNumEdges(), 0);
+  std::vector<unsigned> edgeCounts;
+  reserveHuge(edgeCounts, getNumEdges());
+  edgeCounts.assign(getNumEdges(), 0);
   for (const std::vector<HGWDimsPin>* q : queues)
     for (const HGWDimsPin& p : *q) {
       if (p.edgeIdx == UINT_MAX) continue;
@@ -228,21 +250,56 @@ void HGraphWDimensions::finalize() {
     keep[j] = !isStripped(edgeCounts[j]);
     if (!keep[j]) edgeCounts[j] = 0;
   }
-  std::vector<unsigned> nodeCounts(n, 0);
+  std::vector<unsigned> nodeCounts;
+  reserveHuge(nodeCounts, n);
+  nodeCounts.assign(n, 0);
   for (const std::vector<HGWDimsPin>* q : queues)
     for (const HGWDimsPin& p : *q)
       if (p.edgeIdx != UINT_MAX && keep[p.edgeIdx]) ++nodeCounts[p.nodeIdx];
 
   allocateIncidence(nodeCounts, edgeCounts);
+  reserveHuge(_noeFirst, std::size_t(m) + 1);
+  reserveHuge(_eonFirst, std::size_t(n) + 1);
   prefixSums(edgeCounts, _noeFirst);
   prefixSums(nodeCounts, _eonFirst);
   const unsigned total = _noeFirst[m];
+  reserveHuge(_noePinIdx, total);
+  reserveHuge(_eonPinIdx, total);
   _noePinIdx.assign(total, 0);
   _eonPinIdx.assign(total, 0);
-  _pinOffsets.reserve(_pinOffsets.size() + total);
+  reserveHuge(_pinOffsets, _pinOffsets.size() + total);
 
+  // The pins' nodes lie scattered: each pin's node, its list slot and its
+  // table slot are loaded some pins ahead, in three steps that each need the
+  // one before.
+  constexpr std::size_t kAhead = 8;
   auto place = [&](const std::vector<HGWDimsPin>& q) {
-    for (const HGWDimsPin& p : q) {
+    const HGWDimsPin* const pins = q.data();
+    const std::size_t count = q.size();
+    for (std::size_t i = 0; i < count; ++i) {
+#ifndef O_NOFPF
+      if (i + 3 * kAhead < count) {
+        const unsigned v = pins[i + 3 * kAhead].nodeIdx;
+        if (v < n) __builtin_prefetch(&_nodes[v]);
+      }
+      if (i + 2 * kAhead < count) {
+        const unsigned v = pins[i + 2 * kAhead].nodeIdx;
+        if (v < n) {
+          __builtin_prefetch(_nodes[v]);
+          __builtin_prefetch(&_eonFirst[v]);
+        }
+      }
+      if (i + kAhead < count) {
+        const unsigned v = pins[i + kAhead].nodeIdx;
+        if (v < n) {
+          const std::span<HGFEdge*> list = mutableEdges(*_nodes[v]);
+          __builtin_prefetch(list.data() + list.size(), 1);
+          const std::size_t slot = std::size_t(_eonFirst[v]) + list.size();
+          if (slot < total) __builtin_prefetch(&_eonPinIdx[slot], 1);
+        }
+      }
+#endif
+      const HGWDimsPin& p = pins[i];
       if (p.edgeIdx == UINT_MAX || !keep[p.edgeIdx]) continue;
       HGFNode* node = _nodes[p.nodeIdx];
       HGFEdge* edge = _edges[p.edgeIdx];
@@ -265,6 +322,9 @@ void HGraphWDimensions::finalize() {
 
   completeFinalize();
   needNames();
+  // Room for the identity maps at once, rather than by rehashing.
+  _nodeMap.reserve(getNumNodes());
+  _edgeMap.reserve(getNumEdges());
   createIdentityMappings();
 }
 

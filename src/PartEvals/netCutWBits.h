@@ -18,9 +18,7 @@ class NetCutWBits : public PartEvalXFace {
   ~NetCutWBits() override = default;
 
   unsigned computeCostOfOneNet(unsigned net) const override;
-  double computeCostOfOneNetDouble(unsigned net) const override {
-    return computeCostOfOneNet(net);
-  }
+  double computeCostOfOneNetDouble(unsigned net) const override { return computeCostOfOneNet(net); }
   unsigned getNetCost(unsigned net) const override { return _netCosts[net]; }
   double getNetCostDouble(unsigned net) const override { return _netCosts[net]; }
   unsigned getTotalCost() const override { return _totalCost; }

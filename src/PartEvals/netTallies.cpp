@@ -28,8 +28,8 @@ NetTallies::NetTallies(const PartitioningProblem& problem, unsigned terminalsCou
       _numPartitions(checkedK(problem.getNumPartitions())),
       _tallies(std::size_t(_hgraph.getNumEdges()) * _numPartitions, 0) {}
 
-NetTallies::NetTallies(const HGraphFixed& hgraph, const Partitioning& part,
-                       unsigned numPartitions, unsigned terminalsCountAs)
+NetTallies::NetTallies(const HGraphFixed& hgraph, const Partitioning& part, unsigned numPartitions,
+                       unsigned terminalsCountAs)
     : PartEvalXFace(hgraph, part),
       _terminalsCountAs(terminalsCountAs),
       _numPartitions(checkedK(numPartitions)),

@@ -13,7 +13,8 @@ unsigned tableSizeFor(unsigned k) {
 
 NetVecGeneric::NetVecGeneric(const PartitioningProblem& problem, const Partitioning& part,
                              unsigned terminalsCountAs)
-    : TalliesWConfigIds(problem, part, terminalsCountAs), _tableSize(tableSizeFor(_numPartitions)) {}
+    : TalliesWConfigIds(problem, part, terminalsCountAs),
+      _tableSize(tableSizeFor(_numPartitions)) {}
 
 NetVecGeneric::NetVecGeneric(const PartitioningProblem& problem, unsigned terminalsCountAs)
     : TalliesWConfigIds(problem, terminalsCountAs), _tableSize(tableSizeFor(_numPartitions)) {}
@@ -29,10 +30,10 @@ void NetVecGeneric::reinitialize() {
 }
 
 void NetVecGeneric::fillTable(unsigned* table) {
-  zovfatal(_numPartitions <= kMaxTablePartitions, std::endl
-                                                      << "Can not precompute generic net-vectors for "
-                                                      << _numPartitions
-                                                      << " partitions (too many)\n");
+  zovfatal(
+      _numPartitions <= kMaxTablePartitions, std::endl
+                                                 << "Can not precompute generic net-vectors for "
+                                                 << _numPartitions << " partitions (too many)\n");
   table[0] = 0;
   for (unsigned id = 1; id < _tableSize; ++id) table[id] = computeCostToCache(id);
 }

@@ -27,7 +27,9 @@ class NetVecGeneric : public TalliesWConfigIds {
   // partitions.
   void fillTable(unsigned* table);
   // The id reduced to the partitions below k: the table index.
-  unsigned tableIndex(unsigned net) const { return _configIds[net].getUnsigned() & (_tableSize - 1); }
+  unsigned tableIndex(unsigned net) const {
+    return _configIds[net].getUnsigned() & (_tableSize - 1);
+  }
 
   unsigned _tableSize;
 };

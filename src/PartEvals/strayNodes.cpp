@@ -21,8 +21,8 @@ StrayNodes::StrayNodes(const PartitioningProblem& problem, unsigned terminalsCou
       _maxPartSize(_hgraph.getNumEdges(), 0),
       _maxPart(_hgraph.getNumEdges(), 0) {}
 
-StrayNodes::StrayNodes(const HGraphFixed& hgraph, const Partitioning& part,
-                       unsigned numPartitions, unsigned terminalsCountAs)
+StrayNodes::StrayNodes(const HGraphFixed& hgraph, const Partitioning& part, unsigned numPartitions,
+                       unsigned terminalsCountAs)
     : TalliesWCosts(hgraph, part, numPartitions, terminalsCountAs),
       _netDegree(_hgraph.getNumEdges(), 0),
       _maxPartSize(_hgraph.getNumEdges(), 0),

@@ -13,8 +13,7 @@ TalliesWConfigIds::TalliesWConfigIds(const PartitioningProblem& problem, const P
   TalliesWConfigIds::reinitializeProper();
 }
 
-TalliesWConfigIds::TalliesWConfigIds(const PartitioningProblem& problem,
-                                     unsigned terminalsCountAs)
+TalliesWConfigIds::TalliesWConfigIds(const PartitioningProblem& problem, unsigned terminalsCountAs)
     : TalliesWCosts(problem, terminalsCountAs),
       _fixedConfigIds(_hgraph.getNumEdges()),
       _configIds(_hgraph.getNumEdges()) {}

@@ -15,9 +15,7 @@ class TalliesWCosts : public NetTallies {
   TalliesWCosts(const HGraphFixed& hgraph, const Partitioning& part, unsigned numPartitions,
                 unsigned terminalsCountAs);
 
-  double computeCostOfOneNetDouble(unsigned net) const override {
-    return computeCostOfOneNet(net);
-  }
+  double computeCostOfOneNetDouble(unsigned net) const override { return computeCostOfOneNet(net); }
   unsigned getNetCost(unsigned net) const override { return _netCosts[net]; }
   double getNetCostDouble(unsigned net) const override { return _netCosts[net]; }
   unsigned getTotalCost() const override { return _totalCost; }

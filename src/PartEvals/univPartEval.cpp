@@ -21,14 +21,20 @@ std::unique_ptr<PartEvalXFace> UniversalPartEval::makeEvaluator(PartEvalType typ
                                                                 const PartitioningProblem& problem,
                                                                 const Partitioning& part) {
   switch (static_cast<PartEvalType::Type>(type)) {
-    case PartEvalType::NetCutWBits: return std::make_unique<NetCutWBits>(problem, part);
+    case PartEvalType::NetCutWBits:
+      return std::make_unique<NetCutWBits>(problem, part);
     case PartEvalType::NetCutWConfigIds:
       return std::make_unique<NetCutWConfigIds>(problem, part, 0);
-    case PartEvalType::NetCutWNetVec: return std::make_unique<NetCutWNetVec>(problem, part, 1);
-    case PartEvalType::BBox1Dim: return std::make_unique<BBox1Dim>(problem, part, 1);
-    case PartEvalType::StrayNodes: return std::make_unique<StrayNodes>(problem, part, 2);
-    case PartEvalType::NetCut2way: return std::make_unique<NetCut2way>(problem, part, 1);
-    case PartEvalType::StrayNodes2way: return std::make_unique<StrayNodes2way>(problem, part, 2);
+    case PartEvalType::NetCutWNetVec:
+      return std::make_unique<NetCutWNetVec>(problem, part, 1);
+    case PartEvalType::BBox1Dim:
+      return std::make_unique<BBox1Dim>(problem, part, 1);
+    case PartEvalType::StrayNodes:
+      return std::make_unique<StrayNodes>(problem, part, 2);
+    case PartEvalType::NetCut2way:
+      return std::make_unique<NetCut2way>(problem, part, 1);
+    case PartEvalType::StrayNodes2way:
+      return std::make_unique<StrayNodes2way>(problem, part, 2);
     case PartEvalType::NetCut2wayWWeights:
       return std::make_unique<NetCut2wayWWeights>(problem, part, 1);
   }

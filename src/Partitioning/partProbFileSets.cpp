@@ -46,8 +46,8 @@ std::string readAuxWord(std::istream& in, int line, const char* what) {
   in >> eatblank;
   std::string w;
   in >> w;
-  zovfatal(w.size() <= kMaxAuxWord, " " << what << " longer than " << kMaxAuxWord
-                                        << " characters in .aux line " << line);
+  zovfatal(w.size() <= kMaxAuxWord,
+           " " << what << " longer than " << kMaxAuxWord << " characters in .aux line " << line);
   return w;
 }
 
@@ -139,9 +139,8 @@ bool PartitioningProblem::read(const char* auxOrBaseName) {
       std::string rest;
       std::getline(aux, rest);
       if (!rest.empty() && rest.back() == '\r') rest.pop_back();
-      zovfatal(rest.size() <= kMaxPartProbLine, " PartProb line longer than "
-                                                    << kMaxPartProbLine << " characters in line "
-                                                    << line);
+      zovfatal(rest.size() <= kMaxPartProbLine,
+               " PartProb line longer than " << kMaxPartProbLine << " characters in line " << line);
       std::vector<std::string> names;
       for (std::size_t pos = 0; pos < rest.size();) {
         const std::size_t b = rest.find_first_not_of(" \t", pos);
@@ -241,7 +240,8 @@ bool PartitioningProblem::read(const char* blkFile, const char* fixFile, const c
           (*_maxCapacities)[p][w] = caps[p][w] + t;
           (*_minCapacities)[p][w] = caps[p][w] - t;
           break;
-        default: zovfatal(false, "Unknown balance tolerance type");
+        default:
+          zovfatal(false, "Unknown balance tolerance type");
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
@@ -41,8 +42,8 @@ std::string readWord(std::istream& in, std::size_t maxLen, int line, const char*
   std::string w;
   in >> w;
   zovfatal(!w.empty(), " " << what << " expected in line " << line);
-  zovfatal(w.size() <= maxLen, " " << what << " longer than " << maxLen
-                                   << " characters in line " << line);
+  zovfatal(w.size() <= maxLen,
+           " " << what << " longer than " << maxLen << " characters in line " << line);
   return w;
 }
 
@@ -102,8 +103,8 @@ void readHeader(std::istream& in, int& line, const char* kind) {
 
 // "<First> <second> : <count>" and the line end.
 unsigned readCountLine(std::istream& in, int& line, const char* first, const char* second) {
-  in >> eathash(line) >> needcaseword(first, line) >> needcaseword(second, line)
-     >> needword(":", line);
+  in >> eathash(line) >> needcaseword(first, line) >> needcaseword(second, line) >>
+      needword(":", line);
   const unsigned n = readCount(in, line);
   in >> needeol(line);
   return n;
@@ -150,6 +151,13 @@ std::string toleranceField(const CapacityTable& caps, const CapacityTable& maxCa
     return true;
   };
   if (std::isfinite(v0)) {
+    // Short texts first (10 rather than 10.000000000000002), then neighbours.
+    for (int digits : {6, 10, 13, 15}) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.*g", digits, v0);
+      const double v = std::strtod(buf, nullptr);
+      if (reproducesPercent(v)) return fmtNum(v) + "%";
+    }
     double up = v0, down = v0;
     for (int k = 0; k < 64; ++k) {
       if (reproducesPercent(up)) return fmtNum(up) + "%";
@@ -176,7 +184,8 @@ bool PartitioningProblem::readBLK(std::istream& in, const char* fileName) {
   const unsigned W = _hgraph->getNumWeights();
   std::vector<double> minWeight(W, DBL_MAX);
   for (unsigned i = 0; i < _hgraph->getNumNodes(); ++i)
-    for (unsigned w = 0; w < W; ++w) minWeight[w] = std::min(minWeight[w], _hgraph->getWeight(i, w));
+    for (unsigned w = 0; w < W; ++w)
+      minWeight[w] = std::min(minWeight[w], _hgraph->getWeight(i, w));
 
   int line = 1;
   readHeader(in, line, "blk");
@@ -201,8 +210,8 @@ bool PartitioningProblem::readBLK(std::istream& in, const char* fileName) {
   _padBlocks = padBlocks;
 
   relativeCaps.assign(W, false);
-  in >> eathash(line) >> needcaseword("Relative", line) >> needcaseword("Capacities", line)
-     >> needword(":", line);
+  in >> eathash(line) >> needcaseword("Relative", line) >> needcaseword("Capacities", line) >>
+      needword(":", line);
   for (unsigned w = 0; w < W; ++w) {
     in >> noeol(line);
     const std::string flag = readWord(in, kMaxFlagLength, line, "Flag");
@@ -216,8 +225,8 @@ bool PartitioningProblem::readBLK(std::istream& in, const char* fileName) {
 
   tolerances.assign(W, 0.0);
   tolType.assign(W, kPercent);
-  in >> eathash(line) >> needcaseword("Capacity", line) >> needcaseword("tolerances", line)
-     >> needword(":", line);
+  in >> eathash(line) >> needcaseword("Capacity", line) >> needcaseword("tolerances", line) >>
+      needword(":", line);
   for (unsigned w = 0; w < W; ++w) {
     in >> noeol(line) >> my_isnumber(line);
     const std::string field = readWord(in, kMaxFlagLength, line, "Tolerance");
@@ -273,8 +282,8 @@ bool PartitioningProblem::readBLK(std::istream& in, const char* fileName) {
       zovfatal(id < m, " Bad pad block Id (too big a number) in line " << line);
       (*padBlocks)[id] = box;
     } else {
-      zovfatal(false, "Partition Id starting with b or pb expected in line "
-                          << line << "\n Got '" << name << "' ");
+      zovfatal(false, "Partition Id starting with b or pb expected in line " << line << "\n Got '"
+                                                                             << name << "' ");
     }
     in >> needeol(line);
   }
@@ -333,8 +342,8 @@ bool PartitioningProblem::readFIX(std::istream& in, const char* fileName) {
           (*termToBlock)[node] = blk;
           for (unsigned w = 0; w < hg.getNumWeights(); ++w) hg.setWeight(node, 0.0, w);
         } else {
-          zovfatal(false, " Block or partition Id expected in line " << line << ".\n Got " << id
-                                                                       << " ");
+          zovfatal(false,
+                   " Block or partition Id expected in line " << line << ".\n Got " << id << " ");
         }
       } else {
         zovfatal(!id.empty() && id[0] == 'b',
@@ -365,7 +374,8 @@ bool PartitioningProblem::readSOL(std::istream& in, const char* fileName) {
   if (!_solnBuffers) {
     _solnBuffers = new PartitioningBuffer(hg.getNumNodes(), 1, 30);
     Partitioning& s0 = (*_solnBuffers)[0];
-    for (unsigned i = 0; i < hg.getNumNodes(); ++i) s0[i] = hg.isTerminal(i) ? PartitionIds(0) : all;
+    for (unsigned i = 0; i < hg.getNumNodes(); ++i)
+      s0[i] = hg.isTerminal(i) ? PartitionIds(0) : all;
   }
   zovfatal(!_partitions || _partitions->size() == n,
            "Mismatch with #partitions from blk file: line " << line << std::endl);
@@ -397,8 +407,8 @@ bool PartitioningProblem::readSOL(std::istream& in, const char* fileName) {
           zovfatal(p < n, "Partition Id out of range in line " << line);
           mask.addToPart(p);
         } else {
-          zovfatal(startsWithPad(id), " Block or partition Id expected in line "
-                                          << line << ".\n Got " << id << " ");
+          zovfatal(startsWithPad(id),
+                   " Block or partition Id expected in line " << line << ".\n Got " << id << " ");
         }
       } else {
         zovfatal(!id.empty() && id[0] == 'b',

@@ -92,3 +92,18 @@ void RBPlacement::saveAsNodesNetsWtsWTether(const char* baseName, double tetherP
   }
   writeLgtAndAux(*this, base);
 }
+
+void RBPlacement::saveAsNodesNetsWtsWCongInfo(const char* baseName, double whitespacePercent,
+                                              std::vector<double>& horizCongestion,
+                                              std::vector<double>& vertCongestion) {
+  const double S = getSitesArea();
+  const double N = _hgWDims->getNodesArea();
+  const double A = whitespacePercent * 0.01 * (S - N);
+  _hgWDims->saveAsNodesNetsWtsWCongInfo(baseName, horizCongestion, vertCongestion, A,
+                                        getMaxHeightCoreRow());
+  saveAsSCL(baseName);
+  const std::string base(baseName);
+  std::ofstream out;
+  if (rbcompanion::openPl(out, base + ".pl")) writePlacedNodes(out, *this);
+  writeLgtAndAux(*this, base);
+}

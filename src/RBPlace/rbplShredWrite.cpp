@@ -200,6 +200,7 @@ void RBPlacement::savePlacementUnShredHW(const char* fileName) const {
     std::vector<std::vector<unsigned>> grid(1);
     unsigned prevRow = 0, count = 0;
     double W = 0, Hm = 0, sumX = 0, sumY = 0;
+    bool fixed = false;
     unsigned k = i;
     for (; k < n; ++k) {
       std::string_view b, r;
@@ -214,6 +215,7 @@ void RBPlacement::savePlacementUnShredHW(const char* fileName) const {
       if (col == 0) Hm += h;
       sumX += _placement[k].x + w / 2;
       sumY += _placement[k].y + h / 2;
+      fixed = fixed || (_isFixed[k] && !hg.isTerminal(k));
     }
     const double cX = sumX / count, cY = sumY / count;
 
@@ -232,7 +234,7 @@ void RBPlacement::savePlacementUnShredHW(const char* fileName) const {
     const double X = O < 4 ? cX - W / 2 : cX - Hm / 2;
     const double Y = O < 4 ? cY - Hm / 2 : cY - W / 2;
     rbcompanion::appendNamedLine(buf, std::string(base), X, Y,
-                                 toChar(static_cast<clusterNodeOrient>(O)), false);
+                                 toChar(static_cast<clusterNodeOrient>(O)), fixed);
     out << buf;
 
     std::cout << base << "\n";

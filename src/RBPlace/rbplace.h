@@ -346,6 +346,15 @@ class RBPlacement {
   void plotDummy(const Plotters::RBPlacePlotterParameters& params, const char* name) const;
   void plotGrpConstr(const Plotters::RBPlacePlotterParameters& params, const char* name) const;
 
+  // ------------------- congestion-driven augmented writer (rbplAugmented.cpp)
+  // The design with cells added beside the most congested nodes, given each
+  // node's horizontal and vertical routing demand; the added area is
+  // whitespacePercent of the whitespace. The two-argument form above
+  // measures the demand with the congestion maps and calls this one.
+  void saveAsNodesNetsWtsWCongInfo(const char* baseName, double whitespacePercent,
+                                   std::vector<double>& horizCongestion,
+                                   std::vector<double>& vertCongestion);
+
   // ---------------------------------------------------- members, in order
   Constraints _constraints;
   HGraphWDimensions* _hgWDims = nullptr;

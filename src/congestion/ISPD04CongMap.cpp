@@ -39,8 +39,7 @@ ISPD04CongMap::ISPD04CongMap(const HGraphWDimensions& hg, const PlacementWOrient
            "Usage map needs a layout of positive width and height, got " << layout);
   zovfatal(double(xGridCells) * double(yGridCells) <= kMaxUsageCells,
            "Usage map grid of " << xGridCells << " x " << yGridCells
-                                << " cells is too large (at most " << kMaxUsageCells
-                                << " cells)");
+                                << " cells is too large (at most " << kMaxUsageCells << " cells)");
   _cellWidth = w / xGridCells;
   _cellHeight = h / yGridCells;
   _usage.assign(std::size_t(xGridCells) * yGridCells, {0.0, 0.0});
@@ -57,13 +56,26 @@ unsigned ISPD04CongMap::rowIndex(double offset) const {
   return gridIndex(offset, _cellHeight, _yGridCells);
 }
 
-void ISPD04CongMap::getGridCoords(const BBox& box, unsigned& xLow, unsigned& yLow,
-                                  unsigned& xHigh, unsigned& yHigh) const {
+void ISPD04CongMap::getGridCoords(const BBox& box, unsigned& xLow, unsigned& yLow, unsigned& xHigh,
+                                  unsigned& yHigh) const {
   const BBox q = box.intersect(_layout);
   xLow = colIndex(q.xMin - _layout.xMin);
   yLow = rowIndex(q.yMin - _layout.yMin);
   xHigh = colIndex(q.xMax - _layout.xMin);
   yHigh = rowIndex(q.yMax - _layout.yMin);
+}
+
+// Width (height) of the clipped query box inside column x (row y). A cell the
+// box only touches, or a box outside the layout, contributes nothing: the
+// box has no extent inside the cell.
+double ISPD04CongMap::overlapX(const BBox& q, unsigned x) const {
+  const double cx0 = _layout.xMin + x * _cellWidth, cx1 = cx0 + _cellWidth;
+  return std::max(0.0, std::min(q.xMax, cx1) - std::max(q.xMin, cx0));
+}
+
+double ISPD04CongMap::overlapY(const BBox& q, unsigned y) const {
+  const double cy0 = _layout.yMin + y * _cellHeight, cy1 = cy0 + _cellHeight;
+  return std::max(0.0, std::min(q.yMax, cy1) - std::max(q.yMin, cy0));
 }
 
 double ISPD04CongMap::getXCongestion(const BBox& box) const {
@@ -72,10 +84,10 @@ double ISPD04CongMap::getXCongestion(const BBox& box) const {
   getGridCoords(box, x0, y0, x1, y1);
   double sum = 0.0;
   for (unsigned x = x0; x <= x1; ++x) {
-    const double cx0 = _layout.xMin + x * _cellWidth, cx1 = cx0 + _cellWidth;
-    const double wIn = std::max(0.0, std::min(q.xMax, cx1) - std::max(q.xMin, cx0));
+    const double wIn = overlapX(q, x);
     if (wIn == 0.0) continue;
-    for (unsigned y = y0; y <= y1; ++y) sum += wIn * usage(x, y).first;
+    for (unsigned y = y0; y <= y1; ++y)
+      if (overlapY(q, y) > 0.0) sum += wIn * usage(x, y).first;
   }
   return sum;
 }
@@ -85,12 +97,10 @@ double ISPD04CongMap::getYCongestion(const BBox& box) const {
   unsigned x0, y0, x1, y1;
   getGridCoords(box, x0, y0, x1, y1);
   double sum = 0.0;
-  for (unsigned x = x0; x <= x1; ++x)
-    for (unsigned y = y0; y <= y1; ++y) {
-      const double cy0 = _layout.yMin + y * _cellHeight, cy1 = cy0 + _cellHeight;
-      const double hIn = std::max(0.0, std::min(q.yMax, cy1) - std::max(q.yMin, cy0));
-      sum += hIn * usage(x, y).second;
-    }
+  for (unsigned x = x0; x <= x1; ++x) {
+    if (overlapX(q, x) == 0.0) continue;
+    for (unsigned y = y0; y <= y1; ++y) sum += overlapY(q, y) * usage(x, y).second;
+  }
   return sum;
 }
 
@@ -100,11 +110,11 @@ double ISPD04CongMap::getCongestion(const BBox& box) const {
   getGridCoords(box, x0, y0, x1, y1);
   double sum = 0.0;
   for (unsigned x = x0; x <= x1; ++x) {
-    const double cx0 = _layout.xMin + x * _cellWidth, cx1 = cx0 + _cellWidth;
-    const double wIn = std::max(0.0, std::min(q.xMax, cx1) - std::max(q.xMin, cx0));
+    const double wIn = overlapX(q, x);
+    if (wIn == 0.0) continue;
     for (unsigned y = y0; y <= y1; ++y) {
-      const double cy0 = _layout.yMin + y * _cellHeight, cy1 = cy0 + _cellHeight;
-      const double hIn = std::max(0.0, std::min(q.yMax, cy1) - std::max(q.yMin, cy0));
+      const double hIn = overlapY(q, y);
+      if (hIn == 0.0) continue;
       const std::pair<double, double>& u = usage(x, y);
       sum += wIn * u.first + hIn * u.second;
     }
@@ -256,26 +266,29 @@ void ISPD04CongMap::addZUsage(const BBox& segment, double w, unsigned xLow, unsi
   cell(xLow, yLow).second += B * b / ch;
   cell(xHigh, yHigh).first += A * e / cw;
   cell(xHigh, yHigh).second += B * d / ch;
-  if (nx > 0) {
-    const double per = A / nx;
-    for (int i = 1; i <= nx; ++i) {
-      const unsigned col = xLow + i;
-      cell(col, yLow).first += A * (nx - i + 0.5) / nx;
-      cell(col, yLow).second += per * b / ch;
-      cell(col, yHigh).first += A * (i - 0.5) / nx;
-      cell(col, yHigh).second += per * d / ch;
-      for (int k = 1; k <= ny; ++k) cell(col, yLow + k).second += per;
-    }
+  // Legs on the end rows and columns.
+  const double perA = nx > 0 ? A / nx : 0.0, perB = ny > 0 ? B / ny : 0.0;
+  for (int i = 1; i <= nx; ++i) {
+    const unsigned col = xLow + i;
+    cell(col, yLow).first += A * (nx - i + 0.5) / nx;
+    cell(col, yLow).second += perA * b / ch;
+    cell(col, yHigh).first += A * (i - 0.5) / nx;
+    cell(col, yHigh).second += perA * d / ch;
   }
-  if (ny > 0) {
-    const double per = B / ny;
-    for (int k = 1; k <= ny; ++k) {
-      const unsigned r = yLow + k;
-      cell(xLow, r).second += B * (ny - k + 0.5) / ny;
-      cell(xLow, r).first += per * a / cw;
-      cell(xHigh, r).second += B * (k - 0.5) / ny;
-      cell(xHigh, r).first += per * e / cw;
-      for (int i = 1; i <= nx; ++i) cell(xLow + i, r).first += per;
+  for (int k = 1; k <= ny; ++k) {
+    const unsigned r = yLow + k;
+    cell(xLow, r).second += B * (ny - k + 0.5) / ny;
+    cell(xLow, r).first += perB * a / cw;
+    cell(xHigh, r).second += B * (k - 0.5) / ny;
+    cell(xHigh, r).first += perB * e / cw;
+  }
+  // The interior: every vertical middle leg crosses it upward, every
+  // horizontal one across; one pass, column by column as the grid is stored.
+  for (int i = 1; i <= nx; ++i) {
+    std::pair<double, double>* u = &cell(xLow + i, yLow + 1);
+    for (int k = 0; k < ny; ++k) {
+      u[k].first += perB;
+      u[k].second += perA;
     }
   }
 }

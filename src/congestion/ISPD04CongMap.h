@@ -29,8 +29,8 @@ class HGraphWDimensions;
 class ISPD04CongMap {
  public:
   // Fatal for zero columns or rows and for a layout without area.
-  ISPD04CongMap(const HGraphWDimensions& hg, const PlacementWOrient& placement,
-                const BBox& layout, unsigned xGridCells, unsigned yGridCells);
+  ISPD04CongMap(const HGraphWDimensions& hg, const PlacementWOrient& placement, const BBox& layout,
+                unsigned xGridCells, unsigned yGridCells);
   ISPD04CongMap(const ISPD04CongMap&) = delete;
   ISPD04CongMap& operator=(const ISPD04CongMap&) = delete;
   ~ISPD04CongMap() = default;
@@ -41,7 +41,10 @@ class ISPD04CongMap {
   // coordinate on (or past) the upper or right border maps into the last cell.
   void getGridCoords(const BBox& box, unsigned& xLow, unsigned& yLow, unsigned& xHigh,
                      unsigned& yHigh) const;
-  // Wire-length estimates inside the box: horizontal, vertical, both.
+  // Wire-length estimates inside the box: horizontal, vertical, both. Each
+  // cell the box overlaps adds its horizontal wire times the box's width in
+  // it and its vertical wire times the box's height in it; cells the box only
+  // touches add nothing.
   double getXCongestion(const BBox& box) const;
   double getYCongestion(const BBox& box) const;
   double getCongestion(const BBox& box) const;
@@ -56,8 +59,8 @@ class ISPD04CongMap {
 
   // Usage of one segment box, by route shape.
   void addShortNet(const BBox& segment, double weight, unsigned x, unsigned y);
-  void addFlatNet(const BBox& segment, double weight, unsigned xLow, unsigned yLow,
-                  unsigned xHigh, unsigned yHigh);
+  void addFlatNet(const BBox& segment, double weight, unsigned xLow, unsigned yLow, unsigned xHigh,
+                  unsigned yHigh);
   void addLUsage(const BBox& segment, double weight, unsigned xLow, unsigned yLow, unsigned xHigh,
                  unsigned yHigh);
   void addZUsage(const BBox& segment, double weight, unsigned xLow, unsigned yLow, unsigned xHigh,
@@ -86,6 +89,8 @@ class ISPD04CongMap {
   std::pair<double, double>& cell(unsigned x, unsigned y) {
     return _usage[std::size_t(x) * _yGridCells + y];
   }
+  double overlapX(const BBox& q, unsigned x) const;
+  double overlapY(const BBox& q, unsigned y) const;
   unsigned colIndex(double offset) const;
   unsigned rowIndex(double offset) const;
   void addSegment(const BBox& box, double weight);

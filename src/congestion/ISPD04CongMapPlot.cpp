@@ -36,8 +36,8 @@ void ISPD04CongMap::plot(const std::string& base) const {
   for (int kind : {kHoriz, kVert, kTotal}) {
     std::ofstream f;
     if (!congplot::openOut(f, names[kind])) continue;
-    const std::string title = quoted + tag[kind] + " , #Cells= " +
-                              std::to_string(_placement.size()) +
+    const std::string title = quoted + tag[kind] +
+                              " , #Cells= " + std::to_string(_placement.size()) +
                               ", #Nets= " + std::to_string(_hg.getNumEdges());
     congplot::writeGnuplotHead(f, title, commented + tag[kind] + ".eps",
                                commented + tag[kind] + ".ps", "set view 55,45 ");
@@ -48,7 +48,9 @@ void ISPD04CongMap::plot(const std::string& base) const {
         const double y1 = _layout.yMin + (y + 1) * _cellHeight;
         const double h = usage(x, y).first * _cellWidth, v = usage(x, y).second * _cellHeight;
         congplot::writeGnuplotCell(f, x0, y0, x1, y1,
-                                   kind == kHoriz ? h : kind == kVert ? v : h + v);
+                                   kind == kHoriz  ? h
+                                   : kind == kVert ? v
+                                                   : h + v);
       }
     congplot::writeGnuplotTail(f);
     congplot::closeOut(f, names[kind]);

@@ -54,11 +54,11 @@ void CongestionMaps::printCongestionStats() {
   count[9] += n - i;
 
   std::cout << "Congestion Map Statistics " << std::endl;
-  std::cout << "Congestion grid is " << _yGridCells << " x " << _xGridCells << " = " << n
-            << " bins" << std::endl;
+  std::cout << "Congestion grid is " << _yGridCells << " x " << _xGridCells << " = " << n << " bins"
+            << std::endl;
   for (unsigned j = 0; j < 10; ++j)
-    std::cout << "% bins with " << 10.0 * j << "% - " << 10.0 * j + 10.0 << "% congestion : "
-              << double(count[j] * 100) / double(n) << std::endl;
+    std::cout << "% bins with " << 10.0 * j << "% - " << 10.0 * j + 10.0
+              << "% congestion : " << double(count[j] * 100) / double(n) << std::endl;
   std::cout << std::endl;
   std::cout << "Median Congestion : " << median << std::endl;
   std::cout << "Average Congestion : " << average << std::endl;
@@ -77,8 +77,7 @@ void CongestionMaps::plotCongMap(const char* baseFileName) {
   std::cout << "Saving " << names[kHoriz] << ", " << names[kVert] << " and " << names[kTotal]
             << std::endl;
 
-  const double hpwl =
-      _rbplace->evalHPWL(_rbplace->getPlacement(), _rbplace->getHGraph(), true);
+  const double hpwl = _rbplace->evalHPWL(_rbplace->getPlacement(), _rbplace->getHGraph(), true);
   const unsigned numNodes = _rbplace->getNumNodes();
   const unsigned numNets = _rbplace->getHGraph().getNumEdges();
   const char* titleTag[3] = {"HPWL= ", "X HPWL= ", "Y HPWL= "};
@@ -91,8 +90,7 @@ void CongestionMaps::plotCongMap(const char* baseFileName) {
     const std::string title = quoted + titleTag[kind] + fmtNum(hpwl) +
                               ", #Cells= " + std::to_string(numNodes) +
                               ", #Nets= " + std::to_string(numNets);
-    congplot::writeGnuplotHead(f, title, commented + ".eps", commented + ".ps",
-                               " set view 55,45 ");
+    congplot::writeGnuplotHead(f, title, commented + ".eps", commented + ".ps", " set view 55,45 ");
     for (unsigned r = 0; r < _yGridCells; ++r)
       for (unsigned c = 0; c < _xGridCells; ++c) {
         const double x0 = _layout.xMin + c * _cellWidth;

@@ -66,8 +66,8 @@ inline unsigned colorIndex(double v, double step) {
 // An XPM image of cols x rows grid cells (top row first), each cell a block
 // of ceil(400 / cols) x ceil(400 / rows) pixels coloured by value(col, row).
 template <class ValueFn>
-void writeXPM(std::ostream& os, const char* arrayName, unsigned cols, unsigned rows,
-              ValueFn value, double step, const char* const* mapTbl, const char* const* charTbl) {
+void writeXPM(std::ostream& os, const char* arrayName, unsigned cols, unsigned rows, ValueFn value,
+              double step, const char* const* mapTbl, const char* const* charTbl) {
   const unsigned px = (400 + cols - 1) / cols;
   const unsigned py = (400 + rows - 1) / rows;
   os << "/* XPM */\nstatic char *" << arrayName << "[] = {\n"

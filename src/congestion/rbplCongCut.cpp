@@ -1,7 +1,8 @@
-// Site removal from the most congested regions of a placement. A member of
-// RBPlacement defined here, beside the congestion map it builds, so that the
-// row-based placement does not depend on the congestion maps.
+// Members of RBPlacement that build congestion maps: site removal from the most
+// congested regions and the congestion-aware augmented writer. Defined here,
+// beside the maps, so that the row-based placement does not depend on them.
 #include <algorithm>
+#include <vector>
 
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
@@ -41,4 +42,23 @@ void RBPlacement::removeSitesFromCongestedRgn(double percentage) {
     budget -= box.getArea();
     if (!(budget > 0.0)) break;
   }
+}
+
+// The congestion-aware augmented writer: the demand at every node's location
+// goes to the netlist writer, which adds dummy cells beside the most congested.
+void RBPlacement::saveAsNodesNetsWtsWCongInfo(const char* baseName, double whitespacePercent) {
+  std::vector<double> horiz, vert;
+  {
+    CongestionMaps map(this, CongestionMaps::kAutoGridSize);
+    map.initializeFMatrix();
+    map.createCongestionMapProb();
+    const unsigned n = _hgWDims->getNumNodes();
+    horiz.resize(n);
+    vert.resize(n);
+    for (unsigned i = 0; i < n; ++i) {
+      horiz[i] = map.getHorizCongestion(_placement[i]);
+      vert[i] = map.getVertCongestion(_placement[i]);
+    }
+  }
+  saveAsNodesNetsWtsWCongInfo(baseName, whitespacePercent, horiz, vert);
 }

@@ -54,9 +54,9 @@ BBFMPart::BBFMPart(PartitioningProblem& problem, Parameters params)
   _problem.setBestSolnNum(best);
   // The slot's records hold what FM reports for the solution it holds.
   const std::size_t numSlots = old->size();
-  for (auto [records, saved] : {std::pair{&_problem.getCosts(), &costs},
-                                std::pair{&_problem.getViolations(), &violations},
-                                std::pair{&_problem.getImbalances(), &imbalances}}) {
+  for (auto [records, saved] :
+       {std::pair{&_problem.getCosts(), &costs}, std::pair{&_problem.getViolations(), &violations},
+        std::pair{&_problem.getImbalances(), &imbalances}}) {
     *records = *saved;
     if (records->size() < numSlots) records->resize(numSlots, -1);
   }

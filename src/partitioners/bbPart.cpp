@@ -31,8 +31,8 @@ namespace {
 
 Partitioning& usedSlot(PartitioningProblem& problem) {
   PartitioningBuffer& buf = problem.getSolnBuffers();
-  zovfatal(buf.beginUsedSoln() < buf.size(), " First used solution " << buf.beginUsedSoln()
-                                                                     << " is not in the buffer");
+  zovfatal(buf.beginUsedSoln() < buf.size(),
+           " First used solution " << buf.beginUsedSoln() << " is not in the buffer");
   return buf[buf.beginUsedSoln()];
 }
 
@@ -73,8 +73,8 @@ BBPart::BBPart(PartitioningProblem& problem, Parameters params)
   if (verb.forMajStats) std::cout << " Found " << _movables.size() << " movables" << std::endl;
 
   if (_params.upperBound != UINT_MAX) {
-    zovfatal(_params.upperBound < UINT_MAX / 4, " Upper bound " << _params.upperBound
-                                                                << " too large");
+    zovfatal(_params.upperBound < UINT_MAX / 4,
+             " Upper bound " << _params.upperBound << " too large");
     _bestCut = 2 * _params.upperBound;
     if (verb.forMajStats)
       std::cout << " Assumed that a legal solutions of cut at most " << _params.upperBound
@@ -139,7 +139,8 @@ void BBPart::_sort() {
 
 void BBPart::_setWeights() {
   _weights.resize(_movables.size());
-  for (std::size_t i = 0; i < _movables.size(); ++i) _weights[i] = _graph.getWeight(_movables[i], 0);
+  for (std::size_t i = 0; i < _movables.size(); ++i)
+    _weights[i] = _graph.getWeight(_movables[i], 0);
 }
 
 void BBPart::reportEngineerResult(double minRoom) {
@@ -222,8 +223,7 @@ void BBPart::_computeCutPassedSoln() {
   _bestCut = cut;
   if (_params.upperBound != UINT_MAX && 2 * _params.upperBound < _bestCut)
     _bestCut = 2 * _params.upperBound;
-  _bestViol = std::max(
-      {_bestSideAreas[1] - _maxCaps[1], _bestSideAreas[0] - _maxCaps[0], 0.0});
+  _bestViol = std::max({_bestSideAreas[1] - _maxCaps[1], _bestSideAreas[0] - _maxCaps[0], 0.0});
   _legalFound = _bestViol == 0;
 }
 

@@ -101,8 +101,7 @@ class BBPart {
   // Solves the given movables of `partitioning` (the others must be on one
   // side each) against the two capacities.
   BBPart(const HGraphFixed& hgraph, Partitioning& partitioning,
-         const std::vector<unsigned>& movables, double maxCap0, double maxCap1,
-         Parameters params);
+         const std::vector<unsigned>& movables, double maxCap0, double maxCap1, Parameters params);
   BBPart(const BBPart&) = delete;
   BBPart& operator=(const BBPart&) = delete;
 

@@ -196,11 +196,11 @@ unsigned DiscretePrioritizer::prev() {
 }
 
 std::ostream& operator<<(std::ostream& os, const DiscretePrioritizer& p) {
-  const unsigned top =
-      p._maxPriority == UINT_MAX || !p._heads[p._maxPriority] ? UINT_MAX
-                                                              : p._heads[p._maxPriority]->_id;
-  os << "Min priority: " << p._minPriority << " Max Priority: " << p._maxPriority
-     << " top: " << top << "\n";
+  const unsigned top = p._maxPriority == UINT_MAX || !p._heads[p._maxPriority]
+                           ? UINT_MAX
+                           : p._heads[p._maxPriority]->_id;
+  os << "Min priority: " << p._minPriority << " Max Priority: " << p._maxPriority << " top: " << top
+     << "\n";
   if (p._maxPriority == UINT_MAX) {
     os << "Prioritizer empty\n";
     return os;

@@ -40,8 +40,8 @@ void NetStacks::_trivInit(const HGraphFixed& hgraph, const Partitioning& part,
   _numMovables = static_cast<unsigned>(movables.size());
   _numEssentialEdges = 0;
   _numEssentialPins = 0;
-  zovfatal(part.size() >= _numNodes, "Partitioning has " << part.size() << " entries for "
-                                                           << _numNodes << " nodes");
+  zovfatal(part.size() >= _numNodes,
+           "Partitioning has " << part.size() << " entries for " << _numNodes << " nodes");
 
   _netSeen.assign(_numOrigEdges, false);
   _movableIndex.assign(_numNodes, UINT_MAX);
@@ -69,8 +69,8 @@ void NetStacks::_trivInit(const HGraphFixed& hgraph, const Partitioning& part,
   // Every total is a sum of net costs; bound it once here.
   double total = 0;
   for (const HGFEdge* e : hgraph.edges()) total += doubledNetCost(e->getWeight());
-  zovfatal(total < UINT_MAX / 4, " Total net weight " << total / 2
-                                                      << " is too large for branch and bound");
+  zovfatal(total < UINT_MAX / 4,
+           " Total net weight " << total / 2 << " is too large for branch and bound");
 }
 
 void NetStacks::_perMovableInit(unsigned i) { _netLists[i] = _entryWrite; }

@@ -193,7 +193,8 @@ std::ostream& operator<<(std::ostream& os, const NetStacksInevCuts& ns) {
   }
   os << "\n Net states: \n";
   for (unsigned j = 0; j < ns._numOrigEdges; ++j)
-    if (ns._netState[j]) os << std::setw(4) << j << ": " << std::setw(3) << *ns._netState[j] << "\n";
+    if (ns._netState[j])
+      os << std::setw(4) << j << ": " << std::setw(3) << *ns._netState[j] << "\n";
   for (unsigned i = 0; i < ns._numMovables; ++i) {
     os << "\tMovable node " << i << "\n";
     ns.printMovable(os, i);

@@ -13,10 +13,23 @@
 
 namespace {
 
-unsigned roundUnsigned(double x) { return static_cast<unsigned>(std::floor(x + 0.5)); }
+// Priorities index bucket vectors: keep them (and so the vectors) bounded
+// even for huge net weights.
+constexpr unsigned kMaxPriority = 1u << 20;
+
+unsigned roundUnsigned(double x) {
+  return static_cast<unsigned>(std::min(std::floor(x + 0.5), double(kMaxPriority)));
+}
 
 // 100 times the weaker of two pair weights, rounded half up.
 unsigned twoHopBonus(double a, double b) { return roundUnsigned(100 * std::min(a, b)); }
+
+unsigned saturatedAdd(unsigned p, unsigned add) { return std::min(kMaxPriority, p + add); }
+
+// A weight rounded half up, for sums and parities (not priorities).
+unsigned roundWeight(double x) {
+  return static_cast<unsigned>(std::min(std::floor(x + 0.5), double(UINT_MAX)));
+}
 
 // The other pin of a two-pin net.
 unsigned otherPin(const HGFEdge& e, unsigned node) {
@@ -26,8 +39,8 @@ unsigned otherPin(const HGFEdge& e, unsigned node) {
 
 }  // namespace
 
-BBPart::ReorderMovables::ReorderMovables(std::vector<unsigned>& movables,
-                                         const HGraphFixed& hgraph, Verbosity verb)
+BBPart::ReorderMovables::ReorderMovables(std::vector<unsigned>& movables, const HGraphFixed& hgraph,
+                                         Verbosity verb)
     : _verb(verb), _movables(movables), _minWeight(DBL_MAX), _brokenGraph(hgraph) {
   const unsigned M = static_cast<unsigned>(_movables.size());
   const unsigned n = _brokenGraph.getNumNodes();
@@ -93,8 +106,7 @@ BBPart::ReorderMovables::ReorderMovables(std::vector<unsigned>& movables,
 
 void BBPart::ReorderMovables::printFraction(const char* after) const {
   if (!_verb.forMajStats) return;
-  std::cout << static_cast<double>(_numberedNodes.size()) / _movables.size() << after
-            << std::endl;
+  std::cout << static_cast<double>(_numberedNodes.size()) / _movables.size() << after << std::endl;
 }
 
 void BBPart::ReorderMovables::printNumbered(const char* label) const {
@@ -110,7 +122,7 @@ unsigned BBPart::ReorderMovables::basePriority(unsigned i) const {
   if (_maxWeight > _minWeight)
     first = static_cast<unsigned>(
         std::floor(5 * (_brokenGraph.getWeight(v, 0) - _minWeight) / (_maxWeight - _minWeight)));
-  return first + 10 * _brokenGraph.getNodeByIdx(v).getDegree();
+  return saturatedAdd(first, 10 * std::min(_brokenGraph.getNodeByIdx(v).getDegree(), kMaxPriority));
 }
 
 void BBPart::ReorderMovables::number(unsigned i) {
@@ -150,7 +162,7 @@ void BBPart::ReorderMovables::_numberOddNodes() {
       if (metBy[u] == i + 1) continue;
       metBy[u] = i + 1;
       ++neighbours;
-      sums[i] += roundUnsigned(e->getWeight());
+      sums[i] += roundWeight(e->getWeight());
     }
     if ((neighbours == 1 || sums[i] % 2 == 1) && !_isNumbered[i]) number(i);
   }
@@ -192,7 +204,7 @@ void BBPart::ReorderMovables::_updateTwoHopPriors(unsigned v) {
       const unsigned x = otherPin(*f, u);
       const unsigned mx = _nodeToMovable[x];
       if (mx == UINT_MAX || _isNumbered[mx] || mx == mv) continue;
-      _priorValue[mx] += twoHopBonus(f->getWeight(), e->getWeight());
+      _priorValue[mx] = saturatedAdd(_priorValue[mx], twoHopBonus(f->getWeight(), e->getWeight()));
       touch(mx);
     }
     _expanded[v] = true;
@@ -232,7 +244,7 @@ void BBPart::ReorderMovables::_twoHops() {
 unsigned BBPart::ReorderMovables::_totalEdgeWeight(unsigned node) const {
   double sum = 0;
   for (const HGFEdge* e : _brokenGraph.getNodeByIdx(node).edges()) sum += e->getWeight();
-  return roundUnsigned(sum);
+  return roundWeight(sum);
 }
 
 void BBPart::ReorderMovables::_dom2PinEdges() {
@@ -330,7 +342,7 @@ void BBPart::ReorderMovables::_prioritizeNodesForTailOrdering() {
     for (const HGFNode* v : _brokenGraph.getEdgeByIdx(f).nodes()) {
       const unsigned mm = _nodeToMovable[v->getIndex()];
       if (mm == UINT_MAX || _isNumbered[mm]) continue;
-      _priorValue[mm] += 100;
+      _priorValue[mm] = saturatedAdd(_priorValue[mm], 100);
       touch(mm);
     }
   }

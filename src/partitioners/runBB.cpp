@@ -2,8 +2,8 @@
 #include <iomanip>
 #include <iostream>
 
-#include "partitioners/bbPart.h"
 #include "ZovCommon/zovassert.h"
+#include "partitioners/bbPart.h"
 
 void BBPart::phaseTime(double& seconds) {
   _phaseTimer.stop();
@@ -157,8 +157,8 @@ void BBPart::_runBB() {
         _haveSolution = _bbSolution = true;
         _bestSideAreas[0] = _areaStacks[0].top();
         _bestSideAreas[1] = _areaStacks[1].top();
-        const double v = std::max({_bestSideAreas[1] - _maxCaps[1],
-                                   _bestSideAreas[0] - _maxCaps[0], 0.0});
+        const double v =
+            std::max({_bestSideAreas[1] - _maxCaps[1], _bestSideAreas[0] - _maxCaps[0], 0.0});
         zovfatal(v <= _bestViol, "Unexpected increase in violations");
         _bestViol = v;
         if (v == 0) _legalFound = true;

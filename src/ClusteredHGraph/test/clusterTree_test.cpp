@@ -72,7 +72,8 @@ TEST(ClusterTree, DegreeOneMergesTwoPinNeighbours) {
 
 TEST(ClusterTree, DegreeOneNeedsCommonIdsDegreeTwoDoesNot) {
   // A chain 0-1-2: 0 and 2 have degree 1, node 1 degree 2.
-  TestGraph g(3, {{0, 1}, {1, 2}});
+  // Zero areas at the ends, so that only the ids can stop a merge.
+  TestGraph g(3, {{0, 1}, {1, 2}}, {0, 1, 0});
   Partitioning fixed{PartitionIds(1), PartitionIds(2), PartitionIds(1)};
   OpenTree t(g, quietParams(), &fixed);
   t.clusterDegree1Nodes();
@@ -242,7 +243,7 @@ TEST(ClusterTree, PrintersOfClusterAndNet) {
   os << *t.clusters()[0];
   EXPECT_EQ(os.str(),
             "{ Cluster:    0\n  Size:       1\n  Tag:        32767\n  NumCutNets: 1\n"
-            "  Mappings:          0 \n\n  Part: [ 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 "
+            "  Mappings:           0 \n\n  Part: [ 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 "
             "19 20 21 22 23 24 25 26 27 28 29 30 31  ]\n  Fixed: [ 0 1 2 3 4 5 6 7 8 9 10 11 12 "
             "13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30  ]\n\n}\n");
   std::ostringstream on;
@@ -268,7 +269,7 @@ TEST(ClusteredHGraphDeathTest, UnknownTypeFailsSilently) {
   TestGraph g(2, {{0, 1}});
   BaseClusteredHGraph::Parameters p{ClHG_ClusteringType(static_cast<ClHG_ClusteringType::Type>(6))};
   p.verb = Verbosity("9 9 9");
-  EXPECT_DEATH(ClusteredHGraph(g, p), "^\nCluster Type without a ctor");
+  EXPECT_DEATH(ClusteredHGraph(g, p), "Cluster Type without a ctor");
 }
 
 TEST(ClusteredHGraph, RuleLineNeedsActionsAboveOne) {

@@ -41,12 +41,19 @@ TEST(MatchingRules, CoarsenTenThousandNodes) {
     EXPECT_LE(nonTerminals(tree.getGraph(levels - 1)), 200u);
     // Stored levels below the top are about levelGrowth (2.5) apart.
     for (unsigned k = 1; k + 2 < levels; ++k) {
-      const double ratio = double(nonTerminals(tree.getGraph(k))) /
-                           double(nonTerminals(tree.getGraph(k + 1)));
+      const double ratio =
+          double(nonTerminals(tree.getGraph(k))) / double(nonTerminals(tree.getGraph(k + 1)));
       EXPECT_GT(ratio, 2.0) << "levels " << k << "/" << k + 1;
       EXPECT_LT(ratio, 3.2) << "levels " << k << "/" << k + 1;
     }
     checkTree(tree, &initial, false);
+  }
+  // Without terminals the whole top level is within the top size.
+  auto free = localGraph(10000, 12000, 17);
+  for (Type t : kMatchingRules) {
+    ClusteredHGraph tree(*free, quiet(t));
+    EXPECT_LE(tree.getGraph(tree.getNumLevels() - 1).getNumNodes(), 200u)
+        << static_cast<const char*>(ClHG_ClusteringType(t));
   }
 }
 
@@ -131,8 +138,8 @@ TEST(MatchingRules, ConnectionWeightTable) {
   std::vector<double> conn(2, 0.0);
   std::vector<ClHG_Cluster*> adj, best;
   ClHG_Cluster& seed = *t.clusters()[1];
-  const double w = t.collectBestCandidates(seed, DBL_MAX, DBL_MAX, 30, false, conn, adj, best,
-                                           false);
+  const double w =
+      t.collectBestCandidates(seed, DBL_MAX, DBL_MAX, 30, false, conn, adj, best, false);
   EXPECT_DOUBLE_EQ(w, 0.05);
   ASSERT_EQ(best.size(), 1u);
   EXPECT_EQ(best[0]->_id, 0u);

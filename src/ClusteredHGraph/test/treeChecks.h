@@ -24,9 +24,10 @@ inline double weightedCutOf(const HGraphFixed& g, const Partitioning& p) {
 }
 
 // Maps, weights, fixed ids, terminals and top-level ids of every level;
-// with foldsNets false also that a projected bisection keeps its cut.
+// with foldsNets false also that a projected bisection keeps its cut. A tree
+// cut from a hierarchy has fixed ids of its own (fixedIsAnd false).
 inline void checkTree(const BaseClusteredHGraph& tree, const Partitioning* initial, bool foldsNets,
-                      unsigned seed = 1) {
+                      bool fixedIsAnd = true, unsigned seed = 1) {
   const unsigned levels = tree.getNumLevels();
   ASSERT_GE(levels, 2u);
   std::mt19937 rng(seed);
@@ -51,7 +52,9 @@ inline void checkTree(const BaseClusteredHGraph& tree, const Partitioning* initi
     for (unsigned c = 0; c < coarse.getNumNodes(); ++c) {
       EXPECT_GT(hits[c], 0u) << "level " << k + 1 << " node " << c << " holds nothing";
       EXPECT_NEAR(weight[c], coarse.getWeight(c, 0), 1e-9 * (1 + weight[c]));
-      EXPECT_EQ(fixedAnd[c], tree.getFixedPartitioning(k + 1)[c]) << "level " << k + 1;
+      if (fixedIsAnd) {
+        EXPECT_EQ(fixedAnd[c], tree.getFixedPartitioning(k + 1)[c]) << "level " << k + 1;
+      }
       EXPECT_EQ(holdsTerminal[c], coarse.isTerminal(c))
           << "level " << k + 1 << " node " << c << " of " << coarse.getNumTerminals()
           << " terminals";
@@ -83,8 +86,8 @@ inline std::string describeTree(const BaseClusteredHGraph& tree) {
   std::ostringstream os;
   for (unsigned k = 0; k < tree.getNumLevels(); ++k) {
     const HGraphFixed& g = tree.getGraph(k);
-    os << "L" << k << " " << g.getNumNodes() << " " << g.getNumEdges() << " "
-       << g.getNumTerminals() << "\n";
+    os << "L" << k << " " << g.getNumNodes() << " " << g.getNumEdges() << " " << g.getNumTerminals()
+       << "\n";
     for (unsigned i = 0; i < g.getNumNodes(); ++i)
       os << g.getWeight(i, 0) << ":" << tree.getFixedPartitioning(k)[i].getUnsigned() << " ";
     os << "\n";

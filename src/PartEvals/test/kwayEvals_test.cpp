@@ -79,9 +79,10 @@ unsigned bitsCut(const HGraphFixed& g, const Partitioning& part, unsigned net, u
   return common.isEmpty() ? 1 : 0;
 }
 
-using Definition = std::function<unsigned(const HGraphFixed&, const Partitioning&, unsigned, unsigned)>;
-using Factory = std::function<std::unique_ptr<PartEvalXFace>(const PartitioningProblem&,
-                                                             const Partitioning&)>;
+using Definition =
+    std::function<unsigned(const HGraphFixed&, const Partitioning&, unsigned, unsigned)>;
+using Factory =
+    std::function<std::unique_ptr<PartEvalXFace>(const PartitioningProblem&, const Partitioning&)>;
 
 struct EvalCase {
   const char* name;
@@ -93,15 +94,14 @@ struct EvalCase {
 std::vector<EvalCase> evalCases() {
   return {
       {"NetCutWConfigIds",
-       [](auto& p, auto& a) { return std::make_unique<NetCutWConfigIds>(p, a); }, configIdsCut,
-       32},
+       [](auto& p, auto& a) { return std::make_unique<NetCutWConfigIds>(p, a); }, configIdsCut, 32},
       {"NetCutWNetVec", [](auto& p, auto& a) { return std::make_unique<NetCutWNetVec>(p, a); },
        netVecCut, 10},
       {"BBox1Dim", [](auto& p, auto& a) { return std::make_unique<BBox1Dim>(p, a); }, span, 10},
       {"StrayNodes", [](auto& p, auto& a) { return std::make_unique<StrayNodes>(p, a); }, stray,
        32},
-      {"NetCutWBits", [](auto& p, auto& a) { return std::make_unique<NetCutWBits>(p, a); },
-       bitsCut, 32},
+      {"NetCutWBits", [](auto& p, auto& a) { return std::make_unique<NetCutWBits>(p, a); }, bitsCut,
+       32},
   };
 }
 
@@ -192,7 +192,8 @@ TEST(KWayEvaluators, ReplicationMovesMatchRecomputation) {
 struct SmallK {
   explicit SmallK(unsigned k, std::vector<std::vector<unsigned>> nets, unsigned numNodes,
                   unsigned terms = 0)
-      : g(numNodes, nets, {}, {}, terms), tw(g, 0.2, 1, PartitioningProblem::Parameters(), k),
+      : g(numNodes, nets, {}, {}, terms),
+        tw(g, 0.2, 1, PartitioningProblem::Parameters(), k),
         part(numNodes, PartitionIds(1)) {}
   TestGraph g;
   TwoWayProblem tw;
@@ -217,8 +218,7 @@ TEST(KWayEvaluators, BBox1DimSpans) {
 TEST(KWayEvaluators, ConfigIdsAndTerminals) {
   // Nodes 0 and 1 are terminals.
   SmallK s(3, {{0, 1}, {2, 3, 0}, {2, 3, 1}, {2, 4}}, 5, 2);
-  s.part = {PartitionIds(6), PartitionIds(2), PartitionIds(4), PartitionIds(4),
-            PartitionIds(10)};
+  s.part = {PartitionIds(6), PartitionIds(2), PartitionIds(4), PartitionIds(4), PartitionIds(10)};
   NetCutWConfigIds e(*s.tw.problem, s.part);
   EXPECT_EQ(e.getNetCost(0), 1u);  // terminals only
   EXPECT_EQ(e.getNetCost(1), 0u);  // movables in 2, terminal allows {1, 2}

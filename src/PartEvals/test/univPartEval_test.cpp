@@ -16,9 +16,9 @@ TEST(UniversalPartEval, CutEvaluatorsAgreeOnTwoWayAssignments) {
     Partitioning part(20);
     for (auto& p : part) p.setToPart(rng() % 2);
     const unsigned want = cutOf(*g, part, false);
-    for (PartEvalType::Type t : {PartEvalType::NetCutWBits, PartEvalType::NetCutWConfigIds,
-                                 PartEvalType::NetCutWNetVec, PartEvalType::BBox1Dim,
-                                 PartEvalType::NetCut2way, PartEvalType::NetCut2wayWWeights})
+    for (PartEvalType::Type t :
+         {PartEvalType::NetCutWBits, PartEvalType::NetCutWConfigIds, PartEvalType::NetCutWNetVec,
+          PartEvalType::BBox1Dim, PartEvalType::NetCut2way, PartEvalType::NetCut2wayWWeights})
       EXPECT_EQ(UniversalPartEval(t).computeCost(*tw.problem, part), want) << t;
   }
 }
@@ -28,7 +28,9 @@ TEST(UniversalPartEval, TerminalsCountAsTheirUsersSay) {
   TestGraph g(3, {{0, 1, 2}}, {}, {}, 1);
   TwoWayProblem tw(g, 0.5);
   Partitioning part{PartitionIds(1), PartitionIds(2), PartitionIds(2)};
-  auto cost = [&](PartEvalType::Type t) { return UniversalPartEval(t).computeCost(*tw.problem, part); };
+  auto cost = [&](PartEvalType::Type t) {
+    return UniversalPartEval(t).computeCost(*tw.problem, part);
+  };
   EXPECT_EQ(cost(PartEvalType::NetCut2way), 1u);
   EXPECT_EQ(cost(PartEvalType::NetCutWNetVec), 1u);
   EXPECT_EQ(cost(PartEvalType::NetCutWConfigIds), 1u);  // the terminal excludes side 1
@@ -60,8 +62,9 @@ TEST(UniversalPartEvalDeath, Refusals) {
   TestGraph g(2, {{0, 1}});
   TwoWayProblem tw(g, 0.5);
   Partitioning part(2, PartitionIds(1));
-  EXPECT_DEATH(UniversalPartEval(PartEvalType::NetCutWBits).printStatsForNon0CostNets(*tw.problem, part),
-               " Evaluator requested unknown to PartEvalType class");
+  EXPECT_DEATH(
+      UniversalPartEval(PartEvalType::NetCutWBits).printStatsForNon0CostNets(*tw.problem, part),
+      " Evaluator requested unknown to PartEvalType class");
   EXPECT_DEATH(
       UniversalPartEval(PartEvalType::NetCutWBits).getNumModulesOnNon0CostNets(*tw.problem, part),
       "NetCutWBits not supported here");

@@ -167,9 +167,9 @@ TEST(RBPlaceReadTest, SmallDesign) {
   EXPECT_NEAR(rbp->evalTraditionalHPWL(rbp->getPlacement(), hg, true), pins, 1e-6 * pins);
 }
 
-// A measurement program of this build (tests run in <build>/src/RBPlace/testwd).
+// A measurement program of this build.
 std::string benchTool(const char* name) {
-  const std::string path = std::string("../../../bench/") + name;
+  const std::string path = std::string(ZOV_BINARY_DIR) + "/bench/" + name;
   return rbtest::fileExists(path) ? path : std::string();
 }
 

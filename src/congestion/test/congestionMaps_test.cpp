@@ -206,6 +206,86 @@ TEST(CongestionMapsEdge, EveryEdgeKeepsItsExtents) {
   }
 }
 
+namespace {
+
+// The model by enumeration: every monotone route through the cells from p1's
+// to p2's, each equally likely. A route crossing a cell straight runs its
+// full width (height); one turning inside a cell runs half of each, except
+// that in p1's row its vertical part is b1 and in p2's row b2, in p1's column
+// its horizontal part is a1 and in p2's column a2; the end cells hold a1/b1
+// and a2/b2 in the direction the route leaves or enters them.
+void enumerateRoutes(unsigned dr, unsigned dc, double a1, double a2, double b1, double b2, double W,
+                     double H, std::vector<double>& ph, std::vector<double>& pv) {
+  ph.assign((dr + 1) * (dc + 1), 0.0);
+  pv.assign((dr + 1) * (dc + 1), 0.0);
+  enum Dir { S, L, B, E, R, U };
+  unsigned routes = 0;
+  std::vector<int> moves;  // 0 right, 1 up
+  for (unsigned mask = 0; mask < (1u << (dr + dc)); ++mask) {
+    if (unsigned(__builtin_popcount(mask)) != dr) continue;
+    ++routes;
+    unsigned j = 0, k = 0;
+    Dir entry = S;
+    for (unsigned step = 0; step <= dr + dc; ++step) {
+      const Dir exit = step == dr + dc ? E : ((mask >> step) & 1u) ? U : R;
+      double h = 0, v = 0;
+      if (entry == S) {
+        h = exit == R ? a1 : 0;
+        v = exit == U ? b1 : 0;
+      } else if (exit == E) {
+        h = entry == L ? a2 : 0;
+        v = entry == B ? b2 : 0;
+      } else if (entry == L && exit == R) {
+        h = W;
+      } else if (entry == B && exit == U) {
+        v = H;
+      } else if (entry == L && exit == U) {
+        h = k == dc ? a2 : W / 2;
+        v = j == 0 ? b1 : H / 2;
+      } else {  // B -> R
+        h = k == 0 ? a1 : W / 2;
+        v = j == dr ? b2 : H / 2;
+      }
+      ph[j * (dc + 1) + k] += h / W;
+      pv[j * (dc + 1) + k] += v / H;
+      if (exit == R) ++k, entry = L;
+      if (exit == U) ++j, entry = B;
+    }
+  }
+  for (double& x : ph) x /= routes;
+  for (double& x : pv) x /= routes;
+}
+
+}  // namespace
+
+TEST(CongestionMapsEdge, GeneralEdgesMatchTheRouteEnumeration) {
+  auto rbp = edgeDesign(Point(0, 0), Point(1, 1));
+  auto m = makeMap(*rbp, 10);
+  CongestionMaps::PMatrix ph, pv;
+  std::vector<double> eh, ev;
+  Rng rng(21);
+  for (unsigned dr = 1; dr <= 4; ++dr)
+    for (unsigned dc = 1; dc <= 5; ++dc)
+      for (bool up : {true, false}) {
+        const unsigned c1 = rng.below(10 - dc),
+                       r1 = up ? rng.below(10 - dr) : dr + rng.below(10 - dr);
+        const unsigned c2 = c1 + dc, r2 = up ? r1 + dr : r1 - dr;
+        const Point p1(c1 * 10 + rng.uniform(0, 10), r1 * 10 + rng.uniform(0, 10));
+        const Point p2(c2 * 10 + rng.uniform(0, 10), r2 * 10 + rng.uniform(0, 10));
+        m->computePMatrix(ph, pv, p1, p2);
+        ASSERT_EQ(ph.rows, dr + 1);
+        ASSERT_EQ(ph.cols, dc + 1);
+        const double a1 = (c1 + 1) * 10 - p1.x, a2 = p2.x - c2 * 10;
+        const double b1 = up ? (r1 + 1) * 10 - p1.y : p1.y - r1 * 10;
+        const double b2 = up ? p2.y - r2 * 10 : (r2 + 1) * 10 - p2.y;
+        enumerateRoutes(dr, dc, a1, a2, b1, b2, 10, 10, eh, ev);
+        for (unsigned i = 0; i < eh.size(); ++i) {
+          ASSERT_NEAR(ph.v[i], eh[i], 1e-12) << dr << " " << dc << " " << up << " cell " << i;
+          ASSERT_NEAR(pv.v[i], ev[i], 1e-12) << dr << " " << dc << " " << up << " cell " << i;
+        }
+      }
+}
+
 TEST(CongestionMapsEdge, PathCountsBeyondTheDoubleRangeStayFinite) {
   // 600 x 600 cells: an edge across the grid has (1198 choose 599) routes.
   auto rbp = makeDesign(makeGraph(1, {}), {Point(0, 0)}, makeRows(60, 10, 600));

@@ -59,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, BBPartBruteForce,
     ::testing::Combine(::testing::Values(BruteCase{4, 5, 3, 0, 0.3}, BruteCase{8, 14, 4, 2, 0.2},
                                          BruteCase{12, 24, 5, 3, 0.15},
-                                         BruteCase{14, 28, 3, 0, 0.1},
-                                         BruteCase{16, 30, 6, 4, 0.2},
+                                         BruteCase{14, 28, 3, 0, 0.1}, BruteCase{16, 30, 6, 4, 0.2},
                                          BruteCase{20, 40, 4, 3, 0.2}),
                        ::testing::Bool()));
 

@@ -27,8 +27,8 @@ inline double violationOf(const PartitioningProblem& p, const Partitioning& part
   double area[2] = {0, 0};
   for (unsigned v = 0; v < g.getNumNodes(); ++v)
     area[part[v].isInPart(0) ? 0 : 1] += g.getWeight(v, 0);
-  return std::max({area[0] - p.getMaxCapacities()[0][0], area[1] - p.getMaxCapacities()[1][0],
-                   0.0});
+  return std::max(
+      {area[0] - p.getMaxCapacities()[0][0], area[1] - p.getMaxCapacities()[1][0], 0.0});
 }
 
 // Least cut over all assignments of the free nodes whose violation is at
@@ -46,7 +46,8 @@ inline unsigned bruteForceMinCut(const PartitioningProblem& p, double maxViol) {
   }
   unsigned best = UINT_MAX;
   for (unsigned long code = 0; code < (1ul << free.size()); ++code) {
-    for (std::size_t k = 0; k < free.size(); ++k) part[free[k]] = PartitionIds(1u << ((code >> k) & 1));
+    for (std::size_t k = 0; k < free.size(); ++k)
+      part[free[k]] = PartitionIds(1u << ((code >> k) & 1));
     if (violationOf(p, part) > maxViol) continue;
     best = std::min(best, cutHalfUp(g, part));
   }

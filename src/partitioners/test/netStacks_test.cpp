@@ -1,5 +1,3 @@
-#include "partitioners/netStacksInevCuts.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <sstream>
 
 #include "Partitioning/test/testGraphs.h"
+#include "partitioners/netStacksInevCuts.h"
 
 namespace {
 
@@ -101,7 +100,7 @@ TEST_P(NetStacksExhaustive, BoundNeverAboveAnyCompletionAndExactWhenComplete) {
   const auto [n, consolidate] = GetParam();
   std::mt19937 rng(100 + n);
   for (int round = 0; round < 6; ++round) {
-    Instance in = randomInstance(n, round % 4, 2 * n, rng);
+    Instance in = randomInstance(n, std::min<unsigned>(round % 4, n), 2 * n, rng);
     NetStacksInevCuts ns;
     ns.populate(*in.graph, in.part, in.movables);
     if (consolidate) ns.consolidate();

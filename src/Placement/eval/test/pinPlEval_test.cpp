@@ -15,26 +15,26 @@ namespace {
 
 using namespace pinPlEval;
 
-struct PinSpec {
+struct PinDesc {
   unsigned node;
   float x, y;
   float hw = 0.0f, hh = 0.0f;
 };
-struct NetSpec {
+struct NetDesc {
   std::string name;
   double weight;
-  std::vector<PinSpec> pins;
+  std::vector<PinDesc> pins;
 };
 
 // A finalized dimensioned netlist built in memory.
 std::unique_ptr<HGraphWDimensions> build(const std::vector<double>& widths,
                                          const std::vector<double>& heights,
-                                         const std::vector<NetSpec>& nets) {
+                                         const std::vector<NetDesc>& nets) {
   const unsigned n = static_cast<unsigned>(widths.size());
   auto hg = std::make_unique<HGraphWDimensions>(n, 1, HGraphParameters(), heights, widths);
   for (unsigned j = 0; j < nets.size(); ++j) {
     hg->addEdge(nets[j].weight);
-    for (const PinSpec& p : nets[j].pins)
+    for (const PinDesc& p : nets[j].pins)
       hg->_srcSnkPinQueue.push_back({p.node, j, PinPoint{p.x, p.y, p.hw, p.hh}});
   }
   auto& names = hg->getNodeNames();
@@ -148,7 +148,7 @@ TEST(PinPlEval, NetDegreeFactors) {
   EXPECT_EQ(netCostFactor(60), 2.793341);
   // A 60-pin net: every pin on its own cell along a line.
   std::vector<double> w(60, 1.0);
-  NetSpec big{"big", 1.0, {}};
+  NetDesc big{"big", 1.0, {}};
   for (unsigned i = 0; i < 60; ++i) big.pins.push_back({i, 0, 0});
   auto hg = build(w, w, {big});
   std::vector<Point> pts;
@@ -194,7 +194,7 @@ TEST(PinPlEval, NetsWithoutPinsContributeNothing) {
 
 TEST(PinPlEval, TieNetsAndCentreOfGravity) {
   auto mk = [](bool chain) {
-    std::vector<NetSpec> nets = {{"temp@0", 1, {{0, 0, 0}, {1, 0, 0}}},
+    std::vector<NetDesc> nets = {{"temp@0", 1, {{0, 0, 0}, {1, 0, 0}}},
                                  {"x_temp", 1, {{1, 0, 0}, {1, 0, 0}}},
                                  {"n1", 1, {{0, 0, 0}, {2, 0, 0}}},
                                  {"n2", 1, {{1, 0, 0}, {3, 0, 0}}},
@@ -237,9 +237,9 @@ TEST(PinPlEval, PinPointsMatchNetlistPinBoxes) {
     w[i] = 1 + 9 * rnd.drawDouble();
     h[i] = 1 + 9 * rnd.drawDouble();
   }
-  std::vector<NetSpec> nets;
+  std::vector<NetDesc> nets;
   for (unsigned j = 0; j < nNets; ++j) {
-    NetSpec n{"n" + std::to_string(j), 1, {}};
+    NetDesc n{"n" + std::to_string(j), 1, {}};
     const unsigned deg = 1 + static_cast<unsigned>(6 * rnd.drawDouble());
     for (unsigned k = 0; k < deg; ++k) {
       const unsigned v = static_cast<unsigned>(nCells * rnd.drawDouble()) % nCells;
@@ -286,9 +286,9 @@ TEST(PinPlEval, WholeNetlistSumsEqualNetByNetSums) {
     w[i] = 0.5 + 20 * rnd.drawDouble();
     h[i] = 0.5 + 20 * rnd.drawDouble();
   }
-  std::vector<NetSpec> nets;
+  std::vector<NetDesc> nets;
   for (unsigned j = 0; j < 400; ++j) {
-    NetSpec n{"n" + std::to_string(j), 0.5 + 3 * rnd.drawDouble(), {}};
+    NetDesc n{"n" + std::to_string(j), 0.5 + 3 * rnd.drawDouble(), {}};
     unsigned deg = static_cast<unsigned>(7 * rnd.drawDouble());
     if (j % 97 == 5) deg = 300 + j;  // larger than a batch
     for (unsigned k = 0; k < deg; ++k) {

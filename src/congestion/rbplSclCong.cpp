@@ -1,5 +1,5 @@
-// The congestion-aware row writer. Kept apart: removeSitesFromCongestedRgn
-// comes with the congestion maps.
+// The congestion-aware row writer of RBPlacement; it lives with the
+// congestion maps, which removeSitesFromCongestedRgn builds.
 #include "RBPlace/rbplace.h"
 
 void RBPlacement::saveAsSCLCong(const char* baseName) {

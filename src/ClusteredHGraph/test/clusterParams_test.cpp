@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ClusteredHGraph/baseClustHGraph.h"
+
+namespace {
+
+BaseClusteredHGraph::Parameters fromArgs(std::vector<const char*> args) {
+  args.insert(args.begin(), "prog");
+  return BaseClusteredHGraph::Parameters(static_cast<int>(args.size()), args.data());
+}
+
+ClHG_ClusteringType::Type typeOf(std::vector<const char*> args) {
+  args.insert(args.begin(), "prog");
+  return ClHG_ClusteringType(static_cast<int>(args.size()), args.data());
+}
+
+std::string printed(const BaseClusteredHGraph::Parameters& p) {
+  std::ostringstream os;
+  os << p;
+  return os.str();
+}
+
+TEST(ClusteringParameters, DefaultsAndPrintedForm) {
+  const BaseClusteredHGraph::Parameters p = fromArgs({});
+  EXPECT_EQ(static_cast<ClHG_ClusteringType::Type>(p.clType), ClHG_ClusteringType::HEM);
+  EXPECT_EQ(p.clusterRatio, 1.3);
+  EXPECT_EQ(p.maxNewClRatio, 9.0);
+  EXPECT_EQ(p.maxChildClRatio, 4.5);
+  EXPECT_EQ(p.maxClArea, 0.0);
+  EXPECT_EQ(p.sizeOfTop, 200u);
+  EXPECT_EQ(p.levelGrowth, 2.5);
+  EXPECT_EQ(p.removeDup, 0u);
+  EXPECT_EQ(p.weightOption, 3u);
+  EXPECT_FALSE(p.dontClusterTerms);
+  EXPECT_EQ(p.verb.getLevels(), (std::vector<unsigned>{1, 1, 1}));
+  EXPECT_EQ(printed(p),
+            "Clustering Parameters\n"
+            " Clustering Type: HEM   \n"
+            " ClusterRatio:    1.3\n"
+            " LevelGrowth:     2.5\n"
+            " MaxNewClRatio:   9\n"
+            " MaxChildClRatio: 4.5\n"
+            " MaxClArea:       0\n"
+            " SizeOfTop:       200\n"
+            " RemoveDup:       0\n"
+            " WeightOption:    3\n"
+            " dontClusterToTerms 0\n");
+}
+
+TEST(ClusteringParameters, RuleNames) {
+  struct Case {
+    std::vector<const char*> args;
+    ClHG_ClusteringType::Type type;
+    const char* name;
+  } cases[] = {
+      {{"-clust", "bhem"}, ClHG_ClusteringType::BHEM, "BHEM  "},
+      {{"-clust", "PHEM"}, ClHG_ClusteringType::PHEM, "PHEM  "},
+      {{"--clust", "grhem"}, ClHG_ClusteringType::GRHEM, "GRHEM "},
+      {{"+CLUST", "cutopt"}, ClHG_ClusteringType::CutOpt, "CutOpt"},
+      {{"-clust", "Random"}, ClHG_ClusteringType::Random, "Random"},
+      {{"-clust", "Uninitialized"}, ClHG_ClusteringType::HEM, "HEM   "},
+      {{"-clust"}, ClHG_ClusteringType::HEM, "HEM   "},
+  };
+  for (const Case& c : cases) {
+    const ClHG_ClusteringType t(typeOf(c.args));
+    EXPECT_EQ(static_cast<ClHG_ClusteringType::Type>(t), c.type) << c.args.back();
+    EXPECT_STREQ(static_cast<const char*>(t), c.name);
+  }
+}
+
+TEST(ClusteringParametersDeathTest, UnknownRules) {
+  EXPECT_DEATH(typeOf({"-clust", "uninitialized"}),
+               " -clust followed by an unknown clustering algorithm \"uninitialized\" in command "
+               "line\n");
+  EXPECT_DEATH(typeOf({"-clust", "HEMX"}), "unknown clustering algorithm \"HEMX\"");
+  const ClHG_ClusteringType bad(static_cast<ClHG_ClusteringType::Type>(6));
+  EXPECT_DEATH((void)static_cast<const char*>(bad),
+               " Evaluator requested unknown to ClusteringType class");
+}
+
+TEST(ClusteringParameters, OptionsAndMissingValues) {
+  BaseClusteredHGraph::Parameters p =
+      fromArgs({"-clClusterRatio", "1.7", "-levelGrowth", "3", "-clMaxNewClRatio", "0",
+                "-clMaxChildClRatio", "2", "-clMaxClArea", "5", "-clSizeOfTop", "50",
+                "-clRemoveDup", "1", "-weightOption", "9", "-dontClusterTerms"});
+  EXPECT_EQ(p.clusterRatio, 1.7);
+  EXPECT_EQ(p.levelGrowth, 3.0);
+  EXPECT_EQ(p.maxNewClRatio, 0.0);
+  EXPECT_EQ(p.maxChildClRatio, 2.0);
+  EXPECT_EQ(p.maxClArea, 5.0);
+  EXPECT_EQ(p.sizeOfTop, 50u);
+  EXPECT_EQ(p.removeDup, 1u);
+  EXPECT_EQ(p.weightOption, 9u) << "no range check";
+  EXPECT_TRUE(p.dontClusterTerms);
+  EXPECT_EQ(fromArgs({"-clClusterRatio"}).clusterRatio, 1.3);
+  EXPECT_EQ(fromArgs({"-clSizeOfTop"}).sizeOfTop, 200u);
+}
+
+TEST(ClusteringParameters, HelpListsOptionsAndStillReads) {
+  testing::internal::CaptureStdout();
+  const BaseClusteredHGraph::Parameters p =
+      fromArgs({"-help", "-clust", "BHEM", "-clSizeOfTop", "77"});
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(static_cast<ClHG_ClusteringType::Type>(p.clType), ClHG_ClusteringType::HEM);
+  EXPECT_EQ(p.sizeOfTop, 77u);
+  EXPECT_EQ(out,
+            " -clust     {HEM, PHEM, BHEM, GRHEM, CutOpt, Random} \n"
+            " --Clustering Options: \n"
+            "  -clClusterRatio    <double> [1.3] (> 1.0)  \n"
+            "  -levelGrowth       <double> [2.5]  \n"
+            "  -clMaxNewClRatio   <double> [9.0](multiple of average)(0=no limit)\n"
+            "  -clMaxChildClRatio <double> [4.5](multiple of average)(0=no limit) \n"
+            "  -clMaxClArea       <double> [0.0](percent of total)(0=no limit) \n"
+            "  -clSizeOfTop       <unsigned>[200]   -clRemoveDup       <0,2,3>[0] \n"
+            "  -weightOption      <0-7> [3] \n"
+            "  -dontClusterTerms  [false] \n"
+            "\n");
+}
+
+TEST(ClusteringParameters, CopiesOwnTheirLevels) {
+  BaseClusteredHGraph::Parameters a;
+  a.setVerb(Verbosity("1_2_3_4"));
+  BaseClusteredHGraph::Parameters b(a);
+  b.verb.forMajStats = 9;
+  EXPECT_EQ(a.verb.forMajStats, 3u);
+  BaseClusteredHGraph::Parameters c;
+  c = a;
+  EXPECT_EQ(c.verb.getNumLevels(), 4u);
+  EXPECT_EQ(c.verb[3], 4u);
+}
+
+}  // namespace

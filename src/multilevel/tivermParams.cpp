@@ -1,0 +1,239 @@
+#include <strings.h>
+
+#include <iostream>
+#include <new>
+
+#include "ZovCommon/paramproc.h"
+#include "ZovCommon/zovassert.h"
+#include "multilevel/baseTiverm.h"
+
+namespace {
+
+// Param's readings for a key that stands last, with no value after it.
+constexpr double kNoDouble = -1.23456;
+bool hasDouble(const Param& p) { return p.found() && p.getDouble() != kNoDouble; }
+bool hasUnsigned(const Param& p) { return p.found() && p.getUnsigned() != UINT_MAX; }
+bool hasString(const Param& p) {
+  return p.found() && std::string(p.getString()) != "Uninitialized";
+}
+
+const char* const kNoArgs[] = {"", nullptr};
+
+template <class E, std::size_t N>
+bool lookUp(const char* name, const char* const (&names)[N], E& out) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (strcasecmp(name, names[i]) == 0) {
+      out = static_cast<E>(i);
+      return true;
+    }
+  return false;
+}
+
+const char* const kSaveNames[] = {"NeverSave",          "AtAllLastLevels",
+                                  "AtAllLevels",        "AtFirstLevelOfFirst",
+                                  "AtLastLevelOfFirst", "AtAllLevelsOfFirst"};
+const char* const kVcNames[] = {"NoVcycles", "Exclusive",     "Relaxed",
+                                "Relaxed2",  "Comprehensive", "Initial"};
+const char* const kTwoCallNames[] = {"ALL", "TOPONLY", "ALLBUTLAST", "NEVER"};
+
+}  // namespace
+
+BaseTiverm::Parameters::Parameters() : Parameters(1, const_cast<const char**>(kNoArgs)) {}
+
+BaseTiverm::Parameters::Parameters(int argc, const char** argv)
+    : MultiStartPartitioner::Parameters(argc, argv),
+      savePartProb(NeverSave),
+      partitionerType(argc, argv),
+      clParams(argc, argv) {
+  Param hillHeight("maxHillHeightFactor", Param::DOUBLE, argc, argv);
+  Param clip("useClip", Param::UNSIGNED, argc, argv);
+  if (!hasDouble(hillHeight)) {
+    earlyStop = true;
+    maxHillHeightFactor = 2.0;
+  }
+  if (!hasUnsigned(clip)) useClip = 0;
+
+  Param helpShort("h", Param::BOOL, argc, argv);
+  Param helpLong("help", Param::BOOL, argc, argv);
+  if (helpShort.found() || helpLong.found()) {
+    std::cout
+        << "== Multilevel partitioner parameters == \n"
+        << " -savePartProb   NeverSave   | AtAllLastLevels | AtAllLevels\n"
+        << "         AtFirstLevelOfFirst | AtLastLevelOfFirst "
+        << " | AtAllLevelsOfFirst \n"
+        << " -useBBonTop                          \n"
+        << " -partFuzziness       <double 0-100%> \n"
+        << " -mlRunsPerClustering <unsigned> [1]\n"
+        << " -solnPoolOnTopLevel  <unsigned> [3] (to init. each soln. thread)\n"
+        << " -toleranceMultiple   <double >= 1.00> [2] \n"
+        << " -toleranceAlpha      <double 0.0 <= A <= 1.00> [0] \n"
+        << " -useTwoPartCalls {ALL | TOPONLY | ALLBUTLAST | NEVER } \n"
+        << " -mlNetThreshold       <unsigned>  (0 for \"none\")\n"
+        << " -mlClusterToTerminals <bool> \n"
+        << " -seedTopLvlSoln     <bool> [false] \n"
+        << "\n"
+        << "   Vcycling Parameters: \n"
+        << " -mlVcycling          <NoVcycles|Exclusive|Relaxed|Relaxed2|Comprehensive|Initial>\n"
+        << " -vcNumFailures       <unsigned [1/2]> \n"
+        << " -vcImproveRatio      <double   >= 1.0> \n"
+        << " -vc1ClusterRatio     <double   >1.0> \n"
+        << " -vc1FirstLevel       <unsigned>   \n"
+        << " -vc1LevelGrowth      <double   >1.0>  \n"
+        << " -vc2ClusterRatio     <double   >1.0> \n"
+        << " -vc2FirstLevel       <unsigned> \n"
+        << " -vc2LevelGrowth      <double   >1.0> \n"
+        << " -lastVCycleImproveThreshold  <double 0-100%> \n"
+        << "\n"
+        << " -mlPruningPercent    <unsigned %>     [0]  \n"
+        << " -mlPruningPoint      <double %>       [30%]\n"
+        << " -mlTimeLimit         <double sec> \n";
+    return;
+  }
+
+  Param bbOnTop("useBBonTop", Param::BOOL, argc, argv);
+  Param fuzz("partFuzziness", Param::DOUBLE, argc, argv);
+  Param runs("mlRunsPerClustering", Param::UNSIGNED, argc, argv);
+  Param pool("solnPoolOnTopLevel", Param::UNSIGNED, argc, argv);
+  Param tolMult("toleranceMultiple", Param::DOUBLE, argc, argv);
+  Param tolAlpha("toleranceAlpha", Param::DOUBLE, argc, argv);
+  Param netThreshold("mlNetThreshold", Param::UNSIGNED, argc, argv);
+  Param timeLimit("mlTimeLimit", Param::BOOL, argc, argv);
+  Param toTerms("mlClusterToTerminals", Param::UNSIGNED, argc, argv);
+  Param seedTop("seedTopLvlSoln", Param::BOOL, argc, argv);
+  Param prunePct("mlPruningPercent", Param::UNSIGNED, argc, argv);
+  Param prunePoint("mlPruningPoint", Param::DOUBLE, argc, argv);
+  Param passesBottom("maxNumPassesAtBottom", Param::UNSIGNED, argc, argv);
+  Param passesAfter("maxPassesAfterTopLevels", Param::UNSIGNED, argc, argv);
+  Param vcFailures("vcNumFailures", Param::UNSIGNED, argc, argv);
+  Param vcImprove("vcImproveRatio", Param::DOUBLE, argc, argv);
+  Param vc1Ratio("vc1ClusterRatio", Param::DOUBLE, argc, argv);
+  Param vc1First("vc1FirstLevel", Param::UNSIGNED, argc, argv);
+  Param vc1Growth("vc1LevelGrowth", Param::DOUBLE, argc, argv);
+  Param vc2Ratio("vc2ClusterRatio", Param::DOUBLE, argc, argv);
+  Param vc2First("vc2FirstLevel", Param::UNSIGNED, argc, argv);
+  Param vc2Growth("vc2LevelGrowth", Param::DOUBLE, argc, argv);
+  Param lastVc("lastVCycleImproveThreshold", Param::DOUBLE, argc, argv);
+  Param doFlat("doFlat", Param::BOOL, argc, argv);
+  Param save("savePartProb", Param::STRING, argc, argv);
+  Param vcycling("mlVcycling", Param::STRING, argc, argv);
+  Param twoCalls("useTwoPartCalls", Param::STRING, argc, argv);
+
+  if (bbOnTop.found()) useBBonTop = true;
+  if (hasDouble(fuzz)) partFuzziness = fuzz.getDouble();
+  if (hasUnsigned(runs)) mlRunsPerClustering = runs.getUnsigned();
+  if (hasUnsigned(pool)) solnPoolOnTopLevel = pool.getUnsigned();
+  if (hasDouble(tolMult)) toleranceMultiple = tolMult.getDouble();
+  if (hasDouble(tolAlpha)) toleranceAlpha = tolAlpha.getDouble();
+  if (hasUnsigned(netThreshold)) mlNetThreshold = netThreshold.getUnsigned();
+  if (timeLimit.found()) mlTimeLimit = 1;
+  if (hasUnsigned(toTerms)) mlClusterToTerminals = toTerms.getUnsigned() != 0;
+  if (seedTop.found()) seedTopLvlSoln = true;
+  if (hasUnsigned(prunePct)) mlPruningPercent = prunePct.getUnsigned();
+  if (hasDouble(prunePoint)) mlPruningPoint = prunePoint.getDouble();
+  if (hasUnsigned(passesBottom)) maxNumPassesAtBottom = passesBottom.getUnsigned();
+  if (hasUnsigned(passesAfter)) maxPassesAfterTopLevels = passesAfter.getUnsigned();
+  if (hasUnsigned(vcFailures)) vcNumFailures = vcFailures.getUnsigned();
+  if (hasDouble(vcImprove)) vcImproveRatio = vcImprove.getDouble();
+  if (hasDouble(vc1Ratio)) vc1ClusterRatio = vc1Ratio.getDouble();
+  if (hasUnsigned(vc1First)) vc1FirstLevel = vc1First.getUnsigned();
+  if (hasDouble(vc1Growth)) vc1LevelGrowth = vc1Growth.getDouble();
+  if (hasDouble(vc2Ratio)) vc2ClusterRatio = vc2Ratio.getDouble();
+  if (hasUnsigned(vc2First)) vc2FirstLevel = vc2First.getUnsigned();
+  if (hasDouble(vc2Growth)) vc2LevelGrowth = vc2Growth.getDouble();
+  if (hasDouble(lastVc)) lastVCycleImproveThreshold = lastVc.getDouble() / 100;
+  if (doFlat.found()) clParams.sizeOfTop = 0;
+
+  if (hasString(save))
+    zovfatal(lookUp(save.getString(), kSaveNames, savePartProb),
+             " -savePartProb followed by an unkown mode \"" << save.getString()
+                                                            << "\" in command line" << std::endl);
+  if (hasString(vcycling))
+    zovfatal(lookUp(vcycling.getString(), kVcNames, mlVcycling),
+             " -mlVcycling followed by an unkown mode \"" << vcycling.getString()
+                                                          << "\" in command line" << std::endl);
+  if (hasString(twoCalls))
+    zovfatal(lookUp(twoCalls.getString(), kTwoCallNames, useTwoPartCalls),
+             "unknown option for useTwoPartCalls");
+
+  zovfatal(vcNumFailures == 1 || vcNumFailures == 2, "vcNumFailures must == 1 or 2");
+  zovfatal(vcImproveRatio >= 1.0, "vc[1/2]ImproveRatio must be >= 1.0");
+  zovfatal(vc1ClusterRatio > 1.0 && vc2ClusterRatio > 1.0, "vc[1/2]ClusterRatio must be > 1.0");
+  zovfatal(vc1LevelGrowth > 1.0 && vc2LevelGrowth > 1.0, "vc[1/2]LevelGrowth must be > 1.0");
+}
+
+BaseTiverm::Parameters& BaseTiverm::Parameters::operator=(const Parameters& other) {
+  if (this == &other) return *this;
+  MultiStartPartitioner::Parameters::operator=(other);
+  savePartProb = other.savePartProb;
+  partitionerType = other.partitionerType;
+  useBBonTop = other.useBBonTop;
+  partFuzziness = other.partFuzziness;
+  mlRunsPerClustering = other.mlRunsPerClustering;
+  solnPoolOnTopLevel = other.solnPoolOnTopLevel;
+  toleranceMultiple = other.toleranceMultiple;
+  toleranceAlpha = other.toleranceAlpha;
+  useTwoPartCalls = other.useTwoPartCalls;
+  mlNetThreshold = other.mlNetThreshold;
+  mlVcycling = other.mlVcycling;
+  mlTimeLimit = other.mlTimeLimit;
+  mlClusterToTerminals = other.mlClusterToTerminals;
+  seedTopLvlSoln = other.seedTopLvlSoln;
+  mlPruningPercent = other.mlPruningPercent;
+  mlPruningPoint = other.mlPruningPoint;
+  maxNumPassesAtBottom = other.maxNumPassesAtBottom;
+  maxPassesAfterTopLevels = other.maxPassesAfterTopLevels;
+  vcNumFailures = other.vcNumFailures;
+  vcImproveRatio = other.vcImproveRatio;
+  vc1ClusterRatio = other.vc1ClusterRatio;
+  vc1FirstLevel = other.vc1FirstLevel;
+  vc1LevelGrowth = other.vc1LevelGrowth;
+  vc2ClusterRatio = other.vc2ClusterRatio;
+  vc2FirstLevel = other.vc2FirstLevel;
+  vc2LevelGrowth = other.vc2LevelGrowth;
+  vcStartThreshold = other.vcStartThreshold;
+  lastVCycleImproveThreshold = other.lastVCycleImproveThreshold;
+  clParams = other.clParams;
+  return *this;
+}
+
+std::ostream& operator<<(std::ostream& os, const BaseTiverm::Parameters& p) {
+  auto b = [](bool v) { return v ? "true" : "false"; };
+  static const char* const twoCalls[] = {"All", "TopOnly", "AllButLast", "Never"};
+  static const char* const vc[] = {"NoVcycles", "Exclusive",     "Relaxed",
+                                   "Relaxed2",  "Comprehensive", "Initial"};
+  os << " Multi-Level Partitioner Parameters : " << std::endl;
+  os << static_cast<const MultiStartPartitioner::Parameters&>(p);
+  os << " Flat partitioner              " << p.partitionerType << std::endl
+     << " Use B&B at top level          " << b(p.useBBonTop) << std::endl
+     << " Partition fuzziness:          " << p.partFuzziness << std::endl
+     << " Runs per clustering:          " << p.mlRunsPerClustering << std::endl
+     << " Solution pool on top level    " << p.solnPoolOnTopLevel << std::endl
+     << " Tolerance Multiple:           " << p.toleranceMultiple << std::endl
+     << " Tolerance Alpha:              " << p.toleranceAlpha << std::endl
+     << " Use Two Partitioner Calls     " << twoCalls[p.useTwoPartCalls] << std::endl
+     << " Max num passes at bottom:     " << p.maxNumPassesAtBottom << std::endl
+     << " Max passes after top levels:  " << p.maxPassesAfterTopLevels << std::endl
+     << " Cluster to terminals:         " << b(p.mlClusterToTerminals) << std::endl
+     << " Seed Top Level Solution:      " << b(p.seedTopLvlSoln) << std::endl
+     << " V-cycling type:               " << vc[p.mlVcycling] << std::endl
+     << " vcNumFailures:                " << p.vcNumFailures << std::endl
+     << " vcImproveRatio:               " << p.vcImproveRatio << std::endl
+     << " vc1ClusterRatio:              " << p.vc1ClusterRatio << std::endl
+     << " vc1FirstLevel:                " << p.vc1FirstLevel << std::endl
+     << " vc1LevelGrowth:               " << p.vc1LevelGrowth << std::endl
+     << " vc2ClusterRatio:              " << p.vc2ClusterRatio << std::endl
+     << " vc2FirstLevel:                " << p.vc2FirstLevel << std::endl
+     << " vc2LevelGrowth:               " << p.vc2LevelGrowth << std::endl;
+  os << " Pruning Percentage:           ";
+  if (p.mlPruningPercent < 1000)
+    os << p.mlPruningPercent << std::endl;
+  else
+    os << "No Pruning " << std::endl;
+  os << " Pruning Point:               " << p.mlPruningPoint << "%" << std::endl
+     << " Net threshold (max net size): " << p.mlNetThreshold << std::endl
+     << " Time limit (sec):             " << p.mlTimeLimit << std::endl
+     << " Clustering Parameters " << std::endl
+     << p.clParams << std::endl
+     << "solnGen " << p.solnGen << std::endl;
+  return os;
+}
