@@ -33,7 +33,7 @@ function(zov_component name)
   if(ZOV_BUILD_TESTS AND EXISTS ${dir}/test)
     file(GLOB tsrcs CONFIGURE_DEPENDS ${dir}/test/*.cpp)
     if(tsrcs)
-      add_executable(${name}_tests ${tsrcs})
+      add_executable(${name}_tests ${tsrcs} ${PROJECT_SOURCE_DIR}/src/testsupport/privateCwd.cpp)
       target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gtest_main)
       target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
       target_compile_definitions(${name}_tests PRIVATE

@@ -360,8 +360,10 @@ void HGraphWDimensions::readNets(const char* fileName) {
       const unsigned node = _nodeNameMap.find(p.name, p.hash);
       zovfatal(node < numNodes, "no such node: " << p.name << in.where(p.line));
       nodeOf[k] = node;
+#ifndef O_NOWPF
       __builtin_prefetch(&_nodeWidths[node]);
       __builtin_prefetch(&_nodeHeights[node]);
+#endif
     }
     for (; a < netsAhead.size(); ++a)
       _netNameMap.assign(netsAhead[a].name, netsAhead[a].edge, netsAhead[a].hash);
@@ -440,9 +442,6 @@ void HGraphWDimensions::readNets(const char* fileName) {
       p.line = line;
       p.dir = 'B';
       p.offset = false;
-#ifdef O_PF
-      _nodeNameMap.prefetch(p.hash);
-#endif
       in.skipBlanks();
       while (!in.atEol()) {
         const char raw = in.get();

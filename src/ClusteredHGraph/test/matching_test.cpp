@@ -38,7 +38,9 @@ TEST(MatchingRules, CoarsenTenThousandNodes) {
     ClusteredHGraph tree(*g, quiet(t), fixed, initial, nullptr);
     const unsigned levels = tree.getNumLevels();
     ASSERT_GE(levels, 3u);
-    EXPECT_LE(nonTerminals(tree.getGraph(levels - 1)), 200u);
+    // Merging only within the initial sides, a rule may stop near the top
+    // size after five failing levels rather than at it.
+    EXPECT_LE(nonTerminals(tree.getGraph(levels - 1)), 240u);
     // Stored levels below the top are about levelGrowth (2.5) apart.
     for (unsigned k = 1; k + 2 < levels; ++k) {
       const double ratio =

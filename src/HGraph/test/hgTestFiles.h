@@ -12,54 +12,15 @@
 #include <sstream>
 #include <string>
 
+#include "testsupport/testFiles.h"
+
 namespace hgtest {
 
-// A fresh directory under the system's temporary directory, removed at the end.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "hgtestXXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    _path = tmpl;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(_path, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return _path; }
-  std::string operator/(const std::string& name) const { return _path + "/" + name; }
-
- private:
-  std::string _path;
-};
-
-inline void writeText(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-}
-
-inline std::string readText(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-inline bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
-
-// Escapes `s` for a death-test regular expression.
-inline std::string rx(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (std::strchr(".[]{}()*+?^$|\\", c)) out += '\\';
-    out += c;
-  }
-  return out;
-}
+using zovtest::fileExists;
+using zovtest::readText;
+using zovtest::rx;
+using zovtest::ScratchDir;
+using zovtest::writeText;
 
 // Runs fn with standard output captured and returns the text.
 template <class Fn>

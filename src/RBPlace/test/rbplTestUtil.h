@@ -14,43 +14,14 @@
 #include <vector>
 
 #include "RBPlace/rbplace.h"
+#include "testsupport/testFiles.h"
 
 namespace rbtest {
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "rbpltestXXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    _path = tmpl;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(_path, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return _path; }
-  std::string operator/(const std::string& name) const { return _path + "/" + name; }
-
- private:
-  std::string _path;
-};
-
-inline void writeText(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-}
-
-inline std::string readText(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-inline bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
+using zovtest::fileExists;
+using zovtest::readText;
+using zovtest::ScratchDir;
+using zovtest::writeText;
 
 // One row block of an .scl file with one sub-row per (origin, sites) pair.
 inline std::string rowBlock(double y, double height, const char* orient,

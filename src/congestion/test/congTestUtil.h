@@ -16,6 +16,7 @@
 
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
+#include "testsupport/testFiles.h"
 
 namespace congtest {
 
@@ -125,40 +126,9 @@ inline std::vector<Net> randomNets(Rng& rng, unsigned n, unsigned numNets, unsig
   return nets;
 }
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "congtestXXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    _path = tmpl;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(_path, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::string operator/(const std::string& name) const { return _path + "/" + name; }
-  const std::string& path() const { return _path; }
-
- private:
-  std::string _path;
-};
-
-inline std::string readText(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-inline std::vector<std::string> readLines(const std::string& path) {
-  std::ifstream f(path);
-  std::vector<std::string> lines;
-  std::string l;
-  while (std::getline(f, l)) lines.push_back(l);
-  return lines;
-}
+using zovtest::readLines;
+using zovtest::readText;
+using zovtest::ScratchDir;
 
 // Runs a shell command; its exit status, with its output in `out`.
 inline int runCommand(const std::string& cmd, std::string* out = nullptr) {

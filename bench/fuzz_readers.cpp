@@ -1,0 +1,144 @@
+// fuzz_readers: runs one of the text readers on a file, for the mutation
+// runs of scripts/fuzz-readers.
+//
+//   fuzz_readers KIND FILE [MORE...]
+//
+// KIND is one of
+//   hgraph   FILE [FILE2 [FILE3]]  netlist (.aux, .nodes .nets [.wts], .netD [.areM])
+//   hgwd     FILE [FILE2 [FILE3]]  the same with node sizes and pin offsets
+//   rbplace  AUX                   Bookshelf design (.aux .nodes .nets .wts .pl .scl .lgt)
+//   partprob AUX                   partitioning problem (.aux naming a netlist, .blk .fix .sol)
+//   smallpl  AUX                   small placement problem (.aux naming .pln .plc .pla)
+//   points   FILE                  point list ("Total points : n")
+//   plorient FILE [NTERMS NCORE]   named-node .pl file (default 246 terminals, 12506 cells)
+//
+// Reader messages on standard output are dropped. A file that reads ends in
+// exit 0 after a few checks of what was read: a value no file should give
+// (a NaN or infinite size, weight or coordinate, an inconsistent netlist) is
+// reported as "fuzz_readers: bad result: ..." with exit 3. Bad input must end
+// in the reader's own fatal report (abort) or a clean exit it documents.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+#include "HGraph/hgFixed.h"
+#include "HGraph/hgWDims.h"
+#include "Partitioning/partProb.h"
+#include "Placement/placement.h"
+#include "RBPlace/rbplace.h"
+#include "small-placement/smallPlProb.h"
+
+namespace {
+
+struct NullBuf : std::streambuf {
+  int overflow(int c) override { return c; }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+[[noreturn]] void bad(const std::string& what) {
+  std::cerr << "fuzz_readers: bad result: " << what << std::endl;
+  std::exit(3);
+}
+
+void checkFinite(double v, const char* what, unsigned i) {
+  if (!std::isfinite(v)) bad(std::string(what) + " " + std::to_string(i) + " is not finite");
+}
+
+void checkGraph(const HGraphFixed& g) {
+  if (!g.isConsistent()) bad("netlist is not consistent");
+  for (unsigned i = 0; i < g.getNumNodes(); ++i)
+    for (unsigned w = 0; w < g.getNumWeights(); ++w) checkFinite(g.getWeight(i, w), "node weight", i);
+  for (unsigned e = 0; e < g.getNumEdges(); ++e) checkFinite(g.getEdgeWeight(e), "net weight", e);
+}
+
+void checkWDims(const HGraphWDimensions& g) {
+  checkGraph(g);
+  for (unsigned i = 0; i < g.getNumNodes(); ++i) {
+    checkFinite(g.getNodeWidth(i), "node width", i);
+    checkFinite(g.getNodeHeight(i), "node height", i);
+    if (g.getNodeWidth(i) < 0 || g.getNodeHeight(i) < 0) bad("negative node size");
+  }
+  for (std::size_t k = 0; k < g._pinOffsets.size(); ++k) {
+    const PinPoint& p = g._pinOffsets[k];
+    for (float v : {p.x, p.y, p.halfWidth, p.halfHeight})
+      checkFinite(v, "pin offset", static_cast<unsigned>(k));
+  }
+}
+
+const char* arg(int argc, char** argv, int i) { return i < argc ? argv[i] : nullptr; }
+
+int usage() {
+  std::cerr << "usage: fuzz_readers hgraph|hgwd|rbplace|partprob|smallpl|points|plorient FILE "
+               "[MORE...]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return usage();
+  const std::string kind = argv[1];
+  const char* file = argv[2];
+
+  NullBuf nullBuf;
+  std::streambuf* const saved = std::cout.rdbuf(&nullBuf);
+
+  if (kind == "hgraph") {
+    HGraphFixed g(file, arg(argc, argv, 3), arg(argc, argv, 4));
+    checkGraph(g);
+  } else if (kind == "hgwd") {
+    HGraphWDimensions g(file, arg(argc, argv, 3), arg(argc, argv, 4));
+    checkWDims(g);
+  } else if (kind == "rbplace") {
+    const char* args[] = {argv[0]};
+    RBPlacement::Parameters params(1, args);
+    RBPlacement rb(file, params);
+    checkWDims(rb.getHGraph());
+    for (unsigned i = 0; i < rb.getNumNodes(); ++i) {
+      checkFinite(rb.getLocation(i).x, "node x", i);
+      checkFinite(rb.getLocation(i).y, "node y", i);
+    }
+    for (const RBPCoreRow& row : rb.coreRows()) checkFinite(row._y, "row y", 0);
+  } else if (kind == "partprob") {
+    PartitioningProblem p(file);
+    checkGraph(p.getHGraph());
+    for (const auto& row : p.getCapacities())
+      for (double c : row) checkFinite(c, "capacity", 0);
+  } else if (kind == "smallpl") {
+    BaseSmallPlacementProblem p(0, Verbosity("silent"));
+    p.readAUX(file);
+    for (unsigned i = 0; i < p._cellWidths.size(); ++i)
+      checkFinite(p._cellWidths[i], "cell width", i);
+  } else if (kind == "points") {
+    std::ifstream is(file);
+    if (!is) {
+      std::cerr << "cannot open " << file << "\n";
+      return 2;
+    }
+    Placement pl(is);
+    for (unsigned i = 0; i < pl.size(); ++i) {
+      checkFinite(pl[i].x, "x", i);
+      checkFinite(pl[i].y, "y", i);
+    }
+  } else if (kind == "plorient") {
+    const char* t = arg(argc, argv, 3);
+    const char* c = arg(argc, argv, 4);
+    const unsigned nTerms = t ? static_cast<unsigned>(std::strtoul(t, nullptr, 10)) : 246;
+    const unsigned nCore = c ? static_cast<unsigned>(std::strtoul(c, nullptr, 10)) : 12506;
+    PlacementWOrient pl(file, nTerms, nCore);
+    for (unsigned i = 0; i < pl.size(); ++i) {
+      checkFinite(pl[i].x, "x", i);
+      checkFinite(pl[i].y, "y", i);
+    }
+  } else {
+    std::cout.rdbuf(saved);
+    return usage();
+  }
+  std::cout.rdbuf(saved);
+  return 0;
+}

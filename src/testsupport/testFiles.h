@@ -1,0 +1,74 @@
+// Shared test helpers: a private scratch directory and small text files.
+#ifndef TESTSUPPORT_TESTFILES_H
+#define TESTSUPPORT_TESTFILES_H
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zovtest {
+
+// A fresh directory under the system's temporary directory, removed at the end.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zovtestXXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
+    _path = tmpl;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(_path, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return _path; }
+  std::string operator/(const std::string& name) const { return _path + "/" + name; }
+
+ private:
+  std::string _path;
+};
+
+inline void writeText(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+inline std::string readText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+inline std::vector<std::string> readLines(const std::string& path) {
+  std::ifstream f(path);
+  std::vector<std::string> lines;
+  std::string l;
+  while (std::getline(f, l)) lines.push_back(l);
+  return lines;
+}
+
+inline bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+// Escapes `s` for a death-test regular expression.
+inline std::string rx(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (std::strchr(".[]{}()*+?^$|\\", c)) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace zovtest
+
+#endif
