@@ -1,6 +1,7 @@
 // bisect: multilevel bisection of a netlist with Tiverm.
 //
-//   bisect INPUT [-tol T] [-runs R] [-seed S] [-slots K] [Tiverm and clustering options]
+//   bisect INPUT [-tol T] [-runs R] [-seed S] [-slots K] [-unitWeights]
+//          [Tiverm and clustering options]
 //
 // INPUT is an .aux naming .nodes/.nets[/.wts] or .netD/.areM, or a .netD
 // file (with its .areM beside it when there is one). The problem has two
@@ -8,7 +9,8 @@
 // 50 + T/2 percent of the total node weight (T defaults to 10). Every run
 // (R, default 1) is checked: one side per node, balance, and the cut
 // recomputed here must equal the cost Tiverm reports. K solution slots
-// (default 1); with -doFlat the run is K-start flat FM.
+// (default 1); with -doFlat the run is K-start flat FM. -unitWeights gives
+// every node weight 1.
 //
 // Output:
 //   nodes <n> nets <m> pins <p>
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,8 +36,20 @@
 
 namespace {
 
+// The readers' progress lines would come before the lines scripts read.
+class MuteStdout {
+ public:
+  MuteStdout() : _saved(std::cout.rdbuf(_null.rdbuf())) {}
+  ~MuteStdout() { std::cout.rdbuf(_saved); }
+
+ private:
+  std::ostringstream _null;
+  std::streambuf* _saved;
+};
+
 std::unique_ptr<HGraphFixed> readInput(const std::string& input) {
   namespace fs = std::filesystem;
+  MuteStdout mute;
   HGraphParameters quiet;
   quiet.verbosity = Verbosity("0 0 0");
   const fs::path p(input);
@@ -67,7 +82,8 @@ int fail(const std::string& what) {
 
 int main(int argc, const char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
-    std::cerr << "usage: bisect INPUT [-tol T] [-runs R] [-seed S] [-slots K] [options]\n";
+    std::cerr << "usage: bisect INPUT [-tol T] [-runs R] [-seed S] [-slots K] [-unitWeights] "
+                 "[options]\n";
     return 2;
   }
   Param tolP("tol", Param::DOUBLE, argc, argv);
@@ -75,6 +91,7 @@ int main(int argc, const char** argv) {
   Param seedP("seed", Param::UNSIGNED, argc, argv);
   Param slotsP("slots", Param::UNSIGNED, argc, argv);
   Param verbP("verb", Param::STRING, argc, argv);
+  Param unitP("unitWeights", Param::BOOL, argc, argv);
   const double tol = tolP.found() ? tolP.getDouble() : 10.0;
   const unsigned runs = runsP.found() ? runsP.getUnsigned() : 1;
   const unsigned slots = slotsP.found() ? slotsP.getUnsigned() : 1;
@@ -89,6 +106,8 @@ int main(int argc, const char** argv) {
 
   std::unique_ptr<HGraphFixed> g = readInput(argv[1]);
   const unsigned n = g->getNumNodes();
+  if (unitP.found())
+    for (unsigned i = 0; i < n; ++i) g->setWeight(i, 1.0);
   std::cout << "nodes " << n << " nets " << g->getNumEdges() << " pins " << g->getNumPins()
             << std::endl;
 

@@ -52,7 +52,8 @@ void checkFinite(double v, const char* what, unsigned i) {
 void checkGraph(const HGraphFixed& g) {
   if (!g.isConsistent()) bad("netlist is not consistent");
   for (unsigned i = 0; i < g.getNumNodes(); ++i)
-    for (unsigned w = 0; w < g.getNumWeights(); ++w) checkFinite(g.getWeight(i, w), "node weight", i);
+    for (unsigned w = 0; w < g.getNumWeights(); ++w)
+      checkFinite(g.getWeight(i, w), "node weight", i);
   for (unsigned e = 0; e < g.getNumEdges(); ++e) checkFinite(g.getEdgeWeight(e), "net weight", e);
 }
 

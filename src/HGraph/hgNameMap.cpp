@@ -4,31 +4,6 @@
 
 #include "ZovCommon/zovassert.h"
 
-std::uint64_t HGNameMap::hash(std::string_view s) {
-  // 8 bytes at a time, multiply-xorshift mixing.
-  const std::uint64_t k = 0x9E3779B97F4A7C15ull;
-  std::uint64_t h = 0x243F6A8885A308D3ull ^ (s.size() * k);
-  const char* p = s.data();
-  std::size_t n = s.size();
-  while (n >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = (h ^ w) * k;
-    h ^= h >> 29;
-    p += 8;
-    n -= 8;
-  }
-  if (n) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    h = (h ^ w) * k;
-    h ^= h >> 29;
-  }
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 32;
-  return h;
-}
-
 std::size_t HGNameMap::slotOf(std::string_view name, std::uint64_t h) const {
   const std::size_t mask = _cap - 1;
   const std::uint32_t tag = static_cast<std::uint32_t>(h);

@@ -5,9 +5,11 @@
 #ifndef HGRAPH_HGNAMEMAP_H
 #define HGRAPH_HGNAMEMAP_H
 
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,7 +56,26 @@ class HGNameMap {
       if (_slots[i].len != kEmpty) fn(keyOf(_slots[i]), _slots[i].value);
   }
 
-  static std::uint64_t hash(std::string_view s);
+  static std::uint64_t hash(std::string_view s) {
+    // 8 bytes at a time, multiply-xorshift mixing.
+    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = 0x243F6A8885A308D3ull ^ (s.size() * k);
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      h = (h ^ w) * k;
+      h ^= h >> 29;
+    }
+    if (n) {
+      h = (h ^ tailWord(p, n)) * k;
+      h ^= h >> 29;
+    }
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return h;
+  }
 
  private:
   static constexpr std::uint32_t kEmpty = UINT32_MAX;
@@ -69,6 +90,32 @@ class HGNameMap {
     char key[kInline];    // short keys
   };
 
+  // The last n (1 to 7) bytes of a key as memcpy puts them into a zeroed
+  // word, without a call for the odd length.
+  static std::uint64_t tailWord(const char* p, std::size_t n) {
+    std::uint64_t w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      unsigned shift = 0;
+      if (n & 4) {
+        std::uint32_t x;
+        std::memcpy(&x, p, 4);
+        w = x;
+        p += 4;
+        shift = 32;
+      }
+      if (n & 2) {
+        std::uint16_t x;
+        std::memcpy(&x, p, 2);
+        w |= std::uint64_t(x) << shift;
+        p += 2;
+        shift += 16;
+      }
+      if (n & 1) w |= std::uint64_t(static_cast<unsigned char>(*p)) << shift;
+    } else {
+      std::memcpy(&w, p, n);
+    }
+    return w;
+  }
   std::string_view keyOf(const Slot& s) const {
     return {s.len <= kInline ? s.key : _arena.data() + s.off, s.len};
   }

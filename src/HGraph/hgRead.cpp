@@ -1,5 +1,6 @@
 // Readers of the netlist files: .aux, .nodes, .nets, .wts, .netD, .areM.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -532,6 +533,7 @@ void HGraphFixed::readWts(const char* fileName) {
                                              : ""));
       }
       double w = in.needDouble("net weight");
+      zovfatal(std::isfinite(w), "net weight must be a finite number, got " << w << in.where());
       if (w > 1000) {
         ++capped;
         if (capped <= 5)
@@ -550,7 +552,7 @@ void HGraphFixed::readWts(const char* fileName) {
         const std::string_view num = in.wordOnLine();
         if (num.empty()) break;
         double w = 0.0;
-        zovfatal(HGTextInput::parseDouble(num, w),
+        zovfatal(HGTextInput::parseDouble(num, w) && std::isfinite(w),
                  "node weight expected, got '" << num << "'" << in.where());
         if (i < _numWeights) setWeight(node, w, i);
       }
@@ -736,7 +738,7 @@ void HGraphFixed::readAreM(const char* fileName) {
         const std::string_view num = in.wordOnLine();
         if (num.empty()) break;
         double w = 0.0;
-        zovfatal(HGTextInput::parseDouble(num, w),
+        zovfatal(HGTextInput::parseDouble(num, w) && std::isfinite(w),
                  "node weight expected, got '" << num << "'" << in.where());
         if (i < _numWeights) setWeight(node, w, i);
       }

@@ -197,8 +197,8 @@ bool readNetLine(HGTextInput& in, unsigned& degree) {
   const std::string_view key = in.word();
   const std::string_view colon = in.word();
   const std::string_view count = in.word();
-  if (HGTextInput::iequals(key, "NetDegree") && colon == ":" && !count.empty() &&
-      count[0] >= '0' && count[0] <= '9') {
+  if (HGTextInput::iequals(key, "NetDegree") && colon == ":" && !count.empty() && count[0] >= '0' &&
+      count[0] <= '9') {
     const auto res = std::from_chars(count.data(), count.data() + count.size(), degree);
     if (res.ec == std::errc()) {
       in.reset(HGTextInput::Mark{res.ptr, in.line()});

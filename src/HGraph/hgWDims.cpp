@@ -3,8 +3,8 @@
 #include <sys/mman.h>
 
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <span>
 #include <utility>

@@ -2,6 +2,7 @@
 // writers.
 #include <strings.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -206,8 +207,6 @@ bool PartitioningProblem::readBLK(std::istream& in, const char* fileName) {
 
   const unsigned m = readCountLine(in, line, "Pad", "partitions");
   zovfatal(m <= kMaxPadBlocks, " Too many pad partitions (" << m << ") in line " << line);
-  auto* padBlocks = new std::vector<BBox>(m);
-  _padBlocks = padBlocks;
 
   relativeCaps.assign(W, false);
   in >> eathash(line) >> needcaseword("Relative", line) >> needcaseword("Capacities", line) >>
@@ -253,6 +252,16 @@ bool PartitioningProblem::readBLK(std::istream& in, const char* fileName) {
     }
   }
 
+  // Each block has one line. The pad blocks are sized once their lines are
+  // read, so a false count cannot claim memory the file does not back.
+  struct PadLine {
+    unsigned id;
+    int line;
+    BBox box;
+  };
+  std::vector<PadLine> padLines;
+  padLines.reserve(std::min(m, 1u << 16));
+  std::vector<bool> partitionSeen(n, false);
   for (unsigned k = 0; k < n + m; ++k) {
     in >> eathash(line) >> isword(line);
     const std::string name = readWord(in, kMaxNameLength, line, "Block name");
@@ -274,18 +283,28 @@ bool PartitioningProblem::readBLK(std::istream& in, const char* fileName) {
     if (!name.empty() && name[0] == 'b') {
       const unsigned id = idNumber(name, 1);
       zovfatal(id < n, " Bad partition Id in line " << line);
+      zovfatal(!partitionSeen[id], " Partition b" << id << " given twice, again in line " << line);
+      partitionSeen[id] = true;
       (*partitions)[id] = box;
       in >> needword(":", line);
       for (unsigned w = 0; w < W; ++w) (*capacities)[id][w] = readNumber(in, line);
     } else if (startsWithPad(name)) {
       const unsigned id = idNumber(name, 2);
       zovfatal(id < m, " Bad pad block Id (too big a number) in line " << line);
-      (*padBlocks)[id] = box;
+      padLines.push_back({id, line, box});
     } else {
       zovfatal(false, "Partition Id starting with b or pb expected in line " << line << "\n Got '"
                                                                              << name << "' ");
     }
     in >> needeol(line);
+  }
+  auto* padBlocks = new std::vector<BBox>(m);
+  _padBlocks = padBlocks;
+  std::vector<bool> padSeen(m, false);
+  for (const PadLine& p : padLines) {
+    zovfatal(!padSeen[p.id], " Pad block pb" << p.id << " given twice, again in line " << p.line);
+    padSeen[p.id] = true;
+    (*padBlocks)[p.id] = p.box;
   }
   return true;
 }

@@ -22,8 +22,14 @@ struct Pointf {
 
 namespace pinPlEval {
 
+// Half-perimeter of one net: pin coordinates rounded to float, extremes
+// subtracted in double. Allocates nothing.
 double oneNetHPWL(const PlacementWOrient& pl, const HGraphWDimensions& hg, unsigned netIdx,
                   bool pinMode, bool netWeighted);
+// The sums of oneNetHPWL over all nets in index order, bit for bit (the
+// weighted one of len * net weight, evalWeightedWL of len * netCostFactor).
+// They keep a per-thread table of 32 bytes per node (16 in centre mode)
+// between calls, so that a call allocates nothing once it is large enough.
 double evalTraditionalHPWL(const PlacementWOrient& pl, const HGraphWDimensions& hg, bool pinMode);
 double evalTraditionalWeightedHPWL(const PlacementWOrient& pl, const HGraphWDimensions& hg,
                                    bool pinMode);

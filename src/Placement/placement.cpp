@@ -272,7 +272,9 @@ PlacementWOrient::PlacementWOrient(const char* fileName, unsigned nTerms, unsign
   std::ifstream is(fileName ? fileName : "");
   zovfatal(is.good(), "Can't open placement file " << (fileName ? fileName : "(null)"));
 
-  is >> needcaseword("VESK", -1) >> needcaseword("pl", -1) >> needword("1.0", -1) >> skiptoeol;
+  // Any first word: other tools write their own name there.
+  std::string tool;
+  is >> tool >> needcaseword("pl", -1) >> needword("1.0", -1) >> skiptoeol;
   int line = 1;
   is >> eathash(line);
   std::string name, word;

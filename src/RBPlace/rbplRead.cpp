@@ -1,6 +1,7 @@
 // The Bookshelf design reader: .aux, .scl, .pl and .lgt files.
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <numeric>
@@ -47,7 +48,7 @@ double needCheckedNumber(HGTextInput& in) {
   }
   const std::string_view tok = in.wordOnLine();
   double v = 0.0;
-  zovfatal(HGTextInput::parseDouble(tok, v),
+  zovfatal(HGTextInput::parseDouble(tok, v) && std::isfinite(v),
            " Number expected near line " << line << ", got " << tok << in.where());
   return v;
 }
@@ -56,7 +57,7 @@ double needCheckedNumber(HGTextInput& in) {
 double needNumber(HGTextInput& in, const char* what) {
   const std::string_view tok = in.wordOnLine();
   double v = 0.0;
-  zovfatal(!tok.empty() && HGTextInput::parseDouble(tok, v),
+  zovfatal(!tok.empty() && HGTextInput::parseDouble(tok, v) && std::isfinite(v),
            what << " expected, got '" << tok << "'" << in.where());
   return v;
 }
@@ -259,7 +260,11 @@ void RBPlacement::constructRows(const char* sclName) {
       if (sites == 0) {
         zovwarn(false, "sub-row of 0 sites ignored" << in.where());
       } else {
-        row.appendNewSubRow(x, x + siteWidth + (sites - 1) * spacing);
+        const double xEnd = x + siteWidth + (sites - 1) * spacing;
+        zovfatal(std::isfinite(xEnd), "sub-row from " << x << " of " << sites
+                                                      << " sites ends beyond the number range"
+                                                      << in.where());
+        row.appendNewSubRow(x, xEnd);
       }
       in.skipToEol();
       in.eatHash();

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ZovCommon/infolines.h"
 #include "ZovCommon/numFormat.h"
@@ -62,6 +63,12 @@ std::string readWord(std::istream& is, std::size_t maxLen, const char* what) {
   zovfatal(word.size() <= maxLen,
            what << " longer than " << maxLen << " characters: " << word.substr(0, maxLen));
   return word;
+}
+
+// The first word of a header line: any (other tools write their own name).
+std::istream& anyWord(std::istream& is) {
+  std::string word;
+  return is >> word;
 }
 
 // The file name part of a path.
@@ -243,7 +250,7 @@ bool BaseSmallPlacementProblem::readPLN(std::ifstream& is) {
   zovfatal(is.good(), "can't open .pln file for reading"
                           << "\n");
   int line = 1;
-  is >> eathash(line) >> needcaseword("VESK", line) >> needcaseword("pln", line) >> skiptoeol;
+  is >> eathash(line) >> anyWord >> needcaseword("pln", line) >> skiptoeol;
   ++line;
   is >> eathash(line) >> needcaseword("Cells", line) >> needcaseword(":", line);
   const unsigned numCells = readUnsigned(is, line, "cell count");
@@ -300,7 +307,7 @@ bool BaseSmallPlacementProblem::readPLC(std::ifstream& is) {
   zovfatal(is.good(), "can't open .plc file for reading");
   zovfatal(_netlist.isSetUp(), "the .pln file must be read before the .plc file");
   int line = 1;
-  is >> eathash(line) >> needcaseword("VESK", line) >> needcaseword("plc", line) >> skiptoeol;
+  is >> eathash(line) >> anyWord >> needcaseword("plc", line) >> skiptoeol;
   ++line;
   is >> eathash(line) >> needcaseword("Rows", line) >> needword(":", line);
   const unsigned numRows = readUnsigned(is, line, "row count");
@@ -318,11 +325,15 @@ bool BaseSmallPlacementProblem::readPLC(std::ifstream& is) {
   zovfatal(numRows <= kMaxCount, "plc file: " << numRows << " rows are too many");
 
   _rows.assign(numRows, SmallPlacementRow{DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX, DBL_MAX});
+  std::vector<bool> rowSeen(numRows, false);
   for (unsigned k = 0; k < numRows; ++k) {
     is >> eathash(line) >> needcaseword("Row", line);
     const unsigned r = readUnsigned(is, line, "row index");
     zovfatal(r < numRows, "plc file: row index " << r << " out of range (" << numRows
                                                  << " rows) near line " << line);
+    // Each row has one line: one given twice leaves another unset.
+    zovfatal(!rowSeen[r], "plc file: row " << r << " given twice, again near line " << line);
+    rowSeen[r] = true;
     is >> needword(":", line);
     SmallPlacementRow row;
     row.xMin = readDouble(is, line, "row coordinate");
@@ -356,7 +367,7 @@ bool BaseSmallPlacementProblem::readPLA(std::ifstream& is) {
                           << "\n");
   zovfatal(_netlist.isSetUp(), "the .pln file must be read before the .pla file");
   int line = 1;
-  is >> eathash(line) >> needcaseword("VESK", line) >> needcaseword("pla", line) >> skiptoeol;
+  is >> eathash(line) >> anyWord >> needcaseword("pla", line) >> skiptoeol;
   ++line;
   is >> eathash(line) >> needcaseword("Cells", line) >> needword(":", line);
   const unsigned count = readUnsigned(is, line, "cell count");
@@ -367,6 +378,7 @@ bool BaseSmallPlacementProblem::readPLA(std::ifstream& is) {
 
   _cellWidths.assign(numCells, DBL_MAX);
   _fixed.assign(numCells, false);
+  std::vector<bool> cellSeen(numCells, false);
   auto lineEndNext = [&is]() {
     const int c = is.peek();
     return atEnd(is) || c == '\n' || c == '\r';
@@ -376,6 +388,8 @@ bool BaseSmallPlacementProblem::readPLA(std::ifstream& is) {
     const unsigned i = readUnsigned(is, line, "cell index");
     zovfatal(i < numCells, "pla file: cell index " << i << " out of range (" << numCells
                                                    << " cells) near line " << line);
+    zovfatal(!cellSeen[i], "pla file: cell " << i << " given twice, again near line " << line);
+    cellSeen[i] = true;
     is >> needword(":", line);
     const double w = readDouble(is, line, "cell width");
     bool fixed = false;

@@ -156,6 +156,18 @@ TEST(HGraphNetDDeath, TooManyWeights) {
   EXPECT_DEATH(load(dir / "g.netD", dir / "g.areM"), rx("error: there appear to be > 100 weights"));
 }
 
+TEST(HGraphNetDDeath, WeightsMustBeFiniteNumbers) {
+  ScratchDir dir;
+  writeText(dir / "g.netD", "0\n2\n1\n2\n1\na0 s\na1 l\n");
+  for (const char* bad : {"nan", "inf", "-inf", "1e400"}) {
+    writeText(dir / "g.areM", std::string("a0 1\na1 ") + bad + "\n");
+    EXPECT_DEATH(load(dir / "g.netD", dir / "g.areM"),
+                 rx(std::string("node weight expected, got '") + bad + "' (in " + (dir / "g.areM") +
+                    ", line 2)"))
+        << bad;
+  }
+}
+
 // A graph with 1 terminal, 3 cells and weights, written and read back.
 TEST(HGraphNetD, WriteReadRoundTrip) {
   ScratchDir dir;

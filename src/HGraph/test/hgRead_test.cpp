@@ -368,6 +368,45 @@ TEST(HGraphReadDeath, ConstructorNameChecks) {
   EXPECT_DEATH(load("a.netD", "a.nodes"), rx("can't mix netD/areM and nets/nodes/wts"));
 }
 
+// Weights that are no finite numbers would spread into every cost.
+struct WtsCase {
+  const char* what;
+  const char* wts;
+  const char* message;
+  int line;
+};
+
+const WtsCase kWtsErrors[] = {
+    {"nan node weight", "X wts 1.0\nu 2\nv nan\n", "node weight expected, got 'nan'", 3},
+    {"infinite node weight", "X wts 1.0\nu 2\nv -inf\n", "node weight expected, got '-inf'", 3},
+    {"huge node weight", "X wts 1.0\nu 1e400\n", "node weight expected, got '1e400'", 2},
+    {"nan net weight", "X wts 1.0\nu 2\nn1 nan\n", "net weight must be a finite number, got nan",
+     3},
+    {"infinite net weight", "X wts 1.0\nn1 inf\n", "net weight must be a finite number, got inf",
+     2},
+};
+
+class HGraphWtsError : public ::testing::TestWithParam<WtsCase> {};
+
+TEST_P(HGraphWtsError, Reports) {
+  const WtsCase& c = GetParam();
+  Files f("X nodes 1.0\nNumNodes : 2\nNumTerminals : 0\nu\nv\n",
+          "X nets 1.0\nNumPins : 2\nNetDegree : 2 n1\nu O\nv I\n");
+  const std::string wts = f.dir / "e.wts";
+  writeText(wts, c.wts);
+  EXPECT_DEATH(load(f.nodes, f.nets, wts), rx(std::string(c.message) + " (in " + wts + ", line " +
+                                              std::to_string(c.line) + ")"))
+      << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HGraphWtsError, ::testing::ValuesIn(kWtsErrors),
+                         [](const auto& info) {
+                           std::string s = info.param.what;
+                           for (char& ch : s)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return s;
+                         });
+
 struct AuxCase {
   const char* what;
   const char* text;

@@ -1,8 +1,12 @@
 // Reading node sizes, symmetries, pin directions and offsets; soft blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "HGraph/hgWDims.h"
 #include "hgWDims_testutil.h"
@@ -169,6 +173,130 @@ TEST(HGWDimsReadNets, BadPinLinesAreFatal) {
   EXPECT_DEATH(read("zz\nb\n"), rx("no such node: zz"));
   EXPECT_DEATH(read("a1\nNetDegree : 2\n"), rx("did not find expected number of node names"));
   EXPECT_DEATH(read("a1\nb\n", 5), rx("mal-formed nets file (incorrect # pins)"));
+}
+
+TEST(HGWDimsReadNets, EarliestFaultIsReportedFirst) {
+  // Pin lines are looked up some lines after they are read: a fault in a
+  // later line must not hide an unknown node before it. Body lines start at
+  // line 5.
+  ScratchDir dir;
+  const std::string nodes = nodesFile(2, 0, "a1 4 4\nb\n");
+  struct Case {
+    const char* body;
+    unsigned numPins;
+    const char* message;
+  } cases[] = {
+      {"NetDegree : 2 n0\nzz\nb : 1 x\n", 2, "no such node: zz \\(in .*d\\.nets, line 6\\)"},
+      {"NetDegree : 2 n0\nzz\nb Q\n", 2, "no such node: zz \\(in .*line 6\\)"},
+      {"NetDegree : 2 n0\nb\nzz : 1 nan\n", 2, "no such node: zz \\(in .*line 7\\)"},
+      {"NetDegree : 2 n0\nzz Q\nb\n", 2, "no such node: zz \\(in .*line 6\\)"},
+      {"NetDegree : 2 n0\nzz\nb\nNetDegre : 2\na1\nb\n", 4, "no such node: zz \\(in .*line 6\\)"},
+      {"NetDegree : 2 n0\nzz\nb\nNetDegree : x\na1\nb\n", 4, "no such node: zz \\(in .*line 6\\)"},
+      {"NetDegree : 2 n0\nzz\nNetDegree : 2\n", 2, "no such node: zz \\(in .*line 6\\)"},
+      {"NetDegree : 2 n0\na1\nzz\n", 5, "no such node: zz \\(in .*line 7\\)"},
+      // Without an unknown node, the later fault itself.
+      {"NetDegree : 2 n0\na1\nb : 1 x\n", 2, "pin y offset expected, got 'x' \\(in .*line 7\\)"},
+      {"NetDegree : 2 n0\na1\nb\nNetDegre : 2\na1\nb\n", 4, "'NetDegree' expected near line 8"},
+      {"NetDegree : 2 n0\na1\nb\n", 5, "mal-formed nets file \\(incorrect # pins\\)"},
+  };
+  for (const Case& c : cases) {
+    const std::string nets = netsFile(2, c.numPins, c.body);
+    EXPECT_DEATH(readDesign(dir, nodes, nets), c.message) << c.body;
+  }
+  // A long run of good pin lines (several read-ahead windows) before the
+  // unknown node.
+  std::string body = "NetDegree : 200 big\n";
+  for (int i = 0; i < 150; ++i) body += i % 2 ? "a1 I : 0.5 0\n" : "b O\n";
+  body += "zz\n";
+  for (int i = 0; i < 48; ++i) body += "b : 1 y\n";
+  EXPECT_DEATH(readDesign(dir, nodes, netsFile(1, 200, body)),
+               "no such node: zz \\(in .*line 156\\)");
+}
+
+TEST(HGWDimsReadNets, PinsOfRandomNetsMatchABruteForceMerge) {
+  // Nets from small to several hundred pin lines, nodes listed again and
+  // again with other directions and offsets: each net keeps one pin per
+  // node, in the order nodes first appear, in the section of its direction
+  // (a node listed with two directions is a source-sink), with the box of
+  // its offsets.
+  std::mt19937 rng(5);
+  const unsigned numNodes = 300;
+  std::string nodeLines;
+  std::vector<double> w(numNodes), h(numNodes);
+  for (unsigned i = 0; i < numNodes; ++i) {
+    w[i] = 1 + i % 7;
+    h[i] = 2 + i % 5;
+    nodeLines += "c" + std::to_string(i) + " " + std::to_string(int(w[i])) + " " +
+                 std::to_string(int(h[i])) + "\n";
+  }
+  struct Pin {
+    unsigned node;
+    char dir;
+    BBox box;
+  };
+  std::vector<std::vector<Pin>> expected;
+  std::string body;
+  unsigned pins = 0, nets = 0;
+  const unsigned degrees[] = {0, 1, 2, 3, 4, 6, 12, 16, 17, 30, 63, 64, 65, 200, 400};
+  for (int n = 0; n < 120; ++n) {
+    const unsigned d = degrees[rng() % std::size(degrees)];
+    body += "NetDegree : " + std::to_string(d) + " net" + std::to_string(n) + "\n";
+    ++nets;
+    pins += d;
+    // Few distinct nodes per net, so that nodes come again.
+    const unsigned pool = 1 + rng() % (d + 1), base = rng() % numNodes;
+    std::vector<Pin> net;
+    for (unsigned k = 0; k < d; ++k) {
+      const unsigned v = (base + rng() % pool * 7) % numNodes;
+      const char dir = "IOB"[rng() % 3];
+      const double dx = 0.25 * (int(rng() % 9) - 4), dy = 0.5 * (int(rng() % 5) - 2);
+      const bool offset = rng() % 4 != 0;
+      body += "c" + std::to_string(v) + " " + dir;
+      if (offset) body += " : " + std::to_string(dx) + " " + std::to_string(dy);
+      body += "\n";
+      const double px = (offset ? dx : 0) + w[v] / 2, py = (offset ? dy : 0) + h[v] / 2;
+      auto it = std::find_if(net.begin(), net.end(), [&](const Pin& p) { return p.node == v; });
+      if (it == net.end()) {
+        net.push_back(Pin{v, dir, BBox()});
+        it = net.end() - 1;
+      } else if (it->dir != dir) {
+        it->dir = 'B';
+      }
+      it->box.add(px, py);
+    }
+    if (d >= 2) expected.push_back(net);
+  }
+  ScratchDir dir;
+  HGraphParameters params;
+  params.makeAllSrcSnk = false;
+  auto hg = readDesign(dir, nodesFile(numNodes, 0, nodeLines), netsFile(nets, pins, body), params);
+  ASSERT_EQ(hg->getNumEdges(), expected.size());
+  for (unsigned e = 0; e < expected.size(); ++e) {
+    // Expected order in the net: sources, source-sinks, sinks.
+    std::vector<const Pin*> order;
+    for (char section : {'O', 'B', 'I'})
+      for (const Pin& p : expected[e])
+        if (p.dir == section) order.push_back(&p);
+    const HGFEdge& edge = hg->getEdgeByIdx(e);
+    ASSERT_EQ(edge.getDegree(), order.size()) << "net " << e;
+    for (unsigned k = 0; k < order.size(); ++k) {
+      const Pin& p = *order[k];
+      ASSERT_EQ(edge.nodes()[k]->getIndex(), hg->findNodeIndex("c" + std::to_string(p.node)));
+      const PinPoint& got = hg->nodesOnEdgePinPoint(k, e);
+      EXPECT_EQ(got.x, static_cast<float>(0.5 * (p.box.xMin + p.box.xMax))) << e << " " << k;
+      EXPECT_EQ(got.y, static_cast<float>(0.5 * (p.box.yMin + p.box.yMax))) << e << " " << k;
+      EXPECT_EQ(got.halfWidth, static_cast<float>(0.5 * (p.box.xMax - p.box.xMin)));
+      EXPECT_EQ(got.halfHeight, static_cast<float>(0.5 * (p.box.yMax - p.box.yMin)));
+    }
+    const unsigned srcs =
+        std::count_if(order.begin(), order.end(), [](const Pin* p) { return p->dir == 'O'; });
+    const unsigned sinks =
+        std::count_if(order.begin(), order.end(), [](const Pin* p) { return p->dir == 'I'; });
+    EXPECT_EQ(edge.getNumSrcs(), srcs);
+    EXPECT_EQ(edge.getNumSnks(), sinks);
+  }
+  expectPinTablesPaired(*hg);
+  EXPECT_TRUE(hg->isConsistent());
 }
 
 // ---------------------------------------------------------------- soft blocks

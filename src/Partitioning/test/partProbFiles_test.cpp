@@ -369,6 +369,16 @@ TEST_F(PartProbFiles, BadInputsAreFatal) {
        "Partition Id starting with b or pb expected in line 9\n Got 'x1' "},
       {"pad id too big", edited(kBlk, "pb0 rect", "pb1 rect"), kFix, kSol, aux,
        " Bad pad block Id (too big a number) in line 8"},
+      // A block given twice would leave another at no box and capacity -1.
+      {"partition twice", edited(kBlk, "b0 RECT", "b1 RECT"), kFix, kSol, aux,
+       " Partition b1 given twice, again in line 10"},
+      {"pad block twice",
+       edited(edited(kBlk, "Pad partitions : 1", "Pad partitions : 2").c_str(), "     pb0 rect",
+              "     pb0 rect -1 0 0 1\n     pb0 rect"),
+       kFix, kSol, aux, " Pad block pb0 given twice, again in line 9"},
+      // A false pad count claims no memory: the lines run out first.
+      {"huge pad count", edited(kBlk, "Pad partitions : 1", "Pad partitions : 60000000"), kFix,
+       kSol, aux, " Word expected near line 11, but starts with end of input"},
       {"second pad block", kBlk, edited(kFix, "a1 : b1", "p1 : pb0"), kSol, aux,
        " Pad p1 is constrained to >1 pad block in line 7\n"},
       {"pad on a node", kBlk, edited(kFix, "a1 : b1", "a1 : pb0"), kSol, aux,

@@ -5,10 +5,16 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "Combi/bitBoard.h"
 #include "HGraph/hgWDims.h"
@@ -55,52 +61,21 @@ struct CellData {
   unsigned char orient;
 };
 
-// c ? a : b through the bit patterns, so that no branch is taken on data
-// that a branch predictor cannot guess (orientations, pin kinds).
-inline double pick(bool c, double a, double b) {
-  const std::uint64_t mask = 0 - static_cast<std::uint64_t>(c);
-  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & mask) |
-                               (std::bit_cast<std::uint64_t>(b) & ~mask));
-}
-
-// The whole-netlist sum runs best without branches (its loads are gathered
-// ahead anyway), the net-by-net path best with them (a correctly guessed
-// branch lets the processor run on into the next pins): kPick chooses.
-template <bool kPick>
-inline double sel(bool c, double a, double b) {
-  if constexpr (kPick)
-    return pick(c, a, b);
-  else
-    return c ? a : b;
-}
-
 // The turn picks its two coordinates from the four candidates
 // (x', y, W - x', H - y), x' = W - x when flipped, else x:
-// N (x', y), E (y, W - x'), S (W - x', H - y), W (H - y, x'). Selecting by
-// index instead of branching keeps the loop free of branches on the
-// (unpredictable) orientation of each cell.
-template <bool kPick>
+// N (x', y), E (y, W - x'), S (W - x', H - y), W (H - y, x').
 inline PinBox pinBox(const PinPoint& pp, const CellData& cell) {
   const unsigned rot = cell.orient & 3u;
   const bool faceUp = (cell.orient & 4u) != 0;
   const double x = pp.x, y = pp.y;
-  const double flippedX = cell.W - x;
-  const double xp = sel<kPick>(faceUp, x, flippedX);
+  const double xp = faceUp ? x : cell.W - x;
   const double cand[4] = {xp, y, cell.W - xp, cell.H - y};
   const double rx = cand[rot], ry = cand[(rot + 1) & 3u];
   const bool swap = (rot & 1u) != 0;
   const double hw = pp.halfWidth, hh = pp.halfHeight;
-  const double a = sel<kPick>(swap, hh, hw), b = sel<kPick>(swap, hw, hh);
+  const double a = swap ? hh : hw, b = swap ? hw : hh;
   return {rx - a, ry - b, rx + a, ry + b};
 }
-
-// By value, so that they compile to min/max instructions: a branch on
-// random coordinates would stall the loads of the following pins.
-inline float lowerOf(float a, float b) { return b < a ? b : a; }
-inline float higherOf(float a, float b) { return b > a ? b : a; }
-
-// Exactly 0 or below 1e-6 in magnitude (the first implies the second).
-inline bool nearZero(double d) { return std::fabs(d) < 1e-6; }
 
 inline CellData cellData(const PlacementWOrient& pl, const HGraphWDimensions& hg, unsigned v) {
   const Point& p = pl.points()[v];
@@ -111,21 +86,21 @@ inline CellData cellData(const PlacementWOrient& pl, const HGraphWDimensions& hg
 // centre mode the point is the cell centre and `two` is false; in pin mode
 // (x0, y0) is the pin's low corner and (x1, y1) its high corner, `two` false
 // when the pin box is degenerate by `degenerate` (then x1 = x0, y1 = y0).
-template <bool kPick, class Degenerate, class F>
+template <class Degenerate, class F>
 inline void pinCorners(const HGraphWDimensions& hg, const CellData& cell, unsigned pinEntry,
                        bool pinMode, Degenerate degenerate, F& f) {
   if (!pinMode) {
     const bool swap = (cell.orient & 1u) != 0;  // E, W, FE, FW
-    const double cx = cell.x + sel<kPick>(swap, cell.H, cell.W) / 2;
-    const double cy = cell.y + sel<kPick>(swap, cell.W, cell.H) / 2;
+    const double cx = cell.x + (swap ? cell.H : cell.W) / 2;
+    const double cy = cell.y + (swap ? cell.W : cell.H) / 2;
     f(cx, cy, cx, cy, false);
     return;
   }
-  const PinBox b = pinBox<kPick>(hg._pinOffsets[pinEntry], cell);
+  const PinBox b = pinBox(hg._pinOffsets[pinEntry], cell);
   const bool two = !degenerate(b);
   const double x0 = cell.x + b.x0, y0 = cell.y + b.y0;
-  const double x1 = sel<kPick>(two, cell.x + b.x1, x0);
-  const double y1 = sel<kPick>(two, cell.y + b.y1, y0);
+  const double x1 = two ? cell.x + b.x1 : x0;
+  const double y1 = two ? cell.y + b.y1 : y0;
   f(x0, y0, x1, y1, two);
 }
 
@@ -145,7 +120,7 @@ inline void forEachPin(const PlacementWOrient& pl, const HGraphWDimensions& hg, 
     const unsigned n = std::min(kChunk, deg - k0);
     for (unsigned i = 0; i < n; ++i) cells[i] = cellData(pl, hg, nodes[k0 + i]->getIndex());
     for (unsigned i = 0; i < n; ++i)
-      pinCorners<false>(hg, cells[i], pinIdx[k0 + i], pinMode, degenerate, f);
+      pinCorners(hg, cells[i], pinIdx[k0 + i], pinMode, degenerate, f);
   }
 }
 
@@ -160,81 +135,372 @@ inline void forEachPinPoint(const PlacementWOrient& pl, const HGraphWDimensions&
              });
 }
 
-const auto kSingleDegenerate = [](const PinBox& b) {
-  return nearZero(b.x1 - b.x0) & nearZero(b.y1 - b.y0);  // both, without a branch
-};
 const auto kTolerantDegenerate = [](const PinBox& b) {
   return equalDouble(b.x0, b.x1) && equalDouble(b.y0, b.y1);
 };
 const auto kNeverDegenerate = [](const PinBox&) { return false; };
 
-// Single-precision half-perimeter of the points given to it: each point
-// rounded to float, extremes compared as floats, subtracted in double.
-struct HpwlAcc {
-  float xmin = std::numeric_limits<float>::infinity(), xmax = -xmin;
-  float ymin = xmin, ymax = -xmin;
-  unsigned count = 0;
+// ---------------------------------------------------------------------------
+// Single-precision half-perimeter (oneNetHPWL and the whole-netlist sums).
+//
+// Each pin coordinate is worked out in double exactly as pinBox and
+// pinCorners do, then rounded to float; the extremes are compared as floats
+// and subtracted in double. The two axes go side by side in one vector.
+//
+// Per axis, the turned coordinate is one of p, K - p and K - (K - p), where p
+// is the pin offset on the axis the turn brings there and K the cell's width
+// or height. All three are r = Ko - (Ki - s p), with the same roundings:
+//   p:           Ko = -0, Ki = -0, s = +1   (-0 - (-0 - p) = p, zeros too)
+//   K - p:       Ko = K,  Ki = -0, s = -1   (-0 - (-p) = p)
+//   K - (K - p): Ko = K,  Ki = K,  s = +1
+// The cell's frame holds its corner and Ko; the orientation's row holds the
+// axis swap, s and the choice of Ki. So a pin costs no branch on the
+// orientation and no load from the netlist's node objects.
 
-  // Both corners go into the extremes; for a degenerate pin the second is the
-  // first again, so it changes nothing.
-  void operator()(double x0, double y0, double x1, double y1, bool two) {
-    const float fx0 = static_cast<float>(x0), fy0 = static_cast<float>(y0);
-    const float fx1 = static_cast<float>(x1), fy1 = static_cast<float>(y1);
-    xmin = lowerOf(xmin, lowerOf(fx0, fx1));
-    xmax = higherOf(xmax, higherOf(fx0, fx1));
-    ymin = lowerOf(ymin, lowerOf(fy0, fy1));
-    ymax = higherOf(ymax, higherOf(fy0, fy1));
-    count += 1u + static_cast<unsigned>(two);
+typedef double V2d __attribute__((vector_size(16)));
+typedef float V4f __attribute__((vector_size(16)));
+typedef std::int64_t V2i __attribute__((vector_size(16)));
+
+constexpr std::int64_t kSignBit = std::numeric_limits<std::int64_t>::min();
+
+// The two floats at `two` widened, exchanged when turn is 32 (turn 0 or 32).
+inline V2d floatPair(const float* two, unsigned turn) {
+  std::uint64_t bits;
+  std::memcpy(&bits, two, sizeof bits);
+  bits = std::rotr(bits, static_cast<int>(turn));
+#ifdef __SSE2__
+  return reinterpret_cast<V2d>(
+      _mm_cvtps_pd(_mm_castsi128_ps(_mm_cvtsi64_si128(static_cast<long long>(bits)))));
+#else
+  float f[2];
+  std::memcpy(f, &bits, sizeof f);
+  return V2d{f[0], f[1]};
+#endif
+}
+inline V4f narrowed(V2d d) {  // (d0, d1) rounded to float in lanes 0, 1
+#ifdef __SSE2__
+  return reinterpret_cast<V4f>(_mm_cvtpd_ps(reinterpret_cast<__m128d>(d)));
+#else
+  return V4f{static_cast<float>(d[0]), static_cast<float>(d[1]), 0.0f, 0.0f};
+#endif
+}
+// Whether both lanes of a comparison hold.
+inline bool bothLanes(V2i c) {
+#ifdef __SSE2__
+  return _mm_movemask_pd(reinterpret_cast<__m128d>(c)) == 3;
+#else
+  return c[0] && c[1];
+#endif
+}
+// lowerOf / higherOf lane by lane: b < a ? b : a, b > a ? b : a.
+inline V4f lowerOf(V4f a, V4f b) { return b < a ? b : a; }
+inline V4f higherOf(V4f a, V4f b) { return b > a ? b : a; }
+
+// Where the pins of one cell land: its lower-left corner and Ko.
+struct alignas(32) PinFrame {
+  V2d corner;
+  V2d ko;
+};
+
+// An orientation's part: rot | faceUp << 2 -> which of (-0, W, H) is Ko on
+// each axis, and whether the axis has s = -1 or Ki = Ko.
+struct OrientForm {
+  unsigned char kx, ky;
+  bool negX, negY, nestX, nestY;
+};
+constexpr OrientForm kOrientForms[8] = {
+    {1, 0, true, false, false, false},   // FN: (W - x, y)
+    {0, 1, false, false, false, true},   // FE: (y, W - (W - x))
+    {1, 2, false, true, true, false},    // FS: (W - (W - x), H - y)
+    {2, 1, true, true, false, false},    // FW: (H - y, W - x)
+    {0, 0, false, false, false, false},  // N:  (x, y)
+    {0, 1, false, true, false, false},   // E:  (y, W - x)
+    {1, 2, true, true, false, false},    // S:  (W - x, H - y)
+    {2, 0, true, false, false, false},   // W:  (H - y, x)
+};
+
+struct alignas(64) OrientRow {
+  V2i sign;     // s = -1 lanes
+  V2i nestAnd;  // Ki = (Ko & nestAnd) | nestOr
+  V2i nestOr;
+  unsigned turn;  // 32 to exchange x with y and halfWidth with halfHeight, else 0
+};
+
+struct OrientRows {
+  OrientRow row[8];
+  OrientRows() {
+    for (unsigned o = 0; o < 8; ++o) {
+      const OrientForm& f = kOrientForms[o];
+      row[o].sign = V2i{f.negX ? kSignBit : 0, f.negY ? kSignBit : 0};
+      row[o].nestAnd = V2i{f.nestX ? -1 : 0, f.nestY ? -1 : 0};
+      row[o].nestOr = V2i{f.nestX ? 0 : kSignBit, f.nestY ? 0 : kSignBit};
+      row[o].turn = (o & 1u) ? 32u : 0u;
+    }
+  }
+};
+const OrientRows kRows;
+
+inline unsigned orientOf(const Orient& o) { return o.getByte() & 7u; }
+
+inline PinFrame pinFrame(const Point& p, double w, double h, unsigned orient) {
+  const OrientForm& f = kOrientForms[orient];
+  const double k[3] = {-0.0, w, h};
+  return {V2d{p.x, p.y}, V2d{k[f.kx], k[f.ky]}};
+}
+
+// The cell centre as pinCorners has it, rounded to float.
+inline V4f centreOf(const Point& p, double w, double h, unsigned orient) {
+  const bool swap = (orient & 1u) != 0;
+  return narrowed(V2d{p.x + (swap ? h : w) / 2, p.y + (swap ? w : h) / 2});
+}
+
+static_assert(sizeof(PinPoint) == 4 * sizeof(float) && offsetof(PinPoint, x) == 0 &&
+              offsetof(PinPoint, y) == sizeof(float) &&
+              offsetof(PinPoint, halfWidth) == 2 * sizeof(float) &&
+              offsetof(PinPoint, halfHeight) == 3 * sizeof(float));
+
+// Float extremes of a net's points (x in lane 0, y in lane 1) and their number.
+struct HpwlAcc {
+  V4f lo = V4f{kInf, kInf, kInf, kInf};
+  V4f hi = -lo;
+  unsigned count = 0;
+  static constexpr float kInf = std::numeric_limits<float>::infinity();
+
+  void addPoint(V4f f) {
+    lo = lowerOf(lo, f);
+    hi = higherOf(hi, f);
+    ++count;
+  }
+  // One pin in pin mode. A pin of zero half extents gives one point (its box
+  // is degenerate for any cell); any other gives its two corners unless the
+  // box is degenerate (both sides below 1e-6).
+  void addPin(const PinPoint& pp, const PinFrame& fr, const OrientRow& row) {
+    const V2d p = floatPair(&pp.x, row.turn);
+    const V2d sp = reinterpret_cast<V2d>(reinterpret_cast<V2i>(p) ^ row.sign);
+    const V2d ki = reinterpret_cast<V2d>((reinterpret_cast<V2i>(fr.ko) & row.nestAnd) | row.nestOr);
+    const V2d r = fr.ko - (ki - sp);
+    std::uint64_t half;
+    std::memcpy(&half, &pp.halfWidth, sizeof half);
+    // Zero half extents: the box is (r, r + 0), degenerate unless r is
+    // infinite or NaN (then its sides are NaN).
+    if (half == 0 && bothLanes((r - r) == V2d{0.0, 0.0})) {
+      addPoint(narrowed(fr.corner + r));
+      return;
+    }
+    const V2d a = floatPair(&pp.halfWidth, row.turn);
+    const V2d b0 = r - a, b1 = r + a;
+    const V2d side =
+        reinterpret_cast<V2d>(reinterpret_cast<V2i>(b1 - b0) & ~V2i{kSignBit, kSignBit});
+    const V4f f0 = narrowed(fr.corner + b0);
+    if (bothLanes(side < V2d{1e-6, 1e-6})) {
+      addPoint(f0);
+      return;
+    }
+    const V4f f1 = narrowed(fr.corner + b1);
+    lo = lowerOf(lo, lowerOf(f0, f1));
+    hi = higherOf(hi, higherOf(f0, f1));
+    count += 2;
   }
   double result() const {
     if (count < 2) return 0.0;
-    const double dx = static_cast<double>(xmax) - static_cast<double>(xmin);
-    return count == 2 ? dx + (static_cast<double>(ymax) - static_cast<double>(ymin))
-                      : (dx + static_cast<double>(ymax)) - static_cast<double>(ymin);
+    const double xmin = lo[0], ymin = lo[1], xmax = hi[0], ymax = hi[1];
+    const double dx = xmax - xmin;
+    return count == 2 ? dx + (ymax - ymin) : (dx + ymax) - ymin;
   }
 };
 
-// Sum of oneNetHPWL over all nets in index order, with the same values. The
-// nets are taken in batches of up to kBatchPins pins: first the node indices
-// of the whole batch, then the cell data of all its pins are gathered, so the
-// scattered loads of many nets overlap; then each net is measured.
-double sumOfNetHPWL(const PlacementWOrient& pl, const HGraphWDimensions& hg, bool pinMode,
-                    bool netWeighted) {
-  constexpr unsigned kBatchPins = 256;
-  unsigned idx[kBatchPins];
-  CellData cells[kBatchPins];
-  const unsigned m = hg.getNumEdges();
+// The node indices of pins: a node's index is read from its object, unless
+// the node objects lie at equal steps in index order (as the graph makes
+// them), when it is the pin's address offset and the scattered node objects
+// need not be loaded at all.
+class NodeIndexer {
+ public:
+  explicit NodeIndexer(const HGraphFixed& hg) {
+    const auto nodes = hg.nodes();
+    if (nodes.empty()) return;
+    _base = reinterpret_cast<std::uintptr_t>(nodes[0]);
+    std::uintptr_t at = _base;
+    for (const HGFNode* v : nodes) {
+      if (reinterpret_cast<std::uintptr_t>(v) != at) return;
+      at += sizeof(HGFNode);
+    }
+    _byAddress = true;
+  }
+  unsigned operator()(const HGFNode* v) const {
+    if (!_byAddress) return v->getIndex();
+    // An exact division: shift out the power of two, multiply by the
+    // inverse of the odd part.
+    return static_cast<unsigned>(((reinterpret_cast<std::uintptr_t>(v) - _base) >> kShift) *
+                                 kOddInverse);
+  }
+
+ private:
+  static constexpr unsigned kShift = std::countr_zero(sizeof(HGFNode));
+  static constexpr std::uintptr_t kOddInverse = [] {
+    const std::uintptr_t odd = sizeof(HGFNode) >> kShift;
+    std::uintptr_t inv = odd;  // Newton's iteration, each step doubles the correct bits
+    for (int i = 0; i < 6; ++i) inv *= 2 - odd * inv;
+    return inv;
+  }();
+  static_assert((sizeof(HGFNode) >> kShift) * kOddInverse == 1);
+  std::uintptr_t _base = 0;
+  bool _byAddress = false;
+};
+
+// Per-cell tables of one whole-netlist evaluation, kept per thread between
+// evaluations so that an evaluation allocates nothing once they are large
+// enough.
+struct EvalTables {
+  std::vector<PinFrame> frames;
+  std::vector<V4f> centres;
+};
+EvalTables& evalTables() {
+  static thread_local EvalTables t;
+  return t;
+}
+
+// What each net's length is multiplied by in a sum.
+enum class NetScale { kNone, kWeight, kDegreeFactor };
+
+inline double scaled(double len, const HGFEdge& edge, NetScale scale) {
+  switch (scale) {
+    case NetScale::kWeight:
+      return len * edge.getWeight();
+    case NetScale::kDegreeFactor:
+      return len * netCostFactor(edge.getDegree());
+    default:
+      return len;
+  }
+}
+
+// Sum over all nets in index order of len, scaled, len the value oneNetHPWL
+// gives. The cells' frames (or centres) are made once, in index order; then
+// the nets are taken in batches of up to kBatch pins: first the node indices
+// of a batch are found and their data fetched ahead, then each net is
+// measured.
+template <bool kPinMode>
+double sumOfNetHPWL(const PlacementWOrient& pl, const HGraphWDimensions& hg, NetScale scale) {
+  const unsigned n = hg.getNumNodes(), m = hg.getNumEdges();
+  const Point* pts = pl.points().data();
+  const Orient* orients = pl.getOrients().data();
+  const double* widths = hg._nodeWidths.data();
+  const double* heights = hg._nodeHeights.data();
+  EvalTables& tables = evalTables();
+  if constexpr (kPinMode) {
+    if (tables.frames.size() < n) tables.frames.resize(n);
+    PinFrame* fr = tables.frames.data();
+    for (unsigned i = 0; i < n; ++i)
+      fr[i] = pinFrame(pts[i], widths[i], heights[i], orientOf(orients[i]));
+  } else {
+    if (tables.centres.size() < n) tables.centres.resize(n);
+    V4f* c = tables.centres.data();
+    for (unsigned i = 0; i < n; ++i)
+      c[i] = centreOf(pts[i], widths[i], heights[i], orientOf(orients[i]));
+  }
+  const PinFrame* frames = tables.frames.data();
+  const V4f* centres = tables.centres.data();
+  const NodeIndexer indexOf(hg);
   const auto edges = hg.edges();
-  double sum = 0.0;
-  unsigned e = 0;
-  while (e < m) {
-    unsigned end = e, pins = 0;
-    while (end < m && pins + edges[end]->getDegree() <= kBatchPins)
+  const PinPoint* offsets = hg._pinOffsets.data();
+  const unsigned* pinIdx = kPinMode ? hg._noePinIdx.data() : nullptr;
+  const unsigned* noeFirst = kPinMode ? hg._noeFirst.data() : nullptr;
+
+  // Nets [first, end) of at most kBatch pins in all, with their pins' node
+  // indices; or one larger net alone (end = first + 1, no indices yet).
+  constexpr unsigned kBatch = 128;
+  struct Batch {
+    unsigned first = 0, end = 0;
+    bool large = false;
+    unsigned idx[kBatch];
+  };
+  // Node indices of `count` pins of net e from its k0-th on, into idx; their
+  // data on the way.
+  auto fetch = [&](unsigned e, unsigned k0, unsigned count, unsigned* idx) {
+    HGFNode* const* nodes = edges[e]->nodes().data() + k0;
+    for (unsigned k = 0; k < count; ++k) {
+      const unsigned v = indexOf(nodes[k]);
+      idx[k] = v;
+      if constexpr (kPinMode) {
+        __builtin_prefetch(frames + v);
+        __builtin_prefetch(orients + v);
+      } else {
+        __builtin_prefetch(centres + v);
+      }
+    }
+  };
+  // Adds those pins to acc.
+  auto measure = [&](HpwlAcc& acc, unsigned e, unsigned k0, unsigned count, const unsigned* idx) {
+    if constexpr (kPinMode) {
+      if (count == 0) return;
+      const unsigned* slots = pinIdx + noeFirst[e] + k0;
+      for (unsigned k = 0; k < count; ++k) {
+        const unsigned v = idx[k];
+        acc.addPin(offsets[slots[k]], frames[v], kRows.row[orientOf(orients[v])]);
+      }
+    } else {
+      for (unsigned k = 0; k < count; ++k) acc.addPoint(centres[idx[k]]);
+    }
+  };
+  auto form = [&](Batch& b, unsigned first) {
+    b.first = first;
+    unsigned end = first, pins = 0;
+    while (end < m && pins + edges[end]->getDegree() <= kBatch) {
+      if (end + 32 < m) __builtin_prefetch(edges[end + 32]);  // the net objects ahead
       pins += edges[end++]->getDegree();
-    if (end == e) {  // one net larger than a batch
-      sum += oneNetHPWL(pl, hg, e++, pinMode, netWeighted);
+    }
+    b.large = end == first;
+    if (b.large) {
+      b.end = first + 1;
+      return;
+    }
+    b.end = end;
+    unsigned at = 0;
+    for (unsigned j = first; j < end; ++j) {
+      fetch(j, 0, edges[j]->getDegree(), b.idx + at);
+      at += edges[j]->getDegree();
+    }
+  };
+
+  // Each batch is formed while the one before it is measured, so that its
+  // loads have that time to arrive.
+  double sum = 0.0;
+  Batch ring[2];
+  unsigned cur = 0;
+  if (m) form(ring[0], 0);
+  for (unsigned e = 0; e < m; e = ring[cur].first) {
+    Batch& b = ring[cur];
+    cur ^= 1;
+    if (b.end < m)
+      form(ring[cur], b.end);
+    else
+      ring[cur].first = m;
+    if (b.large) {
+      const unsigned deg = edges[e]->getDegree();
+      HpwlAcc acc;
+      for (unsigned k0 = 0; k0 < deg; k0 += kBatch) {
+        const unsigned count = std::min(kBatch, deg - k0);
+        fetch(e, k0, count, b.idx);
+        measure(acc, e, k0, count, b.idx);
+      }
+      sum += scaled(acc.result(), *edges[e], scale);
       continue;
     }
-    unsigned p = 0;
-    for (unsigned n = e; n < end; ++n)
-      for (const HGFNode* v : edges[n]->nodes()) idx[p++] = v->getIndex();
-    for (unsigned i = 0; i < pins; ++i) cells[i] = cellData(pl, hg, idx[i]);
-    p = 0;
-    for (unsigned n = e; n < end; ++n) {
-      const unsigned deg = edges[n]->getDegree();
+    unsigned at = 0;
+    for (unsigned j = b.first; j < b.end; ++j) {
+      const unsigned deg = edges[j]->getDegree();
       HpwlAcc acc;
-      if (deg) {
-        const unsigned* pinIdx = hg._noePinIdx.data() + hg._noeFirst[n];
-        for (unsigned k = 0; k < deg; ++k)
-          pinCorners<true>(hg, cells[p + k], pinIdx[k], pinMode, kSingleDegenerate, acc);
-      }
-      const double len = acc.result();
-      sum += netWeighted ? len * edges[n]->getWeight() : len;
-      p += deg;
+      measure(acc, j, 0, deg, b.idx + at);
+      sum += scaled(acc.result(), *edges[j], scale);
+      at += deg;
     }
-    e = end;
   }
   return sum;
+}
+
+double sumOfNetHPWL(const PlacementWOrient& pl, const HGraphWDimensions& hg, bool pinMode,
+                    NetScale scale) {
+  checkSizes(pl, hg);
+  return pinMode ? sumOfNetHPWL<true>(pl, hg, scale) : sumOfNetHPWL<false>(pl, hg, scale);
 }
 
 // Tie nets of shredded cells carry "temp" in their names.
@@ -294,21 +560,38 @@ double oneNetHPWL(const PlacementWOrient& pl, const HGraphWDimensions& hg, unsig
                   bool pinMode, bool netWeighted) {
   checkNet(hg, netIdx);
   checkSizes(pl, hg);
+  const HGFEdge& edge = hg.getEdgeByIdx(netIdx);
+  const auto nodes = edge.nodes();
+  const unsigned deg = static_cast<unsigned>(nodes.size());
+  const Point* pts = pl.points().data();
+  const Orient* orients = pl.getOrients().data();
+  const double* widths = hg._nodeWidths.data();
+  const double* heights = hg._nodeHeights.data();
   HpwlAcc acc;
-  forEachPin(pl, hg, netIdx, pinMode, kSingleDegenerate, acc);
+  if (pinMode) {
+    const PinPoint* offsets = hg._pinOffsets.data();
+    const unsigned* slots = deg ? hg._noePinIdx.data() + hg._noeFirst[netIdx] : nullptr;
+    for (unsigned k = 0; k < deg; ++k) {
+      const unsigned v = nodes[k]->getIndex(), o = orientOf(orients[v]);
+      acc.addPin(offsets[slots[k]], pinFrame(pts[v], widths[v], heights[v], o), kRows.row[o]);
+    }
+  } else {
+    for (const HGFNode* node : nodes) {
+      const unsigned v = node->getIndex();
+      acc.addPoint(centreOf(pts[v], widths[v], heights[v], orientOf(orients[v])));
+    }
+  }
   const double len = acc.result();
-  return netWeighted ? len * hg.getEdgeWeight(netIdx) : len;
+  return netWeighted ? len * edge.getWeight() : len;
 }
 
 double evalTraditionalHPWL(const PlacementWOrient& pl, const HGraphWDimensions& hg, bool pinMode) {
-  checkSizes(pl, hg);
-  return sumOfNetHPWL(pl, hg, pinMode, false);
+  return sumOfNetHPWL(pl, hg, pinMode, NetScale::kNone);
 }
 
 double evalTraditionalWeightedHPWL(const PlacementWOrient& pl, const HGraphWDimensions& hg,
                                    bool pinMode) {
-  checkSizes(pl, hg);
-  return sumOfNetHPWL(pl, hg, pinMode, true);
+  return sumOfNetHPWL(pl, hg, pinMode, NetScale::kWeight);
 }
 
 double evalFSFPPinToPinHPWL(const PlacementWOrient& pl, const HGraphWDimensions& hg, bool pinMode) {
@@ -380,11 +663,7 @@ double evalHPWL(const PlacementWOrient& pl, const HGraphWDimensions& hg, bool pi
 }
 
 double evalWeightedWL(const PlacementWOrient& pl, const HGraphWDimensions& hg, bool pinMode) {
-  checkSizes(pl, hg);
-  double sum = 0.0;
-  for (unsigned e = 0; e < hg.getNumEdges(); ++e)
-    sum += oneNetHPWL(pl, hg, e, pinMode, false) * netCostFactor(hg.getEdgeByIdx(e).getDegree());
-  return sum;
+  return sumOfNetHPWL(pl, hg, pinMode, NetScale::kDegreeFactor);
 }
 
 std::pair<double, double> oneNetXYHPWL(const PlacementWOrient& pl, const HGraphWDimensions& hg,

@@ -92,6 +92,9 @@ TEST(PlacementWOrient, NamedNodeFileRoundTripsExactly) {
 }
 
 TEST(PlacementWOrient, NamedNodeReaderDetails) {
+  // Any first word in the header.
+  writeFile("d.pl", "UCLA pl 1.0\np1 9 8\n");
+  EXPECT_EQ(PlacementWOrient("d.pl", 1, 1)[0], Point(9, 8));
   writeFile("d.pl",
             "vesk PL 1.0 trailing\r\n# comment\r\n\r\n"
             "a1 5 6 : FW extra words\r\n"
@@ -131,6 +134,10 @@ TEST(PlacementWOrientDeathTest, NamedNodeReaderErrors) {
   }
   writeFile("e.pl", "VESK pl 1.00\n");
   EXPECT_DEATH(PlacementWOrient("e.pl", 2, 2), "'1.0' expected");
+  writeFile("e.pl", "VESK nodes 1.0\n");
+  EXPECT_DEATH(PlacementWOrient("e.pl", 2, 2), "'pl' expected. Got nodes");
+  writeFile("e.pl", "");
+  EXPECT_DEATH(PlacementWOrient("e.pl", 2, 2), "'pl' expected. Got  ");
   EXPECT_DEATH(PlacementWOrient("e.pl", 0, 0), "can't construct an empty PlaceWOrient");
   std::remove("e.pl");
 }

@@ -400,6 +400,23 @@ const ErrorCase kErrors[] = {
      "S scl 1.0\nNumRows : 1\nCoreRow Horizontal\n Coordinate : x0\n Height : 10\n"
      " Sitewidth : 1\n SubrowOrigin : 0 Numsites : 10\nEnd\n",
      nullptr, nullptr, " Number expected near line 4, but starts with x"},
+    {"NanCoordinate", nullptr,
+     "S scl 1.0\nNumRows : 1\nCoreRow Horizontal\n Coordinate : -nan\n Height : 10\n"
+     " Sitewidth : 1\n SubrowOrigin : 0 Numsites : 10\nEnd\n",
+     nullptr, nullptr, " Number expected near line 4, got -nan"},
+    {"InfiniteSubRowOrigin", nullptr,
+     "S scl 1.0\nNumRows : 1\nCoreRow Horizontal\n Coordinate : 0\n Height : 10\n"
+     " Sitewidth : 1\n SubrowOrigin : inf Numsites : 10\nEnd\n",
+     nullptr, nullptr, "sub-row origin expected, got 'inf' \\(in .*d\\.scl, line 7\\)"},
+    {"SubRowBeyondTheNumbers", nullptr,
+     "S scl 1.0\nNumRows : 1\nCoreRow Horizontal\n Coordinate : 0\n Height : 10\n"
+     " Sitewidth : 1e308\n SubrowOrigin : 1e308 Numsites : 10\nEnd\n",
+     nullptr, nullptr,
+     "sub-row from 1e\\+308 of 10 sites ends beyond the number range \\(in .*d\\.scl, line 7\\)"},
+    {"InfinitePlCoordinate", nullptr, nullptr, "X pl 1.0\na0 1 0\na1 -inf 2 : N\n", nullptr,
+     "x coordinate expected, got '-inf' \\(in .*d\\.pl, line 3\\)"},
+    {"NanPlCoordinate", nullptr, nullptr, "X pl 1.0\na0 1 nan\n", nullptr,
+     "y coordinate expected, got 'nan' \\(in .*d\\.pl, line 2\\)"},
     {"UnknownPlNode", nullptr, nullptr, "X pl 1.0\na0 1 0\nzz 1 2 : N\n", nullptr,
      "Unknown node 'zz' in placement file \\(in .*d\\.pl, line 3\\)"},
     {"BadPlCoordinate", nullptr, nullptr, "X pl 1.0\na0 1 0\na1 abc 2 : N\n", nullptr,

@@ -138,8 +138,9 @@ TEST(Tiverm, BeatsTwentyStartFlatFM) {
   EXPECT_LE(mlTimer.getUserTime(), flatTimer.getUserTime());
 }
 
-// Heavy nets and no pruning slack: the first descent must not be pruned,
-// later ones may be.
+// Heavy nets (counted by weight) and no pruning slack: the first descent's
+// mid-level cut exceeds the net count it is compared with at first, yet it
+// must not be pruned, else a single slot would end with no solution.
 TEST(Tiverm, FirstDescentIsNeverPruned) {
   auto base = localGraph(3000, 3600, 9);
   std::vector<std::vector<unsigned>> nets;
@@ -149,12 +150,15 @@ TEST(Tiverm, FirstDescentIsNeverPruned) {
   }
   std::vector<double> w(3000);
   for (unsigned i = 0; i < 3000; ++i) w[i] = base->getWeight(i, 0);
-  TestGraph g(3000, nets, w, std::vector<double>(nets.size(), 50.0));
-  TwoWayProblem tw(g, 0.1, 3);
-  testing::internal::CaptureStdout();
-  Tiverm t(*tw.problem, quietParams({"-mlPruningPercent", "0"}), nullptr);
-  testing::internal::GetCapturedStdout();
-  checkResult(g, *tw.problem, t);
+  TestGraph g(3000, nets, w, std::vector<double>(nets.size(), 100.0));
+  for (unsigned slots : {1u, 3u}) {
+    TwoWayProblem tw(g, 0.1, slots);
+    testing::internal::CaptureStdout();
+    Tiverm t(*tw.problem,
+             quietParams({"-mlPruningPercent", "0", "-partEval", "NetCut2wayWWeights"}), nullptr);
+    testing::internal::GetCapturedStdout();
+    checkResult(g, *tw.problem, t);
+  }
 }
 
 // Two disconnected halves: the best cut is 0, and the V-cycle's relative

@@ -172,6 +172,16 @@ TEST_F(SmallProblemFiles, ReadsHandWrittenFilesAndLowerCaseKeys) {
   EXPECT_EQ(q->_rows[0].siteSpacing, 2.0);
 }
 
+TEST_F(SmallProblemFiles, HeadersTakeAnyFirstWord) {
+  auto retitled = [](std::string text) { return text.replace(0, 4, "UCLA"); };
+  writeSet("SmallPlaceProb : p.pln p.plc p.pla\n", retitled(kPln), retitled(kPlc), retitled(kPla));
+  auto q = readBack(path("p.aux"));
+  EXPECT_EQ(q->getNumCells(), 2u);
+  EXPECT_EQ(q->_cellWidths, (std::vector<double>{3, 4}));
+  writeSet("SmallPlaceProb : p.pln p.plc p.pla\n", kPln, std::string(kPlc).replace(5, 3, "pln"));
+  EXPECT_DEATH(readBack(path("p.aux")), rx(" 'plc' expected near line 1. Got pln "));
+}
+
 TEST_F(SmallProblemFiles, WithoutPlaWidthsComeFromTheSiteSpacing) {
   // Kinds come from the extension: "p.pla.orig" is no .pla file.
   writeSet("SmallPlaceProb : p.pln p.plc p.pla.orig\n");
@@ -220,6 +230,11 @@ TEST_F(SmallProblemFiles, OutOfRangeIndicesAreRejected) {
       {"plc", "Row 0 :", "Row 1 :", "plc file: row index 1 out of range"},
       {"plc", "Net    0 : -1", "Net    5 : -1", "plc file: net index 5 out of range"},
       {"pla", "Cell    1 :", "Cell    9 :", "pla file: cell index 9 out of range"},
+      // A line given twice leaves another index without one.
+      {"pla", "Cell    1 :", "Cell    0 :", "pla file: cell 0 given twice, again near line"},
+      {"plc", "Rows : 1\nTotal Nets : 1\nNet BBoxes : 1\n\nRow 0 : 0 0 10 1 2\n",
+       "Rows : 2\nTotal Nets : 1\nNet BBoxes : 1\n\nRow 0 : 0 0 10 1 2\nRow 0 : 0 1 10 2 2\n",
+       "plc file: row 0 given twice, again near line"},
   };
   for (const Case& c : cases) {
     std::string pln = kPln, plc = kPlc, pla = kPla;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -317,6 +320,178 @@ TEST(PinPlEval, WholeNetlistSumsEqualNetByNetSums) {
     }
     EXPECT_EQ(evalTraditionalHPWL(pl, *hg, pinMode), plain);
     EXPECT_EQ(evalTraditionalWeightedHPWL(pl, *hg, pinMode), weighted);
+  }
+}
+
+// The single-precision half-perimeter of one net worked out pin by pin in
+// plain scalar code: each pin box turned with its cell (x' = W - x when
+// flipped; N (x', y), E (y, W - x'), S (W - x', H - y), W (H - y, x')),
+// degenerate when both sides are below 1e-6, its corners rounded to float.
+double plainNetHPWL(const PlacementWOrient& pl, const HGraphWDimensions& hg, unsigned e,
+                    bool pinMode) {
+  auto lowerOf = [](float a, float b) { return b < a ? b : a; };
+  auto higherOf = [](float a, float b) { return b > a ? b : a; };
+  const float inf = std::numeric_limits<float>::infinity();
+  float xmin = inf, xmax = -inf, ymin = inf, ymax = -inf;
+  unsigned count = 0;
+  const auto nodes = hg.getEdgeByIdx(e).nodes();
+  for (unsigned k = 0; k < nodes.size(); ++k) {
+    const unsigned v = nodes[k]->getIndex();
+    const double X = pl[v].x, Y = pl[v].y;
+    const double W = hg.getNodeWidth(v), H = hg.getNodeHeight(v);
+    const unsigned o = pl.getOrient(v).getByte();
+    const bool swap = (o & 1u) != 0;
+    double x0, y0, x1, y1;
+    bool two = false;
+    if (!pinMode) {
+      x0 = x1 = X + (swap ? H : W) / 2;
+      y0 = y1 = Y + (swap ? W : H) / 2;
+    } else {
+      const PinPoint& pp = hg.nodesOnEdgePinPoint(k, e);
+      const double x = pp.x, y = pp.y;
+      const double xp = (o & 4u) ? x : W - x;
+      const double cand[4] = {xp, y, W - xp, H - y};
+      const double rx = cand[o & 3u], ry = cand[((o & 3u) + 1) & 3u];
+      const double a = swap ? pp.halfHeight : pp.halfWidth;
+      const double b = swap ? pp.halfWidth : pp.halfHeight;
+      const double bx0 = rx - a, by0 = ry - b, bx1 = rx + a, by1 = ry + b;
+      two = !(std::fabs(bx1 - bx0) < 1e-6 && std::fabs(by1 - by0) < 1e-6);
+      x0 = X + bx0;
+      y0 = Y + by0;
+      x1 = two ? X + bx1 : x0;
+      y1 = two ? Y + by1 : y0;
+    }
+    const float fx0 = static_cast<float>(x0), fy0 = static_cast<float>(y0);
+    const float fx1 = static_cast<float>(x1), fy1 = static_cast<float>(y1);
+    xmin = lowerOf(xmin, lowerOf(fx0, fx1));
+    xmax = higherOf(xmax, higherOf(fx0, fx1));
+    ymin = lowerOf(ymin, lowerOf(fy0, fy1));
+    ymax = higherOf(ymax, higherOf(fy0, fy1));
+    count += two ? 2 : 1;
+  }
+  if (count < 2) return 0.0;
+  const double dx = static_cast<double>(xmax) - static_cast<double>(xmin);
+  return count == 2 ? dx + (static_cast<double>(ymax) - static_cast<double>(ymin))
+                    : (dx + static_cast<double>(ymax)) - static_cast<double>(ymin);
+}
+
+std::uint64_t bitsOf(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+// A random netlist meant to reach every case of the pin arithmetic: all eight
+// orientations, point pins and boxes (some with half extents about the 1e-6
+// degeneracy bound, some with one side zero), offsets of -0, cells of tiny
+// and large sizes, coordinates of both signs and -0, nets without pins, of
+// one pin and larger than the evaluators' batches.
+struct RandomDesign {
+  std::unique_ptr<HGraphWDimensions> hg;
+  PlacementWOrient pl;
+};
+RandomDesign randomDesign(unsigned seed, unsigned nCells, unsigned nNets) {
+  RandomDouble rnd(0.0, 1.0, seed);
+  std::vector<double> w(nCells), h(nCells);
+  for (unsigned i = 0; i < nCells; ++i) {
+    const double scale = i % 17 == 0 ? 1e-3 : (i % 19 == 0 ? 1e5 : 30);
+    w[i] = scale * (0.01 + rnd.drawDouble());
+    h[i] = scale * (0.01 + rnd.drawDouble());
+  }
+  const float halves[] = {0.0f, 0.0f, 0.0f, 4e-7f, 5e-7f, 6e-7f, 1e-3f, 3.0f, -0.5f};
+  std::vector<NetDesc> nets;
+  for (unsigned j = 0; j < nNets; ++j) {
+    NetDesc n{"n" + std::to_string(j), 0.25 + 4 * rnd.drawDouble(), {}};
+    unsigned deg = static_cast<unsigned>(8 * rnd.drawDouble());
+    if (j % 61 == 7) deg = 100 + static_cast<unsigned>(300 * rnd.drawDouble());
+    for (unsigned k = 0; k < deg; ++k) {
+      const unsigned v = static_cast<unsigned>(nCells * rnd.drawDouble()) % nCells;
+      const float x = rnd.drawDouble() < 0.05 ? -0.0f : static_cast<float>(w[v] * rnd.drawDouble());
+      const float y = rnd.drawDouble() < 0.05 ? -0.0f : static_cast<float>(h[v] * rnd.drawDouble());
+      const float hw = halves[static_cast<unsigned>(9 * rnd.drawDouble()) % 9];
+      const float hh = halves[static_cast<unsigned>(9 * rnd.drawDouble()) % 9];
+      n.pins.push_back({v, x, y, hw, hh});
+    }
+    nets.push_back(n);
+  }
+  RandomDesign d;
+  d.hg = build(w, h, nets);
+  std::vector<Point> pts(nCells);
+  std::vector<Orient> ors(nCells);
+  for (unsigned i = 0; i < nCells; ++i) {
+    const double span = i % 13 == 0 ? 1e7 : 1e3;
+    pts[i] = Point(span * (rnd.drawDouble() - 0.3), span * (rnd.drawDouble() - 0.3));
+    if (i % 23 == 0) pts[i] = Point(-0.0, 0.0);
+    ors[i] = Orient::fromByte(
+        static_cast<unsigned char>(static_cast<unsigned>(8 * rnd.drawDouble()) & 7u));
+  }
+  d.pl = PlacementWOrient(pts, ors);
+  return d;
+}
+
+// Property: every half-perimeter figure equals, to the bit, the plain
+// pin-by-pin computation, net by net and summed in net order.
+TEST(PinPlEval, HalfPerimetersEqualPlainComputationBitForBit) {
+  for (unsigned seed : {11u, 4242u}) {
+    const RandomDesign d = randomDesign(seed, 700, 900);
+    const HGraphWDimensions& hg = *d.hg;
+    for (bool pinMode : {true, false}) {
+      double plain = 0, weighted = 0, degreeFactor = 0;
+      unsigned mismatches = 0;
+      for (unsigned e = 0; e < hg.getNumEdges(); ++e) {
+        const double len = plainNetHPWL(d.pl, hg, e, pinMode);
+        const double w = len * hg.getEdgeWeight(e);
+        mismatches += bitsOf(oneNetHPWL(d.pl, hg, e, pinMode, false)) != bitsOf(len);
+        mismatches += bitsOf(oneNetHPWL(d.pl, hg, e, pinMode, true)) != bitsOf(w);
+        plain += len;
+        weighted += w;
+        degreeFactor += len * netCostFactor(hg.getEdgeByIdx(e).getDegree());
+      }
+      EXPECT_EQ(mismatches, 0u) << "seed " << seed << " pin mode " << pinMode;
+      EXPECT_EQ(bitsOf(evalTraditionalHPWL(d.pl, hg, pinMode)), bitsOf(plain));
+      EXPECT_EQ(bitsOf(evalTraditionalWeightedHPWL(d.pl, hg, pinMode)), bitsOf(weighted));
+      EXPECT_EQ(bitsOf(evalWeightedWL(d.pl, hg, pinMode)), bitsOf(degreeFactor));
+    }
+  }
+}
+
+// The whole-netlist sums keep per-cell tables between calls: netlists of
+// other sizes in turn must not see each other's cells.
+TEST(PinPlEval, SumsOverNetlistsOfOtherSizesInTurn) {
+  const RandomDesign big = randomDesign(5, 900, 300), small = randomDesign(6, 30, 40);
+  auto plainSum = [](const RandomDesign& d, bool pinMode) {
+    double s = 0;
+    for (unsigned e = 0; e < d.hg->getNumEdges(); ++e) s += plainNetHPWL(d.pl, *d.hg, e, pinMode);
+    return s;
+  };
+  for (const RandomDesign* d : {&big, &small, &big, &small})
+    for (bool pinMode : {true, false})
+      EXPECT_EQ(bitsOf(evalTraditionalHPWL(d->pl, *d->hg, pinMode)), bitsOf(plainSum(*d, pinMode)));
+}
+
+// Infinite and NaN sizes, offsets and coordinates: a point pin whose turned
+// offset is not finite counts as a two-corner box, as in the plain
+// computation, and the figures stay equal to it bit for bit.
+TEST(PinPlEval, NonFiniteValuesAgreeWithPlainComputation) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const float finf = std::numeric_limits<float>::infinity();
+  auto hg = build({1, inf, 2, nan, 1}, {1, 1, nan, 2, 1},
+                  {{"a", 1, {{0, 0.5f, 0.5f}}},
+                   {"b", 1, {{1, 0.5f, 0.5f}}},
+                   {"c", 1, {{0, 0.5f, 0.5f}, {1, 0.25f, 0.5f}}},
+                   {"d", 1, {{2, 0.5f, 0.5f}, {4, 0, 0}}},
+                   {"e", 1, {{3, 1, 1}, {0, 0, 0}, {4, 0, 0}}},
+                   {"f", 1, {{0, finf, 0}}},
+                   {"g", 1, {{4, 0, -finf, 0.5f, 0.5f}, {0, 0, 0}}},
+                   {"h", 1, {{0, 0, 0}, {4, 0, 0}}}});
+  for (unsigned char o = 0; o < 8; ++o) {
+    PlacementWOrient pl(std::vector<Point>{{0, 0}, {3, 4}, {5, 1}, {2, 2}, {nan, inf}},
+                        std::vector<Orient>(5, Orient::fromByte(o)));
+    double sum = 0;
+    for (unsigned e = 0; e < hg->getNumEdges(); ++e) {
+      const double len = plainNetHPWL(pl, *hg, e, true);
+      EXPECT_EQ(bitsOf(oneNetHPWL(pl, *hg, e, true, false)), bitsOf(len))
+          << "net " << e << " orientation " << unsigned(o);
+      sum += len;
+    }
+    EXPECT_EQ(bitsOf(evalTraditionalHPWL(pl, *hg, true)), bitsOf(sum)) << unsigned(o);
   }
 }
 
