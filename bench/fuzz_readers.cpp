@@ -17,6 +17,17 @@
 // (a NaN or infinite size, weight or coordinate, an inconsistent netlist) is
 // reported as "fuzz_readers: bad result: ..." with exit 3. Bad input must end
 // in the reader's own fatal report (abort) or a clean exit it documents.
+//
+//   fuzz_readers -batch SECONDS KIND FILE [MORE...] < DIRECTORIES
+//
+// reads the same files in each directory named on standard input, one child
+// process per directory (its standard error in DIR/stderr, killed by SIGALRM
+// after SECONDS), and writes "DIR STATUS" per directory, STATUS as a shell
+// gives it (the exit code, or 128 + the signal).
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -74,29 +85,25 @@ void checkWDims(const HGraphWDimensions& g) {
 const char* arg(int argc, char** argv, int i) { return i < argc ? argv[i] : nullptr; }
 
 int usage() {
-  std::cerr << "usage: fuzz_readers hgraph|hgwd|rbplace|partprob|smallpl|points|plorient FILE "
-               "[MORE...]\n";
+  std::cerr << "usage: fuzz_readers [-batch SECONDS] "
+               "hgraph|hgwd|rbplace|partprob|smallpl|points|plorient FILE [MORE...]\n";
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 3) return usage();
-  const std::string kind = argv[1];
-  const char* file = argv[2];
-
+// Reads the files with the reader of `kind`; the exit status.
+int readFiles(const std::string& kind, int argc, char** argv) {
+  const char* file = argv[0];
   NullBuf nullBuf;
   std::streambuf* const saved = std::cout.rdbuf(&nullBuf);
 
   if (kind == "hgraph") {
-    HGraphFixed g(file, arg(argc, argv, 3), arg(argc, argv, 4));
+    HGraphFixed g(file, arg(argc, argv, 1), arg(argc, argv, 2));
     checkGraph(g);
   } else if (kind == "hgwd") {
-    HGraphWDimensions g(file, arg(argc, argv, 3), arg(argc, argv, 4));
+    HGraphWDimensions g(file, arg(argc, argv, 1), arg(argc, argv, 2));
     checkWDims(g);
   } else if (kind == "rbplace") {
-    const char* args[] = {argv[0]};
+    const char* args[] = {"fuzz_readers"};
     RBPlacement::Parameters params(1, args);
     RBPlacement rb(file, params);
     checkWDims(rb.getHGraph());
@@ -127,8 +134,8 @@ int main(int argc, char** argv) {
       checkFinite(pl[i].y, "y", i);
     }
   } else if (kind == "plorient") {
-    const char* t = arg(argc, argv, 3);
-    const char* c = arg(argc, argv, 4);
+    const char* t = arg(argc, argv, 1);
+    const char* c = arg(argc, argv, 2);
     const unsigned nTerms = t ? static_cast<unsigned>(std::strtoul(t, nullptr, 10)) : 246;
     const unsigned nCore = c ? static_cast<unsigned>(std::strtoul(c, nullptr, 10)) : 12506;
     PlacementWOrient pl(file, nTerms, nCore);
@@ -142,4 +149,43 @@ int main(int argc, char** argv) {
   }
   std::cout.rdbuf(saved);
   return 0;
+}
+
+// One child per directory named on standard input.
+int batch(unsigned seconds, const std::string& kind, int argc, char** argv) {
+  std::string dir;
+  while (std::getline(std::cin, dir)) {
+    if (dir.empty()) continue;
+    std::cout.flush();
+    const pid_t pid = fork();
+    if (pid < 0) {
+      std::perror("fork");
+      return 2;
+    }
+    if (pid == 0) {
+      const int err = open((dir + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int null = open("/dev/null", O_WRONLY);
+      if (err < 0 || null < 0 || chdir(dir.c_str()) != 0) _exit(2);
+      dup2(null, 1);
+      dup2(err, 2);
+      alarm(seconds);
+      std::exit(readFiles(kind, argc, argv));
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    const int shell = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::cout << dir << " " << shell << std::endl;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 5 && std::strcmp(argv[1], "-batch") == 0)
+    return batch(static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)), argv[3], argc - 4,
+                 argv + 4);
+  if (argc < 3) return usage();
+  return readFiles(argv[1], argc - 2, argv + 2);
 }

@@ -9,12 +9,20 @@ std::size_t HGNameMap::slotOf(std::string_view name, std::uint64_t h) const {
   const std::uint32_t tag = static_cast<std::uint32_t>(h);
   std::size_t i = (h >> 32) & mask;
   if (name.size() <= kInline) {
-    char probe[kInline] = {};
-    std::memcpy(probe, name.data(), name.size());
+    // The zero-padded key as two words.
+    static_assert(kInline == 16);
+    const std::size_t n = name.size();
+    const std::uint64_t w0 = keyWord(name.data(), n < 8 ? n : 8);
+    const std::uint64_t w1 = n > 8 ? keyWord(name.data() + 8, n - 8) : 0;
     for (;;) {
       const Slot& s = _slots[i];
       if (s.len == kEmpty) return i;
-      if (s.tag == tag && s.len == name.size() && std::memcmp(s.key, probe, kInline) == 0) return i;
+      if (s.tag == tag && s.len == n) {
+        std::uint64_t k0, k1;
+        std::memcpy(&k0, s.key, 8);
+        std::memcpy(&k1, s.key + 8, 8);
+        if (k0 == w0 && k1 == w1) return i;
+      }
       i = (i + 1) & mask;
     }
   }

@@ -90,8 +90,8 @@ class HGNameMap {
     char key[kInline];    // short keys
   };
 
-  // The last n (1 to 7) bytes of a key as memcpy puts them into a zeroed
-  // word, without a call for the odd length.
+  // n (1 to 7) bytes as memcpy puts them into a zeroed word, without a call
+  // for the odd length.
   static std::uint64_t tailWord(const char* p, std::size_t n) {
     std::uint64_t w = 0;
     if constexpr (std::endian::native == std::endian::little) {
@@ -115,6 +115,15 @@ class HGNameMap {
       std::memcpy(&w, p, n);
     }
     return w;
+  }
+  // n (0 to 8) bytes as memcpy puts them into a zeroed word.
+  static std::uint64_t keyWord(const char* p, std::size_t n) {
+    if (n == 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      return w;
+    }
+    return n ? tailWord(p, n) : 0;
   }
   std::string_view keyOf(const Slot& s) const {
     return {s.len <= kInline ? s.key : _arena.data() + s.off, s.len};

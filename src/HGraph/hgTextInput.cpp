@@ -146,15 +146,16 @@ bool parseShortDecimal(const char* p, const char* e, double& out) {
   const bool negative = *p == '-';
   if (negative) ++p;
   std::uint64_t m = 0;
-  int digits = 0, fraction = 0;
-  const char* start = p;
-  for (; p < e && *p >= '0' && *p <= '9'; ++p, ++digits) m = m * 10 + unsigned(*p - '0');
-  if (p == start) return false;
+  const char* const start = p;
+  for (unsigned d; p < e && (d = unsigned(*p) - '0') <= 9; ++p) m = m * 10 + d;
+  std::ptrdiff_t digits = p - start, fraction = 0;
+  if (digits == 0) return false;
   if (p < e && *p == '.') {
-    start = ++p;
-    for (; p < e && *p >= '0' && *p <= '9'; ++p, ++digits) m = m * 10 + unsigned(*p - '0');
-    fraction = static_cast<int>(p - start);
+    const char* const point = p++;
+    for (unsigned d; p < e && (d = unsigned(*p) - '0') <= 9; ++p) m = m * 10 + d;
+    fraction = p - point - 1;
     if (fraction == 0) return false;
+    digits += fraction;
   }
   if (p != e || digits > 15) return false;
   double v = static_cast<double>(m);

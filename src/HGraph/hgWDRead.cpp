@@ -360,10 +360,8 @@ void HGraphWDimensions::readNets(const char* fileName) {
       const unsigned node = _nodeNameMap.find(p.name, p.hash);
       zovfatal(node < numNodes, "no such node: " << p.name << in.where(p.line));
       nodeOf[k] = node;
-#ifndef O_NOWPF
       __builtin_prefetch(&_nodeWidths[node]);
       __builtin_prefetch(&_nodeHeights[node]);
-#endif
     }
     for (; a < netsAhead.size(); ++a)
       _netNameMap.assign(netsAhead[a].name, netsAhead[a].edge, netsAhead[a].hash);

@@ -210,8 +210,6 @@ void HGraphWDimensions::finalize() {
       _pinOffsets.clear();
       setupCenterPinOffsets();
     }
-    _nodeMap.reserve(getNumNodes());
-    _edgeMap.reserve(getNumEdges());
     createIdentityMappings();
     return;
   }
@@ -277,7 +275,6 @@ void HGraphWDimensions::finalize() {
     const HGWDimsPin* const pins = q.data();
     const std::size_t count = q.size();
     for (std::size_t i = 0; i < count; ++i) {
-#ifndef O_NOFPF
       if (i + 3 * kAhead < count) {
         const unsigned v = pins[i + 3 * kAhead].nodeIdx;
         if (v < n) __builtin_prefetch(&_nodes[v]);
@@ -298,7 +295,6 @@ void HGraphWDimensions::finalize() {
           if (slot < total) __builtin_prefetch(&_eonPinIdx[slot], 1);
         }
       }
-#endif
       const HGWDimsPin& p = pins[i];
       if (p.edgeIdx == UINT_MAX || !keep[p.edgeIdx]) continue;
       HGFNode* node = _nodes[p.nodeIdx];
@@ -322,9 +318,6 @@ void HGraphWDimensions::finalize() {
 
   completeFinalize();
   needNames();
-  // Room for the identity maps at once, rather than by rehashing.
-  _nodeMap.reserve(getNumNodes());
-  _edgeMap.reserve(getNumEdges());
   createIdentityMappings();
 }
 

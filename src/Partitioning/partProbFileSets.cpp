@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -243,6 +244,12 @@ bool PartitioningProblem::read(const char* blkFile, const char* fixFile, const c
         default:
           zovfatal(false, "Unknown balance tolerance type");
       }
+      // A relative capacity or a tolerance can take a number that the file
+      // holds beyond the range of numbers.
+      zovfatal(std::isfinite(caps[p][w]) && std::isfinite((*_maxCapacities)[p][w]) &&
+                   std::isfinite((*_minCapacities)[p][w]),
+               " Capacity bounds of partition b" << p << " in " << blkFile
+                                                 << " beyond the number range");
     }
   }
 

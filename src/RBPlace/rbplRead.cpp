@@ -185,7 +185,8 @@ void RBPlacement::constructRows(const char* sclName) {
   needColon(in);
   const unsigned numRows = in.needUnsigned();
   in.skipToEol();
-  _coreRows.reserve(_coreRows.size() + std::min(numRows, 1u << 20));
+  // A row takes dozens of bytes: the count cannot claim more than the file holds.
+  _coreRows.reserve(_coreRows.size() + std::min<std::size_t>(numRows, in.size() / 32 + 1));
 
   double height = -1.23456;
   double siteWidth = -1.23456;

@@ -376,6 +376,13 @@ TEST_F(PartProbFiles, BadInputsAreFatal) {
        edited(edited(kBlk, "Pad partitions : 1", "Pad partitions : 2").c_str(), "     pb0 rect",
               "     pb0 rect -1 0 0 1\n     pb0 rect"),
        kFix, kSol, aux, " Pad block pb0 given twice, again in line 9"},
+      // Finite numbers whose relative capacity or tolerance bound is not.
+      {"relative capacity beyond the numbers",
+       edited(kBlk, "b0 RECT  0 0 10 10 : 50", "b0 RECT  0 0 10 10 : -1e308"), kFix, kSol, aux,
+       " Capacity bounds of partition b0 in d.blk beyond the number range"},
+      {"tolerance beyond the numbers",
+       edited(edited(kBlk, "10%", "1e10%").c_str(), ": 50 7 50", ": 1e300 7 50"), kFix, kSol, aux,
+       " Capacity bounds of partition b0 in d.blk beyond the number range"},
       // A false pad count claims no memory: the lines run out first.
       {"huge pad count", edited(kBlk, "Pad partitions : 1", "Pad partitions : 60000000"), kFix,
        kSol, aux, " Word expected near line 11, but starts with end of input"},
