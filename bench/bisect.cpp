@@ -30,6 +30,7 @@
 
 #include "HGraph/hgFixed.h"
 #include "Partitioning/partProb.h"
+#include "ZovCommon/numFormat.h"
 #include "ZovCommon/paramproc.h"
 #include "ZovCommon/seed.h"
 #include "multilevel/tiverm.h"
@@ -148,13 +149,13 @@ int main(int argc, const char** argv) {
     if (double(cut) != tiverm.getBestCost())
       return fail("recomputed cut " + std::to_string(cut) + " differs from the reported " +
                   std::to_string(tiverm.getBestCost()));
-    std::cout << "run " << r << " cut " << cut << " part0 " << w[0] << " part1 " << w[1]
-              << " seconds " << secs << std::endl;
+    std::cout << "run " << r << " cut " << cut << " part0 " << exactNum(w[0]) << " part1 " << exactNum(w[1])
+              << " seconds " << exactNum(secs) << std::endl;
     bestCut = std::min(bestCut, cut);
     sumCut += cut;
     totalSeconds += secs;
   }
-  std::cout << "best_cut " << bestCut << " avg_cut " << sumCut / runs << " total_seconds "
-            << totalSeconds << std::endl;
+  std::cout << "best_cut " << bestCut << " avg_cut " << exactNum(sumCut / runs)
+            << " total_seconds " << exactNum(totalSeconds) << std::endl;
   return 0;
 }

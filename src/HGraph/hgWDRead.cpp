@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -317,6 +318,9 @@ void HGraphWDimensions::readNets(const char* fileName) {
     const double w = _nodeWidths[node], h = _nodeHeights[node];
     const double px = p.offset ? p.dx + w / 2 : w / 2;
     const double py = p.offset ? p.dy + h / 2 : h / 2;
+    // Pins are kept in single precision.
+    zovfatal(std::fabs(px) <= FLT_MAX && std::fabs(py) <= FLT_MAX,
+             "pin of node " << p.name << " lies beyond the number range" << in.where(p.line));
     NetPinOfNode* seen = nullptr;
     if (curDegree <= kSearchDegree) {
       for (NetPinOfNode& np : netPins)

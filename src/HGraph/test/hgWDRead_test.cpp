@@ -173,6 +173,11 @@ TEST(HGWDimsReadNets, BadPinLinesAreFatal) {
   EXPECT_DEATH(read("zz\nb\n"), rx("no such node: zz"));
   EXPECT_DEATH(read("a1\nNetDegree : 2\n"), rx("did not find expected number of node names"));
   EXPECT_DEATH(read("a1\nb\n", 5), rx("mal-formed nets file (incorrect # pins)"));
+  // Pins are single precision: an offset or a node size beyond its range.
+  EXPECT_DEATH(read("a1 : 1e300 0\nb\n"), rx("pin of node a1 lies beyond the number range"));
+  EXPECT_DEATH(readDesign(dir, nodesFile(2, 0, "a1 4 1e300\nb\n"),
+                          netsFile(1, 2, "NetDegree : 2\nb\na1\n")),
+               "pin of node a1 lies beyond the number range \\(in .*line 7\\)");
 }
 
 TEST(HGWDimsReadNets, EarliestFaultIsReportedFirst) {
