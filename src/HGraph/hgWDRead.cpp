@@ -439,6 +439,7 @@ void HGraphWDimensions::readNets(const char* fileName) {
       PinAhead& p = window[pending++];
       p.name = name;
       p.hash = HGNameMap::hash(name);
+      _nodeNameMap.prefetch(p.hash);
       p.edge = edgeIdx;
       p.degree = degree;
       p.line = line;
