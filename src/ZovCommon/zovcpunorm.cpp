@@ -39,6 +39,10 @@ void CPUNormalizer::update() {
   }
   tm.stop();
   double u = tm.getUserTime();
+  // The kernel splits CPU time into user and system time by clock-tick
+  // samples: a run shorter than a tick (page faults on the arrays are system
+  // time) can show none as user time. Its whole CPU time is then the measure.
+  if (u <= 0) u += tm.getSysTime();
   // A failed measurement stays failed: adding to -1 would give a wrong factor.
   if (u > 0 && _totTime >= 0)
     _totTime += u;
