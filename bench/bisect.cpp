@@ -33,6 +33,7 @@
 #include "ZovCommon/numFormat.h"
 #include "ZovCommon/paramproc.h"
 #include "ZovCommon/seed.h"
+#include "bisection.h"
 #include "multilevel/tiverm.h"
 
 namespace {
@@ -112,13 +113,9 @@ int main(int argc, const char** argv) {
   std::cout << "nodes " << n << " nets " << g->getNumEdges() << " pins " << g->getNumPins()
             << std::endl;
 
-  double total = 0;
-  for (unsigned i = 0; i < n; ++i) total += g->getWeight(i, 0);
-  const std::vector<BBox> boxes = {BBox(0, 0, 1, 1), BBox(1, 0, 2, 1)};
-  const CapacityTable caps = {{total / 2}, {total / 2}};
+  const BisectionData halves(*g);
+  const double total = halves.totalWeight;
   const std::vector<double> tolerances = {tol / 100};
-  const std::vector<unsigned> termToBlock(g->getNumTerminals(), UINT_MAX);
-  const std::vector<BBox> padBlocks;
   // The balance window checked below: the problem's own bounds.
   const double lo = total / 2 * (1 - tol / 100), hi = total / 2 * (1 + tol / 100);
 
@@ -127,7 +124,8 @@ int main(int argc, const char** argv) {
   for (unsigned r = 0; r < runs; ++r) {
     PartitioningBuffer buffer(n, slots);
     Partitioning fixed(n, PartitionIds(0));
-    PartitioningProblem problem(*g, buffer, fixed, boxes, caps, tolerances, termToBlock, padBlocks);
+    PartitioningProblem problem(*g, buffer, fixed, halves.boxes, halves.caps, tolerances,
+                                halves.termToBlock, halves.padBlocks);
     const auto t0 = std::chrono::steady_clock::now();
     Tiverm tiverm(problem, params, nullptr);
     const double secs =
@@ -149,13 +147,13 @@ int main(int argc, const char** argv) {
     if (double(cut) != tiverm.getBestCost())
       return fail("recomputed cut " + std::to_string(cut) + " differs from the reported " +
                   std::to_string(tiverm.getBestCost()));
-    std::cout << "run " << r << " cut " << cut << " part0 " << exactNum(w[0]) << " part1 " << exactNum(w[1])
-              << " seconds " << exactNum(secs) << std::endl;
+    std::cout << "run " << r << " cut " << cut << " part0 " << exactNum(w[0]) << " part1 "
+              << exactNum(w[1]) << " seconds " << exactNum(secs) << std::endl;
     bestCut = std::min(bestCut, cut);
     sumCut += cut;
     totalSeconds += secs;
   }
-  std::cout << "best_cut " << bestCut << " avg_cut " << exactNum(sumCut / runs)
-            << " total_seconds " << exactNum(totalSeconds) << std::endl;
+  std::cout << "best_cut " << bestCut << " avg_cut " << exactNum(sumCut / runs) << " total_seconds "
+            << exactNum(totalSeconds) << std::endl;
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "Partitioning/partProb.h"
 #include "ZovCommon/paramproc.h"
 #include "ZovCommon/seed.h"
+#include "bisection.h"
 #include "partitioners/fmPart.h"
 
 namespace {
@@ -81,15 +82,11 @@ int main(int argc, const char** argv) {
   std::cout << "nodes " << n << "  nets " << g->getNumEdges() << "  pins " << g->getNumPins()
             << "  tolerance " << tol << "  starts " << starts << std::endl;
 
-  double total = 0;
-  for (unsigned i = 0; i < n; ++i) total += g->getWeight(i, 0);
+  const BisectionData halves(*g);
   PartitioningBuffer buffer(n, starts);
   Partitioning fixed(n);
-  std::vector<BBox> boxes = {BBox(0, 0, 1, 1), BBox(1, 0, 2, 1)};
-  CapacityTable caps = {{total / 2}, {total / 2}};
-  std::vector<unsigned> termToBlock(g->getNumTerminals(), UINT_MAX);
-  std::vector<BBox> padBlocks;
-  PartitioningProblem problem(*g, buffer, fixed, boxes, caps, {tol}, termToBlock, padBlocks);
+  PartitioningProblem problem(*g, buffer, fixed, halves.boxes, halves.caps, {tol},
+                              halves.termToBlock, halves.padBlocks);
   MultiStartPartitioner::Parameters params(argc, argv);
 
   const auto t0 = std::chrono::steady_clock::now();

@@ -260,7 +260,15 @@ void ClHG_ClusterTreeBase::removeAbsorbedClusters() {
 
 // ---------------------------------------------------------------- degree rules
 
-void ClHG_ClusterTreeBase::clusterDegree1Nodes() {
+void ClHG_ClusterTreeBase::clusterDegree1Nodes() { mergeWithSmallestNeighbour(1); }
+
+void ClHG_ClusterTreeBase::clusterDegree2Nodes() { mergeWithSmallestNeighbour(2); }
+
+// Rounds until nothing merges: each untagged cluster of `degree` cut nets
+// merges with its smallest untagged neighbour when their areas stay within 1%
+// of the total (or either has none). Degree 1 needs a part both may take;
+// degree 2 looks only along its two-pin nets.
+void ClHG_ClusterTreeBase::mergeWithSmallestNeighbour(unsigned degree) {
   for (ClHG_Cluster* c : _clusters) c->_tag = 0;
   const double threshold = 0.01 * _totalArea;
   bool merged = true;
@@ -268,39 +276,15 @@ void ClHG_ClusterTreeBase::clusterDegree1Nodes() {
     merged = false;
     for (std::size_t i = 0; i < _clusters.size(); ++i) {
       ClHG_Cluster& x = *_clusters[i];
-      if (x._cutNets.size() != 1 || x._tag != 0) continue;
+      if (x._cutNets.size() != degree || x._tag != 0) continue;
       ClHG_Cluster* best = nullptr;
       const PartitionIds xIds = x._fixed & x._part;
-      for (ClHG_Cluster* y : x._cutNets[0].net->_clusters) {
-        if (y == &x || y->_tag != 0) continue;
-        if ((xIds & y->_fixed & y->_part).isEmpty()) continue;
-        if (!(x._area + y->_area <= threshold || y->_area == 0 || x._area == 0)) continue;
-        if (!best || y->_area < best->_area) best = y;
-      }
-      if (!best) continue;
-      ClHG_Cluster* survivor = mergePair(x, *best, 0);
-      (void)survivor;
-      merged = true;
-    }
-  }
-  removeAbsorbedClusters();
-}
-
-void ClHG_ClusterTreeBase::clusterDegree2Nodes() {
-  for (ClHG_Cluster* c : _clusters) c->_tag = 0;
-  const double threshold = 0.01 * _totalArea;
-  bool merged = true;
-  while (merged) {
-    merged = false;
-    for (std::size_t i = 0; i < _clusters.size(); ++i) {
-      ClHG_Cluster& x = *_clusters[i];
-      if (x._cutNets.size() != 2 || x._tag != 0) continue;
-      ClHG_Cluster* best = nullptr;
-      for (unsigned k = 0; k < 2; ++k) {
-        const std::vector<ClHG_Cluster*>& on = x._cutNets[k].net->_clusters;
-        if (on.size() != 2) continue;
+      for (const ClHG_CutNet& e : x._cutNets) {
+        const std::vector<ClHG_Cluster*>& on = e.net->_clusters;
+        if (degree == 2 && on.size() != 2) continue;
         for (ClHG_Cluster* y : on) {
           if (y == &x || y->_tag != 0) continue;
+          if (degree == 1 && (xIds & y->_fixed & y->_part).isEmpty()) continue;
           if (!(x._area + y->_area <= threshold || y->_area == 0 || x._area == 0)) continue;
           if (!best || y->_area < best->_area) best = y;
         }

@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
-#include <iosfwd>
+#include <iostream>
 #include <vector>
 
 #include "ClusteredHGraph/baseClustHGraph.h"
@@ -157,6 +157,33 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
                                std::vector<ClHG_Cluster*>& adjNodes,
                                std::vector<ClHG_Cluster*>& bestNodes, bool talk);
 
+  // Shuffles with a generator of its own, on the next automatic seed.
+  template <class It>
+  static void shuffleWithOwnSeed(It first, It last) {
+    RandomNumberGeneratorT<RandomKernel250> local(0, 4294967295.0, UINT_MAX, Verbosity("silent"));
+    auto draw = [&local](unsigned n) { return local.draw() % n; };
+    randomShuffle(first, last, draw);
+  }
+
+  // The seeds of a matching level: the clusters at the positions of `order`
+  // that pass the seed test, each offered to match(seed), which returns true
+  // when it merged a pair, until numToCluster pairs are merged.
+  template <class Match>
+  void forEachSeed(const std::vector<unsigned>& order, unsigned numToCluster, double maxChildArea,
+                   bool talk, Match match) {
+    if (_clusters.empty() || numToCluster == 0) return;
+    for (unsigned pos : order) {
+      if (numToCluster == 0) break;
+      ClHG_Cluster& seed = *_clusters[pos];
+      if (talk)
+        std::cout << "Choose node " << seed._id << " for matching."
+                  << "  It has degree " << seed._cutNets.size() << std::endl;
+      if (!passesSeedTest(seed, maxChildArea)) continue;
+      if (talk) std::cout << " Node passed first test for clusterability" << std::endl;
+      if (match(seed)) --numToCluster;
+    }
+  }
+
   // How a rule's level loop differs from the others.
   struct LevelLoopStyle {
     const char* startMessage;  // null: none
@@ -180,6 +207,10 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
   std::vector<unsigned> _netScratch;
 
   friend class ClHG_Cluster;
+
+ private:
+  // The rule of clusterDegree1Nodes and clusterDegree2Nodes.
+  void mergeWithSmallestNeighbour(unsigned degree);
 };
 
 #endif

@@ -23,9 +23,7 @@ void GreedyHEMClusteredHGraph::heavyEdgeMatchingLevel(double maxChildArea, doubl
                                                     _connWeight, _adjNodes, _bestNodes, false);
     for (ClHG_Cluster* b : _bestNodes) _matchRecords.push_back({s, b, bestWeight});
   }
-  RandomNumberGeneratorT<RandomKernel250> local(0, 4294967295.0, UINT_MAX, Verbosity("silent"));
-  auto draw = [&local](unsigned n) { return local.draw() % n; };
-  randomShuffle(_matchRecords.begin(), _matchRecords.end(), draw);
+  shuffleWithOwnSeed(_matchRecords.begin(), _matchRecords.end());
   // Stable: records of equal weight keep their shuffled order, whatever the
   // standard library.
   std::stable_sort(_matchRecords.begin(), _matchRecords.end());

@@ -63,7 +63,7 @@ void HEMClusteredHGraph::matchingLevel(double maxChildArea, double maxNewArea, u
                                        std::vector<Point>* positions, double tolerance) {
   const bool talk = _params.verb.forMajStats > 20;
   const unsigned size = static_cast<unsigned>(_clusters.size());
-  unsigned numToCluster = size - (target + _numTermClusters);  // wraps when target is high
+  const unsigned numToCluster = size - (target + _numTermClusters);  // wraps when target is high
   if (talk) std::cout << "numToCluster: " << numToCluster << std::endl;
 
   _visitOrder.resize(size);
@@ -78,41 +78,32 @@ void HEMClusteredHGraph::matchingLevel(double maxChildArea, double maxNewArea, u
     limit = std::sqrt(_totalArea) * tolerance;
   }
 
-  if (size != 0 && numToCluster != 0) {
-    for (unsigned pos : _visitOrder) {
-      if (numToCluster == 0) break;
-      ClHG_Cluster& seed = *_clusters[pos];
-      if (talk)
-        std::cout << "Choose node " << seed._id << " for matching."
-                  << "  It has degree " << seed._cutNets.size() << std::endl;
-      if (!passesSeedTest(seed, maxChildArea)) continue;
-      if (talk) std::cout << " Node passed first test for clusterability" << std::endl;
-      collectBestCandidates(seed, maxChildArea, maxNewArea, 30, false, _connWeight, _adjNodes,
-                            _bestNodes, talk);
-      if (_bestNodes.empty()) continue;
-      ClHG_Cluster& partner =
-          _bestNodes.size() == 1 ? *_bestNodes[0] : *_bestNodes[_rng.draw() % _bestNodes.size()];
-      if (positions && !seed._terminal && !partner._terminal) {
-        const Point& a = (*positions)[seed._id];
-        const Point& b = (*positions)[partner._id];
-        const double dx = a.x - b.x, dy = a.y - b.y;
-        if (std::sqrt(dx * dx + dy * dy) > limit) {
-          ++refused;
-          continue;
-        }
-      }
-      const unsigned seedId = seed._id, partnerId = partner._id;
-      mergePair(seed, partner, 5);
-      --numToCluster;
-      if (positions) {
-        Point& a = (*positions)[seedId];
-        Point& b = (*positions)[partnerId];
-        const Point mid((a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
-        a = mid;
-        b = mid;
+  forEachSeed(_visitOrder, numToCluster, maxChildArea, talk, [&](ClHG_Cluster& seed) {
+    collectBestCandidates(seed, maxChildArea, maxNewArea, 30, false, _connWeight, _adjNodes,
+                          _bestNodes, talk);
+    if (_bestNodes.empty()) return false;
+    ClHG_Cluster& partner =
+        _bestNodes.size() == 1 ? *_bestNodes[0] : *_bestNodes[_rng.draw() % _bestNodes.size()];
+    if (positions && !seed._terminal && !partner._terminal) {
+      const Point& a = (*positions)[seed._id];
+      const Point& b = (*positions)[partner._id];
+      const double dx = a.x - b.x, dy = a.y - b.y;
+      if (std::sqrt(dx * dx + dy * dy) > limit) {
+        ++refused;
+        return false;
       }
     }
-  }
+    const unsigned seedId = seed._id, partnerId = partner._id;
+    mergePair(seed, partner, 5);
+    if (positions) {
+      Point& a = (*positions)[seedId];
+      Point& b = (*positions)[partnerId];
+      const Point mid((a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
+      a = mid;
+      b = mid;
+    }
+    return true;
+  });
   removeAbsorbedClusters();
   if (positions) std::cout << " NOT CLUSTERED " << refused << " Tolerance " << limit << std::endl;
 }

@@ -317,30 +317,29 @@ std::vector<bool>& Constraints::getFYGCbitVec(std::vector<bool>& bits) const {
   return fillBits(bits, _compactified ? _fygc : nullptr, getPlacement().size());
 }
 
+namespace {
+// Widens [lo, hi] over one coordinate of the fixed points of c.
+void widenOver(double& lo, double& hi, const FixedTypeConstraint* c, double Point::*coord) {
+  if (!c || c->size() == 0) return;
+  const Placement& locs = c->getLocs();
+  double a = locs[0].*coord, b = a;
+  for (unsigned i = 1; i < c->size(); ++i) {
+    a = std::min(a, locs[i].*coord);
+    b = std::max(b, locs[i].*coord);
+  }
+  lo = std::min(lo, a);
+  hi = std::max(hi, b);
+}
+}  // namespace
+
 BBox Constraints::getFixedBBox() const {
   zovfatal(_compactified, "Constraints uncompactified");
   BBox box;
   if (_fgc)
     for (unsigned i = 0; i < _fgc->size(); ++i) box += _fgc->getLocs()[i];
-  if (_fxgc && _fxgc->size() > 0) {
-    double lo = _fxgc->getLocs()[0].x, hi = lo;
-    for (unsigned i = 1; i < _fxgc->size(); ++i) {
-      lo = std::min(lo, _fxgc->getLocs()[i].x);
-      hi = std::max(hi, _fxgc->getLocs()[i].x);
-    }
-    box.xMin = std::min(box.xMin, lo);
-    box.xMax = std::max(box.xMax, hi);
-  }
+  widenOver(box.xMin, box.xMax, _fxgc, &Point::x);
   // y-only fixed cells fix a y: they widen the y range.
-  if (_fygc && _fygc->size() > 0) {
-    double lo = _fygc->getLocs()[0].y, hi = lo;
-    for (unsigned i = 1; i < _fygc->size(); ++i) {
-      lo = std::min(lo, _fygc->getLocs()[i].y);
-      hi = std::max(hi, _fygc->getLocs()[i].y);
-    }
-    box.yMin = std::min(box.yMin, lo);
-    box.yMax = std::max(box.yMax, hi);
-  }
+  widenOver(box.yMin, box.yMax, _fygc, &Point::y);
   return box;
 }
 

@@ -20,27 +20,37 @@ Placement FixedTypeConstraint::pickLocs(const std::vector<unsigned>& positions) 
   return locs;
 }
 
+void FixedTypeConstraint::enforce() {
+  for (unsigned i = 0; i < size(); ++i) {
+    Point& p = cellLoc(i);
+    if (fixesX()) p.x = _locs[i].x;
+    if (fixesY()) p.y = _locs[i].y;
+  }
+}
+
+bool FixedTypeConstraint::isSatisfied() const {
+  for (unsigned i = 0; i < size(); ++i)
+    if ((fixesX() && _subPl[i].x != _locs[i].x) || (fixesY() && _subPl[i].y != _locs[i].y))
+      return false;
+  return true;
+}
+
+// Largest Manhattan distance, in the fixed coordinates, of a cell from its point.
+double FixedTypeConstraint::getPenalty() const {
+  double pen = -1.0;
+  for (unsigned i = 0; i < size(); ++i) {
+    double d = 0.0;
+    if (fixesX()) d += std::fabs(_subPl[i].x - _locs[i].x);
+    if (fixesY()) d += std::fabs(_subPl[i].y - _locs[i].y);
+    pen = std::max(pen, d);
+  }
+  return pen;
+}
+
 // --- FixedGroupConstraint --------------------------------------------------
 
 Constraint* FixedGroupConstraint::clone(const Placement& other) const {
   return new FixedGroupConstraint(SubPlacement(other, _subPl.getMapping()), _locs);
-}
-
-void FixedGroupConstraint::enforce() {
-  for (unsigned i = 0; i < size(); ++i) cellLoc(i) = _locs[i];
-}
-
-bool FixedGroupConstraint::isSatisfied() const {
-  for (unsigned i = 0; i < size(); ++i)
-    if (_subPl[i].x != _locs[i].x || _subPl[i].y != _locs[i].y) return false;
-  return true;
-}
-
-double FixedGroupConstraint::getPenalty() const {
-  double pen = -1.0;
-  for (unsigned i = 0; i < size(); ++i)
-    pen = std::max(pen, std::fabs(_subPl[i].x - _locs[i].x) + std::fabs(_subPl[i].y - _locs[i].y));
-  return pen;
 }
 
 bool FixedGroupConstraint::inBBox(const BBox& box) const {
@@ -60,22 +70,6 @@ Constraint* FixedXGroupConstraint::clone(const Placement& other) const {
   return new FixedXGroupConstraint(SubPlacement(other, _subPl.getMapping()), _locs);
 }
 
-void FixedXGroupConstraint::enforce() {
-  for (unsigned i = 0; i < size(); ++i) cellLoc(i).x = _locs[i].x;
-}
-
-bool FixedXGroupConstraint::isSatisfied() const {
-  for (unsigned i = 0; i < size(); ++i)
-    if (_subPl[i].x != _locs[i].x) return false;
-  return true;
-}
-
-double FixedXGroupConstraint::getPenalty() const {
-  double pen = -1.0;
-  for (unsigned i = 0; i < size(); ++i) pen = std::max(pen, std::fabs(_subPl[i].x - _locs[i].x));
-  return pen;
-}
-
 bool FixedXGroupConstraint::inBBox(const BBox& box) const {
   for (unsigned i = 0; i < size(); ++i)
     if (!(box.xMin <= _locs[i].x && _locs[i].x <= box.xMax)) return false;
@@ -91,22 +85,6 @@ Constraint* FixedXGroupConstraint::_virtPullBack(const std::vector<unsigned>& po
 
 Constraint* FixedYGroupConstraint::clone(const Placement& other) const {
   return new FixedYGroupConstraint(SubPlacement(other, _subPl.getMapping()), _locs);
-}
-
-void FixedYGroupConstraint::enforce() {
-  for (unsigned i = 0; i < size(); ++i) cellLoc(i).y = _locs[i].y;
-}
-
-bool FixedYGroupConstraint::isSatisfied() const {
-  for (unsigned i = 0; i < size(); ++i)
-    if (_subPl[i].y != _locs[i].y) return false;
-  return true;
-}
-
-double FixedYGroupConstraint::getPenalty() const {
-  double pen = -1.0;
-  for (unsigned i = 0; i < size(); ++i) pen = std::max(pen, std::fabs(_subPl[i].y - _locs[i].y));
-  return pen;
 }
 
 bool FixedYGroupConstraint::inBBox(const BBox& box) const {

@@ -4,9 +4,15 @@
 
 #include "Constraints/constraint.h"
 
+// The kinds enforce, check and measure only the coordinates they fix. Their
+// box tests differ: only the one on both coordinates is tolerant.
 class FixedTypeConstraint : public Constraint {
  public:
   const Placement& getLocs() const { return _locs; }
+
+  void enforce() override;
+  bool isSatisfied() const override;
+  double getPenalty() const override;
 
  protected:
   // Fatal unless locs has one point per cell.
@@ -15,6 +21,9 @@ class FixedTypeConstraint : public Constraint {
 
   // Fixed points picked by positions.
   Placement pickLocs(const std::vector<unsigned>& positions) const;
+
+  bool fixesX() const { return _type != FixedYGroup; }
+  bool fixesY() const { return _type != FixedXGroup; }
 
   Placement _locs;
 };
@@ -27,9 +36,6 @@ class FixedGroupConstraint : public FixedTypeConstraint {
 
   Constraint* clone() const override { return new FixedGroupConstraint(*this); }
   Constraint* clone(const Placement& other) const override;
-  void enforce() override;
-  bool isSatisfied() const override;
-  double getPenalty() const override;
   bool inBBox(const BBox& box) const override;
 
  protected:
@@ -45,9 +51,6 @@ class FixedXGroupConstraint : public FixedTypeConstraint {
 
   Constraint* clone() const override { return new FixedXGroupConstraint(*this); }
   Constraint* clone(const Placement& other) const override;
-  void enforce() override;
-  bool isSatisfied() const override;
-  double getPenalty() const override;
   bool inBBox(const BBox& box) const override;
 
  protected:
@@ -63,9 +66,6 @@ class FixedYGroupConstraint : public FixedTypeConstraint {
 
   Constraint* clone() const override { return new FixedYGroupConstraint(*this); }
   Constraint* clone(const Placement& other) const override;
-  void enforce() override;
-  bool isSatisfied() const override;
-  double getPenalty() const override;
   bool inBBox(const BBox& box) const override;
 
  protected:

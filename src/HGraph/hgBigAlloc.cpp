@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <new>
 
 void* hgBigAlloc(std::size_t bytes) {
@@ -17,4 +18,11 @@ void* hgBigAlloc(std::size_t bytes) {
   }
   if (!p) throw std::bad_alloc();
   return p;
+}
+
+void hgAdviseHuge(const void* begin, const void* end) {
+  constexpr std::uintptr_t kHuge = std::uintptr_t(1) << 21;
+  const std::uintptr_t b = (reinterpret_cast<std::uintptr_t>(begin) + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t e = reinterpret_cast<std::uintptr_t>(end) & ~(kHuge - 1);
+  if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
 }

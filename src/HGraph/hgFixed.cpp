@@ -242,6 +242,15 @@ unsigned HGraphFixed::dropBigEdges(std::vector<unsigned>& edgeCounts,
   return dropped;
 }
 
+std::vector<unsigned char> HGraphFixed::keptEdges(std::vector<unsigned>& edgeCounts) const {
+  std::vector<unsigned char> keep(edgeCounts.size());
+  for (std::size_t j = 0; j < edgeCounts.size(); ++j) {
+    keep[j] = !isStripped(edgeCounts[j]);
+    if (!keep[j]) edgeCounts[j] = 0;
+  }
+  return keep;
+}
+
 void HGraphFixed::allocateIncidence(const std::vector<unsigned>& nodeCounts,
                                     const std::vector<unsigned>& edgeCounts) {
   zovfatal(!_nodeSidePool && !_edgeSidePool, "incidence lists allocated twice");
@@ -311,11 +320,7 @@ void HGraphFixed::finalize() {
 
   // Pins of dropped nets (UINT_MAX) and of stripped nets leave no trace.
   const unsigned m = getNumEdges();
-  std::vector<unsigned char> keep(m);
-  for (unsigned j = 0; j < m; ++j) {
-    keep[j] = !isStripped(edgeCounts[j]);
-    if (!keep[j]) edgeCounts[j] = 0;
-  }
+  const std::vector<unsigned char> keep = keptEdges(edgeCounts);
   std::vector<unsigned> nodeCounts(n, 0);
   for (const PinList* list : {&_srcPending, &_srcSnkPending, &_snkPending})
     for (const PendingPin& p : *list)

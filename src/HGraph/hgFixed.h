@@ -414,6 +414,9 @@ class HGraphFixed : public HGraphBase {
   void completeFinalize();
   // Whether pins of this edge are stripped (more than netThreshold pins).
   bool isStripped(unsigned edgeCount) const { return edgeCount > _param.netThreshold; }
+  // One mark per edge: 1 when its pins are kept. The count of a stripped
+  // edge is set to 0.
+  std::vector<unsigned char> keptEdges(std::vector<unsigned>& edgeCounts) const;
 
   // Mutable views of the incidence lists, for derived graphs that reorder
   // pins (with tables of their own) after finalize.
@@ -430,6 +433,10 @@ class HGraphFixed : public HGraphBase {
   // first name ("HGraph", "HGraphWDims").
   void readNamedFiles(const char* name1, const char* name2, const char* name3,
                       const char* ctorName);
+  // A .netD file and its .areM (null: unit weights); .nodes and .nets files
+  // and their .wts (null: unit weights).
+  void readNetDAreM(const char* netD, const char* are);
+  void readNodesNetsWts(const char* nodes, const char* nets, const char* wts);
 
   // Adds pending pins by index (readers).
   void addPendingPin(Relation rel, unsigned nodeIdx, unsigned edgeIdx);

@@ -77,17 +77,6 @@ HGraphParameters::HGraphParameters(int argc, const char* const argv[]) : verbosi
   applyNamed(topology, kTopologyNames, shredTopology, "Incorrect value for shredTopology param");
 }
 
-HGraphParameters& HGraphParameters::operator=(const HGraphParameters& other) {
-  netThreshold = other.netThreshold;
-  removeBigNets = other.removeBigNets;
-  makeAllSrcSnk = other.makeAllSrcSnk;
-  nodeSortMethod = other.nodeSortMethod;
-  edgeSortMethod = other.edgeSortMethod;
-  shredTopology = other.shredTopology;
-  verbosity = other.verbosity;
-  return *this;
-}
-
 const char* HGraphParameters::sortMethodName(unsigned method) {
   switch (method) {
     case NoSort:

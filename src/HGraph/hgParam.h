@@ -32,7 +32,7 @@ class HGraphParameters {
   // the option list and keep the defaults.
   HGraphParameters(int argc, const char* const argv[]);
   HGraphParameters(const HGraphParameters&) = default;
-  HGraphParameters& operator=(const HGraphParameters& other);
+  HGraphParameters& operator=(const HGraphParameters&) = default;
 
   // "no sort", "by index", ...; "Single Net", "Grid", "Star".
   static const char* sortMethodName(unsigned method);

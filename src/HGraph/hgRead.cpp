@@ -38,6 +38,30 @@ void openOrDie(HGTextInput& in, const char* fileName) {
   zovfatal(fileName && in.open(fileName), " Could not open " << (fileName ? fileName : "(null)"));
 }
 
+const char* orNull(const std::string& path) { return path.empty() ? nullptr : path.c_str(); }
+
+// Columns of weights of a weight file: the numbers after the first entry's
+// name (counted up to 101).
+unsigned countWeightColumns(HGTextInput& in) {
+  unsigned k = 0;
+  in.word();
+  for (std::string_view tok = in.word(); k <= 100 && startsWithDigit(tok); tok = in.word()) ++k;
+  return k;
+}
+
+// The weights after a node's name, up to the end of its line; those beyond
+// the graph's weight count are checked and dropped.
+void readNodeWeights(HGTextInput& in, HGraphFixed& g, unsigned node) {
+  for (unsigned i = 0;; ++i) {
+    const std::string_view num = in.wordOnLine();
+    if (num.empty()) break;
+    double w = 0.0;
+    zovfatal(HGTextInput::parseDouble(num, w) && std::isfinite(w),
+             "node weight expected, got '" << num << "'" << in.where());
+    if (i < g.getNumWeights()) g.setWeight(node, w, i);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- file ctor
@@ -80,13 +104,7 @@ void HGraphFixed::readNamedFiles(const char* name1, const char* name2, const cha
       return;
     }
     if (netD) {
-      readNetD(netD);
-      if (are) {
-        readAreM(are);
-      } else {
-        setUnitWeights();
-        std::cout << "are(M) file not found. loading unit weights for all nodes" << std::endl;
-      }
+      readNetDAreM(netD, are);
       return;
     }
   } else if (aux) {
@@ -94,12 +112,7 @@ void HGraphFixed::readNamedFiles(const char* name1, const char* name2, const cha
     return;
   } else if (nodes) {
     zovfatal(nets != nullptr, "must have both a nodes and nets file");
-    readNodes(nodes);
-    readNets(nets);
-    if (wts)
-      readWts(wts);
-    else
-      setUnitWeights();
+    readNodesNetsWts(nodes, nets, wts);
     return;
   }
   // Nothing readable among the names: a netlist that silently came out empty
@@ -109,6 +122,25 @@ void HGraphFixed::readNamedFiles(const char* name1, const char* name2, const cha
   for (const char* name : {name1, name2, name3})
     if (name) std::cerr << name << std::endl;
   zovfatalNow("no netlist file among the names given to the " << ctorName << " ctor");
+}
+
+void HGraphFixed::readNetDAreM(const char* netD, const char* are) {
+  readNetD(netD);
+  if (are) {
+    readAreM(are);
+  } else {
+    setUnitWeights();
+    std::cout << "are(M) file not found. loading unit weights for all nodes" << std::endl;
+  }
+}
+
+void HGraphFixed::readNodesNetsWts(const char* nodes, const char* nets, const char* wts) {
+  readNodes(nodes);
+  readNets(nets);
+  if (wts)
+    readWts(wts);
+  else
+    setUnitWeights();
 }
 
 // ---------------------------------------------------------------- .aux
@@ -168,17 +200,9 @@ void HGraphFixed::parseAux(const char* auxFileName) {
                                                                        << " characters"
                                                                        << in.where(netlistLine));
 
-  std::vector<std::string_view> names;
-  for (std::size_t i = 0; i < rest.size();) {
-    while (i < rest.size() && HGTextInput::isSpace(rest[i])) ++i;
-    if (i == rest.size()) break;
-    std::size_t j = i;
-    while (j < rest.size() && !HGTextInput::isSpace(rest[j])) ++j;
-    zovfatal(names.size() < kMaxAuxNames,
-             " Too many filenames in AUX file" << in.where(netlistLine));
-    names.push_back(rest.substr(i, j - i));
-    i = j;
-  }
+  const std::vector<std::string_view> names = HGTextInput::splitWords(rest);
+  zovfatal(names.size() <= kMaxAuxNames,
+           " Too many filenames in AUX file" << in.where(netlistLine));
   zovfatal(!names.empty(), "found neither net[D] or nodes files" << in.where(netlistLine));
 
   std::string nets, nodes, wts, netD, are;
@@ -200,22 +224,11 @@ void HGraphFixed::parseAux(const char* auxFileName) {
     zovfatal(nodes.empty() && nets.empty() && wts.empty(),
              "can't mix netD/areM and nets/nodes/wts" << in.where(netlistLine));
     zovfatal(!netD.empty(), "found neither net[D] or nodes files" << in.where(netlistLine));
-    readNetD(netD.c_str());
-    if (are.empty()) {
-      setUnitWeights();
-      std::cout << "are(M) file not found. loading unit weights for all nodes" << std::endl;
-    } else {
-      readAreM(are.c_str());
-    }
+    readNetDAreM(netD.c_str(), orNull(are));
   } else {
     zovfatal(!nodes.empty(), "found neither net[D] or nodes files" << in.where(netlistLine));
     zovfatal(!nets.empty(), "must have both a nodes and nets file" << in.where(netlistLine));
-    readNodes(nodes.c_str());
-    readNets(nets.c_str());
-    if (!wts.empty())
-      readWts(wts.c_str());
-    else
-      setUnitWeights();
+    readNodesNetsWts(nodes.c_str(), nets.c_str(), orNull(wts));
   }
   std::cout << "Finished reading " << auxFileName << " and referenced files" << std::endl;
 }
@@ -246,15 +259,18 @@ void HGraphFixed::readNodes(const char* fileName) {
   terms.reserve(std::min<std::size_t>(numTerms, bound));
   others.reserve(std::min<std::size_t>(numNodes, bound));
   int lastLine = in.line();
+  auto reportLastNames = [&] {
+    if (!terms.empty()) std::cerr << "Last terminal name seen: " << terms.back() << ", ";
+    if (!others.empty()) std::cerr << "last non-terminal name seen: " << others.back();
+    std::cerr << std::endl;
+  };
   for (unsigned i = 0; i < numNodes; ++i) {
     const std::string_view name = in.word();
     if (name.empty()) {
       std::cerr << "Expected " << numNodes << " nodes, of them " << numTerms << " terminals "
                 << std::endl
                 << "Found only " << i << " (through line " << lastLine << ") " << std::endl;
-      if (!terms.empty()) std::cerr << "Last terminal name seen: " << terms.back() << ", ";
-      if (!others.empty()) std::cerr << "last non-terminal name seen: " << others.back();
-      std::cerr << std::endl;
+      reportLastNames();
       zovfatalNow("Not enough nodeNames in .nodes file" << in.where(lastLine));
     }
     zovfatal(name.size() <= kMaxNodeName,
@@ -277,9 +293,7 @@ void HGraphFixed::readNodes(const char* fileName) {
     std::cerr << "Expected " << numTerms << " terminals " << std::endl
               << "Found only " << terms.size() << " (through line " << lastLine << ") "
               << std::endl;
-    if (!terms.empty()) std::cerr << "Last terminal name seen: " << terms.back() << ", ";
-    if (!others.empty()) std::cerr << "last non-terminal name seen: " << others.back();
-    std::cerr << std::endl;
+    reportLastNames();
     zovfatalNow("Did not find the expected number of terminals" << in.where(lastLine));
   }
 
@@ -494,11 +508,7 @@ void HGraphFixed::readWts(const char* fileName) {
   const HGTextInput::Mark body = in.mark();
 
   // Weights per node: the numbers after the first entry's name.
-  unsigned k = 0;
-  if (!in.atEnd()) {
-    in.word();
-    for (std::string_view tok = in.word(); k <= 100 && startsWithDigit(tok); tok = in.word()) ++k;
-  }
+  const unsigned k = in.atEnd() ? 0 : countWeightColumns(in);
   zovfatal(k <= 99, "error: there appear to be > 100 weights OR cell names start with numbers"
                         << " (in " << fileName << ")");
   zovfatal(_multiWeights.empty(), "multiWeights should be empty");
@@ -548,14 +558,7 @@ void HGraphFixed::readWts(const char* fileName) {
       }
       _edges[net]->_weight = w;
     } else if (node < n) {
-      for (unsigned i = 0;; ++i) {
-        const std::string_view num = in.wordOnLine();
-        if (num.empty()) break;
-        double w = 0.0;
-        zovfatal(HGTextInput::parseDouble(num, w) && std::isfinite(w),
-                 "node weight expected, got '" << num << "'" << in.where());
-        if (i < _numWeights) setWeight(node, w, i);
-      }
+      readNodeWeights(in, *this, node);
     }
     // Anything else on the line (an unknown name's numbers) is passed over.
     in.skipToEol();
@@ -717,9 +720,7 @@ void HGraphFixed::readAreM(const char* fileName) {
   in.eatHash();
   const HGTextInput::Mark body = in.mark();
 
-  unsigned k = 0;
-  in.word();
-  for (std::string_view tok = in.word(); k <= 100 && startsWithDigit(tok); tok = in.word()) ++k;
+  const unsigned k = countWeightColumns(in);
   zovfatal(k <= 99, "error: there appear to be > 100 weights"
                         << " (in " << fileName << ")");
   zovfatal(_multiWeights.empty(), "multiWeights should be empty");
@@ -733,16 +734,7 @@ void HGraphFixed::readAreM(const char* fileName) {
     const std::string_view name = in.word();
     if (name.empty()) break;
     const unsigned node = _mapsExist ? _nodeNameMap.find(name) : HGNameMap::npos;
-    if (node < n) {
-      for (unsigned i = 0;; ++i) {
-        const std::string_view num = in.wordOnLine();
-        if (num.empty()) break;
-        double w = 0.0;
-        zovfatal(HGTextInput::parseDouble(num, w) && std::isfinite(w),
-                 "node weight expected, got '" << num << "'" << in.where());
-        if (i < _numWeights) setWeight(node, w, i);
-      }
-    }
+    if (node < n) readNodeWeights(in, *this, node);
     in.skipToEol();
   }
 }

@@ -17,7 +17,7 @@ bool HGFEdge::netTooBig() const {
 
 namespace {
 // Sorts each of the three sections of every list separately.
-template <class Owner, class Elem, class Less>
+template <class Elem, class Less>
 void sortSections(std::span<Elem*> list, unsigned srcSnksBegin, unsigned snksBegin, Less less) {
   std::sort(list.begin(), list.begin() + srcSnksBegin, less);
   std::sort(list.begin() + srcSnksBegin, list.begin() + snksBegin, less);
@@ -34,13 +34,13 @@ void HGraphFixed::sortNodes() {
     const unsigned a = srcSnksBeginOf(*e), b = snksBeginOf(*e);
     switch (method) {
       case 1:
-        sortSections<HGFEdge>(list, a, b, HGNodeSortByIndex());
+        sortSections(list, a, b, HGNodeSortByIndex());
         break;
       case 2:
-        sortSections<HGFEdge>(list, a, b, HGNodeSortByAscendingDegree());
+        sortSections(list, a, b, HGNodeSortByAscendingDegree());
         break;
       case 3:
-        sortSections<HGFEdge>(list, a, b, HGNodeSortByDescendingDegree());
+        sortSections(list, a, b, HGNodeSortByDescendingDegree());
         break;
     }
   }
@@ -55,13 +55,13 @@ void HGraphFixed::sortEdges() {
     const unsigned a = srcSnksBeginOf(*n), b = snksBeginOf(*n);
     switch (method) {
       case 1:
-        sortSections<HGFNode>(list, a, b, HGEdgeSortByIndex());
+        sortSections(list, a, b, HGEdgeSortByIndex());
         break;
       case 2:
-        sortSections<HGFNode>(list, a, b, HGEdgeSortByAscendingDegree());
+        sortSections(list, a, b, HGEdgeSortByAscendingDegree());
         break;
       case 3:
-        sortSections<HGFNode>(list, a, b, HGEdgeSortByDescendingDegree());
+        sortSections(list, a, b, HGEdgeSortByDescendingDegree());
         break;
     }
   }
@@ -69,8 +69,7 @@ void HGraphFixed::sortEdges() {
 
 void HGraphFixed::sortAsDB() {
   for (HGFNode* n : _nodes)
-    sortSections<HGFNode>(mutableEdges(*n), srcSnksBeginOf(*n), snksBeginOf(*n),
-                          HGEdgeSortByIndex());
+    sortSections(mutableEdges(*n), srcSnksBeginOf(*n), snksBeginOf(*n), HGEdgeSortByIndex());
 }
 
 void HGraphFixed::computeNodesSortedByWeights() const {

@@ -184,6 +184,19 @@ bool HGTextInput::parseUnsigned(std::string_view tok, unsigned& out) {
   return res.ec == std::errc() && res.ptr == e;
 }
 
+std::vector<std::string_view> HGTextInput::splitWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  for (std::size_t i = 0; i < text.size();) {
+    while (i < text.size() && isSpace(text[i])) ++i;
+    if (i == text.size()) break;
+    std::size_t j = i;
+    while (j < text.size() && !isSpace(text[j])) ++j;
+    words.push_back(text.substr(i, j - i));
+    i = j;
+  }
+  return words;
+}
+
 bool HGTextInput::iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)

@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class HGTextInput {
  public:
@@ -143,6 +144,8 @@ class HGTextInput {
   static bool parseUnsigned(std::string_view tok, unsigned& out);
   static bool iequals(std::string_view a, std::string_view b);
   static bool isSpace(char c) { return kSpace[static_cast<unsigned char>(c)]; }
+  // The blank-separated words of `text`.
+  static std::vector<std::string_view> splitWords(std::string_view text);
 
   // Stream piece naming the file and the current line: " (in <file>, line <n>)".
   struct Where {

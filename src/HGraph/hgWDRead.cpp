@@ -2,8 +2,6 @@
 // pin directions and offsets from .nets files, soft blocks from blocks files.
 //
 // Files are read whole and scanned in memory (HGTextInput).
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
@@ -17,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "HGraph/hgBigAlloc.h"
 #include "HGraph/hgTextInput.h"
 #include "HGraph/hgWDims.h"
 #include "ZovCommon/zovassert.h"
@@ -33,20 +32,6 @@ std::string_view checkedName(const HGTextInput& in, std::string_view name, int l
   zovfatal(name.size() <= kMaxNameLength,
            " Name longer than " << kMaxNameLength << " characters" << in.where(line));
   return name;
-}
-
-// Room for n elements whose pages are asked to be huge (big tables then
-// cost a few page faults, not thousands); v holds what it held before. A
-// hint only.
-template <class T>
-void reserveHuge(std::vector<T>& v, std::size_t n) {
-  if (v.capacity() >= n) return;
-  v.reserve(n);
-  constexpr std::uintptr_t kHuge = std::uintptr_t(1) << 21;
-  const std::uintptr_t b =
-      (reinterpret_cast<std::uintptr_t>(v.data() + v.size()) + kHuge - 1) & ~(kHuge - 1);
-  const std::uintptr_t e = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity()) & ~(kHuge - 1);
-  if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
 }
 
 // The node count a .nodes header announces, 0 when it does not read
@@ -86,14 +71,14 @@ void HGraphWDimensions::readNodes(const char* fileName) {
     // Node and name lists made on huge pages before the plain reader fills
     // them (a hint only; it checks the header itself).
     const std::size_t count = std::min<std::size_t>(announcedNodes(in), in.size() / 2 + 1);
-    reserveHuge(_nodes, count);
-    reserveHuge(_nodeNames, count);
+    hgReserveHuge(_nodes, count);
+    hgReserveHuge(_nodeNames, count);
   }
   HGraphFixed::readNodes(fileName);
   const unsigned n = getNumNodes();
-  reserveHuge(_nodeWidths, n);
-  reserveHuge(_nodeHeights, n);
-  reserveHuge(_nodeSymmetries, n);
+  hgReserveHuge(_nodeWidths, n);
+  hgReserveHuge(_nodeHeights, n);
+  hgReserveHuge(_nodeSymmetries, n);
   _nodeWidths.assign(n, 1.0);
   _nodeHeights.assign(n, 1.0);
   _nodeSymmetries.assign(n, Symmetry());
@@ -249,7 +234,7 @@ void HGraphWDimensions::readNets(const char* fileName) {
         unsigned announced = 0;
         if (HGTextInput::parseUnsigned(in.wordOnLine(), announced)) {
           netsHint = std::min<std::size_t>(announced, in.size() / 16 + 1);
-          reserveHuge(getNetNames(), getNetNames().size() + netsHint);
+          hgReserveHuge(getNetNames(), getNetNames().size() + netsHint);
           _netNameMap.reserve(netsHint);
         }
       }
@@ -270,13 +255,13 @@ void HGraphWDimensions::readNets(const char* fileName) {
   // Without a shared section, a net has mostly one source and sinks.
   const std::size_t room = std::min<std::size_t>(numPins, in.size() / 2 + 1);
   if (_param.makeAllSrcSnk) {
-    reserveHuge(_srcSnkPinQueue, _srcSnkPinQueue.size() + room);
+    hgReserveHuge(_srcSnkPinQueue, _srcSnkPinQueue.size() + room);
   } else {
     const std::size_t sources = netsHint ? std::min(netsHint, room) : room / 2;
-    reserveHuge(_srcPinQueue, _srcPinQueue.size() + sources);
-    reserveHuge(_snkPinQueue, _snkPinQueue.size() + room - sources);
+    hgReserveHuge(_srcPinQueue, _srcPinQueue.size() + sources);
+    hgReserveHuge(_snkPinQueue, _snkPinQueue.size() + room - sources);
   }
-  reserveHuge(_edges, _edges.size() + netsHint);
+  hgReserveHuge(_edges, _edges.size() + netsHint);
 
   std::vector<std::string>& netNames = getNetNames();
   const bool allSrcSnk = _param.makeAllSrcSnk;
@@ -498,13 +483,7 @@ void HGraphWDimensions::makeNodeSoft(unsigned nodeIdx, double minAR, double maxA
     w = std::sqrt(area * minAR);
     h = area / w;
   }
-  const unsigned deg = _nodes[nodeIdx]->getDegree();
-  if (deg == 0 || _eonFirst.size() != n + 1) return;
-  for (unsigned k = 0; k < deg; ++k) {
-    PinPoint& p = _pinOffsets[_eonPinIdx[_eonFirst[nodeIdx] + k]];
-    p.x = static_cast<float>(w / 2);
-    p.y = static_cast<float>(h / 2);
-  }
+  if (_eonFirst.size() == n + 1) centerPinsOf(nodeIdx);
 }
 
 void HGraphWDimensions::markMacrosAsSoft(double minAR, double maxAR) {

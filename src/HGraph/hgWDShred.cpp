@@ -1,6 +1,7 @@
 // Netlist shredding: large cells written as strips (one-dimensional) or as a
 // grid of pieces (macros, two-dimensional), tied by nets named "temp@<k>";
 // and the inverse of the one-dimensional writer.
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -10,29 +11,11 @@
 
 #include "HGraph/hgWDWriteUtil.h"
 #include "HGraph/hgWDims.h"
-#include "ZovCommon/numFormat.h"
 #include "ZovCommon/zovassert.h"
 
 using namespace hgWDWrite;
 
 namespace {
-
-// The four files, created in this order when a writer starts.
-struct ShredFiles {
-  explicit ShredFiles(const std::string& base)
-      : nets(base + ".nets"), nodes(base + ".nodes"), wts(base + ".wts"), aux(base + ".aux") {}
-  OutFile nets, nodes, wts, aux;
-};
-
-void writeShredHeader(std::ostream& os, const char* formatLine) {
-  writeInfoHeader(os, formatLine);
-  os << '\n';
-}
-
-void writeCounts(std::ostream& os, std::size_t nodes, unsigned terminals) {
-  os << "NumNodes :     " << padded{std::to_string(nodes), 10} << '\n';
-  os << "NumTerminals : " << padded{std::to_string(terminals), 10} << '\n';
-}
 
 unsigned ceilCount(double v) { return v > 0 ? static_cast<unsigned>(std::ceil(v)) : 0u; }
 
@@ -61,17 +44,22 @@ void writeShredNetLine(std::ostream& os, const HGraphWDimensions& hg, unsigned j
   os << '\n';
 }
 
-const char* sectionText(const HGFEdge& e, unsigned k) {
-  const unsigned srcEnd = e.getNumSrcs(), srcSnkEnd = srcEnd + e.getNumSrcSnks();
-  return k < srcEnd ? " O " : k < srcSnkEnd ? " B " : " I ";
-}
-
-void writePinLine(std::ostream& os, std::string_view name, const char* section, double dx,
-                  double dy) {
-  os << padded{name, 10} << section;
-  if (std::fabs(dx) > 1e-10 || std::fabs(dy) > 1e-10)
-    os << " : " << exactNum(dx) << ' ' << exactNum(dy);
-  os << '\n';
+// The net line of net j and its pin lines. cutPin(node, offset, section)
+// writes the line of a pin on a node that is cut and returns true; it
+// returns false for a node written whole, whose pin is written here.
+template <class CutPin>
+void writeShredNet(std::ostream& os, const HGraphWDimensions& hg, unsigned j, CutPin cutPin) {
+  const HGFEdge& e = hg.getEdgeByIdx(j);
+  writeShredNetLine(os, hg, j);
+  auto list = e.nodes();
+  for (unsigned p = 0; p < list.size(); ++p) {
+    const unsigned v = list[p]->getIndex();
+    const Point off = hg.nodesOnEdgePinOffset(p, j, Orient());
+    const char* section = sectionText(e, p);
+    if (!cutPin(v, off, section))
+      writePinLine(os, list[p]->getName(), section, off.x - hg._nodeWidths[v] / 2,
+                   off.y - hg._nodeHeights[v] / 2);
+  }
 }
 
 void writeTieNet(std::ostream& nets, std::ostream& wts, unsigned& counter, const std::string& a,
@@ -100,13 +88,23 @@ bool isShreddedMacro(const HGraphWDimensions& hg, unsigned i) {
          hg._nodeWidths[i] > 0 && hg._nodeHeights[i] > 0;
 }
 
+// fn(name, rows, cols) for every macro cut into a grid of pieces.
+template <class Fn>
+void forEachGrid(const HGraphWDimensions& hg, double heightUnit, double widthUnit, Fn fn) {
+  for (unsigned i = 0; i < hg.getNumNodes(); ++i) {
+    if (!isShreddedMacro(hg, i)) continue;
+    fn(hg.getNodeByIdx(i).getName(), ceilCount(hg._nodeHeights[i] / heightUnit),
+       ceilCount(hg._nodeWidths[i] / widthUnit));
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- strips
 
 void HGraphWDimensions::saveAsNodesNetsWtsShred(const char* baseName, double unit) const {
   checkUnit(unit, "unit");
-  ShredFiles f(baseName);
+  NetlistFiles f(baseName);
   const unsigned n = getNumNodes(), m = getNumEdges();
 
   // Strip count per node; 0 for a node written whole.
@@ -119,8 +117,8 @@ void HGraphWDimensions::saveAsNodesNetsWtsShred(const char* baseName, double uni
     }
 
   std::ostream& no = f.nodes.os();
-  writeShredHeader(no, "VESK nodes 1.0");
-  writeCounts(no, n + extra, _numTerminals);
+  writeInfoHeader(no, "VESK nodes 1.0");
+  writeNodeCounts(no, n + extra, _numTerminals);
   for (unsigned i = 0; i < n; ++i) {
     if (!strips[i]) {
       writeNodeLine(no, *this, i, i < _numTerminals);
@@ -137,41 +135,28 @@ void HGraphWDimensions::saveAsNodesNetsWtsShred(const char* baseName, double uni
   f.nodes.close();
 
   std::ostream& ne = f.nets.os();
-  writeShredHeader(ne, "VESK nets 1.0");
+  writeInfoHeader(ne, "VESK nets 1.0");
   unsigned numNets, numPins;
   countWrittenNets(*this, numNets, numPins);
-  ne << "NumNets : " << m + extra - countOnePinNets(*this) << '\n';
-  ne << "NumPins : " << numPins + 2 * extra << '\n';
+  writeNetCounts(ne, m + extra - countOnePinNets(*this), numPins + 2 * extra);
   for (unsigned j = 0; j < m; ++j) {
-    const HGFEdge& e = *_edges[j];
-    if (e.getDegree() < 2) continue;
-    writeShredNetLine(ne, *this, j);
-    auto list = e.nodes();
-    for (unsigned p = 0; p < list.size(); ++p) {
-      const unsigned v = list[p]->getIndex();
-      const Point off = nodesOnEdgePinOffset(p, j, Orient());
-      const double w = _nodeWidths[v], h = _nodeHeights[v];
-      if (!strips[v]) {
-        writePinLine(ne, list[p]->getName(), sectionText(e, p), off.x - w / 2, off.y - h / 2);
-        continue;
-      }
+    if (_edges[j]->getDegree() < 2) continue;
+    writeShredNet(ne, *this, j, [&](unsigned v, const Point& off, const char* section) {
+      if (!strips[v]) return false;
       const unsigned k = strips[v];
       const unsigned s = off.y <= unit ? 0u : std::min(ceilCount(off.y / unit) - 1, k - 1);
-      const double stripH = s == k - 1 ? h - s * unit : unit;
-      writePinLine(ne, list[p]->getName() + "@" + std::to_string(s), sectionText(e, p),
-                   off.x - w / 2, (off.y - s * unit) - stripH / 2);
-    }
+      const double stripH = s == k - 1 ? _nodeHeights[v] - s * unit : unit;
+      writePinLine(ne, _nodes[v]->getName() + "@" + std::to_string(s), section,
+                   off.x - _nodeWidths[v] / 2, (off.y - s * unit) - stripH / 2);
+      return true;
+    });
   }
 
   std::ostream& wo = f.wts.os();
-  writeShredHeader(wo, "VESK wts 1.0");
-  if (getNumWeights() != 0) writeNodeWeightLines(wo, *this);
+  writePlainWeights(wo, *this);
   double lowest = 0.0;
   for (unsigned j = 0; j < m; ++j)
-    if (hasOwnWeight(*this, j)) {
-      writeNetWeightLine(wo, *this, j, _edges[j]->getWeight());
-      lowest = std::min(lowest, _edges[j]->getWeight());
-    }
+    if (hasOwnWeight(*this, j)) lowest = std::min(lowest, _edges[j]->getWeight());
   const double tieWeight = lowest == 0.0 ? 1.0 : lowest;
 
   unsigned counter = 0;
@@ -195,7 +180,7 @@ void HGraphWDimensions::saveAsNodesNetsWtsShredHW(const char* baseName, double w
   checkUnit(widthUnit, "width unit");
   checkUnit(heightUnit, "height unit");
   const unsigned numSingle = numSingleNets ? numSingleNets : 20;
-  ShredFiles f(baseName);
+  NetlistFiles f(baseName);
   const unsigned n = getNumNodes(), m = getNumEdges();
   const unsigned topology = _param.shredTopology;
 
@@ -219,10 +204,10 @@ void HGraphWDimensions::saveAsNodesNetsWtsShredHW(const char* baseName, double w
   }
 
   std::ostream& wo = f.wts.os();
-  writeShredHeader(wo, "VESK wts 1.0");
+  writeInfoHeader(wo, "VESK wts 1.0");
   std::ostream& no = f.nodes.os();
-  writeShredHeader(no, "VESK nodes 1.0");
-  writeCounts(no, n + extraNodes, _numTerminals);
+  writeInfoHeader(no, "VESK nodes 1.0");
+  writeNodeCounts(no, n + extraNodes, _numTerminals);
   const unsigned numWeights = getNumWeights();
   for (unsigned i = 0; i < n; ++i) {
     const std::string name = _nodes[i]->getName();
@@ -256,24 +241,15 @@ void HGraphWDimensions::saveAsNodesNetsWtsShredHW(const char* baseName, double w
   f.nodes.close();
 
   std::ostream& ne = f.nets.os();
-  writeShredHeader(ne, "VESK nets 1.0");
+  writeInfoHeader(ne, "VESK nets 1.0");
   unsigned numNets, numPins;
   countWrittenNets(*this, numNets, numPins);
-  ne << "NumNets : " << m + extraNets - countOnePinNets(*this) << '\n';
-  ne << "NumPins : " << numPins + extraPins << '\n';
+  writeNetCounts(ne, m + extraNets - countOnePinNets(*this), numPins + extraPins);
   for (unsigned j = 0; j < m; ++j) {
-    const HGFEdge& e = *_edges[j];
-    if (e.getDegree() < 2) continue;
-    writeShredNetLine(ne, *this, j);
-    auto list = e.nodes();
-    for (unsigned p = 0; p < list.size(); ++p) {
-      const unsigned v = list[p]->getIndex();
-      const Point off = nodesOnEdgePinOffset(p, j, Orient());
+    if (_edges[j]->getDegree() < 2) continue;
+    writeShredNet(ne, *this, j, [&](unsigned v, const Point& off, const char* section) {
+      if (!isShreddedMacro(*this, v)) return false;
       const double w = _nodeWidths[v], h = _nodeHeights[v];
-      if (!isShreddedMacro(*this, v)) {
-        writePinLine(ne, list[p]->getName(), sectionText(e, p), off.x - w / 2, off.y - h / 2);
-        continue;
-      }
       const unsigned rows = ceilCount(h / heightUnit), cols = ceilCount(w / widthUnit);
       const double x = off.x >= 0 ? off.x : 0.0, y = off.y >= 0 ? off.y : 0.0;
       const unsigned row = (off.y < 0 || std::fabs(off.y) < 1e-4)
@@ -283,9 +259,10 @@ void HGraphWDimensions::saveAsNodesNetsWtsShredHW(const char* baseName, double w
           std::fabs(x) < 1e-4 ? 0u : std::min(ceilCount(x / widthUnit) - 1, cols - 1);
       const double rowH = row == rows - 1 ? h - row * heightUnit : heightUnit;
       const double colW = col == cols - 1 ? w - col * widthUnit : widthUnit;
-      writePinLine(ne, pieceName(list[p]->getName(), row, col), sectionText(e, p),
+      writePinLine(ne, pieceName(_nodes[v]->getName(), row, col), section,
                    (x - col * widthUnit) - colW / 2, (y - row * heightUnit) - rowH / 2);
-    }
+      return true;
+    });
   }
 
   double heaviest = 0.0;
@@ -321,37 +298,31 @@ void HGraphWDimensions::AddNetsToShredsGridTopology(std::ostream& nets, std::ost
                                                     double heightUnit, double widthUnit,
                                                     double tieWeight) const {
   unsigned counter = 0;
-  for (unsigned i = 0; i < getNumNodes(); ++i) {
-    if (!isShreddedMacro(*this, i)) continue;
-    const std::string name = _nodes[i]->getName();
-    const unsigned rows = ceilCount(_nodeHeights[i] / heightUnit);
-    const unsigned cols = ceilCount(_nodeWidths[i] / widthUnit);
-    for (unsigned r = 0; r < rows; ++r)
-      for (unsigned c = 0; c < cols; ++c) {
-        if (c + 1 < cols)
-          writeTieNet(nets, wts, counter, pieceName(name, r, c), pieceName(name, r, c + 1),
-                      tieWeight);
-        if (r + 1 < rows)
-          writeTieNet(nets, wts, counter, pieceName(name, r, c), pieceName(name, r + 1, c),
-                      tieWeight);
-      }
-  }
+  forEachGrid(*this, heightUnit, widthUnit,
+              [&](const std::string& name, unsigned rows, unsigned cols) {
+                for (unsigned r = 0; r < rows; ++r)
+                  for (unsigned c = 0; c < cols; ++c) {
+                    if (c + 1 < cols)
+                      writeTieNet(nets, wts, counter, pieceName(name, r, c),
+                                  pieceName(name, r, c + 1), tieWeight);
+                    if (r + 1 < rows)
+                      writeTieNet(nets, wts, counter, pieceName(name, r, c),
+                                  pieceName(name, r + 1, c), tieWeight);
+                  }
+              });
 }
 
 void HGraphWDimensions::AddNetsToShredsStarTopology(std::ostream& nets, std::ostream& wts,
                                                     double heightUnit, double widthUnit,
                                                     double tieWeight) const {
   unsigned counter = 0;
-  for (unsigned i = 0; i < getNumNodes(); ++i) {
-    if (!isShreddedMacro(*this, i)) continue;
-    const std::string name = _nodes[i]->getName();
-    const unsigned rows = ceilCount(_nodeHeights[i] / heightUnit);
-    const unsigned cols = ceilCount(_nodeWidths[i] / widthUnit);
-    const std::string centre = pieceName(name, 0, 0);
-    for (unsigned r = 0; r < rows; ++r)
-      for (unsigned c = 0; c < cols; ++c)
-        writeTieNet(nets, wts, counter, centre, pieceName(name, r, c), tieWeight);
-  }
+  forEachGrid(*this, heightUnit, widthUnit,
+              [&](const std::string& name, unsigned rows, unsigned cols) {
+                const std::string centre = pieceName(name, 0, 0);
+                for (unsigned r = 0; r < rows; ++r)
+                  for (unsigned c = 0; c < cols; ++c)
+                    writeTieNet(nets, wts, counter, centre, pieceName(name, r, c), tieWeight);
+              });
 }
 
 void HGraphWDimensions::AddNetsToShredsSingleNet(std::ostream& nets, std::ostream& wts,
@@ -359,25 +330,23 @@ void HGraphWDimensions::AddNetsToShredsSingleNet(std::ostream& nets, std::ostrea
                                                  double tieWeight, unsigned numSingleNets) const {
   if (numSingleNets == 0) return;
   unsigned counter = 0;
-  for (unsigned i = 0; i < getNumNodes(); ++i) {
-    if (!isShreddedMacro(*this, i)) continue;
-    const std::string name = _nodes[i]->getName();
-    const unsigned rows = ceilCount(_nodeHeights[i] / heightUnit);
-    const unsigned cols = ceilCount(_nodeWidths[i] / widthUnit);
-    for (unsigned s = 0; s < numSingleNets; ++s) {
-      const std::string tie = "temp@" + std::to_string(counter++);
-      nets << "NetDegree :  " << rows * cols << ' ' << padded{tie, 10} << '\n';
-      for (unsigned r = 0; r < rows; ++r)
-        for (unsigned c = 0; c < cols; ++c) nets << padded{pieceName(name, r, c), 10} << " B \n";
-      wts << padded{tie, 10} << ' ' << paddedNum{tieWeight, 10} << '\n';
-    }
-  }
+  forEachGrid(*this, heightUnit, widthUnit,
+              [&](const std::string& name, unsigned rows, unsigned cols) {
+                for (unsigned s = 0; s < numSingleNets; ++s) {
+                  const std::string tie = "temp@" + std::to_string(counter++);
+                  nets << "NetDegree :  " << rows * cols << ' ' << padded{tie, 10} << '\n';
+                  for (unsigned r = 0; r < rows; ++r)
+                    for (unsigned c = 0; c < cols; ++c)
+                      nets << padded{pieceName(name, r, c), 10} << " B \n";
+                  wts << padded{tie, 10} << ' ' << paddedNum{tieWeight, 10} << '\n';
+                }
+              });
 }
 
 // ---------------------------------------------------------------- unshred
 
 void HGraphWDimensions::saveAsNodesNetsWtsUnShred(const char* baseName, double unit) const {
-  ShredFiles f(baseName);
+  NetlistFiles f(baseName);
   const unsigned n = getNumNodes(), m = getNumEdges();
 
   // Runs of consecutive strips of one cell: the first node of every run and
@@ -407,8 +376,8 @@ void HGraphWDimensions::saveAsNodesNetsWtsUnShred(const char* baseName, double u
   for (const auto& r : runs) merged += r.second - 1;
 
   std::ostream& no = f.nodes.os();
-  writeShredHeader(no, "VESK nodes 1.0");
-  writeCounts(no, n - merged, _numTerminals);
+  writeInfoHeader(no, "VESK nodes 1.0");
+  writeNodeCounts(no, n - merged, _numTerminals);
   std::map<std::string, std::pair<double, double>> sizeOfBase;
   for (unsigned i = 0; i < n;) {
     if (runOf[i] == UINT_MAX) {
@@ -420,10 +389,7 @@ void HGraphWDimensions::saveAsNodesNetsWtsUnShred(const char* baseName, double u
     double height = 0.0;
     for (unsigned k = first; k < first + size; ++k) height += _nodeHeights[k];
     const std::string& base = bases[runOf[i]];
-    no << padded{base, 10} << "  " << paddedNum{_nodeWidths[first], 10} << ' '
-       << paddedNum{height, 10} << ' ';
-    if (!_nodeSymmetries[first].isNone()) no << " : " << _nodeSymmetries[first];
-    no << '\n';
+    writeShredNodeLine(no, base, _nodeWidths[first], height, _nodeSymmetries[first]);
     sizeOfBase[base] = {_nodeWidths[first], height};
     i = first + size;
   }
@@ -436,35 +402,26 @@ void HGraphWDimensions::saveAsNodesNetsWtsUnShred(const char* baseName, double u
       pinsWritten += _edges[j]->getDegree();
 
   std::ostream& ne = f.nets.os();
-  writeShredHeader(ne, "VESK nets 1.0");
-  ne << "NumNets : " << m - merged - countOnePinNets(*this) << '\n';
-  ne << "NumPins : " << pinsWritten << '\n';
+  writeInfoHeader(ne, "VESK nets 1.0");
+  writeNetCounts(ne, m - merged - countOnePinNets(*this), pinsWritten);
   for (unsigned j = 0; j < m; ++j) {
-    const HGFEdge& e = *_edges[j];
-    if (e.getDegree() < 2 || isTieName(getNetNameByIndex(j))) continue;
-    writeShredNetLine(ne, *this, j);
-    auto list = e.nodes();
-    for (unsigned p = 0; p < list.size(); ++p) {
-      const unsigned v = list[p]->getIndex();
-      const Point off = nodesOnEdgePinOffset(p, j, Orient());
-      if (runOf[v] == UINT_MAX) {
-        writePinLine(ne, names[v], sectionText(e, p), off.x - _nodeWidths[v] / 2,
-                     off.y - _nodeHeights[v] / 2);
-        continue;
-      }
+    if (_edges[j]->getDegree() < 2 || isTieName(getNetNameByIndex(j))) continue;
+    writeShredNet(ne, *this, j, [&](unsigned v, const Point& off, const char* section) {
+      if (runOf[v] == UINT_MAX) return false;
       const std::string& base = bases[runOf[v]];
       const char* after = names[v].c_str() + base.size() + 1;
       const unsigned piece = std::isdigit(static_cast<unsigned char>(*after))
                                  ? static_cast<unsigned>(std::strtoul(after, nullptr, 10))
                                  : 0u;
       const auto [W, H] = sizeOfBase[base];
-      writePinLine(ne, base, sectionText(e, p), off.x - W / 2, (piece * unit + off.y) - H / 2);
-    }
+      writePinLine(ne, base, section, off.x - W / 2, (piece * unit + off.y) - H / 2);
+      return true;
+    });
   }
   f.nets.close();
 
   std::ostream& wo = f.wts.os();
-  writeShredHeader(wo, "VESK wts 1.0");
+  writeInfoHeader(wo, "VESK wts 1.0");
   if (getNumWeights() != 0) writeNodeWeightLines(wo, *this);
   for (unsigned j = 0; j < m; ++j)
     if (!isTieName(getNetNameByIndex(j)) && hasOwnWeight(*this, j))

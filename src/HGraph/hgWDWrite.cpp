@@ -30,6 +30,9 @@ void OutFile::close() {
   zovfatal(!_os.fail(), " Error writing " << _name);
 }
 
+NetlistFiles::NetlistFiles(const std::string& base)
+    : nets(base + ".nets"), nodes(base + ".nodes"), wts(base + ".wts"), aux(base + ".aux") {}
+
 std::ostream& operator<<(std::ostream& os, padded p) {
   static const char blanks[] = "                                ";
   for (std::size_t fill = p.text.size() < p.width ? p.width - p.text.size() : 0; fill > 0;) {
@@ -48,7 +51,24 @@ std::ostream& operator<<(std::ostream& os, paddedNum p) {
 }
 
 void writeInfoHeader(std::ostream& os, const char* formatLine) {
-  os << formatLine << '\n' << TimeStamp() << User() << Platform();
+  os << formatLine << '\n' << TimeStamp() << User() << Platform() << '\n';
+}
+
+void writeNodeCounts(std::ostream& os, std::size_t nodes, std::size_t terminals) {
+  os << "NumNodes :     " << padded{std::to_string(nodes), 10} << '\n';
+  os << "NumTerminals : " << padded{std::to_string(terminals), 10} << '\n';
+}
+
+void writeNetCounts(std::ostream& os, std::size_t nets, std::size_t pins) {
+  os << "NumNets : " << nets << '\n';
+  os << "NumPins : " << pins << '\n';
+}
+
+void writeNetsHeader(std::ostream& os, const HGraphWDimensions& hg, std::size_t extraNets) {
+  writeInfoHeader(os, "VESK nets 1.0");
+  unsigned nets, pins;
+  countWrittenNets(hg, nets, pins);
+  writeNetCounts(os, nets + extraNets, pins + 2 * extraNets);
 }
 
 std::string fileBase(const char* baseName) {
@@ -88,6 +108,19 @@ void writeNodeLine(std::ostream& os, const HGraphWDimensions& hg, unsigned i, bo
   os << '\n';
 }
 
+const char* sectionText(const HGFEdge& e, unsigned k) {
+  const unsigned srcEnd = e.getNumSrcs(), srcSnkEnd = srcEnd + e.getNumSrcSnks();
+  return k < srcEnd ? " O " : k < srcSnkEnd ? " B " : " I ";
+}
+
+void writePinLine(std::ostream& os, std::string_view name, const char* section, double dx,
+                  double dy) {
+  os << padded{name, 10} << section;
+  if (std::fabs(dx) > 1e-10 || std::fabs(dy) > 1e-10)
+    os << " : " << exactNum(dx) << ' ' << exactNum(dy);
+  os << '\n';
+}
+
 void writeNetWithPins(std::ostream& os, const HGraphWDimensions& hg, unsigned j) {
   const HGFEdge& e = hg.getEdgeByIdx(j);
   const std::string netName = hg.getNetNameByIndex(j);
@@ -97,24 +130,25 @@ void writeNetWithPins(std::ostream& os, const HGraphWDimensions& hg, unsigned j)
   else
     os << padded{netName, 10};
   os << '\n';
+  // Without pin tables every pin is at its node's centre.
   const bool tables = hg._noeFirst.size() == hg.getNumEdges() + 1;
-  const unsigned srcEnd = e.getNumSrcs(), srcSnkEnd = srcEnd + e.getNumSrcSnks();
   auto list = e.nodes();
   std::string scratch;
   for (unsigned k = 0; k < list.size(); ++k) {
     const unsigned v = list[k]->getIndex();
-    os << padded{nodeName(hg, v, scratch), 10};
-    os << (k < srcEnd ? " O " : k < srcSnkEnd ? " B " : " I ");
-    if (!tables) {
-      os << '\n';
-      continue;
+    double dx = 0.0, dy = 0.0;
+    if (tables) {
+      const Point p = hg.nodesOnEdgePinOffset(k, j, Orient());
+      dx = p.x - hg._nodeWidths[v] / 2;
+      dy = p.y - hg._nodeHeights[v] / 2;
     }
-    const Point p = hg.nodesOnEdgePinOffset(k, j, Orient());
-    const double dx = p.x - hg._nodeWidths[v] / 2, dy = p.y - hg._nodeHeights[v] / 2;
-    if (std::fabs(dx) > 1e-10 || std::fabs(dy) > 1e-10)
-      os << " : " << exactNum(dx) << ' ' << exactNum(dy);
-    os << '\n';
+    writePinLine(os, nodeName(hg, v, scratch), sectionText(e, k), dx, dy);
   }
+}
+
+void writeNetsWithPins(std::ostream& os, const HGraphWDimensions& hg) {
+  for (unsigned j = 0; j < hg.getNumEdges(); ++j)
+    if (hg.getEdgeByIdx(j).getDegree() >= 2) writeNetWithPins(os, hg, j);
 }
 
 void writeNodeWeightLines(std::ostream& os, const HGraphWDimensions& hg) {
@@ -129,6 +163,13 @@ void writeNodeWeightLines(std::ostream& os, const HGraphWDimensions& hg) {
 
 bool hasOwnWeight(const HGraphWDimensions& hg, unsigned j) {
   return std::fabs(hg.getEdgeByIdx(j).getWeight() - 1.0) >= 1e-10;
+}
+
+void writePlainWeights(std::ostream& os, const HGraphWDimensions& hg) {
+  writeInfoHeader(os, "VESK wts 1.0");
+  if (hg.getNumWeights() > 0) writeNodeWeightLines(os, hg);
+  for (unsigned j = 0; j < hg.getNumEdges(); ++j)
+    if (hasOwnWeight(hg, j)) writeNetWeightLine(os, hg, j, hg.getEdgeByIdx(j).getWeight());
 }
 
 void writeNetWeightLine(std::ostream& os, const HGraphWDimensions& hg, unsigned j, double weight) {
@@ -171,27 +212,18 @@ void HGraphWDimensions::saveAsNodesNetsWts(const char* baseName, bool macrosAsTe
 
   std::ostream& no = nodes.os();
   writeInfoHeader(no, "VESK nodes 1.0");
-  no << '\n';
-  no << "NumNodes :     " << padded{std::to_string(n), 10} << '\n';
-  no << "NumTerminals : " << padded{std::to_string(numTerms), 10} << '\n';
+  writeNodeCounts(no, n, numTerms);
   for (unsigned i = 0; i < n; ++i) writeNodeLine(no, *this, i, asTerminal(i));
   nodes.close();
 
   std::ostream& ne = nets.os();
-  writeInfoHeader(ne, "VESK nets 1.0");
-  ne << '\n';
-  unsigned numNets, numPins;
-  countWrittenNets(*this, numNets, numPins);
-  ne << "NumNets : " << numNets << '\n';
-  ne << "NumPins : " << numPins << '\n';
-  for (unsigned j = 0; j < getNumEdges(); ++j)
-    if (_edges[j]->getDegree() >= 2) writeNetWithPins(ne, *this, j);
+  writeNetsHeader(ne, *this, 0);
+  writeNetsWithPins(ne, *this);
   nets.close();
 
   if (wts) {
     std::ostream& wo = wts->os();
     writeInfoHeader(wo, "VESK wts 1.0");
-    wo << '\n';
     if (saveNodeWeights && getNumWeights() > 0) {
       wo << "# Node weights\n";
       writeNodeWeightLines(wo, *this);

@@ -18,27 +18,6 @@ using namespace hgWDWrite;
 
 namespace {
 
-// The four files, created in this order before anything is written.
-struct AugmentedFiles {
-  explicit AugmentedFiles(const std::string& base)
-      : nets(base + ".nets"), nodes(base + ".nodes"), wts(base + ".wts"), aux(base + ".aux") {}
-  OutFile nets, nodes, wts, aux;
-};
-
-void writeCountLine(std::ostream& os, const char* key, std::size_t count) {
-  os << key << padded{std::to_string(count), 10} << '\n';
-}
-
-// Weight file without section lines: node weights, then the nets whose
-// weight is not 1.
-void writePlainWeights(std::ostream& os, const HGraphWDimensions& hg) {
-  writeInfoHeader(os, "VESK wts 1.0");
-  os << '\n';
-  if (hg.getNumWeights() > 0) writeNodeWeightLines(os, hg);
-  for (unsigned j = 0; j < hg.getNumEdges(); ++j)
-    if (hasOwnWeight(hg, j)) writeNetWeightLine(os, hg, j, hg.getEdgeByIdx(j).getWeight());
-}
-
 // Calls fn(name, lineNo) for the first word of every line of a constraint
 // list ("#" lines and blank lines skipped); fatal when it cannot be opened.
 template <class Fn>
@@ -67,7 +46,7 @@ void forEachListedName(const char* fileName, Fn fn) {
 void HGraphWDimensions::saveAsNodesNetsWtsWDummy(const char* baseName, double siteWidth,
                                                  double dummyHeight, double dummyArea,
                                                  bool macrosAsTerminals) const {
-  AugmentedFiles f(baseName);
+  NetlistFiles f(baseName);
   const unsigned n = getNumNodes();
   auto isMacro = [&](unsigned i) { return i < _isMacro.size() && _isMacro[i]; };
 
@@ -97,9 +76,7 @@ void HGraphWDimensions::saveAsNodesNetsWtsWDummy(const char* baseName, double si
 
   std::ostream& no = f.nodes.os();
   writeInfoHeader(no, "VESK nodes 1.0");
-  no << '\n';
-  writeCountLine(no, "NumNodes :     ", n + numDummies);
-  writeCountLine(no, "NumTerminals : ", numTerms);
+  writeNodeCounts(no, n + numDummies, numTerms);
   for (unsigned i = 0; i < n; ++i) writeNodeLine(no, *this, i, asTerminal(i));
   for (std::size_t j = 0; j < numDummies; ++j)
     no << padded{"dummy", 10} << j << ' ' << exactNum(dummyWidth) << "  " << exactNum(dummyHeight)
@@ -107,14 +84,8 @@ void HGraphWDimensions::saveAsNodesNetsWtsWDummy(const char* baseName, double si
   f.nodes.close();
 
   std::ostream& ne = f.nets.os();
-  writeInfoHeader(ne, "VESK nets 1.0");
-  ne << '\n';
-  unsigned numNets, numPins;
-  countWrittenNets(*this, numNets, numPins);
-  ne << "NumNets : " << numNets << '\n';
-  ne << "NumPins : " << numPins << '\n';
-  for (unsigned j = 0; j < getNumEdges(); ++j)
-    if (_edges[j]->getDegree() >= 2) writeNetWithPins(ne, *this, j);
+  writeNetsHeader(ne, *this, 0);
+  writeNetsWithPins(ne, *this);
   f.nets.close();
 
   writePlainWeights(f.wts.os(), *this);
@@ -217,7 +188,7 @@ void HGraphWDimensions::saveAsNodesNetsWtsWTether(const char* baseName, double t
                                                   std::vector<unsigned>& tetheredCells,
                                                   bool readConstraintNodes,
                                                   bool readConstraintNets) const {
-  AugmentedFiles f(baseName);
+  NetlistFiles f(baseName);
   const unsigned n = getNumNodes();
   const double wanted = std::floor((n - _numTerminals) * tetherPercent / 100);
   const unsigned numTetherCells =
@@ -232,21 +203,14 @@ void HGraphWDimensions::saveAsNodesNetsWtsWTether(const char* baseName, double t
 
   std::ostream& no = f.nodes.os();
   writeInfoHeader(no, "VESK nodes 1.0");
-  no << '\n';
-  writeCountLine(no, "NumNodes :     ", n + numTetherTerms);
-  writeCountLine(no, "NumTerminals : ", _numTerminals + numTetherTerms);
+  writeNodeCounts(no, n + numTetherTerms, _numTerminals + numTetherTerms);
   for (std::size_t j = 0; j < numTetherTerms; ++j)
     no << padded{"dummyTerm", 10} << j << " 1 1 terminal \n";
   for (unsigned i = 0; i < n; ++i) writeNodeLine(no, *this, i, i < _numTerminals);
   f.nodes.close();
 
   std::ostream& ne = f.nets.os();
-  writeInfoHeader(ne, "VESK nets 1.0");
-  ne << '\n';
-  unsigned numNets, numPins;
-  countWrittenNets(*this, numNets, numPins);
-  ne << "NumNets : " << numNets + numTetherTerms << '\n';
-  ne << "NumPins : " << numPins + 2 * numTetherTerms << '\n';
+  writeNetsHeader(ne, *this, numTetherTerms);
   for (std::size_t l = 0; l < tetheredCells.size(); ++l) {
     const std::string cell = _nodes[tetheredCells[l]]->getName();
     for (std::size_t j = 4 * l; j < 4 * l + 4; ++j) {
@@ -255,13 +219,11 @@ void HGraphWDimensions::saveAsNodesNetsWtsWTether(const char* baseName, double t
       ne << padded{"dummyTerm", 10} << j << " B \n";
     }
   }
-  for (unsigned j = 0; j < getNumEdges(); ++j)
-    if (_edges[j]->getDegree() >= 2) writeNetWithPins(ne, *this, j);
+  writeNetsWithPins(ne, *this);
   f.nets.close();
 
   std::ostream& wo = f.wts.os();
   writeInfoHeader(wo, "VESK wts 1.0");
-  wo << '\n';
   if (getNumWeights() > 0) writeNodeWeightLines(wo, *this);
   std::vector<unsigned char> marked(getNumEdges(), 0);
   if (readConstraintNets)
@@ -291,7 +253,7 @@ void HGraphWDimensions::saveAsNodesNetsWtsWCongInfo(const char* baseName,
            "saveAsNodesNetsWtsWCongInfo: congestion for " << horizCongestion.size() << " and "
                                                           << vertCongestion.size()
                                                           << " nodes, the netlist has " << n);
-  AugmentedFiles f(baseName);
+  NetlistFiles f(baseName);
 
   std::vector<double> value(n);
   std::vector<unsigned> order(n);
@@ -335,9 +297,7 @@ void HGraphWDimensions::saveAsNodesNetsWtsWCongInfo(const char* baseName,
 
   std::ostream& no = f.nodes.os();
   writeInfoHeader(no, "VESK nodes 1.0");
-  no << '\n';
-  writeCountLine(no, "NumNodes :     ", std::size_t(n) + added.size());
-  writeCountLine(no, "NumTerminals : ", _numTerminals);
+  writeNodeCounts(no, std::size_t(n) + added.size(), _numTerminals);
   for (unsigned i = 0; i < n; ++i) writeNodeLine(no, *this, i, i < _numTerminals);
   for (const Added& a : added)
     no << a.dummy << (a.unnamed ? " " : "  ") << paddedNum{dummyWidth, 10} << ' '
@@ -345,14 +305,8 @@ void HGraphWDimensions::saveAsNodesNetsWtsWCongInfo(const char* baseName,
   f.nodes.close();
 
   std::ostream& ne = f.nets.os();
-  writeInfoHeader(ne, "VESK nets 1.0");
-  ne << '\n';
-  unsigned numNets, numPins;
-  countWrittenNets(*this, numNets, numPins);
-  ne << "NumNets : " << numNets + added.size() << '\n';
-  ne << "NumPins : " << numPins + 2 * added.size() << '\n';
-  for (unsigned j = 0; j < getNumEdges(); ++j)
-    if (_edges[j]->getDegree() >= 2) writeNetWithPins(ne, *this, j);
+  writeNetsHeader(ne, *this, added.size());
+  writeNetsWithPins(ne, *this);
   for (std::size_t c = 0; c < added.size(); ++c) {
     const Added& a = added[c];
     ne << "NetDegree : 2 " << a.net << (a.unnamed ? " " : "  ") << '\n';

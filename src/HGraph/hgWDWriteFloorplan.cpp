@@ -71,18 +71,16 @@ void HGraphWDimensions::saveAsNodesNetsFloorplan(const char* baseName) const {
   writeFloorplanHeader(ne, "VESK nets 1.0");
   unsigned numNets, numPins;
   countWrittenNets(*this, numNets, numPins);
-  ne << "NumNets : " << numNets << '\n';
-  ne << "NumPins : " << numPins << '\n';
+  writeNetCounts(ne, numNets, numPins);
   const bool tables = _noeFirst.size() == m + 1;
   for (unsigned j = 0; j < m; ++j) {
     const HGFEdge& e = *_edges[j];
     if (e.getDegree() < 2) continue;
     ne << "NetDegree : " << e.getDegree() << " \n";
-    const unsigned srcEnd = e.getNumSrcs(), srcSnkEnd = srcEnd + e.getNumSrcSnks();
     auto list = e.nodes();
     for (unsigned k = 0; k < list.size(); ++k) {
       const unsigned v = list[k]->getIndex();
-      ne << padded{list[k]->getName(), 10} << (k < srcEnd ? " O " : k < srcSnkEnd ? " B " : " I ");
+      ne << padded{list[k]->getName(), 10} << sectionText(e, k);
       if (tables) {
         const Point p = nodesOnEdgePinOffset(k, j, Orient());
         const double px = percentOfExtent(p.x, _nodeWidths[v]);
@@ -125,7 +123,6 @@ void HGraphWDimensions::saveMacrosAsNodesNetsFloorplan(const char* baseName) con
 
   std::ostream& ne = nets.os();
   writeFloorplanHeader(ne, "VESK nets 1.0");
-  ne << "NumNets : " << 0 << '\n';
-  ne << "NumPins : " << 0 << '\n';
+  writeNetCounts(ne, 0, 0);
   nets.close();
 }

@@ -1,34 +1,18 @@
 #include "HGraph/hgWDims.h"
 
-#include <sys/mman.h>
-
 #include <climits>
 #include <cmath>
-#include <cstdint>
 #include <iostream>
 #include <span>
 #include <utility>
 
+#include "HGraph/hgBigAlloc.h"
 #include "ZovCommon/zovassert.h"
 
 const double HGraphWDimensions::DEFAULT_MIN_AR = 0.5;
 const double HGraphWDimensions::DEFAULT_MAX_AR = 2.0;
 
 namespace {
-
-// Room for n elements whose pages are asked to be huge (big tables then
-// cost a few page faults, not thousands); v holds what it held before. A
-// hint only.
-template <class T>
-void reserveHuge(std::vector<T>& v, std::size_t n) {
-  if (v.capacity() >= n) return;
-  v.reserve(n);
-  constexpr std::uintptr_t kHuge = std::uintptr_t(1) << 21;
-  const std::uintptr_t b =
-      (reinterpret_cast<std::uintptr_t>(v.data() + v.size()) + kHuge - 1) & ~(kHuge - 1);
-  const std::uintptr_t e = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity()) & ~(kHuge - 1);
-  if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
-}
 
 // Running sums of `counts`, one entry more than `counts` (the total last).
 void prefixSums(const std::vector<unsigned>& counts, std::vector<unsigned>& first) {
@@ -54,6 +38,15 @@ void checkSizeVectors(unsigned numNodes, const std::vector<double>& heights,
 const HGraphWDimensions& closedForCopy(const HGraphWDimensions& g) {
   zovfatal(g.isFinalized(), "HGraphWDims must be finalized before it is copied");
   return g;
+}
+
+// What every constructor but the copy sets up once the nodes exist.
+void setupDefaults(HGraphWDimensions& g) {
+  g.setupUnitDimensions();
+  g.setupCenterPinOffsets();
+  g.setupEmptySymmetries();
+  g.setupDefaultSoftNodes();
+  g._isMacro.assign(g.getNumNodes(), false);
 }
 
 }  // namespace
@@ -97,11 +90,7 @@ HGraphWDimensions::HGraphWDimensions(unsigned numNodes, unsigned numWeights,
   _edgeMapping.reset();
   _nodeHeights = heights;
   _nodeWidths = widths;
-  setupUnitDimensions();
-  setupCenterPinOffsets();
-  setupEmptySymmetries();
-  setupDefaultSoftNodes();
-  _isMacro.assign(numNodes, false);
+  setupDefaults(*this);
 }
 
 HGraphWDimensions::HGraphWDimensions(const HGraphFixed& graph, const std::vector<double>& heights,
@@ -142,11 +131,7 @@ HGraphWDimensions::HGraphWDimensions(const HGraphFixed& graph, const std::vector
 
   _nodeHeights = heights;
   _nodeWidths = widths;
-  setupUnitDimensions();
-  setupCenterPinOffsets();
-  setupEmptySymmetries();
-  setupDefaultSoftNodes();
-  _isMacro.assign(n, false);
+  setupDefaults(*this);
 }
 
 HGraphWDimensions::HGraphWDimensions(const char* name1, const char* name2, const char* name3,
@@ -156,11 +141,7 @@ HGraphWDimensions::HGraphWDimensions(const char* name1, const char* name2, const
   _edgeMapping.reset();
   readNamedFiles(name1, name2, name3, "HGraphWDims");
   finalize();
-  setupUnitDimensions();
-  setupCenterPinOffsets();
-  setupEmptySymmetries();
-  setupDefaultSoftNodes();
-  _isMacro.assign(getNumNodes(), false);
+  setupDefaults(*this);
 }
 
 HGraphWDimensions::~HGraphWDimensions() = default;
@@ -218,7 +199,7 @@ void HGraphWDimensions::finalize() {
   std::vector<HGWDimsPin>* const queues[3] = {&_srcPinQueue, &_srcSnkPinQueue, &_snkPinQueue};
 
   std::vector<unsigned> edgeCounts;
-  reserveHuge(edgeCounts, getNumEdges());
+  hgReserveHuge(edgeCounts, getNumEdges());
   edgeCounts.assign(getNumEdges(), 0);
   for (const std::vector<HGWDimsPin>* q : queues)
     for (const HGWDimsPin& p : *q) {
@@ -243,29 +224,25 @@ void HGraphWDimensions::finalize() {
   // Nets above the threshold keep no pins; the pin count and the tables hold
   // only the pins that are attached.
   const unsigned m = getNumEdges();
-  std::vector<unsigned char> keep(m);
-  for (unsigned j = 0; j < m; ++j) {
-    keep[j] = !isStripped(edgeCounts[j]);
-    if (!keep[j]) edgeCounts[j] = 0;
-  }
+  const std::vector<unsigned char> keep = keptEdges(edgeCounts);
   std::vector<unsigned> nodeCounts;
-  reserveHuge(nodeCounts, n);
+  hgReserveHuge(nodeCounts, n);
   nodeCounts.assign(n, 0);
   for (const std::vector<HGWDimsPin>* q : queues)
     for (const HGWDimsPin& p : *q)
       if (p.edgeIdx != UINT_MAX && keep[p.edgeIdx]) ++nodeCounts[p.nodeIdx];
 
   allocateIncidence(nodeCounts, edgeCounts);
-  reserveHuge(_noeFirst, std::size_t(m) + 1);
-  reserveHuge(_eonFirst, std::size_t(n) + 1);
+  hgReserveHuge(_noeFirst, std::size_t(m) + 1);
+  hgReserveHuge(_eonFirst, std::size_t(n) + 1);
   prefixSums(edgeCounts, _noeFirst);
   prefixSums(nodeCounts, _eonFirst);
   const unsigned total = _noeFirst[m];
-  reserveHuge(_noePinIdx, total);
-  reserveHuge(_eonPinIdx, total);
+  hgReserveHuge(_noePinIdx, total);
+  hgReserveHuge(_eonPinIdx, total);
   _noePinIdx.assign(total, 0);
   _eonPinIdx.assign(total, 0);
-  reserveHuge(_pinOffsets, _pinOffsets.size() + total);
+  hgReserveHuge(_pinOffsets, _pinOffsets.size() + total);
 
   // The pins' nodes lie scattered: each pin's node, its list slot and its
   // table slot are loaded some pins ahead, in three steps that each need the
@@ -312,9 +289,7 @@ void HGraphWDimensions::finalize() {
   closeSrcSnkSections();
   place(_snkPinQueue);
 
-  std::vector<HGWDimsPin>().swap(_srcPinQueue);
-  std::vector<HGWDimsPin>().swap(_srcSnkPinQueue);
-  std::vector<HGWDimsPin>().swap(_snkPinQueue);
+  for (std::vector<HGWDimsPin>* q : queues) std::vector<HGWDimsPin>().swap(*q);
 
   completeFinalize();
   needNames();
@@ -379,16 +354,18 @@ void HGraphWDimensions::setupDefaultSoftNodes() {
 }
 
 void HGraphWDimensions::makeCenterPinOffsets() {
-  for (unsigned i = 0; i < getNumNodes(); ++i) {
-    const unsigned deg = _nodes[i]->getDegree();
-    if (deg == 0) continue;
-    const float cx = static_cast<float>(_nodeWidths[i] / 2);
-    const float cy = static_cast<float>(_nodeHeights[i] / 2);
-    for (unsigned k = 0; k < deg; ++k) {
-      PinPoint& p = _pinOffsets[_eonPinIdx[_eonFirst[i] + k]];
-      p.x = cx;
-      p.y = cy;
-    }
+  for (unsigned i = 0; i < getNumNodes(); ++i) centerPinsOf(i);
+}
+
+void HGraphWDimensions::centerPinsOf(unsigned nodeIdx) {
+  const unsigned deg = _nodes[nodeIdx]->getDegree();
+  if (deg == 0) return;
+  const float cx = static_cast<float>(_nodeWidths[nodeIdx] / 2);
+  const float cy = static_cast<float>(_nodeHeights[nodeIdx] / 2);
+  for (unsigned k = 0; k < deg; ++k) {
+    PinPoint& p = _pinOffsets[_eonPinIdx[_eonFirst[nodeIdx] + k]];
+    p.x = cx;
+    p.y = cy;
   }
 }
 

@@ -181,6 +181,8 @@ class HGraphWDimensions : public SubHGraph {
   // Sets one node's soft mark and bounds, reshapes it into them keeping the
   // area and moves its pins to the new centre.
   void makeNodeSoft(unsigned nodeIdx, double minAR, double maxAR);
+  // Every pin of one node to its centre (half extents kept).
+  void centerPinsOf(unsigned nodeIdx);
   // The copy's incidence lists take `other`'s order, so copied pin tables
   // stay valid.
   void adoptListOrder(const HGraphWDimensions& other);

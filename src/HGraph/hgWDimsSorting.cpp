@@ -8,17 +8,11 @@
 
 namespace {
 
-// Orders positions of an edge's node list by the node indices there.
-struct HGWDimsNodeOnEdgeIdxComp {
-  std::span<HGFNode*> list;
-  bool operator()(unsigned a, unsigned b) const {
-    return list[a]->getIndex() < list[b]->getIndex();
-  }
-};
-
-// Orders positions of a node's edge list by the edge indices there.
-struct HGWDimsEdgeOnNodeIdxComp {
-  std::span<HGFEdge*> list;
+// Orders positions of an incidence list (an edge's nodes or a node's edges)
+// by the indices there.
+template <class Elem>
+struct ByIndexAt {
+  std::span<Elem*> list;
   bool operator()(unsigned a, unsigned b) const {
     return list[a]->getIndex() < list[b]->getIndex();
   }
@@ -58,7 +52,7 @@ void HGraphWDimensions::sortNodes() {
     const unsigned d = static_cast<unsigned>(list.size());
     if (d < 2) continue;
     const unsigned s1 = e->getNumSrcs(), s2 = s1 + e->getNumSrcSnks();
-    sortSections(perm, d, s1, s2, HGWDimsNodeOnEdgeIdxComp{list});
+    sortSections(perm, d, s1, s2, ByIndexAt<HGFNode>{list});
     listCopy.assign(list.begin(), list.end());
     for (unsigned i = 0; i < d; ++i) list[i] = listCopy[perm[i]];
     if (!slots) continue;
@@ -91,7 +85,7 @@ void HGraphWDimensions::sortEdges() {
     const unsigned d = static_cast<unsigned>(list.size());
     if (d < 2) continue;
     const unsigned s1 = v->getNumSrcEdges(), s2 = s1 + v->getNumSrcSnkEdges();
-    sortSections(perm, d, s1, s2, HGWDimsEdgeOnNodeIdxComp{list});
+    sortSections(perm, d, s1, s2, ByIndexAt<HGFEdge>{list});
     listCopy.assign(list.begin(), list.end());
     for (unsigned i = 0; i < d; ++i) list[i] = listCopy[perm[i]];
     if (!slots) continue;

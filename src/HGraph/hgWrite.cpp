@@ -46,6 +46,24 @@ void appendHeader(std::string& out, const char* header) {
   out += '\n';
 }
 
+// One line per node, cells first, then terminals: the name right-aligned in
+// nameWidth (0: as it is), the weights in fields of 6; then an empty line.
+void appendWeightLines(std::string& out, const HGraphFixed& g,
+                       const std::vector<std::string>& names, std::size_t nameWidth) {
+  const unsigned n = g.getNumNodes(), t = g.getNumTerminals(), numWeights = g.getNumWeights();
+  auto line = [&](unsigned i) {
+    appendRight(out, names[i], nameWidth);
+    for (unsigned k = 0; k < numWeights; ++k) {
+      out += ' ';
+      appendRight(out, fmtNum(g.getWeight(i, k)), 6);
+    }
+    out += '\n';
+  };
+  for (unsigned i = t; i < n; ++i) line(i);
+  for (unsigned i = 0; i < t && i < n; ++i) line(i);
+  out += '\n';
+}
+
 }  // namespace
 
 void HGraphFixed::saveAsNodesNetsWts(const char* baseName) const {
@@ -153,17 +171,7 @@ void HGraphFixed::saveAsNodesNetsWts(const char* baseName) const {
   if (wts) {
     out.clear();
     appendHeader(out, "VESK wts 1.0");
-    auto nodeLine = [&](unsigned i) {
-      appendRight(out, names[i], 6);
-      for (unsigned k = 0; k < _numWeights; ++k) {
-        out += ' ';
-        appendRight(out, fmtNum(getWeight(i, k)), 6);
-      }
-      out += '\n';
-    };
-    for (unsigned i = _numTerminals; i < n; ++i) nodeLine(i);
-    for (unsigned i = 0; i < _numTerminals && i < n; ++i) nodeLine(i);
-    out += '\n';
+    appendWeightLines(out, *this, names, 6);
     for (const HGFEdge* e : _edges) {
       if (e->_weight == 1.0) continue;
       out += ' ';
@@ -219,17 +227,7 @@ void HGraphFixed::saveAsNetDAre(const char* baseName) const {
   const bool are = _numWeights != 0;
   if (are) {
     out.clear();
-    auto line = [&](unsigned i) {
-      out += names[i];
-      for (unsigned k = 0; k < _numWeights; ++k) {
-        out += ' ';
-        appendRight(out, fmtNum(getWeight(i, k)), 6);
-      }
-      out += '\n';
-    };
-    for (unsigned i = _numTerminals; i < n; ++i) line(i);
-    for (unsigned i = 0; i < _numTerminals && i < n; ++i) line(i);
-    out += '\n';
+    appendWeightLines(out, *this, names, 0);
     writeFile(base + ".areM", out);
   }
 

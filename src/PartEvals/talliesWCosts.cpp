@@ -17,8 +17,6 @@ TalliesWCosts::TalliesWCosts(const HGraphFixed& hgraph, const Partitioning& part
     : NetTallies(hgraph, part, numPartitions, terminalsCountAs),
       _netCosts(_hgraph.getNumEdges(), 0) {}
 
-void TalliesWCosts::reinitialize() { NetTallies::reinitializeProper(); }
-
 void TalliesWCosts::recomputeCostOfOneNet(unsigned net) {
   const unsigned c = computeCostOfOneNet(net);
   _totalCost = _totalCost - _netCosts[net] + c;

@@ -20,7 +20,6 @@ class TalliesWCosts : public NetTallies {
   double getNetCostDouble(unsigned net) const override { return _netCosts[net]; }
   unsigned getTotalCost() const override { return _totalCost; }
   double getTotalCostDouble() const override { return _totalCost; }
-  void reinitialize() override;
   void recomputeCostOfOneNet(unsigned net) override;
   void prettyPrint(std::ostream& os) const override;
   // Every net's cost computed anew, and their sum.

@@ -6,8 +6,6 @@
 #include "HGraph/hgFixed.h"
 #include "ZovCommon/zovassert.h"
 
-void TalliesWCosts2way::reinitialize() { reinitializeProper(); }
-
 void TalliesWCosts2way::recomputeCostOfOneNet(unsigned net) {
   const unsigned c = computeCostOfOneNet(net);
   _totalCost = _totalCost - _netCosts[net] + c;

@@ -16,7 +16,6 @@ class TalliesWCosts2way : public NetTallies2way {
   double getNetCostDouble(unsigned net) const override { return _netCosts[net]; }
   unsigned getTotalCost() const override { return _totalCost; }
   double getTotalCostDouble() const override { return _totalCost; }
-  void reinitialize() override;
   void recomputeCostOfOneNet(unsigned net) override;
   void prettyPrint(std::ostream& os) const override;
   // Every net's cost from its tallies, and their total.

@@ -43,8 +43,6 @@ void TalliesWCostsWWeights2way::setNetWeights() {
   }
 }
 
-void TalliesWCostsWWeights2way::reinitialize() { reinitializeProper(); }
-
 void TalliesWCostsWWeights2way::prettyPrint(std::ostream& os) const {
   os << "  NetId    Cost   Weight      Tally (terminals count as " << _terminalsCountAs
      << " module(s)) " << std::endl;

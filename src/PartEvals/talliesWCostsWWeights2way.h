@@ -15,7 +15,6 @@ class TalliesWCostsWWeights2way : public TalliesWCosts2way {
   TalliesWCostsWWeights2way(const HGraphFixed& hgraph, const Partitioning& part,
                             unsigned terminalsCountAs);
 
-  void reinitialize() override;
   void prettyPrint(std::ostream& os) const override;
 
   // Net weights rounded to the nearest integer (ties to even).

@@ -150,20 +150,25 @@ unsigned SingleBalanceLegality::enforce(const Partitioning& allowed) {
   unsigned moves = 0;
   std::vector<double> chances(k);
   std::vector<bool> isCand(k);
+  // The largest excess of a partition (at least 0), the first partition that
+  // has it, and the smallest excess.
+  auto excessStats = [&](auto excess, double& most, unsigned& at, double& least) {
+    most = -1;
+    least = 0;
+    at = 0;
+    for (unsigned p = 0; p < k; ++p) {
+      const double x = std::max(0.0, excess(p));
+      if (x > most) {
+        most = x;
+        at = p;
+      }
+      if (p == 0 || x < least) least = x;
+    }
+  };
 
   // Phase 1: move modules out of overfilled partitions.
   auto overStats = [&](double& maxOver, unsigned& g, double& minOver) {
-    maxOver = -1;
-    minOver = 0;
-    g = 0;
-    for (unsigned p = 0; p < k; ++p) {
-      const double over = std::max(0.0, _actualCaps[p] - _maxCaps[p]);
-      if (over > maxOver) {
-        maxOver = over;
-        g = p;
-      }
-      if (p == 0 || over < minOver) minOver = over;
-    }
+    excessStats([&](unsigned p) { return _actualCaps[p] - _maxCaps[p]; }, maxOver, g, minOver);
   };
   double maxOver, minOver;
   unsigned g;
@@ -201,17 +206,7 @@ unsigned SingleBalanceLegality::enforce(const Partitioning& allowed) {
 
   // Phase 2: move modules into underfilled partitions.
   auto underStats = [&](double& maxUnder, unsigned& t, double& minUnder) {
-    maxUnder = -1;
-    minUnder = 0;
-    t = 0;
-    for (unsigned p = 0; p < k; ++p) {
-      const double under = std::max(0.0, _minCaps[p] - _actualCaps[p]);
-      if (under > maxUnder) {
-        maxUnder = under;
-        t = p;
-      }
-      if (p == 0 || under < minUnder) minUnder = under;
-    }
+    excessStats([&](unsigned p) { return _minCaps[p] - _actualCaps[p]; }, maxUnder, t, minUnder);
   };
   double maxUnder, minUnder;
   unsigned t;

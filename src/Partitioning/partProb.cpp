@@ -220,13 +220,16 @@ void PartitioningProblem::reserveBuffers(unsigned n) {
   if (n > _imbalances.size()) _imbalances.resize(n, -1);
 }
 
-PartitioningBuffer* PartitioningProblem::swapOutSolnBuffers(PartitioningBuffer* buf) {
-  PartitioningBuffer* old = _solnBuffers;
-  _solnBuffers = buf;
-  const std::size_t n = buf ? buf->size() : 0;
+void PartitioningProblem::_resetSlotRecords(std::size_t n) {
   _costs.assign(n, -1);
   _violations.assign(n, -1);
   _imbalances.assign(n, -1);
+}
+
+PartitioningBuffer* PartitioningProblem::swapOutSolnBuffers(PartitioningBuffer* buf) {
+  PartitioningBuffer* old = _solnBuffers;
+  _solnBuffers = buf;
+  _resetSlotRecords(buf ? buf->size() : 0);
   return old;
 }
 
@@ -234,10 +237,7 @@ void PartitioningProblem::setSolnBuffers(PartitioningBuffer* buf) {
   zovfatal(_ownsData, "can't call setSolnBuffers if PartProb does not own data");
   if (buf != _solnBuffers) delete _solnBuffers;
   _solnBuffers = buf;
-  const std::size_t n = buf ? buf->size() : 0;
-  _costs.assign(n, -1);
-  _violations.assign(n, -1);
-  _imbalances.assign(n, -1);
+  _resetSlotRecords(buf ? buf->size() : 0);
 }
 
 // ---------------------------------------------------------- balance bounds

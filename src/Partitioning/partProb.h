@@ -8,6 +8,7 @@
 #include <climits>
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "HGraph/hgParam.h"
@@ -142,6 +143,18 @@ class PartitioningProblem {
   void _postProcess();
   void _freeDynamicData();
   void _copyDynamicData(const PartitioningProblem& other);
+  // Every per-slot record (cost, violation, imbalance) becomes n entries of -1.
+  void _resetSlotRecords(std::size_t n);
+  // For the file readers: the partition count of a .fix or .sol file must be
+  // the .blk file's (capacity rows are made when there was none).
+  void _matchPartitionCount(unsigned n, int line);
+  // One solution slot: terminals in no partition, other nodes in any of the
+  // numPartitions.
+  void _makeSolnBuffers(unsigned numPartitions);
+  // The .blk, .fix and .sol files a saved set needs beside its netlist files
+  // (`names`), then the .aux file naming them all.
+  bool _saveProblemFiles(const std::string& base, std::vector<std::string> names,
+                         bool numericNames) const;
 
   Parameters _params;
   bool _ownsData = false;

@@ -253,14 +253,7 @@ bool PartitioningProblem::read(const char* blkFile, const char* fixFile, const c
     }
   }
 
-  if (!_solnBuffers) {
-    _solnBuffers = new PartitioningBuffer(_hgraph->getNumNodes(), 1, 30);
-    PartitionIds all;
-    all.setToAll(static_cast<unsigned>(_capacities->size()));
-    Partitioning& s0 = (*_solnBuffers)[0];
-    for (unsigned i = 0; i < _hgraph->getNumNodes(); ++i)
-      s0[i] = _hgraph->isTerminal(i) ? PartitionIds(0) : all;
-  }
+  if (!_solnBuffers) _makeSolnBuffers(static_cast<unsigned>(_capacities->size()));
   if (solFile) {
     std::cout << " Reading " << solFile << " ... " << std::endl;
     std::ifstream in(solFile);
@@ -310,6 +303,19 @@ SetFiles filesToWrite(const Partitioning* fixed, const std::vector<BBox>* partit
 
 }  // namespace
 
+bool PartitioningProblem::_saveProblemFiles(const std::string& base, std::vector<std::string> names,
+                                            bool numericNames) const {
+  const std::string blk = base + ".blk", fix = base + ".fix", sol = base + ".sol";
+  const SetFiles f = filesToWrite(_fixedConstr, _partitions, _capacities, _terminalToBlock,
+                                  _solnBuffers, _bestSolnNum);
+  const bool ok = save(f.blk ? blk.c_str() : nullptr, f.fix ? fix.c_str() : nullptr,
+                       f.sol ? sol.c_str() : nullptr, numericNames);
+  for (auto [wanted, name] : {std::pair{f.blk, &blk}, {f.fix, &fix}, {f.sol, &sol}})
+    if (wanted) names.push_back(*name);
+  writeAux(base, names);
+  return ok;
+}
+
 bool PartitioningProblem::saveAsNodesNets(const char* baseName) const {
   const std::string base(baseName);
   _hgraph->saveAsNodesNetsWts(baseName);
@@ -317,15 +323,7 @@ bool PartitioningProblem::saveAsNodesNets(const char* baseName) const {
             << std::endl;
   std::vector<std::string> names = {base + ".nodes", base + ".nets"};
   if (canOpen(base + ".wts")) names.push_back(base + ".wts");
-  const std::string blk = base + ".blk", fix = base + ".fix", sol = base + ".sol";
-  const SetFiles f = filesToWrite(_fixedConstr, _partitions, _capacities, _terminalToBlock,
-                                  _solnBuffers, _bestSolnNum);
-  const bool ok = save(f.blk ? blk.c_str() : nullptr, f.fix ? fix.c_str() : nullptr,
-                       f.sol ? sol.c_str() : nullptr, false);
-  for (auto [wanted, name] : {std::pair{f.blk, &blk}, {f.fix, &fix}, {f.sol, &sol}})
-    if (wanted) names.push_back(*name);
-  writeAux(base, names);
-  return ok;
+  return _saveProblemFiles(base, std::move(names), false);
 }
 
 bool PartitioningProblem::saveAsNetDAre(const char* baseName) const {
@@ -334,13 +332,5 @@ bool PartitioningProblem::saveAsNetDAre(const char* baseName) const {
   std::cout << " Done writing " << base << ".netD and " << base << ".areM" << std::endl;
   std::vector<std::string> names = {base + ".netD"};
   if (canOpen(base + ".areM")) names.push_back(base + ".areM");
-  const std::string blk = base + ".blk", fix = base + ".fix", sol = base + ".sol";
-  const SetFiles f = filesToWrite(_fixedConstr, _partitions, _capacities, _terminalToBlock,
-                                  _solnBuffers, _bestSolnNum);
-  const bool ok = save(f.blk ? blk.c_str() : nullptr, f.fix ? fix.c_str() : nullptr,
-                       f.sol ? sol.c_str() : nullptr, true);
-  for (auto [wanted, name] : {std::pair{f.blk, &blk}, {f.fix, &fix}, {f.sol, &sol}})
-    if (wanted) names.push_back(*name);
-  writeAux(base, names);
-  return ok;
+  return _saveProblemFiles(base, std::move(names), true);
 }

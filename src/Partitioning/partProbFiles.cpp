@@ -116,6 +116,53 @@ void checkPartitionCount(unsigned n) {
   zovfatal(n <= kMaxPartitions, " Can't have more than 32 regular partitions");
 }
 
+// The "<node> : <ids>" lines of a .fix or .sol file, numLines of them. A
+// line's partition ids (all n when it names none) become the node's entry in
+// `entries`; the pad block id of a terminal goes to onPad(node, name, id).
+template <class OnPad>
+void readNodeLines(std::istream& in, int& line, const HGraphFixed& hg, const char* fileName,
+                   unsigned long long numLines, unsigned n, Partitioning& entries, OnPad onPad) {
+  PartitionIds all;
+  all.setToAll(n);
+  for (unsigned long long k = 0; k < numLines; ++k) {
+    in >> eathash(line) >> isword(line);
+    const std::string name = readWord(in, kMaxNameLength, line, "Node name");
+    in >> needword(":", line);
+    const unsigned node = hg.findNodeIndex(name);
+    zovfatal(node != UINT_MAX,
+             " Unknown node '" << name << "' in " << fileName << " line " << line);
+    const bool terminal = hg.isTerminal(node);
+    PartitionIds mask;
+    in >> noeol(line);
+    for (;;) {
+      in >> eatblank;
+      if (isLineEnd(in.peek())) break;
+      const std::string id = readWord(in, kMaxNameLength, line, "Id");
+      if (terminal) {
+        if (!id.empty() && id[0] == 'b') {
+          const unsigned p = idNumber(id, 1);
+          zovfatal(p < n, "Partition Id out of range in line " << line);
+          mask.addToPart(p);
+        } else if (startsWithPad(id)) {
+          onPad(node, name, id);
+        } else {
+          zovfatal(false,
+                   " Block or partition Id expected in line " << line << ".\n Got " << id << " ");
+        }
+      } else {
+        zovfatal(!id.empty() && id[0] == 'b',
+                 " NonPad node can be constrained to regular partitions only "
+                     << "in line " << line);
+        const unsigned p = idNumber(id, 1);
+        zovfatal(p < n, "Bad partition Id in line " << line);
+        mask.addToPart(p);
+      }
+    }
+    entries[node] = mask.isEmpty() ? all : mask;
+    in >> needeol(line);
+  }
+}
+
 void writeHeader(std::ostream& out, const char* kind) {
   out << "VESK " << kind << " 1.0 \n" << TimeStamp() << User() << Platform() << "\n";
 }
@@ -178,6 +225,22 @@ std::string toleranceField(const CapacityTable& caps, const CapacityTable& maxCa
 }  // namespace
 
 // ---------------------------------------------------------------- readers
+
+void PartitioningProblem::_matchPartitionCount(unsigned n, int line) {
+  zovfatal(!_partitions || _partitions->size() == n,
+           "Mismatch with #partitions from blk file: line " << line << std::endl);
+  if (!_capacities) _capacities = new CapacityTable(n);
+  zovfatal(_capacities->size() == n, "Mismatch with #partitions from blk file: line " << line);
+}
+
+void PartitioningProblem::_makeSolnBuffers(unsigned numPartitions) {
+  _solnBuffers = new PartitioningBuffer(_hgraph->getNumNodes(), 1, 30);
+  PartitionIds all;
+  all.setToAll(numPartitions);
+  Partitioning& s0 = (*_solnBuffers)[0];
+  for (unsigned i = 0; i < _hgraph->getNumNodes(); ++i)
+    s0[i] = _hgraph->isTerminal(i) ? PartitionIds(0) : all;
+}
 
 bool PartitioningProblem::readBLK(std::istream& in, const char* fileName) {
   zovfatal(_hgraph != nullptr, " _hgraph is not yet initialized in PartProb");
@@ -321,61 +384,25 @@ bool PartitioningProblem::readFIX(std::istream& in, const char* fileName) {
   readHeader(in, line, "fix");
   const unsigned n = readCountLine(in, line, "Regular", "partitions");
   checkPartitionCount(n);
-  zovfatal(!_partitions || _partitions->size() == n,
-           "Mismatch with #partitions from blk file: line " << line << std::endl);
-  if (!_capacities) _capacities = new CapacityTable(n);
-  zovfatal(_capacities->size() == n, "Mismatch with #partitions from blk file: line " << line);
+  _matchPartitionCount(n, line);
   const unsigned m = readCountLine(in, line, "Pad", "partitions");
   const unsigned a = readCountLine(in, line, "Fixed", "Pads");
   const unsigned b = readCountLine(in, line, "Fixed", "NonPads");
   PartitionIds all;
   all.setToAll(n);
   if (!_fixedConstr) _fixedConstr = new Partitioning(hg.getNumNodes(), all);
-  Partitioning& fixed = *_fixedConstr;
 
-  const unsigned long long numLines = static_cast<unsigned long long>(a) + b;
-  for (unsigned long long k = 0; k < numLines; ++k) {
-    in >> eathash(line) >> isword(line);
-    const std::string name = readWord(in, kMaxNameLength, line, "Node name");
-    in >> needword(":", line);
-    const unsigned node = hg.findNodeIndex(name);
-    zovfatal(node != UINT_MAX,
-             " Unknown node '" << name << "' in " << fileName << " line " << line);
-    const bool terminal = hg.isTerminal(node);
-    PartitionIds mask;
-    in >> noeol(line);
-    for (;;) {
-      in >> eatblank;
-      if (isLineEnd(in.peek())) break;
-      const std::string id = readWord(in, kMaxNameLength, line, "Id");
-      if (terminal) {
-        if (!id.empty() && id[0] == 'b') {
-          const unsigned p = idNumber(id, 1);
-          zovfatal(p < n, "Partition Id out of range in line " << line);
-          mask.addToPart(p);
-        } else if (startsWithPad(id)) {
-          const unsigned blk = idNumber(id, 2);
-          zovfatal(blk < m, "Block Id out of range in line " << line);
-          zovfatal((*termToBlock)[node] == UINT_MAX,
-                   " Pad " << name << " is constrained to >1 pad block in line " << line << "\n");
-          (*termToBlock)[node] = blk;
-          for (unsigned w = 0; w < hg.getNumWeights(); ++w) hg.setWeight(node, 0.0, w);
-        } else {
-          zovfatal(false,
-                   " Block or partition Id expected in line " << line << ".\n Got " << id << " ");
-        }
-      } else {
-        zovfatal(!id.empty() && id[0] == 'b',
-                 " NonPad node can be constrained to regular partitions only "
-                     << "in line " << line);
-        const unsigned p = idNumber(id, 1);
-        zovfatal(p < n, "Bad partition Id in line " << line);
-        mask.addToPart(p);
-      }
-    }
-    fixed[node] = mask.isEmpty() ? all : mask;
-    in >> needeol(line);
-  }
+  // A pad's block; a pad's weight does not count in the partitions.
+  auto padBlock = [&](unsigned node, const std::string& name, const std::string& id) {
+    const unsigned blk = idNumber(id, 2);
+    zovfatal(blk < m, "Block Id out of range in line " << line);
+    zovfatal((*termToBlock)[node] == UINT_MAX,
+             " Pad " << name << " is constrained to >1 pad block in line " << line << "\n");
+    (*termToBlock)[node] = blk;
+    for (unsigned w = 0; w < hg.getNumWeights(); ++w) hg.setWeight(node, 0.0, w);
+  };
+  readNodeLines(in, line, hg, fileName, static_cast<unsigned long long>(a) + b, n, *_fixedConstr,
+                padBlock);
   return true;
 }
 
@@ -388,59 +415,16 @@ bool PartitioningProblem::readSOL(std::istream& in, const char* fileName) {
   readHeader(in, line, "sol");
   const unsigned n = readCountLine(in, line, "Regular", "partitions");
   checkPartitionCount(n);
-  PartitionIds all;
-  all.setToAll(n);
-  if (!_solnBuffers) {
-    _solnBuffers = new PartitioningBuffer(hg.getNumNodes(), 1, 30);
-    Partitioning& s0 = (*_solnBuffers)[0];
-    for (unsigned i = 0; i < hg.getNumNodes(); ++i)
-      s0[i] = hg.isTerminal(i) ? PartitionIds(0) : all;
-  }
-  zovfatal(!_partitions || _partitions->size() == n,
-           "Mismatch with #partitions from blk file: line " << line << std::endl);
-  if (!_capacities) _capacities = new CapacityTable(n);
-  zovfatal(_capacities->size() == n, "Mismatch with #partitions from blk file: line " << line);
+  if (!_solnBuffers) _makeSolnBuffers(n);
+  _matchPartitionCount(n, line);
   readCountLine(in, line, "Pad", "partitions");
   const unsigned a = readCountLine(in, line, "Fixed", "Pads");
   const unsigned b = readCountLine(in, line, "Fixed", "NonPads");
   Partitioning& s0 = (*_solnBuffers)[0];
 
-  const unsigned long long numLines = static_cast<unsigned long long>(a) + b;
-  for (unsigned long long k = 0; k < numLines; ++k) {
-    in >> eathash(line) >> isword(line);
-    const std::string name = readWord(in, kMaxNameLength, line, "Node name");
-    in >> needword(":", line);
-    const unsigned node = hg.findNodeIndex(name);
-    zovfatal(node != UINT_MAX,
-             " Unknown node '" << name << "' in " << fileName << " line " << line);
-    const bool terminal = hg.isTerminal(node);
-    PartitionIds mask;
-    in >> noeol(line);
-    for (;;) {
-      in >> eatblank;
-      if (isLineEnd(in.peek())) break;
-      const std::string id = readWord(in, kMaxNameLength, line, "Id");
-      if (terminal) {
-        if (!id.empty() && id[0] == 'b') {
-          const unsigned p = idNumber(id, 1);
-          zovfatal(p < n, "Partition Id out of range in line " << line);
-          mask.addToPart(p);
-        } else {
-          zovfatal(startsWithPad(id),
-                   " Block or partition Id expected in line " << line << ".\n Got " << id << " ");
-        }
-      } else {
-        zovfatal(!id.empty() && id[0] == 'b',
-                 " NonPad node can be constrained to regular partitions only "
-                     << "in line " << line);
-        const unsigned p = idNumber(id, 1);
-        zovfatal(p < n, "Bad partition Id in line " << line);
-        mask.addToPart(p);
-      }
-    }
-    s0[node] = mask.isEmpty() ? all : mask;
-    in >> needeol(line);
-  }
+  // Pad block ids are allowed and left to the .fix file.
+  readNodeLines(in, line, hg, fileName, static_cast<unsigned long long>(a) + b, n, s0,
+                [](unsigned, const std::string&, const std::string&) {});
   for (std::size_t s = 1; s < _solnBuffers->size(); ++s) (*_solnBuffers)[s] = s0;
   return true;
 }

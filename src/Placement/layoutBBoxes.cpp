@@ -1,27 +1,15 @@
 #include "Placement/layoutBBoxes.h"
 
-#include <cctype>
 #include <climits>
 #include <fstream>
 #include <istream>
 #include <ostream>
 #include <string>
 
+#include "Placement/noCase.h"
 #include "Placement/xyDraw.h"
 #include "ZovCommon/zovassert.h"
 #include "ZovCommon/zovio.h"
-
-namespace {
-bool sameNoCase(const std::string& a, const char* b) {
-  size_t n = std::char_traits<char>::length(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-}  // namespace
 
 LayoutBBoxes::LayoutBBoxes(std::istream& is) { readBlocks(is); }
 

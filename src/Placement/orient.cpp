@@ -1,14 +1,10 @@
 #include "Placement/orient.h"
 
-#include <cstring>
 #include <ostream>
 
+#include "Placement/noCase.h"
+
 namespace {
-bool has(const char* t, char c) {
-  for (; *t; ++t)
-    if (*t == c || *t == c + ('a' - 'A')) return true;
-  return false;
-}
 // Indexed by the byte value: FN FE FS FW N E S W.
 const char* const kOrientText[8] = {"FN ", "FE ", "FS ", "FW ", " N ", " E ", " S ", " W "};
 }  // namespace
@@ -16,15 +12,15 @@ const char* const kOrientText[8] = {"FN ", "FE ", "FS ", "FW ", " N ", " E ", " 
 Orient::Orient(const char* text) {
   if (!text) text = "";
   unsigned rot = 0;
-  if (has(text, 'N'))
+  if (hasNoCase(text, 'N'))
     rot = 0;
-  else if (has(text, 'E'))
+  else if (hasNoCase(text, 'E'))
     rot = 1;
-  else if (has(text, 'S'))
+  else if (hasNoCase(text, 'S'))
     rot = 2;
-  else if (has(text, 'W'))
+  else if (hasNoCase(text, 'W'))
     rot = 3;
-  _ori = static_cast<unsigned char>(rot | (has(text, 'F') ? 0u : 4u));
+  _ori = static_cast<unsigned char>(rot | (hasNoCase(text, 'F') ? 0u : 4u));
 }
 
 Orient::operator const char*() const { return kOrientText[_ori & 7u]; }

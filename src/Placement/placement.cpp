@@ -14,6 +14,7 @@
 
 #include "Combi/mapping.h"
 #include "Combi/permut.h"
+#include "Placement/noCase.h"
 #include "ZovCommon/infolines.h"
 #include "ZovCommon/numFormat.h"
 #include "ZovCommon/r250.h"
@@ -22,16 +23,6 @@
 
 namespace {
 
-bool sameNoCase(const std::string& a, const char* b) {
-  size_t n = std::char_traits<char>::length(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 // Checks a permutation against a placement of n points before reordering.
 void checkPerm(const Permutation& p, unsigned n) {
   zovfatal(p.getSourceSize() >= n,
@@ -39,6 +30,24 @@ void checkPerm(const Permutation& p, unsigned n) {
   for (unsigned i = 0; i < n; ++i)
     zovfatal(p.getDestSize() > 0 && static_cast<const Mapping&>(p)[i] < n,
              "Permutation entry out of range while reordering a placement");
+}
+
+// Every entry moves to its position under p: out[p[i]] = v[i].
+template <class T>
+void permuteForward(std::vector<T>& v, const Permutation& p) {
+  const Mapping& m = p;
+  std::vector<T> out(v.size());
+  for (unsigned i = 0; i < v.size(); ++i) out[m[i]] = v[i];
+  v.swap(out);
+}
+
+// The inverse move: out[i] = v[p[i]].
+template <class T>
+void permuteBack(std::vector<T>& v, const Permutation& p) {
+  const Mapping& m = p;
+  std::vector<T> out(v.size());
+  for (unsigned i = 0; i < v.size(); ++i) out[i] = v[m[i]];
+  v.swap(out);
 }
 
 }  // namespace
@@ -132,19 +141,13 @@ Placement::Placement(Examples kind, unsigned n, BBox box) {
 }
 
 void Placement::reorder(const Permutation& p) {
-  const unsigned n = size();
-  checkPerm(p, n);
-  std::vector<Point> out(n);
-  for (unsigned i = 0; i < n; ++i) out[static_cast<const Mapping&>(p)[i]] = _points[i];
-  _points.swap(out);
+  checkPerm(p, size());
+  permuteForward(_points, p);
 }
 
 void Placement::reorderBack(const Permutation& p) {
-  const unsigned n = size();
-  checkPerm(p, n);
-  std::vector<Point> out(n);
-  for (unsigned i = 0; i < n; ++i) out[i] = _points[static_cast<const Mapping&>(p)[i]];
-  _points.swap(out);
+  checkPerm(p, size());
+  permuteBack(_points, p);
 }
 
 Point Placement::getCenterOfGravity() const {
@@ -242,18 +245,12 @@ PlacementWOrient::PlacementWOrient(const Mapping& m, const PlacementWOrient& src
 
 void PlacementWOrient::reorder(const Permutation& p) {
   Placement::reorder(p);
-  std::vector<Orient> out(_orients.size());
-  for (unsigned i = 0; i < _orients.size(); ++i)
-    out[static_cast<const Mapping&>(p)[i]] = _orients[i];
-  _orients.swap(out);
+  permuteForward(_orients, p);
 }
 
 void PlacementWOrient::reorderBack(const Permutation& p) {
   Placement::reorderBack(p);
-  std::vector<Orient> out(_orients.size());
-  for (unsigned i = 0; i < _orients.size(); ++i)
-    out[i] = _orients[static_cast<const Mapping&>(p)[i]];
-  _orients.swap(out);
+  permuteBack(_orients, p);
 }
 
 namespace {
@@ -332,6 +329,9 @@ void PlacementWOrient::save(std::ostream& os, unsigned nTerms) const {
 void PlacementWOrient::save(const char* fileName, unsigned nTerms) const {
   if (!fileName) return;
   std::ofstream os(fileName);
-  if (!os) return;
+  if (!os) {
+    zovwarn(false, "Could not open placement file '" << fileName << "' for writing");
+    return;
+  }
   save(os, nTerms);
 }

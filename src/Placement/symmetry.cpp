@@ -3,14 +3,10 @@
 #include <cstring>
 #include <ostream>
 
+#include "Placement/noCase.h"
 #include "ZovCommon/zovassert.h"
 
 namespace {
-bool has(const char* t, char c) {
-  for (; *t; ++t)
-    if (*t == c || *t == c + ('a' - 'A')) return true;
-  return false;
-}
 // Indexed by the byte value.
 const char* const kSymText[8] = {" ",   " R90 ",   " Y ",   " R90 Y ",
                                  " X ", " R90 X ", " Y X ", " R90 Y X "};
@@ -31,8 +27,8 @@ enum : unsigned char {
 Symmetry::Symmetry(const char* text) {
   if (!text) text = "";
   bool r90 = std::strstr(text, "R90") || std::strstr(text, "r90");
-  _sym = static_cast<unsigned char>((r90 ? 1u : 0u) | (has(text, 'Y') ? 2u : 0u) |
-                                    (has(text, 'X') ? 4u : 0u));
+  _sym = static_cast<unsigned char>((r90 ? 1u : 0u) | (hasNoCase(text, 'Y') ? 2u : 0u) |
+                                    (hasNoCase(text, 'X') ? 4u : 0u));
 }
 
 Symmetry::operator const char*() const { return kSymText[_sym & 7u]; }

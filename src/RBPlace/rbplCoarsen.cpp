@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "RBPlace/rbplTextOut.h"
 #include "RBPlace/rbplace.h"
 
 std::vector<RBPCoreRow> RBPlacement::coarsenedRows(double heightUnit) const {
@@ -40,8 +41,8 @@ void RBPlacement::coarsenRows(double heightUnit) {
 }
 
 void RBPlacement::saveAsSCLcoarsenRows(double heightUnit, const std::string& baseName) const {
-  std::ofstream out(baseName + ".scl");
-  if (!out) return;
+  std::ofstream out;
+  if (!rbtext::openForWriting(out, baseName + ".scl", "row file")) return;
   const std::vector<RBPCoreRow> rows = coarsenedRows(heightUnit);
   writeFileHeader(out, "VESK scl 1.0");
   out << "Numrows : " << rows.size() << "\n\n";

@@ -142,16 +142,8 @@ void RBPlacement::readAuxFileNames(std::string& scl, std::string& pl, std::strin
       const std::string_view rest = in.restOfLine();
       zovfatal(rest.size() <= kMaxAuxFileList,
                "aux file list longer than " << kMaxAuxFileList << " characters" << in.where());
-      std::vector<std::string_view> names;
-      for (std::size_t i = 0; i < rest.size();) {
-        while (i < rest.size() && HGTextInput::isSpace(rest[i])) ++i;
-        if (i == rest.size()) break;
-        std::size_t j = i;
-        while (j < rest.size() && !HGTextInput::isSpace(rest[j])) ++j;
-        zovfatal(names.size() < kMaxAuxFileNames, " Too many filenames in AUX file" << in.where());
-        names.push_back(rest.substr(i, j - i));
-        i = j;
-      }
+      const std::vector<std::string_view> names = HGTextInput::splitWords(rest);
+      zovfatal(names.size() <= kMaxAuxFileNames, " Too many filenames in AUX file" << in.where());
       auto path = [this](std::string_view name) {
         return absolutePath(name) ? std::string(name) : _auxDir + std::string(name);
       };

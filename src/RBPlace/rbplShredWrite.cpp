@@ -87,6 +87,34 @@ bool parseGridPos(std::string_view rest, unsigned& row, unsigned& col) {
   return parse(rest.substr(0, hash), row) && parse(rest.substr(hash + 1), col);
 }
 
+// The .pl of a shredded netlist (each placed node as it is, or a shredded one
+// as the lines shreds(buf, i, p) appends), its .lgt, in which a shredded node
+// has no name of its own, and its .aux.
+template <class Shredded, class Shreds>
+void writeShreddedCompanions(const RBPlacement& rb, const std::string& base, Shredded shredded,
+                             Shreds shreds) {
+  const PlacementWOrient& pl = rb.getPlacement();
+  std::ofstream out;
+  if (rbcompanion::openPl(out, base + ".pl")) {
+    std::string buf;
+    for (unsigned i = 0; i < pl.size(); ++i) {
+      const Point& p = pl[i];
+      if (!isPlaced(p)) continue;
+      buf.clear();
+      if (!shredded(i))
+        rbcompanion::appendNodeLine(buf, rb, i);
+      else
+        shreds(buf, i, p);
+      out << buf;
+    }
+  }
+  const HGraphWDimensions& hg = rb.getHGraph();
+  const bool lgt = rbcompanion::writeLgt(rb, base, [&](unsigned i) {
+    return shredded(i) ? std::string() : hg.getNodeByIdx(i).getName();
+  });
+  rbcompanion::writeAux(base, lgt);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------- auxiliaries
@@ -134,42 +162,24 @@ void RBPlacement::saveAsNodesNetsWtsShredHW(const char* baseName, double heightU
 
   const unsigned T = hg.getNumTerminals();
   auto shredded = [&](unsigned i) { return i >= T && hg.isNodeMacro(i); };
-  std::ofstream out;
-  if (rbcompanion::openPl(out, base + ".pl")) {
-    std::string buf;
-    for (unsigned i = 0; i < _placement.size(); ++i) {
-      const Point& p = _placement[i];
-      if (!isPlaced(p)) continue;
-      buf.clear();
-      if (!shredded(i)) {
-        rbcompanion::appendNodeLine(buf, *this, i);
-      } else {
-        const double w = hg._nodeWidths[i], h = hg._nodeHeights[i];
-        const unsigned rows = ceilCount(h / heightUnit), cols = ceilCount(w / widthUnit);
-        const Orient& o = _placement.getOrient(i);
-        const std::string name = hg.getNodeByIdx(i).getName();
-        const bool fixed = _isFixed[i];
-        // Each shred goes where its part of the macro lies under the macro's
-        // orientation (for N: column j at x + j * widthUnit, row r at
-        // y + r * heightUnit), so the shreds tile the macro's outline.
-        for (unsigned r = 0; r < rows; ++r)
-          for (unsigned j = 0; j < cols; ++j) {
-            const double sx = j * widthUnit, sy = r * heightUnit;
-            const Point c = orientedCorner(o, w, h, sx, sy, std::min(w, sx + widthUnit),
-                                           std::min(h, sy + heightUnit));
-            rbcompanion::appendNamedLine(buf,
-                                         name + "@" + std::to_string(r) + "#" + std::to_string(j),
-                                         p.x + c.x, p.y + c.y, static_cast<const char*>(o), fixed);
-          }
+  writeShreddedCompanions(*this, base, shredded, [&](std::string& buf, unsigned i, const Point& p) {
+    const double w = hg._nodeWidths[i], h = hg._nodeHeights[i];
+    const unsigned rows = ceilCount(h / heightUnit), cols = ceilCount(w / widthUnit);
+    const Orient& o = _placement.getOrient(i);
+    const std::string name = hg.getNodeByIdx(i).getName();
+    const bool fixed = _isFixed[i];
+    // Each shred goes where its part of the macro lies under the macro's
+    // orientation (for N: column j at x + j * widthUnit, row r at
+    // y + r * heightUnit), so the shreds tile the macro's outline.
+    for (unsigned r = 0; r < rows; ++r)
+      for (unsigned j = 0; j < cols; ++j) {
+        const double sx = j * widthUnit, sy = r * heightUnit;
+        const Point c = orientedCorner(o, w, h, sx, sy, std::min(w, sx + widthUnit),
+                                       std::min(h, sy + heightUnit));
+        rbcompanion::appendNamedLine(buf, name + "@" + std::to_string(r) + "#" + std::to_string(j),
+                                     p.x + c.x, p.y + c.y, static_cast<const char*>(o), fixed);
       }
-      out << buf;
-    }
-  }
-  // A shredded macro has no node of its own name in the written netlist.
-  const bool lgt = rbcompanion::writeLgt(*this, base, [&](unsigned i) {
-    return shredded(i) ? std::string() : hg.getNodeByIdx(i).getName();
   });
-  rbcompanion::writeAux(base, lgt);
 }
 
 void RBPlacement::savePlacementUnShredHW(const char* fileName) const {
@@ -259,31 +269,15 @@ void RBPlacement::saveAsNodesNetsWtsShred(const char* baseName) const {
   const std::string base(baseName);
   const unsigned T = hg.getNumTerminals();
   auto shredded = [&](unsigned i) { return i >= T && hg._nodeHeights[i] > R; };
-  std::ofstream out;
-  if (rbcompanion::openPl(out, base + ".pl")) {
-    std::string buf;
-    for (unsigned i = 0; i < _placement.size(); ++i) {
-      const Point& p = _placement[i];
-      if (!isPlaced(p)) continue;
-      buf.clear();
-      if (!shredded(i)) {
-        rbcompanion::appendNodeLine(buf, *this, i);
-      } else {
-        const unsigned k = ceilCount(hg._nodeHeights[i] / R);
-        const std::string name = hg.getNodeByIdx(i).getName();
-        const char* o = _placement.getOrient(i);
-        const std::string orient(o);
-        for (unsigned s = 0; s < k; ++s)
-          rbcompanion::appendNamedLine(buf, name + "@" + std::to_string(s), p.x, p.y + s * R,
-                                       orient.c_str(), _isFixed[i]);
-      }
-      out << buf;
-    }
-  }
-  const bool lgt = rbcompanion::writeLgt(*this, base, [&](unsigned i) {
-    return shredded(i) ? std::string() : hg.getNodeByIdx(i).getName();
+  writeShreddedCompanions(*this, base, shredded, [&](std::string& buf, unsigned i, const Point& p) {
+    const unsigned k = ceilCount(hg._nodeHeights[i] / R);
+    const std::string name = hg.getNodeByIdx(i).getName();
+    const char* o = _placement.getOrient(i);
+    const std::string orient(o);
+    for (unsigned s = 0; s < k; ++s)
+      rbcompanion::appendNamedLine(buf, name + "@" + std::to_string(s), p.x, p.y + s * R,
+                                   orient.c_str(), _isFixed[i]);
   });
-  rbcompanion::writeAux(base, lgt);
 }
 
 void RBPlacement::saveAsNodesNetsWtsUnShred(const char* baseName) const {

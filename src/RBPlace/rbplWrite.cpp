@@ -13,6 +13,7 @@
 #include <string>
 
 #include "HGraph/hgWDims.h"
+#include "RBPlace/rbplTextOut.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/infolines.h"
 #include "ZovCommon/numFormat.h"
@@ -57,8 +58,8 @@ void RBPlacement::writeRealPlLine(std::ostream& os, unsigned i) const {
 }
 
 void RBPlacement::savePlacement(const char* fileName, bool markFixed) const {
-  std::ofstream out(fileName);
-  if (!out) return;
+  std::ofstream out;
+  if (!rbtext::openForWriting(out, fileName, "placement file")) return;
   writeFileHeader(out, "VESK pl 1.0");
   const bool haveNames = _hgWDims->namesExist();
   std::string line;
@@ -80,8 +81,8 @@ void RBPlacement::savePlacement(const char* fileName, bool markFixed) const {
 }
 
 void RBPlacement::saveAsSCL(const char* baseName) const {
-  std::ofstream out(std::string(baseName) + ".scl");
-  if (!out) return;
+  std::ofstream out;
+  if (!rbtext::openForWriting(out, std::string(baseName) + ".scl", "row file")) return;
   writeFileHeader(out, "VESK scl 1.0");
   out << "Numrows : " << _coreRows.size() << "\n\n";
   for (const RBPCoreRow& row : _coreRows) row.save(out);
@@ -91,8 +92,8 @@ bool RBPlacement::saveLgt(const std::string& fileName) const {
   bool any = false;
   for (unsigned i = 0; i < _storElt.size() && !any; ++i) any = _storElt[i];
   if (!any) return false;
-  std::ofstream out(fileName);
-  if (!out) return false;
+  std::ofstream out;
+  if (!rbtext::openForWriting(out, fileName, "storage-element file")) return false;
   writeFileHeader(out, "VESK lgt 1.0");
   for (unsigned i = 0; i < _storElt.size(); ++i)
     if (_storElt[i]) out << std::setw(20) << _hgWDims->getNodeByIdx(i).getName() << "    STOR \n";
@@ -106,8 +107,8 @@ void RBPlacement::saveAsNodesNetsWts(const char* baseName, bool markMacros, bool
   saveAsSCL(baseName);
   const std::string base(baseName);
   {
-    std::ofstream out(base + ".pl");
-    if (out) {
+    std::ofstream out;
+    if (rbtext::openForWriting(out, base + ".pl", "placement file")) {
       writeFileHeader(out, "VESK pl 1.0");
       const unsigned T = _hgWDims->getNumTerminals();
       for (unsigned i = 0; i < _placement.size(); ++i) {
@@ -120,8 +121,8 @@ void RBPlacement::saveAsNodesNetsWts(const char* baseName, bool markMacros, bool
     }
   }
   const bool lgt = saveLgt(base + ".lgt");
-  std::ofstream aux(base + ".aux");
-  if (!aux) return;
+  std::ofstream aux;
+  if (!rbtext::openForWriting(aux, base + ".aux", "aux file")) return;
   const std::string B = baseOf(base);
   aux << "RowBasedPlacement : " << B << ".nodes " << B << ".nets ";
   if (saveNodeWeights || saveNetWeights) aux << B << ".wts ";
@@ -135,8 +136,8 @@ void RBPlacement::saveAsNetDAre(const char* baseName) const {
   saveAsSCL(baseName);
   const std::string base(baseName);
   _placement.save((base + ".pl").c_str(), _hgWDims->getNumTerminals());
-  std::ofstream aux(base + ".aux");
-  if (!aux) return;
+  std::ofstream aux;
+  if (!rbtext::openForWriting(aux, base + ".aux", "aux file")) return;
   aux << "RowBasedPlacement : " << base << ".netD " << base << ".areM " << base << ".pl " << base
       << ".scl\n";
 }
@@ -149,8 +150,8 @@ void RBPlacement::saveAsNodesNetsPlFloorplan(const char* baseName) const {
 void RBPlacement::saveMacrosAsNodesNetsPlFloorplan(const char* baseName) const {
   _hgWDims->markNodesAsMacro(DBL_MAX, getMaxHeightCoreRow());
   _hgWDims->saveMacrosAsNodesNetsFloorplan(baseName);
-  std::ofstream out(std::string(baseName) + ".pl");
-  if (!out) return;
+  std::ofstream out;
+  if (!rbtext::openForWriting(out, std::string(baseName) + ".pl", "placement file")) return;
   writeFileHeader(out, "VESK pl 1.0");
   const unsigned T = _hgWDims->getNumTerminals();
   for (unsigned i = 0; i < _placement.size(); ++i) {
@@ -162,8 +163,8 @@ void RBPlacement::saveMacrosAsNodesNetsPlFloorplan(const char* baseName) const {
 }
 
 void RBPlacement::savePlNoDummy(const char* baseName) {
-  std::ofstream out(std::string(baseName) + ".pl");
-  if (!out) return;
+  std::ofstream out;
+  if (!rbtext::openForWriting(out, std::string(baseName) + ".pl", "placement file")) return;
   writeFileHeader(out, "VESK pl 1.0");
   const unsigned T = _hgWDims->getNumTerminals();
   for (unsigned i = 0; i < _placement.size(); ++i) {

@@ -78,33 +78,8 @@ double ISPD04CongMap::overlapY(const BBox& q, unsigned y) const {
   return std::max(0.0, std::min(q.yMax, cy1) - std::max(q.yMin, cy0));
 }
 
-double ISPD04CongMap::getXCongestion(const BBox& box) const {
-  const BBox q = box.intersect(_layout);
-  unsigned x0, y0, x1, y1;
-  getGridCoords(box, x0, y0, x1, y1);
-  double sum = 0.0;
-  for (unsigned x = x0; x <= x1; ++x) {
-    const double wIn = overlapX(q, x);
-    if (wIn == 0.0) continue;
-    for (unsigned y = y0; y <= y1; ++y)
-      if (overlapY(q, y) > 0.0) sum += wIn * usage(x, y).first;
-  }
-  return sum;
-}
-
-double ISPD04CongMap::getYCongestion(const BBox& box) const {
-  const BBox q = box.intersect(_layout);
-  unsigned x0, y0, x1, y1;
-  getGridCoords(box, x0, y0, x1, y1);
-  double sum = 0.0;
-  for (unsigned x = x0; x <= x1; ++x) {
-    if (overlapX(q, x) == 0.0) continue;
-    for (unsigned y = y0; y <= y1; ++y) sum += overlapY(q, y) * usage(x, y).second;
-  }
-  return sum;
-}
-
-double ISPD04CongMap::getCongestion(const BBox& box) const {
+template <class Term>
+double ISPD04CongMap::sumOverlapped(const BBox& box, Term term) const {
   const BBox q = box.intersect(_layout);
   unsigned x0, y0, x1, y1;
   getGridCoords(box, x0, y0, x1, y1);
@@ -115,11 +90,26 @@ double ISPD04CongMap::getCongestion(const BBox& box) const {
     for (unsigned y = y0; y <= y1; ++y) {
       const double hIn = overlapY(q, y);
       if (hIn == 0.0) continue;
-      const std::pair<double, double>& u = usage(x, y);
-      sum += wIn * u.first + hIn * u.second;
+      sum += term(wIn, hIn, usage(x, y));
     }
   }
   return sum;
+}
+
+double ISPD04CongMap::getXCongestion(const BBox& box) const {
+  return sumOverlapped(
+      box, [](double wIn, double, const std::pair<double, double>& u) { return wIn * u.first; });
+}
+
+double ISPD04CongMap::getYCongestion(const BBox& box) const {
+  return sumOverlapped(
+      box, [](double, double hIn, const std::pair<double, double>& u) { return hIn * u.second; });
+}
+
+double ISPD04CongMap::getCongestion(const BBox& box) const {
+  return sumOverlapped(box, [](double wIn, double hIn, const std::pair<double, double>& u) {
+    return wIn * u.first + hIn * u.second;
+  });
 }
 
 void ISPD04CongMap::addNet(unsigned net, double weight) {

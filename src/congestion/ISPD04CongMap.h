@@ -91,6 +91,9 @@ class ISPD04CongMap {
   }
   double overlapX(const BBox& q, unsigned x) const;
   double overlapY(const BBox& q, unsigned y) const;
+  // Sum of term(width in, height in, usage) over the cells the box overlaps.
+  template <class Term>
+  double sumOverlapped(const BBox& box, Term term) const;
   unsigned colIndex(double offset) const;
   unsigned rowIndex(double offset) const;
   void addSegment(const BBox& box, double weight);

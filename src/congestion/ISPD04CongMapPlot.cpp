@@ -11,11 +11,9 @@
 #include "congestion/ISPD04CongMap.h"
 #include "congestion/congPlotText.h"
 
-namespace {
-
-enum Kind { kTotal = 0, kHoriz = 1, kVert = 2 };
-
-}  // namespace
+using congplot::kHoriz;
+using congplot::kTotal;
+using congplot::kVert;
 
 void ISPD04CongMap::printMap() const {
   for (unsigned y = _yGridCells; y-- > 0;) {
@@ -47,10 +45,7 @@ void ISPD04CongMap::plot(const std::string& base) const {
         const double y0 = _layout.yMin + y * _cellHeight;
         const double y1 = _layout.yMin + (y + 1) * _cellHeight;
         const double h = usage(x, y).first * _cellWidth, v = usage(x, y).second * _cellHeight;
-        congplot::writeGnuplotCell(f, x0, y0, x1, y1,
-                                   kind == kHoriz  ? h
-                                   : kind == kVert ? v
-                                                   : h + v);
+        congplot::writeGnuplotCell(f, x0, y0, x1, y1, congplot::kindValue(kind, h, v));
       }
     congplot::writeGnuplotTail(f);
     congplot::closeOut(f, names[kind]);
@@ -58,49 +53,19 @@ void ISPD04CongMap::plot(const std::string& base) const {
 }
 
 void ISPD04CongMap::plotMatlab(const std::string& base) const {
-  const std::string names[3] = {base + ".m", base + "X.m", base + "Y.m"};
-  std::cout << "Saving " << names[kTotal] << " , " << names[kHoriz] << " and " << names[kVert]
-            << std::endl;
-  std::vector<double> xs(_xGridCells), ys(_yGridCells);
-  for (unsigned x = 0; x < _xGridCells; ++x)
-    xs[x] = ((_layout.xMin + x * _cellWidth) + (_layout.xMin + (x + 1) * _cellWidth)) * 0.5;
-  for (unsigned y = 0; y < _yGridCells; ++y)
-    ys[y] = ((_layout.yMin + y * _cellHeight) + (_layout.yMin + (y + 1) * _cellHeight)) * 0.5;
-  const char* zlabel[3] = {"Congestion", "XCongestion", "YCongestion"};
-  const char* title[3] = {"Total Congestion", "Horizontal Congestion", "Vertical Congestion"};
-  for (int kind : {kTotal, kHoriz, kVert}) {
-    std::ofstream f;
-    if (!congplot::openOut(f, names[kind])) continue;
-    congplot::writeMatlab(
-        f, xs, ys,
-        [&](unsigned x, unsigned y) {
-          const double h = usage(x, y).first * _cellWidth, v = usage(x, y).second * _cellHeight;
-          return kind == kHoriz ? h : kind == kVert ? v : h + v;
-        },
-        zlabel[kind], title[kind]);
-    congplot::closeOut(f, names[kind]);
-  }
+  congplot::writeMatlabFiles(base, _layout.xMin, _layout.yMin, _cellWidth, _cellHeight, _xGridCells,
+                             _yGridCells, [&](unsigned x, unsigned y) {
+                               const std::pair<double, double>& u = usage(x, y);
+                               return std::make_pair(u.first * _cellWidth, u.second * _cellHeight);
+                             });
 }
 
 void ISPD04CongMap::plotXPM(const std::string& base) const {
-  const std::string names[3] = {base + ".xpm", base + "X.xpm", base + "Y.xpm"};
-  std::cout << "Saving " << names[kTotal] << " , " << names[kHoriz] << " and " << names[kVert]
-            << std::endl;
-  double maxTotal = 0.0;
-  for (const std::pair<double, double>& u : _usage)
-    maxTotal = std::max(maxTotal, u.first * _cellWidth + u.second * _cellHeight);
-  const double step = maxTotal / 62.0;
-  const char* arrays[3] = {"congestion", "congestionX", "congestionY"};
-  for (int kind : {kTotal, kHoriz, kVert}) {
-    std::ofstream f;
-    if (!congplot::openOut(f, names[kind])) continue;
-    congplot::writeXPM(
-        f, arrays[kind], _xGridCells, _yGridCells,
-        [&](unsigned x, unsigned y) {
-          const double h = usage(x, y).first * _cellWidth, v = usage(x, y).second * _cellHeight;
-          return kind == kHoriz ? h : kind == kVert ? v : h + v;
-        },
-        step, ColorMap, Colors);
-    congplot::closeOut(f, names[kind]);
-  }
+  congplot::writeXPMFiles(
+      base, _xGridCells, _yGridCells,
+      [&](unsigned x, unsigned y) {
+        const std::pair<double, double>& u = usage(x, y);
+        return std::make_pair(u.first * _cellWidth, u.second * _cellHeight);
+      },
+      ColorMap, Colors);
 }

@@ -65,11 +65,9 @@ void CongestionMaps::printCongestionStats() {
   std::cout << "Peak Congestion : " << peak << std::endl;
 }
 
-namespace {
-
-enum Kind { kTotal = 0, kHoriz = 1, kVert = 2 };
-
-}  // namespace
+using congplot::kHoriz;
+using congplot::kTotal;
+using congplot::kVert;
 
 void CongestionMaps::plotCongMap(const char* baseFileName) {
   const std::string base(baseFileName);
@@ -98,8 +96,7 @@ void CongestionMaps::plotCongMap(const char* baseFileName) {
         const double x1 = std::min(_layout.xMax, _layout.xMin + (c + 1) * _cellWidth);
         const double y1 = std::min(_layout.yMax, _layout.yMin + (r + 1) * _cellHeight);
         const double h = _horizCongestion[r][c], v = _vertCongestion[r][c];
-        const double d = kind == kHoriz ? h : kind == kVert ? v : h + v;
-        congplot::writeGnuplotCell(f, x0, y0, x1, y1, d);
+        congplot::writeGnuplotCell(f, x0, y0, x1, y1, congplot::kindValue(kind, h, v));
       }
     congplot::writeGnuplotTail(f);
     congplot::closeOut(f, names[kind]);
@@ -107,52 +104,17 @@ void CongestionMaps::plotCongMap(const char* baseFileName) {
 }
 
 void CongestionMaps::plotMatCongMap(const char* baseFileName) {
-  const std::string base(baseFileName);
-  const std::string names[3] = {base + ".m", base + "X.m", base + "Y.m"};
-  std::cout << "Saving " << names[kTotal] << " , " << names[kHoriz] << " and " << names[kVert]
-            << std::endl;
-  std::vector<double> xs(_xGridCells), ys(_yGridCells);
-  for (unsigned c = 0; c < _xGridCells; ++c)
-    xs[c] = ((_layout.xMin + c * _cellWidth) + (_layout.xMin + (c + 1) * _cellWidth)) * 0.5;
-  for (unsigned r = 0; r < _yGridCells; ++r)
-    ys[r] = ((_layout.yMin + r * _cellHeight) + (_layout.yMin + (r + 1) * _cellHeight)) * 0.5;
-  const char* zlabel[3] = {"Congestion", "XCongestion", "YCongestion"};
-  const char* title[3] = {"Total Congestion", "Horizontal Congestion", "Vertical Congestion"};
-  for (int kind : {kTotal, kHoriz, kVert}) {
-    std::ofstream f;
-    if (!congplot::openOut(f, names[kind])) continue;
-    congplot::writeMatlab(
-        f, xs, ys,
-        [&](unsigned c, unsigned r) {
-          const double h = _horizCongestion[r][c], v = _vertCongestion[r][c];
-          return kind == kHoriz ? h : kind == kVert ? v : h + v;
-        },
-        zlabel[kind], title[kind]);
-    congplot::closeOut(f, names[kind]);
-  }
+  congplot::writeMatlabFiles(baseFileName, _layout.xMin, _layout.yMin, _cellWidth, _cellHeight,
+                             _xGridCells, _yGridCells, [&](unsigned c, unsigned r) {
+                               return std::make_pair(_horizCongestion[r][c], _vertCongestion[r][c]);
+                             });
 }
 
 void CongestionMaps::plotXPMCongMap(const char* baseFileName) {
-  const std::string base(baseFileName);
-  const std::string names[3] = {base + ".xpm", base + "X.xpm", base + "Y.xpm"};
-  std::cout << "Saving " << names[kTotal] << " , " << names[kHoriz] << " and " << names[kVert]
-            << std::endl;
-  double maxTotal = 0.0;
-  for (unsigned r = 0; r < _yGridCells; ++r)
-    for (unsigned c = 0; c < _xGridCells; ++c)
-      maxTotal = std::max(maxTotal, _horizCongestion[r][c] + _vertCongestion[r][c]);
-  const double step = maxTotal / 62.0;
-  const char* arrays[3] = {"congestion", "congestionX", "congestionY"};
-  for (int kind : {kTotal, kHoriz, kVert}) {
-    std::ofstream f;
-    if (!congplot::openOut(f, names[kind])) continue;
-    congplot::writeXPM(
-        f, arrays[kind], _xGridCells, _yGridCells,
-        [&](unsigned c, unsigned r) {
-          const double h = _horizCongestion[r][c], v = _vertCongestion[r][c];
-          return kind == kHoriz ? h : kind == kVert ? v : h + v;
-        },
-        step, colorMap, colors);
-    congplot::closeOut(f, names[kind]);
-  }
+  congplot::writeXPMFiles(
+      baseFileName, _xGridCells, _yGridCells,
+      [&](unsigned c, unsigned r) {
+        return std::make_pair(_horizCongestion[r][c], _vertCongestion[r][c]);
+      },
+      colorMap, colors);
 }

@@ -4,16 +4,26 @@
 #ifndef CONGESTION_CONGPLOTTEXT_H
 #define CONGESTION_CONGPLOTTEXT_H
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZovCommon/numFormat.h"
 #include "congestion/congColors.h"
 
 namespace congplot {
+
+// The three maps of a grid: the sum of both directions, horizontal, vertical.
+enum MapKind { kTotal = 0, kHoriz = 1, kVert = 2 };
+
+inline double kindValue(int kind, double h, double v) {
+  return kind == kHoriz ? h : kind == kVert ? v : h + v;
+}
 
 // Opens `name` for writing (truncating); false, with a warning, when it
 // cannot be opened.
@@ -86,6 +96,70 @@ void writeXPM(std::ostream& os, const char* arrayName, unsigned cols, unsigned r
     }
   }
   os << "};\n";
+}
+
+// The files base<ext> (total), baseX<ext> and baseY<ext>, announced on stdout.
+inline void announceKindFiles(std::string names[3], const std::string& base, const char* ext) {
+  names[kTotal] = base + ext;
+  names[kHoriz] = base + "X" + ext;
+  names[kVert] = base + "Y" + ext;
+  std::cout << "Saving " << names[kTotal] << " , " << names[kHoriz] << " and " << names[kVert]
+            << std::endl;
+}
+
+// MATLAB scripts of the three maps of a grid of cols x rows cells of cellW x
+// cellH from (xMin, yMin); hv(col, row) gives a cell's horizontal and vertical
+// values as a pair.
+template <class HV>
+void writeMatlabFiles(const std::string& base, double xMin, double yMin, double cellW, double cellH,
+                      unsigned cols, unsigned rows, HV hv) {
+  std::string names[3];
+  announceKindFiles(names, base, ".m");
+  std::vector<double> xs(cols), ys(rows);
+  for (unsigned c = 0; c < cols; ++c) xs[c] = ((xMin + c * cellW) + (xMin + (c + 1) * cellW)) * 0.5;
+  for (unsigned r = 0; r < rows; ++r) ys[r] = ((yMin + r * cellH) + (yMin + (r + 1) * cellH)) * 0.5;
+  const char* zlabel[3] = {"Congestion", "XCongestion", "YCongestion"};
+  const char* title[3] = {"Total Congestion", "Horizontal Congestion", "Vertical Congestion"};
+  for (int kind : {kTotal, kHoriz, kVert}) {
+    std::ofstream f;
+    if (!openOut(f, names[kind])) continue;
+    writeMatlab(
+        f, xs, ys,
+        [&](unsigned c, unsigned r) {
+          const std::pair<double, double> u = hv(c, r);
+          return kindValue(kind, u.first, u.second);
+        },
+        zlabel[kind], title[kind]);
+    closeOut(f, names[kind]);
+  }
+}
+
+// XPM images of the three maps, one colour step per 62nd of the largest total.
+template <class HV>
+void writeXPMFiles(const std::string& base, unsigned cols, unsigned rows, HV hv,
+                   const char* const* mapTbl, const char* const* charTbl) {
+  std::string names[3];
+  announceKindFiles(names, base, ".xpm");
+  double maxTotal = 0.0;
+  for (unsigned r = 0; r < rows; ++r)
+    for (unsigned c = 0; c < cols; ++c) {
+      const std::pair<double, double> u = hv(c, r);
+      maxTotal = std::max(maxTotal, u.first + u.second);
+    }
+  const double step = maxTotal / 62.0;
+  const char* arrays[3] = {"congestion", "congestionX", "congestionY"};
+  for (int kind : {kTotal, kHoriz, kVert}) {
+    std::ofstream f;
+    if (!openOut(f, names[kind])) continue;
+    writeXPM(
+        f, arrays[kind], cols, rows,
+        [&](unsigned c, unsigned r) {
+          const std::pair<double, double> u = hv(c, r);
+          return kindValue(kind, u.first, u.second);
+        },
+        step, mapTbl, charTbl);
+    closeOut(f, names[kind]);
+  }
 }
 
 }  // namespace congplot

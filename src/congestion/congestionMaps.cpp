@@ -5,17 +5,10 @@
 #include <iostream>
 
 #include "HGraph/hgWDims.h"
+#include "Placement/pinPlEval.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/zovassert.h"
 #include "steiner/mst8.h"
-
-const double NetCostFactorTbl[51] = {
-    0,        1,        1,        1,        1.082797, 1.153598, 1.220592, 1.282322, 1.338501,
-    1.399094, 1.44926,  1.49738,  1.5455,   1.593619, 1.641739, 1.689859, 1.730376, 1.770893,
-    1.81141,  1.851927, 1.892444, 1.928814, 1.965184, 2.001553, 2.037923, 2.074293, 2.106117,
-    2.137941, 2.169766, 2.20159,  2.233414, 2.264622, 2.29583,  2.327038, 2.358246, 2.389454,
-    2.418676, 2.447898, 2.477119, 2.506341, 2.535563, 2.560954, 2.586346, 2.611737, 2.637129,
-    2.66252,  2.688684, 2.714848, 2.741013, 2.767177, 2.793341};
 
 namespace {
 
@@ -259,7 +252,7 @@ void CongestionMaps::updateNetBBox(unsigned net, bool add) {
   const double nw = nb.getWidth(), nh = nb.getHeight();
   if (nw == 0.0 && nh == 0.0) return;
   const unsigned deg = _rbplace->getHGraph().getEdgeByIdx(net).getDegree();
-  const double q = (add ? 1.0 : -1.0) * NetCostFactorTbl[std::min(deg, 50u)];
+  const double q = (add ? 1.0 : -1.0) * pinPlEval::netCostFactor(deg);
   const double W = _cellWidth, H = _cellHeight;
 
   auto range = [](double lo, double hi, unsigned count, unsigned& first, unsigned& last) {

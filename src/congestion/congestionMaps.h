@@ -40,9 +40,6 @@ struct congMap_less_mag {
   }
 };
 
-// Net-degree factors of the bounding-box model, by pin count 0 .. 50.
-extern const double NetCostFactorTbl[51];
-
 class CongestionMaps {
  public:
   using Matrix = std::vector<std::vector<double>>;

@@ -204,6 +204,16 @@ void BaseTiverm::_callPartitioner(const HGraphFixed& levelGraph, const Partition
   bool keep = true;
   bool usePool = false;
 
+  // The top level's random starts and the level below it: Clip, high hills,
+  // no pass limit, no early stop.
+  auto climbFreely = [&flat] {
+    flat.useClip = 1;
+    flat.earlyStop = false;
+    flat.maxHillHeightFactor = 100;
+    flat.maxHillWidth = 100;
+    flat.maxNumPasses = 0;
+    flat.doFirstLIFOPass = false;
+  };
   if (_vcycling) {
     flat.useClip = 0;
     flat.earlyStop = true;
@@ -211,12 +221,7 @@ void BaseTiverm::_callPartitioner(const HGraphFixed& levelGraph, const Partition
     flat.doFirstLIFOPass = false;
     keep = !top;
   } else if (top && !useBB) {
-    flat.useClip = 1;
-    flat.earlyStop = false;
-    flat.maxHillHeightFactor = 100;
-    flat.maxHillWidth = 100;
-    flat.maxNumPasses = 0;
-    flat.doFirstLIFOPass = false;
+    climbFreely();
     flat.allowIllegalMoves = true;
     usePool = true;
     const unsigned levelNodes = levelGraph.getNumNodes();
@@ -235,12 +240,7 @@ void BaseTiverm::_callPartitioner(const HGraphFixed& levelGraph, const Partition
       std::cout << " Selecting " << n << " initial solution(s), from " << _params.solnPoolOnTopLevel
                 << " random starts each" << std::endl;
   } else if (m == 1) {
-    flat.useClip = 1;
-    flat.earlyStop = false;
-    flat.maxHillHeightFactor = 100;
-    flat.maxHillWidth = 100;
-    flat.maxNumPasses = 0;
-    flat.doFirstLIFOPass = false;
+    climbFreely();
     flat.wiggleTerms = false;
   } else if (m >= 2) {
     if (bottom) {

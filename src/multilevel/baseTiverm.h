@@ -50,7 +50,7 @@ class BaseTiverm {
     Parameters();
     Parameters(int argc, const char** argv);
     Parameters(const Parameters&) = default;
-    Parameters& operator=(const Parameters& other);
+    Parameters& operator=(const Parameters&) = default;
 
     SavePartProb savePartProb = NeverSave;
     PartitionerType partitionerType;

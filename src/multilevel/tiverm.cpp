@@ -15,9 +15,6 @@
 
 Tiverm::Tiverm(PartitioningProblem& problem, const Parameters& params, FillableHierarchy* hierarchy)
     : BaseTiverm(problem, params, hierarchy) {
-  zovfatal(problem.getNumPartitions() == 2,
-           "Tiverm bisects only: partitioning into more than two partitions is not supported ("
-               << problem.getNumPartitions() << " partitions given)");
   try {
     run(nullptr, false);
   } catch (const std::bad_alloc&) {
@@ -29,9 +26,6 @@ Tiverm::Tiverm(PartitioningProblem& problem, const Parameters& params, FillableH
 Tiverm::Tiverm(PartitioningProblem& problem, const Parameters& params, PlacementWOrient* placement,
                FillableHierarchy* hierarchy)
     : BaseTiverm(problem, params, hierarchy) {
-  zovfatal(problem.getNumPartitions() == 2,
-           "Tiverm bisects only: partitioning into more than two partitions is not supported ("
-               << problem.getNumPartitions() << " partitions given)");
   run(placement, true);
 }
 
@@ -90,6 +84,9 @@ std::unique_ptr<ClusteredHGraph> Tiverm::_makeVCycleTrees(const Partitioning& in
 }
 
 void Tiverm::run(PlacementWOrient* placement, bool withPlacement) {
+  zovfatal(_problem.getNumPartitions() == 2,
+           "Tiverm bisects only: partitioning into more than two partitions is not supported ("
+               << _problem.getNumPartitions() << " partitions given)");
   Timer total;
   const HGraphFixed& g = _problem.getHGraph();
   const unsigned numNodes = g.getNumNodes();

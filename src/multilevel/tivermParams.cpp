@@ -1,7 +1,6 @@
 #include <strings.h>
 
 #include <iostream>
-#include <new>
 
 #include "ZovCommon/paramproc.h"
 #include "ZovCommon/zovassert.h"
@@ -161,46 +160,9 @@ BaseTiverm::Parameters::Parameters(int argc, const char** argv)
   zovfatal(vc1LevelGrowth > 1.0 && vc2LevelGrowth > 1.0, "vc[1/2]LevelGrowth must be > 1.0");
 }
 
-BaseTiverm::Parameters& BaseTiverm::Parameters::operator=(const Parameters& other) {
-  if (this == &other) return *this;
-  MultiStartPartitioner::Parameters::operator=(other);
-  savePartProb = other.savePartProb;
-  partitionerType = other.partitionerType;
-  useBBonTop = other.useBBonTop;
-  partFuzziness = other.partFuzziness;
-  mlRunsPerClustering = other.mlRunsPerClustering;
-  solnPoolOnTopLevel = other.solnPoolOnTopLevel;
-  toleranceMultiple = other.toleranceMultiple;
-  toleranceAlpha = other.toleranceAlpha;
-  useTwoPartCalls = other.useTwoPartCalls;
-  mlNetThreshold = other.mlNetThreshold;
-  mlVcycling = other.mlVcycling;
-  mlTimeLimit = other.mlTimeLimit;
-  mlClusterToTerminals = other.mlClusterToTerminals;
-  seedTopLvlSoln = other.seedTopLvlSoln;
-  mlPruningPercent = other.mlPruningPercent;
-  mlPruningPoint = other.mlPruningPoint;
-  maxNumPassesAtBottom = other.maxNumPassesAtBottom;
-  maxPassesAfterTopLevels = other.maxPassesAfterTopLevels;
-  vcNumFailures = other.vcNumFailures;
-  vcImproveRatio = other.vcImproveRatio;
-  vc1ClusterRatio = other.vc1ClusterRatio;
-  vc1FirstLevel = other.vc1FirstLevel;
-  vc1LevelGrowth = other.vc1LevelGrowth;
-  vc2ClusterRatio = other.vc2ClusterRatio;
-  vc2FirstLevel = other.vc2FirstLevel;
-  vc2LevelGrowth = other.vc2LevelGrowth;
-  vcStartThreshold = other.vcStartThreshold;
-  lastVCycleImproveThreshold = other.lastVCycleImproveThreshold;
-  clParams = other.clParams;
-  return *this;
-}
-
 std::ostream& operator<<(std::ostream& os, const BaseTiverm::Parameters& p) {
   auto b = [](bool v) { return v ? "true" : "false"; };
   static const char* const twoCalls[] = {"All", "TopOnly", "AllButLast", "Never"};
-  static const char* const vc[] = {"NoVcycles", "Exclusive",     "Relaxed",
-                                   "Relaxed2",  "Comprehensive", "Initial"};
   os << " Multi-Level Partitioner Parameters : " << std::endl;
   os << static_cast<const MultiStartPartitioner::Parameters&>(p);
   os << " Flat partitioner              " << p.partitionerType << std::endl
@@ -215,7 +177,7 @@ std::ostream& operator<<(std::ostream& os, const BaseTiverm::Parameters& p) {
      << " Max passes after top levels:  " << p.maxPassesAfterTopLevels << std::endl
      << " Cluster to terminals:         " << b(p.mlClusterToTerminals) << std::endl
      << " Seed Top Level Solution:      " << b(p.seedTopLvlSoln) << std::endl
-     << " V-cycling type:               " << vc[p.mlVcycling] << std::endl
+     << " V-cycling type:               " << kVcNames[p.mlVcycling] << std::endl
      << " vcNumFailures:                " << p.vcNumFailures << std::endl
      << " vcImproveRatio:               " << p.vcImproveRatio << std::endl
      << " vc1ClusterRatio:              " << p.vc1ClusterRatio << std::endl

@@ -143,7 +143,18 @@ void BBPart::_setWeights() {
     _weights[i] = _graph.getWeight(_movables[i], 0);
 }
 
-void BBPart::reportEngineerResult(double minRoom) {
+void BBPart::assignToRoomierSide(unsigned v, double room[2]) {
+  unsigned s = room[0] > room[1] ? 0 : 1;
+  if (!_soln[v].isInPart(s)) s = 1 - s;
+  zovfatal(_soln[v].isInPart(s), " Node " << v << " cannot be assigned to any partition");
+  _soln[v].setToPart(s);
+  room[s] -= _graph.getWeight(v, 0);
+}
+
+void BBPart::reportEngineerResult(const double room[2]) {
+  _bestSideAreas[0] = _maxCaps[0] - room[0];
+  _bestSideAreas[1] = _maxCaps[1] - room[1];
+  const double minRoom = std::min(room[0], room[1]);
   if (minRoom >= 0) {
     _bestViol = 0;
     _legalFound = _haveSolution = true;
@@ -171,15 +182,9 @@ void BBPart::_determEnginMethod() {
   for (std::size_t k = order.size(); k-- > 0;) {
     const unsigned v = order[k];
     if (_soln[v].numberPartitions() == 1) continue;
-    unsigned s = r[0] > r[1] ? 0 : 1;
-    if (!_soln[v].isInPart(s)) s = 1 - s;
-    zovfatal(_soln[v].isInPart(s), " Node " << v << " cannot be assigned to any partition");
-    _soln[v].setToPart(s);
-    r[s] -= _graph.getWeight(v, 0);
+    assignToRoomierSide(v, r);
   }
-  _bestSideAreas[0] = _maxCaps[0] - r[0];
-  _bestSideAreas[1] = _maxCaps[1] - r[1];
-  reportEngineerResult(std::min(r[0], r[1]));
+  reportEngineerResult(r);
 }
 
 void BBPart::_determEnginMethodMovablesOnly() {
@@ -188,17 +193,8 @@ void BBPart::_determEnginMethodMovablesOnly() {
     return _graph.getWeight(a, 0) > _graph.getWeight(b, 0);
   });
   double r[2] = {_maxCaps[0], _maxCaps[1]};
-  for (std::size_t k = order.size(); k-- > 0;) {
-    const unsigned v = order[k];
-    unsigned s = r[0] > r[1] ? 0 : 1;
-    if (!_soln[v].isInPart(s)) s = 1 - s;
-    zovfatal(_soln[v].isInPart(s), " Node " << v << " cannot be assigned to any partition");
-    _soln[v].setToPart(s);
-    r[s] -= _graph.getWeight(v, 0);
-  }
-  _bestSideAreas[0] = _maxCaps[0] - r[0];
-  _bestSideAreas[1] = _maxCaps[1] - r[1];
-  reportEngineerResult(std::min(r[0], r[1]));
+  for (std::size_t k = order.size(); k-- > 0;) assignToRoomierSide(order[k], r);
+  reportEngineerResult(r);
   _bestCut = doubledCutOfSoln();
 }
 
@@ -210,16 +206,8 @@ void BBPart::_computeCutPassedSoln() {
     for (const HGFEdge* e : _graph.getNodeByIdx(v).edges()) _edges.setBit(e->getIndex());
   }
   unsigned cut = 0;
-  for (unsigned j : _edges.getIndicesOfSetBits()) {
-    const HGFEdge& e = _graph.getEdgeByIdx(j);
-    if (e.getDegree() < 2) continue;
-    const unsigned s0 = sideOf(_soln[e.nodes()[0]->getIndex()]);
-    for (const HGFNode* v : e.nodes())
-      if (sideOf(_soln[v->getIndex()]) != s0) {
-        cut += 2;
-        break;
-      }
-  }
+  for (unsigned j : _edges.getIndicesOfSetBits())
+    if (isCutInSoln(_graph.getEdgeByIdx(j))) cut += 2;
   _bestCut = cut;
   if (_params.upperBound != UINT_MAX && 2 * _params.upperBound < _bestCut)
     _bestCut = 2 * _params.upperBound;
@@ -227,17 +215,18 @@ void BBPart::_computeCutPassedSoln() {
   _legalFound = _bestViol == 0;
 }
 
+bool BBPart::isCutInSoln(const HGFEdge& e) const {
+  if (e.getDegree() < 2) return false;
+  const unsigned s0 = sideOf(_soln[e.nodes()[0]->getIndex()]);
+  for (const HGFNode* v : e.nodes())
+    if (sideOf(_soln[v->getIndex()]) != s0) return true;
+  return false;
+}
+
 unsigned BBPart::doubledCutOfSoln() const {
   unsigned cut = 0;
-  for (const HGFEdge* e : _graph.edges()) {
-    if (e->getDegree() < 2) continue;
-    const unsigned s0 = sideOf(_soln[e->nodes()[0]->getIndex()]);
-    for (const HGFNode* v : e->nodes())
-      if (sideOf(_soln[v->getIndex()]) != s0) {
-        cut += doubledNetCost(e->getWeight());
-        break;
-      }
-  }
+  for (const HGFEdge* e : _graph.edges())
+    if (isCutInSoln(*e)) cut += doubledNetCost(e->getWeight());
   return cut;
 }
 

@@ -70,7 +70,9 @@ class BBPart {
 
     void number(unsigned i);
     unsigned basePriority(unsigned i) const;
+    // Marks a movable once; the marked ones are listed in _touchedList.
     void touch(unsigned i);
+    void clearTouched();
     void printFraction(const char* after) const;
     void printNumbered(const char* label) const;
     // Orders movables by decreasing sum, then increasing weight, then node.
@@ -134,7 +136,13 @@ class BBPart {
   void _determEnginMethodMovablesOnly();
 
   void printHGraphStats() const;
-  void reportEngineerResult(double minRoom);
+  // Node v to the side with more room left (the other when v may not go
+  // there); the room shrinks by v's weight.
+  void assignToRoomierSide(unsigned v, double room[2]);
+  // The areas and the outcome of an engineer's method that left this room.
+  void reportEngineerResult(const double room[2]);
+  // Whether the net has nodes on both sides of _soln.
+  bool isCutInSoln(const HGFEdge& e) const;
   // The doubled cut of _soln as the search counts it.
   unsigned doubledCutOfSoln() const;
   void undo();

@@ -37,7 +37,6 @@ DestCentricGainContainerT::DestCentricGainContainerT(
     : _entries(new GainListEntry[std::size_t(numModules) * numPartitions]),
       _numModules(numModules),
       _numPartitions(numPartitions),
-      _params(params),
       _sparse(params.mapBasedGC) {
   if (_sparse) {
     _maps.resize(numPartitions);

@@ -152,7 +152,6 @@ class DestCentricGainContainerT {
   unsigned _bestDest = 0;
   unsigned _preferredDest = 0;
   int _maxGain = -1;
-  MultiStartPartitioner::Parameters _params;
   bool _sparse;
 
   friend std::ostream& operator<<(std::ostream& os, const DestCentricGainContainerT& gc);

@@ -12,8 +12,7 @@ DiscretePrioritizer::DiscretePrioritizer(const std::vector<unsigned>& priorities
 void DiscretePrioritizer::populate(const std::vector<unsigned>& priorities) {
   zovfatal(!_populated, "can't populate DiscretePrioritizer twice");
   _populated = true;
-  _numElements = static_cast<unsigned>(priorities.size());
-  _elements.assign(_numElements, DiscretePriorityElement());
+  _elements.assign(priorities.size(), DiscretePriorityElement());
   _maxPriority = _minPriority = UINT_MAX;
 
   unsigned maxP = UINT_MAX, minP = UINT_MAX;
@@ -28,7 +27,7 @@ void DiscretePrioritizer::populate(const std::vector<unsigned>& priorities) {
     _heads.assign(std::size_t(maxP) + 1, nullptr);
     _tails.assign(std::size_t(maxP) + 1, nullptr);
   }
-  for (unsigned i = 0; i < _numElements; ++i) {
+  for (unsigned i = 0; i < getNumElements(); ++i) {
     DiscretePriorityElement& e = _elements[i];
     e._id = i;
     e._priority = UINT_MAX;
@@ -66,7 +65,7 @@ void DiscretePrioritizer::enqueueTail(unsigned elt, unsigned priority) {
   changePriorTail(elt, priority);
 }
 
-void DiscretePrioritizer::changePriorHead(unsigned elt, unsigned p) {
+unsigned DiscretePrioritizer::takeOutFor(unsigned elt, unsigned p) {
   zovfatal(p != UINT_MAX, "No priority given for element " << elt);
   growBuckets(p);
   if (_maxPriority == UINT_MAX)
@@ -77,8 +76,14 @@ void DiscretePrioritizer::changePriorHead(unsigned elt, unsigned p) {
   zovfatal(e._inQueue, "Attempt to change priority of element not in queue");
   const unsigned q = e._priority;
   unlink(e);
-  e._next = _heads[p];
   e._priority = p;
+  return q;
+}
+
+void DiscretePrioritizer::changePriorHead(unsigned elt, unsigned p) {
+  const unsigned q = takeOutFor(elt, p);
+  DiscretePriorityElement& e = _elements[elt];
+  e._next = _heads[p];
   if (_heads[p]) _heads[p]->_prev = &e;
   _heads[p] = &e;
   if (!_tails[p]) _tails[p] = &e;
@@ -86,18 +91,9 @@ void DiscretePrioritizer::changePriorHead(unsigned elt, unsigned p) {
 }
 
 void DiscretePrioritizer::changePriorTail(unsigned elt, unsigned p) {
-  zovfatal(p != UINT_MAX, "No priority given for element " << elt);
-  growBuckets(p);
-  if (_maxPriority == UINT_MAX)
-    _maxPriority = _minPriority = p;
-  else if (p > _maxPriority)
-    _maxPriority = p;
+  const unsigned q = takeOutFor(elt, p);
   DiscretePriorityElement& e = _elements[elt];
-  zovfatal(e._inQueue, "Attempt to change priority of element not in queue");
-  const unsigned q = e._priority;
-  unlink(e);
   e._prev = _tails[p];
-  e._priority = p;
   if (_tails[p]) _tails[p]->_next = &e;
   _tails[p] = &e;
   if (!_heads[p]) _heads[p] = &e;
@@ -220,7 +216,7 @@ std::ostream& operator<<(std::ostream& os, const DiscretePrioritizer& p) {
       last = e;
       if (++count % 10 == 0) os << "\n\t";
       // A cycle in a corrupted bucket would never end.
-      zovfatal(count <= p._numElements, "Corrupted linked list in prioritizer");
+      zovfatal(count <= p.getNumElements(), "Corrupted linked list in prioritizer");
     }
     os << "\n";
     zovfatal(last == t, "Corrupted linked list in prioritizer");

@@ -52,7 +52,7 @@ class DiscretePrioritizer {
   bool empty() const { return _maxPriority == UINT_MAX; }
   unsigned getMaxPriority() const { return _maxPriority; }
   unsigned getMinPriority() const { return _minPriority; }
-  unsigned getNumElements() const { return _numElements; }
+  unsigned getNumElements() const { return static_cast<unsigned>(_elements.size()); }
   bool isInQueue(unsigned elt) const { return _elements[elt]._inQueue; }
   unsigned getPriority(unsigned elt) const { return _elements[elt]._priority; }
 
@@ -62,11 +62,14 @@ class DiscretePrioritizer {
  private:
   void growBuckets(unsigned priority);
   void unlink(DiscretePriorityElement& e);
+  // The checks and bookkeeping of a move of a queued element to bucket p:
+  // the element leaves its bucket and takes priority p. Returns the former
+  // priority.
+  unsigned takeOutFor(unsigned elt, unsigned p);
   unsigned select(DiscretePriorityElement* e);
 
   // Sized once by populate, so element pointers stay valid.
   std::vector<DiscretePriorityElement> _elements;
-  unsigned _numElements = 0;
   std::vector<DiscretePriorityElement*> _heads;
   std::vector<DiscretePriorityElement*> _tails;
   unsigned _maxPriority = UINT_MAX;

@@ -12,9 +12,6 @@ FMMMbaseNC2w::FMMMbaseNC2w(const PartitioningProblem& problem,
     : _problem(problem),
       _fixed(problem.getFixedConstr()),
       _locked(problem.getHGraph().getNumNodes(), 0),
-      _numNonTerminals(problem.getHGraph().getNumNodes() - problem.getHGraph().getNumTerminals()),
-      _numTerminals(problem.getHGraph().getNumTerminals()),
-      _numPartitions(problem.getNumPartitions()),
       _gainCont(problem.getHGraph().getNumNodes(), problem.getNumPartitions(), params),
       _balance(problem),
       _allowCorkingNodes(allowCorkingNodes),
@@ -22,8 +19,9 @@ FMMMbaseNC2w::FMMMbaseNC2w(const PartitioningProblem& problem,
       _netlist(problem.getHGraph()),
       _nets(problem.getHGraph().getNumEdges(), NetState{{0, 0}, 0, 1, 0, 0}),
       _useWts(params.useWts) {
-  zovfatal(_numPartitions == 2,
-           " The FM move managers partition into exactly 2 parts, not " << _numPartitions << "\n");
+  zovfatal(problem.getNumPartitions() == 2,
+           " The FM move managers partition into exactly 2 parts, not "
+               << problem.getNumPartitions() << "\n");
   computeToleranceWindow();
   std::vector<unsigned> rounded;
   const unsigned largest = checkedNetWeights(_hgraph, rounded);
@@ -42,7 +40,7 @@ void FMMMbaseNC2w::computeToleranceWindow() {
 void FMMMbaseNC2w::writeAreas() {
   if (!_solution) return;
   const auto& areas = _balance.getActualCaps();
-  for (unsigned p = 0; p < _numPartitions && p < _solution->partArea.size(); ++p)
+  for (unsigned p = 0; p < 2 && p < _solution->partArea.size(); ++p)
     if (!_solution->partArea[p].empty()) _solution->partArea[p][0] = areas[p];
 }
 
@@ -136,17 +134,7 @@ void FMMMbaseNC2w::computeGainsOfModuleWW(unsigned m) { computeGainsOfModuleT<tr
 void FMMMbaseNC2w::moveModuleTo(unsigned m, unsigned from, unsigned to) {
   for (unsigned e : _netlist.netsOf(m)) {
     NetState& ns = _nets[e];
-    const unsigned F = ns.tally[from], T = ns.tally[to];
-    const bool cutBefore = F > 0 && T > 0, cutAfter = F > 1;
-    if (cutAfter && !cutBefore) {
-      ns.cutValue = ns.step;
-      _cost += static_cast<unsigned>(ns.step);
-    } else if (cutBefore && !cutAfter) {
-      _cost -= static_cast<unsigned>(ns.cutValue);
-      ns.cutValue = 0;
-    }
-    ++ns.tally[to];
-    --ns.tally[from];
+    movePinOfNet(ns, from, to, ns.tally[from], ns.tally[to]);
   }
   _balance.moveModuleTo(m, from, to);
 }

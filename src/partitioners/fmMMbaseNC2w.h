@@ -74,9 +74,6 @@ class FMMMbaseNC2w : public MoveManagerInterface {
   bool _allowIllegalMoves = false;
   bool _wiggleTerms = false;
   std::vector<std::uint8_t> _locked;
-  unsigned _numNonTerminals;
-  unsigned _numTerminals;
-  unsigned _numPartitions;
   DestCentricGainContainerT _gainCont;
   SingleBalanceLegality _balance;
   MoveLog _moveLog;
@@ -97,6 +94,21 @@ class FMMMbaseNC2w : public MoveManagerInterface {
     std::uint32_t dead;      // locked pins on both sides
   };
   std::vector<NetState> _nets;
+  // Cut value, cost and pin counts after one pin of the net moves from
+  // `from` to `to`, F and T being its counts there before the move; a net of
+  // the mover alone never counts as cut.
+  void movePinOfNet(NetState& ns, unsigned from, unsigned to, unsigned F, unsigned T) {
+    const bool cutBefore = F > 0 && T > 0, cutAfter = F > 1;
+    if (cutAfter && !cutBefore) {
+      ns.cutValue = ns.step;
+      _cost += static_cast<unsigned>(ns.step);
+    } else if (cutBefore && !cutAfter) {
+      _cost -= static_cast<unsigned>(ns.cutValue);
+      ns.cutValue = 0;
+    }
+    ++ns.tally[to];
+    --ns.tally[from];
+  }
   unsigned _cost = UINT_MAX;
   int _maxNetWeight = 0;
   bool _useWts;

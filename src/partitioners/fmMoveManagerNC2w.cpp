@@ -78,7 +78,7 @@ bool FMMoveManagerNC2w::pickMoveApplyIt() {
 void FMMoveManagerNC2w::applyChosenMove() {
   const unsigned m = _moveModule, s = _moveFrom, d = _moveTo;
   _gainCont.setPreferredDest(d);
-  for (unsigned p = 0; p < _numPartitions; ++p) _gainCont.remove(m, p);
+  for (unsigned p = 0; p < 2; ++p) _gainCont.remove(m, p);
   _locked[m] = 1;
   if (_useWts)
     updateAffectedModulesWW();
@@ -150,17 +150,7 @@ void FMMoveManagerNC2w::updateAffectedModulesT() {
         }
       }
     }
-    // Cost from the pin counts: a net of the mover alone never counts as cut.
-    const bool cutBefore = F > 0 && T > 0, cutAfter = F > 1;
-    if (cutAfter && !cutBefore) {
-      ns.cutValue = ns.step;
-      _cost += static_cast<unsigned>(ns.step);
-    } else if (cutBefore && !cutAfter) {
-      _cost -= static_cast<unsigned>(ns.cutValue);
-      ns.cutValue = 0;
-    }
-    ++ns.tally[d];
-    --ns.tally[s];
+    movePinOfNet(ns, s, d, F, T);
   }
 }
 

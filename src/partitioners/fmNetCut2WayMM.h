@@ -42,10 +42,10 @@ class FMNetCut2WayMoveManager : public MoveManagerInterface {
   void fixOneGain(unsigned net, int delta, unsigned partition);
 
   // Settings the partitioner passes on; this manager does not use them.
-  void setRandomized(bool v) { _randomized = v; }
-  void setUnCork(int v) { _unCork = v; }
-  void setAllowIllegalMoves(bool v) { _allowIllegalMoves = v; }
-  void setWiggleTerms(bool v) { _wiggleTerms = v; }
+  void setRandomized(bool) {}
+  void setUnCork(int) {}
+  void setAllowIllegalMoves(bool) {}
+  void setWiggleTerms(bool) {}
 
   // For checks: the gains, lock state and net weights.
   const DestCentricGainContainerT& getGainContainer() const { return _gainCont; }
@@ -65,10 +65,6 @@ class FMNetCut2WayMoveManager : public MoveManagerInterface {
   PartitioningSolution* _solution = nullptr;
   Partitioning* _part = nullptr;
   const Partitioning& _fixed;
-  bool _randomized = false;
-  int _unCork = 1;
-  bool _allowIllegalMoves = false;
-  bool _wiggleTerms = false;
   const HGraphFixed& _hgraph;
   FMNetlist _netlist;
   // Pins of a net that may move in this pass (free) and that may not

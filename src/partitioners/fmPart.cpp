@@ -55,6 +55,16 @@ void FMPartitioner::resetManagers(unsigned slot) {
   _curMoveManager = _lifoMoveManager.get();
 }
 
+void FMPartitioner::swapMoveManagers() {
+  _curMoveManager =
+      _curMoveManager == _lifoMoveManager.get() ? _clipMoveManager : _lifoMoveManager.get();
+}
+
+void FMPartitioner::printMoveRate(double secs) const {
+  std::cout << " Made " << _numMovesMade << " in " << secs << " secs.  "
+            << (secs > 0 ? _numMovesMade / secs : 0.0) << " moves per second" << std::endl;
+}
+
 void FMPartitioner::printAreaLines(unsigned slot) const {
   if (_params.verb.forMajStats <= 5) return;
   const auto& mn = _problem.getMinCapacities();
@@ -78,9 +88,7 @@ unsigned FMPartitioner::runPasses(unsigned passLimit) {
   unsigned i = 0;
   for (;;) {
     if (_switchBox->isDone()) break;
-    if (_switchBox->swapMM())
-      _curMoveManager =
-          _curMoveManager == _lifoMoveManager.get() ? _clipMoveManager : _lifoMoveManager.get();
+    if (_switchBox->swapMM()) swapMoveManagers();
     const double prev = _bestCost;
     const bool clip = _params.useClip != 0 && _switchBox->clipMM();
     if (_params.verb.forActions > 3) {
@@ -153,9 +161,7 @@ void FMPartitioner::doOneFM(unsigned slot) {
   timer.stop();
   const double secs = timer.getUserTime();
   _totalTime += secs;
-  if (_params.verb.forMajStats > 5)
-    std::cout << " Made " << _numMovesMade << " in " << secs << " secs.  "
-              << (secs > 0 ? _numMovesMade / secs : 0.0) << " moves per second" << std::endl;
+  if (_params.verb.forMajStats > 5) printMoveRate(secs);
 }
 
 unsigned FMPartitioner::doOneFMPass(bool clip) {
@@ -284,9 +290,7 @@ void FMPartitioner::doOneFMRelaxedTol(unsigned slot, unsigned numPasses,
 
   unsigned made = 0;
   if (!_switchBox->isDone()) {
-    if (_switchBox->swapMM())
-      _curMoveManager =
-          _curMoveManager == _lifoMoveManager.get() ? _clipMoveManager : _lifoMoveManager.get();
+    if (_switchBox->swapMM()) swapMoveManagers();
     _problem.temporarilyIncreaseTolerance(tolerance, _curMoveManager->getAreas());
     _lifoMoveManager->reinitTolerances();
     _clipMoveManager->reinitTolerances();
@@ -302,9 +306,5 @@ void FMPartitioner::doOneFMRelaxedTol(unsigned slot, unsigned numPasses,
   _numPassesMade += static_cast<int>(made);
   writeSlotFigures(slot);
   timer.stop();
-  if (_params.verb.forMajStats > 5) {
-    const double secs = timer.getUserTime();
-    std::cout << " Made " << _numMovesMade << " in " << secs << " secs.  "
-              << (secs > 0 ? _numMovesMade / secs : 0.0) << " moves per second" << std::endl;
-  }
+  if (_params.verb.forMajStats > 5) printMoveRate(timer.getUserTime());
 }

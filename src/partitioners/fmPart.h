@@ -37,6 +37,9 @@ class FMPartitioner : public MultiStartPartitioner {
  private:
   void checkpoint(const char* where);
   void resetManagers(unsigned slot);
+  // The current manager becomes the other one (LIFO <-> CLIP).
+  void swapMoveManagers();
+  void printMoveRate(double secs) const;
   void printAreaLines(unsigned slot) const;
   // The passes of one start (or of its relaxed part); returns passes made.
   unsigned runPasses(unsigned passLimit);

@@ -65,8 +65,7 @@ class mmSwitchBoxSwapOnce : public mmSwitchBoxInterface {
 class mmSwitchBoxConservative : public mmSwitchBoxInterface {
  public:
   void reinitialize() override {
-    _passCount = 0;
-    _done = _swap = _clip = false;
+    mmSwitchBoxInterface::reinitialize();
     _firstPassFailed = false;
   }
   void passImprovedCost() override {

@@ -196,10 +196,8 @@ MultiStartPartitioner::MultiStartPartitioner(PartitioningProblem& problem, const
   }
   PartitioningBuffer& buf = problem.getSolnBuffers();
   _solutions.resize(buf.size());
-  _beginUsedSoln = buf.beginUsedSoln();
-  _endUsedSoln = buf.endUsedSoln();
   const unsigned k = problem.getNumPartitions();
-  for (unsigned s = _beginUsedSoln; s < _endUsedSoln; ++s)
+  for (unsigned s = buf.beginUsedSoln(); s < buf.endUsedSoln(); ++s)
     _solutions[s] = std::make_unique<PartitioningSolution>(buf[s], hg, k, UINT_MAX);
 }
 

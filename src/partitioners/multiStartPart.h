@@ -91,8 +91,6 @@ class MultiStartPartitioner {
   PartitioningProblem& _problem;
   std::vector<std::unique_ptr<PartitioningSolution>> _solutions;
   unsigned _bestSolnNum = UINT_MAX;
-  unsigned _beginUsedSoln;
-  unsigned _endUsedSoln;
   double _userTime = 0;
   double _aveCost = DBL_MAX;
   unsigned _bestCost = UINT_MAX;

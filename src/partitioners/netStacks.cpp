@@ -150,14 +150,25 @@ void NetStacks::unassignNode(unsigned i, unsigned) {
   _cutHistory.pop();
 }
 
+void NetStacks::printSummary(std::ostream& os) const {
+  os << " Current cut         : " << _cutHistory.top() << "\n";
+  os << " Movables            : " << _numMovables << "\n";
+  os << " Total nodes         : " << _numNodes << "\n";
+  os << " Original edges      : " << _numOrigEdges << "\n";
+  os << " Essential edges     : " << _numEssentialEdges << "\n";
+  os << " Essential pins      : " << _numEssentialPins << "\n";
+}
+
+void NetStacks::printNetStates(std::ostream& os) const {
+  os << "\n Net states: \n";
+  for (unsigned j = 0; j < _numOrigEdges; ++j)
+    if (_netState && _netState[j])
+      os << std::setw(4) << j << ": " << std::setw(3) << *_netState[j] << "\n";
+}
+
 std::ostream& operator<<(std::ostream& os, const NetStacks& ns) {
   os << "---- Vanilla NetStacks: \n";
-  os << " Current cut         : " << ns._cutHistory.top() << "\n";
-  os << " Movables            : " << ns._numMovables << "\n";
-  os << " Total nodes         : " << ns._numNodes << "\n";
-  os << " Original edges      : " << ns._numOrigEdges << "\n";
-  os << " Essential edges     : " << ns._numEssentialEdges << "\n";
-  os << " Essential pins      : " << ns._numEssentialPins << "\n";
+  ns.printSummary(os);
   os << "\n Nets on nodes: \n";
   for (unsigned i = 0; i < ns._numMovables; ++i) {
     os << std::setw(4) << i << ":";
@@ -165,9 +176,6 @@ std::ostream& operator<<(std::ostream& os, const NetStacks& ns) {
       os << " " << std::setw(3) << p->net;
     os << "\n";
   }
-  os << "\n Net states: \n";
-  for (unsigned j = 0; j < ns._numOrigEdges; ++j)
-    if (ns._netState && ns._netState[j])
-      os << std::setw(4) << j << ": " << std::setw(3) << *ns._netState[j] << "\n";
+  ns.printNetStates(os);
   return os;
 }

@@ -114,6 +114,10 @@ class NetStacks {
   // The side of a non-movable from its mask: bit 0 means side 0, else side 1.
   static unsigned sideOfMask(PartitionIds m) { return m.isInPart(0) ? 0 : 1; }
   unsigned& cutTop() { return _cutHistory.top(); }
+  // The printers' common parts: the cut and the counts, and the state of
+  // every essential net.
+  void printSummary(std::ostream& os) const;
+  void printNetStates(std::ostream& os) const;
 
   const HGraphFixed* _hgraph = nullptr;
   bool _filled = false;
@@ -133,7 +137,6 @@ class NetStacks {
   std::vector<bool> _netSeen;
   std::vector<unsigned> _movableIndex;
   std::vector<unsigned> _fixedSides;
-  const unsigned _noSides = 0;
   const unsigned _bothSides = 3;
 
   friend std::ostream& operator<<(std::ostream& os, const NetStacks& ns);

@@ -22,8 +22,7 @@ void NetStacksInevCuts::_trivInit(const HGraphFixed& hgraph, const Partitioning&
     t.reset(new unsigned[std::size_t(_numMovables) + 1]);
     std::fill(t.get(), t.get() + _numMovables + 1, 0u);
   }
-  _pairCapacity = 3 * _numOrigEdges + 1;
-  _pairStore.reset(new nodeAndWeight[_pairCapacity]);
+  _pairStore.reset(new nodeAndWeight[3 * std::size_t(_numOrigEdges) + 1]);
   _pairWrite = 0;
 }
 
@@ -127,7 +126,6 @@ void NetStacksInevCuts::consolidate() {
   }
   _pairLists[_numMovables] = write;
   _pairStore = std::move(store);
-  _pairCapacity = _numEssentialEdges + 1;
   _pairWrite = write;
 }
 
@@ -174,12 +172,7 @@ void NetStacksInevCuts::printState(const std::vector<unsigned>& movables) const 
 
 std::ostream& operator<<(std::ostream& os, const NetStacksInevCuts& ns) {
   os << "---- NetStacksInevCuts: \n";
-  os << " Current cut         : " << ns._cutHistory.top() << "\n";
-  os << " Movables            : " << ns._numMovables << "\n";
-  os << " Total nodes         : " << ns._numNodes << "\n";
-  os << " Original edges      : " << ns._numOrigEdges << "\n";
-  os << " Essential edges     : " << ns._numEssentialEdges << "\n";
-  os << " Essential pins      : " << ns._numEssentialPins << "\n";
+  ns.printSummary(os);
   os << "\n Nets on nodes: \n";
   for (unsigned i = 0; i < ns._numMovables; ++i) {
     os << std::setw(4) << i << ":";
@@ -191,10 +184,7 @@ std::ostream& operator<<(std::ostream& os, const NetStacksInevCuts& ns) {
       os << "( " << std::setw(3) << p->node << " " << p->weight << " )";
     os << "\n";
   }
-  os << "\n Net states: \n";
-  for (unsigned j = 0; j < ns._numOrigEdges; ++j)
-    if (ns._netState[j])
-      os << std::setw(4) << j << ": " << std::setw(3) << *ns._netState[j] << "\n";
+  ns.printNetStates(os);
   for (unsigned i = 0; i < ns._numMovables; ++i) {
     os << "\tMovable node " << i << "\n";
     ns.printMovable(os, i);

@@ -55,7 +55,6 @@ class NetStacksInevCuts : public NetStacks {
   std::unique_ptr<unsigned[]> _pairLists;
   std::unique_ptr<unsigned[]> _nodeTallies[2];
   std::unique_ptr<nodeAndWeight[]> _pairStore;
-  unsigned _pairCapacity = 0;
   unsigned _pairWrite = 0;
 
   friend std::ostream& operator<<(std::ostream& os, const NetStacksInevCuts& ns);

@@ -136,6 +136,11 @@ void BBPart::ReorderMovables::touch(unsigned i) {
   _touchedList.push_back(i);
 }
 
+void BBPart::ReorderMovables::clearTouched() {
+  for (unsigned i : _touchedList) _touchedMark[i] = false;
+  _touchedList.clear();
+}
+
 void BBPart::ReorderMovables::sortOdd(std::vector<unsigned>::iterator first,
                                       std::vector<unsigned>::iterator last,
                                       const std::vector<unsigned>& sums) const {
@@ -190,8 +195,7 @@ void BBPart::ReorderMovables::_numberHairyNodes() {
 }
 
 void BBPart::ReorderMovables::_updateTwoHopPriors(unsigned v) {
-  for (unsigned i : _touchedList) _touchedMark[i] = false;
-  _touchedList.clear();
+  clearTouched();
   const unsigned mv = _nodeToMovable[v];
   for (const HGFEdge* e : _brokenGraph.getNodeByIdx(v).edges()) {
     if (e->getDegree() != 2) continue;
@@ -209,9 +213,8 @@ void BBPart::ReorderMovables::_updateTwoHopPriors(unsigned v) {
     }
     _expanded[v] = true;
   }
-  std::vector<unsigned> touched = _touchedList;
-  std::sort(touched.begin(), touched.end());
-  for (unsigned i : touched) {
+  std::sort(_touchedList.begin(), _touchedList.end());
+  for (unsigned i : _touchedList) {
     _prior.changePriorHead(i, _priorValue[i]);
     if (_verb.forMajStats > 39) std::cout << "_prior= (after requeue)" << std::endl << _prior;
   }
@@ -336,8 +339,7 @@ void BBPart::ReorderMovables::_prioritizeNodesForTailOrdering() {
   }
   const unsigned M = static_cast<unsigned>(_movables.size());
   for (unsigned i = 0; i < M; ++i) _priorValue[i] = basePriority(i);
-  for (unsigned i : _touchedList) _touchedMark[i] = false;
-  _touchedList.clear();
+  clearTouched();
   for (; f != UINT_MAX; f = _edgePrior.next()) {
     for (const HGFNode* v : _brokenGraph.getEdgeByIdx(f).nodes()) {
       const unsigned mm = _nodeToMovable[v->getIndex()];
@@ -347,9 +349,8 @@ void BBPart::ReorderMovables::_prioritizeNodesForTailOrdering() {
     }
   }
   _prior.dequeueAll();
-  std::vector<unsigned> touched = _touchedList;
-  std::sort(touched.begin(), touched.end());
-  for (unsigned i : touched) _prior.enqueueHead(i, _priorValue[i]);
+  std::sort(_touchedList.begin(), _touchedList.end());
+  for (unsigned i : _touchedList) _prior.enqueueHead(i, _priorValue[i]);
   if (_verb.forMajStats > 39)
     std::cout << "In _prioritizeNodesForTailOrdering, _prior=" << std::endl << _prior;
 }

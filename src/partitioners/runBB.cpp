@@ -79,8 +79,8 @@ void BBPart::_runBB() {
     }
   }
   if (verb.forSysRes || verb.forMajStats) {
-    _phaseTimer.stop();
-    _accTime += _phaseTimer.getUserTime();
+    double secs;
+    phaseTime(secs);
     std::cout << " Initialization took " << _phaseTimer << std::endl;
     _phaseTimer.start();
   }

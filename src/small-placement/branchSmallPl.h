@@ -10,13 +10,7 @@
 #include "Placement/placement.h"
 #include "small-placement/baseSmallPl.h"
 #include "small-placement/netStacks.h"
-
-// Puts cell a before cell b when a's x is smaller.
-struct CompareNodesByInitPl {
-  explicit CompareNodesByInitPl(const Placement& pl) : _pl(pl) {}
-  bool operator()(unsigned a, unsigned b) const { return _pl[a].x < _pl[b].x; }
-  const Placement& _pl;
-};
+#include "small-placement/smallPlStart.h"
 
 class BranchSmallPlacer : public BaseSmallPlacer {
  public:

@@ -11,15 +11,6 @@
 
 namespace {
 
-// The generator's integer draw: lo + raw mod max(1, hi - lo).
-unsigned drawBelow(RandomNumberGeneratorT<RandomKernel250>& gen, unsigned bound) {
-  const long lo = long(gen.getLo());
-  const long span = std::max(1L, long(gen.getHi() - gen.getLo()));
-  long v = lo + long(gen.draw() % static_cast<unsigned long>(span));
-  if (v >= long(bound)) v = long(bound) - 1;
-  return unsigned(v);
-}
-
 constexpr double kImprove = 1e-8;
 
 }  // namespace
@@ -60,13 +51,7 @@ DPSmallPlacer::DPSmallPlacer(SmallPlacementProblem& problem, Parameters params)
     initialSoln();
   } else {
     for (unsigned q = 0; q < numCells; ++q) _order.push_back(q);
-    RandomNumberGeneratorT<RandomKernel250> gen(0.0, double(numCells), UINT_MAX,
-                                                Verbosity("silent"));
-    for (unsigned i = 0; i < 100 * numCells; ++i) {
-      const unsigned a = drawBelow(gen, numCells);
-      const unsigned b = drawBelow(gen, numCells);
-      std::swap(_order[a], _order[b]);
-    }
+    smallPlShuffle(_order);
   }
 
   // The packed start order: kept when no pass beats it.
@@ -80,32 +65,25 @@ DPSmallPlacer::DPSmallPlacer(SmallPlacementProblem& problem, Parameters params)
     improved = true;
     finalCost = cost;
   };
+  // Up to 20 passes of one cut each, while they improve.
+  auto cutPasses = [&](auto nextCut) {
+    double best = DBL_MAX;
+    for (unsigned pass = 1; pass <= 20; ++pass) {
+      const double r = goCut(_order, nextCut());
+      if (!(r < best - kImprove)) break;
+      takePlacement(_placement, r);
+      best = r;
+    }
+  };
 
   switch (_params.splitMethod) {
-    case Parameters::SplitMethod::Even: {
-      const unsigned cut = numCells / 2 - 1;
-      double best = DBL_MAX;
-      for (unsigned pass = 1; pass <= 20; ++pass) {
-        const double r = goCut(_order, cut);
-        if (!(r < best - kImprove)) break;
-        takePlacement(_placement, r);
-        if (pass == 20) break;
-        best = r;
-      }
+    case Parameters::SplitMethod::Even:
+      cutPasses([numCells] { return numCells / 2 - 1; });
       break;
-    }
     case Parameters::SplitMethod::Random: {
       RandomNumberGeneratorT<RandomKernel250> gen(0.0, double(numCells - 1), UINT_MAX,
                                                   Verbosity("silent"));
-      double best = DBL_MAX;
-      for (unsigned pass = 1; pass <= 20; ++pass) {
-        const unsigned cut = drawBelow(gen, numCells - 1);
-        const double r = goCut(_order, cut);
-        if (!(r < best - kImprove)) break;
-        takePlacement(_placement, r);
-        if (pass == 20) break;
-        best = r;
-      }
+      cutPasses([&gen, numCells] { return smallPlDrawBelow(gen, numCells - 1); });
       break;
     }
     default: {
@@ -123,7 +101,6 @@ DPSmallPlacer::DPSmallPlacer(SmallPlacementProblem& problem, Parameters params)
         }
         if (!(cycleBest < previous - kImprove)) break;
         takePlacement(_bestPlacement, cycleBest);
-        if (cycle == 20) break;
         previous = cycleBest;
       }
     }
@@ -170,19 +147,11 @@ double DPSmallPlacer::goCut(const std::vector<unsigned>& order, unsigned cut) {
 }
 
 DPOneRowTableEntry* DPSmallPlacer::getTableEntryFromPool() {
-  if (_pool.empty()) {
-    auto entry = new DPOneRowTableEntry;
-    entry->stacks = std::make_unique<StripNetStacks>(*_fresh);
-    return entry;
-  }
-  DPOneRowTableEntry* entry = _pool.back().release();
-  _pool.pop_back();
-  return entry;
+  return smallPlTakeEntry(_pool, *_fresh);
 }
 
 void DPSmallPlacer::releaseTableEntryToPool(DPOneRowTableEntry* entry) {
-  entry->parent = nullptr;
-  _pool.emplace_back(entry);
+  smallPlGiveBackEntry(_pool, entry);
 }
 
 double DPSmallPlacer::go(const std::vector<unsigned>& A, const std::vector<unsigned>& B) {
@@ -241,12 +210,8 @@ double DPSmallPlacer::go(const std::vector<unsigned>& A, const std::vector<unsig
     }
   }
 
-  s.copy(*at(0, 0)->stacks);
-  _lastCost = s.getCost();
-  for (unsigned q : _order) {
-    _placement[q].x = s._rowEnd;
-    _lastCost = s.addNodeToLeft(q);
-  }
+  // Entry (0, 0) holds the fresh state.
+  _lastCost = packCost(_order, _placement);
 
   for (unsigned r = numA + 1; r-- > 0;)
     for (unsigned c = cols; c-- > 0;) releaseTableEntryToPool(at(r, c));
@@ -284,7 +249,6 @@ double DPSmallPlacer::go1(const std::vector<unsigned>& A, const std::vector<unsi
 
   DPOneRowTableEntry* root = getTableEntryFromPool();
   root->state[0] = root->state[1] = root->state[2] = 0;
-  root->parent = nullptr;
   root->stacks->copy(*_fresh);
   table[0] = root;
   touched.push_back(0);
@@ -312,38 +276,14 @@ double DPSmallPlacer::go1(const std::vector<unsigned>& A, const std::vector<unsi
       ++next[t];
       const std::size_t ni = indexOf(next);
       if (table[ni] == nullptr) {
+        // Its stacks are written before they are ever read.
         DPOneRowTableEntry* e = getTableEntryFromPool();
         std::copy(next, next + 3, e->state);
-        e->parent = nullptr;
-        e->stacks->copy(*_fresh);
         table[ni] = e;
         touched.push_back(ni);
       }
       if (rowLeft > work._rowEnd) continue;
-      DPOneRowTableEntry* e = table[ni];
-      const double cost = work.getCost(), known = e->stacks->getCost();
-      if (open[ni]) {
-        if (known > cost || (known == cost && t == 0)) {
-          e->parent = p;
-          e->stacks->copy(work);
-          smallPlRaiseInHeap(heap, e, cmp);
-        }
-      } else if (closed[ni]) {
-        if (known > cost) {
-          e->parent = p;
-          e->stacks->copy(work);
-          heap.push_back(e);
-          std::push_heap(heap.begin(), heap.end(), cmp);
-          open[ni] = true;
-          closed[ni] = false;
-        }
-      } else {
-        e->parent = p;
-        e->stacks->copy(work);
-        heap.push_back(e);
-        std::push_heap(heap.begin(), heap.end(), cmp);
-        open[ni] = true;
-      }
+      smallPlOfferSuccessor(heap, open, closed, ni, table[ni], p, work, t == 0, cmp);
     }
   }
 
@@ -352,7 +292,6 @@ double DPSmallPlacer::go1(const std::vector<unsigned>& A, const std::vector<unsi
     std::vector<const DPOneRowTableEntry*> path;
     for (const DPOneRowTableEntry* e = goal; e != nullptr; e = e->parent) path.push_back(e);
     std::reverse(path.begin(), path.end());
-    work.copy(*_fresh);
     unsigned counter[3] = {0, 0, 0};
     _order.resize(numCells);
     unsigned pos = 0;
@@ -363,12 +302,9 @@ double DPSmallPlacer::go1(const std::vector<unsigned>& A, const std::vector<unsi
           t = u;
           break;
         }
-      const unsigned q = seq[t][counter[t]++];
-      _order[pos++] = q;
-      _placement[q].x = work._rowEnd;
-      work.addNodeToLeft(q);
+      _order[pos++] = seq[t][counter[t]++];
     }
-    result = work.getCost();
+    result = packCost(_order, _placement);
     _lastCost = result;
   }
   for (std::size_t i : touched) releaseTableEntryToPool(table[i]);

@@ -11,6 +11,7 @@
 #include "Placement/placement.h"
 #include "small-placement/baseSmallPl.h"
 #include "small-placement/netStacks.h"
+#include "small-placement/smallPlStart.h"
 
 struct DPOneRowTableEntry {
   int state[3] = {0, 0, 0};
@@ -26,11 +27,7 @@ struct table_compare {
   }
 };
 
-struct DPCompareNodesByInitPl {
-  explicit DPCompareNodesByInitPl(const Placement& pl) : _pl(pl) {}
-  bool operator()(unsigned a, unsigned b) const { return _pl[a].x < _pl[b].x; }
-  const Placement& _pl;
-};
+using DPCompareNodesByInitPl = CompareNodesByInitPl;
 
 class DPSmallPlacer : public BaseSmallPlacer {
  public:

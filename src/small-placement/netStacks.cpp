@@ -162,11 +162,41 @@ double SmallPlacerNetStacks::widen(unsigned net, double x) {
   return 0.0;
 }
 
-double SmallPlacerNetStacks::addNodeToLeft(unsigned q) {
+inline void SmallPlacerNetStacks::enterLevel() {
   ++_leftDepth;
   ++_rightDepth;
   _leftOpen[_leftDepth] = _leftOpen[_leftDepth - 1];
   _rightOpen[_rightDepth] = _rightOpen[_rightDepth - 1];
+}
+
+inline void SmallPlacerNetStacks::placePin(unsigned n, double x, double pw, double& cost) {
+  push(n);
+  cost += widen(n, x);
+  _widthSave[_widthSaveTop++] = _widthLeft[n];
+  _pinsLeft[n] -= 1;
+  _widthLeft[n] -= pw;
+}
+
+inline double SmallPlacerNetStacks::leaveLevel(unsigned q, std::uint64_t extended) {
+  for (std::uint64_t set = extended; set != 0; set &= set - 1) --_spanTop[std::countr_zero(set)];
+  --_leftDepth;
+  --_rightDepth;
+  // Records in reverse, so that saved widths come back last saved first.
+  for (const EdgeAndOffset* e = _cellPins[q + 1]; e != _cellPins[q];) {
+    --e;
+    const unsigned n = e->net;
+    --_spanTop[n];
+    _pinsLeft[n] += 1;
+    _widthLeft[n] = _widthSave[--_widthSaveTop];
+  }
+  _costStack.pop_back();
+  const double end = _endSave.back();
+  _endSave.pop_back();
+  return end;
+}
+
+double SmallPlacerNetStacks::addNodeToLeft(unsigned q) {
+  enterLevel();
   std::uint64_t& leftOpen = _leftOpen[_leftDepth];
   std::uint64_t& rightOpen = _rightOpen[_rightDepth];
 
@@ -175,11 +205,7 @@ double SmallPlacerNetStacks::addNodeToLeft(unsigned q) {
   const double newEnd = _leftEnd + pw;
   for (const EdgeAndOffset* e = _cellPins[q]; e != _cellPins[q + 1]; ++e) {
     const unsigned n = e->net;
-    push(n);
-    cost += widen(n, _leftEnd + e->offset.xMax);
-    _widthSave[_widthSaveTop++] = _widthLeft[n];
-    _pinsLeft[n] -= 1;
-    _widthLeft[n] -= pw;
+    placePin(n, _leftEnd + e->offset.xMax, pw, cost);
     const std::uint64_t bit = std::uint64_t(1) << n;
     if (_pinsLeft[n] == 0)
       leftOpen &= ~bit;
@@ -203,10 +229,7 @@ double SmallPlacerNetStacks::addNodeToLeft(unsigned q) {
 }
 
 double SmallPlacerNetStacks::addNodeToRight(unsigned q) {
-  ++_leftDepth;
-  ++_rightDepth;
-  _leftOpen[_leftDepth] = _leftOpen[_leftDepth - 1];
-  _rightOpen[_rightDepth] = _rightOpen[_rightDepth - 1];
+  enterLevel();
   std::uint64_t& leftOpen = _leftOpen[_leftDepth];
   std::uint64_t& rightOpen = _rightOpen[_rightDepth];
 
@@ -217,11 +240,7 @@ double SmallPlacerNetStacks::addNodeToRight(unsigned q) {
   const double newEnd = _rightEnd;
   for (const EdgeAndOffset* e = _cellPins[q]; e != _cellPins[q + 1]; ++e) {
     const unsigned n = e->net;
-    push(n);
-    cost += widen(n, newEnd + e->offset.xMin);
-    _widthSave[_widthSaveTop++] = _widthLeft[n];
-    _pinsLeft[n] -= 1;
-    _widthLeft[n] -= pw;
+    placePin(n, newEnd + e->offset.xMin, pw, cost);
     const std::uint64_t bit = std::uint64_t(1) << n;
     if (_pinsLeft[n] == 0)
       rightOpen &= ~bit;
@@ -243,38 +262,11 @@ double SmallPlacerNetStacks::addNodeToRight(unsigned q) {
 }
 
 void SmallPlacerNetStacks::removeNodeFromLeft(unsigned q) {
-  for (std::uint64_t set = _leftOpen[_leftDepth]; set != 0; set &= set - 1)
-    --_spanTop[std::countr_zero(set)];
-  --_leftDepth;
-  --_rightDepth;
-  // Records in reverse, so that saved widths come back last saved first.
-  for (const EdgeAndOffset* e = _cellPins[q + 1]; e != _cellPins[q];) {
-    --e;
-    const unsigned n = e->net;
-    --_spanTop[n];
-    _pinsLeft[n] += 1;
-    _widthLeft[n] = _widthSave[--_widthSaveTop];
-  }
-  _leftEnd = _endSave.back();
-  _endSave.pop_back();
-  _costStack.pop_back();
+  _leftEnd = leaveLevel(q, _leftOpen[_leftDepth]);
 }
 
 void SmallPlacerNetStacks::removeNodeFromRight(unsigned q) {
-  for (std::uint64_t set = _rightOpen[_rightDepth]; set != 0; set &= set - 1)
-    --_spanTop[std::countr_zero(set)];
-  --_leftDepth;
-  --_rightDepth;
-  for (const EdgeAndOffset* e = _cellPins[q + 1]; e != _cellPins[q];) {
-    --e;
-    const unsigned n = e->net;
-    --_spanTop[n];
-    _pinsLeft[n] += 1;
-    _widthLeft[n] = _widthSave[--_widthSaveTop];
-  }
-  _rightEnd = _endSave.back();
-  _endSave.pop_back();
-  _costStack.pop_back();
+  _rightEnd = leaveLevel(q, _rightOpen[_rightDepth]);
 }
 
 void SmallPlacerNetStacks::print() const {

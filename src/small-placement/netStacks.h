@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "small-placement/baseSmallPl.h"
@@ -49,6 +50,56 @@ void smallPlRaiseInHeap(std::vector<Entry*>& heap, Entry* entry, Compare cmp) {
     std::swap(heap[parent], heap[i]);
     i = parent;
   }
+}
+
+// One successor of a best-first search: entry e of table slot `slot` is
+// reached from p with the partial placement `work`. An entry never opened
+// takes it; an open one takes it when cheaper (or as cheap, with takeTie); a
+// closed one takes it when cheaper and is opened again.
+template <class Entry, class Stacks, class Compare>
+void smallPlOfferSuccessor(std::vector<Entry*>& heap, std::vector<bool>& open,
+                           std::vector<bool>& closed, std::size_t slot, Entry* e, Entry* p,
+                           const Stacks& work, bool takeTie, Compare cmp) {
+  const double cost = work.getCost();
+  if (open[slot]) {
+    const double known = e->stacks->getCost();
+    if (known > cost || (takeTie && known == cost)) {
+      e->parent = p;
+      e->stacks->copy(work);
+      smallPlRaiseInHeap(heap, e, cmp);
+    }
+    return;
+  }
+  if (closed[slot]) {
+    if (!(e->stacks->getCost() > cost)) return;
+    closed[slot] = false;
+  }
+  e->parent = p;
+  e->stacks->copy(work);
+  heap.push_back(e);
+  std::push_heap(heap.begin(), heap.end(), cmp);
+  open[slot] = true;
+}
+
+// Entry pools of the searches: the entry given back last, or else a new one
+// whose stacks copy `fresh`. Entries come out without a parent; their other
+// fields are stale.
+template <class Entry, class Stacks>
+Entry* smallPlTakeEntry(std::vector<std::unique_ptr<Entry>>& pool, const Stacks& fresh) {
+  if (pool.empty()) {
+    auto entry = new Entry;
+    entry->stacks = std::make_unique<Stacks>(fresh);
+    return entry;
+  }
+  Entry* entry = pool.back().release();
+  pool.pop_back();
+  return entry;
+}
+
+template <class Entry>
+void smallPlGiveBackEntry(std::vector<std::unique_ptr<Entry>>& pool, Entry* entry) {
+  entry->parent = nullptr;
+  pool.emplace_back(entry);
 }
 
 // Left and right additions with last-in, first-out undo; every net is charged
@@ -104,6 +155,15 @@ class SmallPlacerNetStacks {
   }
   // Widens the top span of `net` to include x; returns the cost change.
   double widen(unsigned net, double x);
+  // Starts the next level with copies of the current open-net sets.
+  void enterLevel();
+  // Charges a pin of a cell of padded width pw at x on `net` (on a new span
+  // level) to `cost` and takes the cell off the net's remaining width.
+  void placePin(unsigned net, double x, double pw, double& cost);
+  // Undoes what an addition of cell q did to the spans, the net counts and
+  // the cost; `extended` is the open-net set it stretched. Returns the end
+  // the addition moved.
+  double leaveLevel(unsigned q, std::uint64_t extended);
 
   // Values an addition overwrites, so that undo restores them bit for bit.
   std::vector<double> _endSave;

@@ -215,6 +215,28 @@ void SmallPlacementProblem::fillPinTable(
   }
 }
 
+void SmallPlacementProblem::finishFromCellIds(const HGraphWDimensions& hg,
+                                              const PlacementWOrient& pl,
+                                              const std::vector<bool>& pinOffsetFlags,
+                                              const std::vector<unsigned>& cellIds,
+                                              const BBox& rowsBox, bool xOnly) {
+  const unsigned numCells = unsigned(cellIds.size());
+  _seenNets.reset(hg.getNumEdges());
+  _essentialNets.reset(hg.getNumEdges());
+  for (unsigned i = 0; i < numCells; ++i) {
+    if (cellIds[i] == UINT_MAX || _fixed[i]) continue;
+    selectNetsOfNode(hg, pl, pinOffsetFlags, cellIds[i], rowsBox, xOnly);
+  }
+  _netlist.setup(numCells, unsigned(_essentialNets.getIndicesOfSetBits().size()));
+
+  std::vector<std::pair<unsigned, unsigned>> nodeToCell;
+  for (unsigned i = 0; i < numCells; ++i)
+    if (cellIds[i] != UINT_MAX) nodeToCell.emplace_back(cellIds[i], i);
+  std::sort(nodeToCell.begin(), nodeToCell.end());
+  fillPinTable(hg, pl, nodeToCell);
+  clearScratch();
+}
+
 void SmallPlacementProblem::clearScratch() {
   _seenNets.clear();
   _essentialNets.clear();
@@ -238,20 +260,9 @@ SmallPlacementProblem::SmallPlacementProblem(const HGraphWDimensions& hg,
     checkNode(hg, v);
     _mobileCells.setBit(v);
   }
-  const BBox box = rowsBox(_rows);
   _cellWidths.reserve(numCells);
   for (unsigned v : cellIds) _cellWidths.push_back(hg.getNodeWidth(v));
-
-  _seenNets.reset(hg.getNumEdges());
-  _essentialNets.reset(hg.getNumEdges());
-  for (unsigned v : cellIds) selectNetsOfNode(hg, pl, pinOffsetFlags, v, box, true);
-  _netlist.setup(numCells, unsigned(_essentialNets.getIndicesOfSetBits().size()));
-
-  std::vector<std::pair<unsigned, unsigned>> nodeToCell;
-  for (unsigned i = 0; i < numCells; ++i) nodeToCell.emplace_back(cellIds[i], i);
-  std::sort(nodeToCell.begin(), nodeToCell.end());
-  fillPinTable(hg, pl, nodeToCell);
-  clearScratch();
+  finishFromCellIds(hg, pl, pinOffsetFlags, cellIds, rowsBox(_rows), true);
 }
 
 SmallPlacementProblem::SmallPlacementProblem(const HGraphWDimensions& hg,
@@ -274,26 +285,11 @@ SmallPlacementProblem::SmallPlacementProblem(const HGraphWDimensions& hg,
     checkNode(hg, v);
     _mobileCells.setBit(v);
   }
-  const BBox box = rowsBox(_rows);
   _cellWidths.reserve(numCells);
   unsigned dummy = 0;
   for (unsigned v : cellIds)
     _cellWidths.push_back(v == UINT_MAX ? dummyWidths[dummy++] : hg.getNodeWidth(v));
-
-  _seenNets.reset(hg.getNumEdges());
-  _essentialNets.reset(hg.getNumEdges());
-  for (unsigned i = 0; i < numCells; ++i) {
-    if (cellIds[i] == UINT_MAX || _fixed[i]) continue;
-    selectNetsOfNode(hg, pl, pinOffsetFlags, cellIds[i], box, false);
-  }
-  _netlist.setup(numCells, unsigned(_essentialNets.getIndicesOfSetBits().size()));
-
-  std::vector<std::pair<unsigned, unsigned>> nodeToCell;
-  for (unsigned i = 0; i < numCells; ++i)
-    if (cellIds[i] != UINT_MAX) nodeToCell.emplace_back(cellIds[i], i);
-  std::sort(nodeToCell.begin(), nodeToCell.end());
-  fillPinTable(hg, pl, nodeToCell);
-  clearScratch();
+  finishFromCellIds(hg, pl, pinOffsetFlags, cellIds, rowsBox(_rows), false);
 }
 
 SmallPlacementProblem::SmallPlacementProblem(const HGraphWDimensions& hg,

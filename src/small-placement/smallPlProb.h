@@ -168,6 +168,11 @@ class SmallPlacementProblem : public BaseSmallPlacementProblem {
   // Pin table of problems whose cells are single nodes.
   void fillPinTable(const HGraphWDimensions& hg, const PlacementWOrient& pl,
                     const std::vector<std::pair<unsigned, unsigned>>& nodeToCell);
+  // Net selection over the cells that are neither dummies nor fixed, the
+  // netlist and its pin table, for cells given as node ids.
+  void finishFromCellIds(const HGraphWDimensions& hg, const PlacementWOrient& pl,
+                         const std::vector<bool>& pinOffsetFlags,
+                         const std::vector<unsigned>& cellIds, const BBox& rowsBox, bool xOnly);
   void clearScratch();
 };
 

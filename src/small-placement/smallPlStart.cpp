@@ -1,5 +1,7 @@
 #include "small-placement/smallPlStart.h"
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 void smallPlAnalyticX(const BaseSmallPlacementProblem& problem, Placement& pl) {
@@ -36,5 +38,23 @@ void smallPlAnalyticX(const BaseSmallPlacementProblem& problem, Placement& pl) {
       }
       pl[q].x = sumOfMeans / double(netsOfCell[q].size());
     }
+  }
+}
+
+unsigned smallPlDrawBelow(RandomNumberGeneratorT<RandomKernel250>& gen, unsigned bound) {
+  const long lo = long(gen.getLo());
+  const long span = std::max(1L, long(gen.getHi() - gen.getLo()));
+  long v = lo + long(gen.draw() % static_cast<unsigned long>(span));
+  if (v >= long(bound)) v = long(bound) - 1;
+  return unsigned(v);
+}
+
+void smallPlShuffle(std::vector<unsigned>& order) {
+  const unsigned n = unsigned(order.size());
+  RandomNumberGeneratorT<RandomKernel250> gen(0.0, double(n), UINT_MAX, Verbosity("silent"));
+  for (unsigned i = 0; i < 100 * n; ++i) {
+    const unsigned a = smallPlDrawBelow(gen, n);
+    const unsigned b = smallPlDrawBelow(gen, n);
+    std::swap(order[a], order[b]);
   }
 }

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
-#include <climits>
 #include <cmath>
 #include <iostream>
 
 #include "ZovCommon/infolines.h"
-#include "ZovCommon/r250.h"
 #include "ZovCommon/zovassert.h"
+#include "small-placement/smallPlStart.h"
 
 std::size_t twoRowDPSmallPlacer::maxSearchBytes = std::size_t(1) << 30;
 
@@ -119,18 +118,6 @@ double twoRowDPStacks::rowViolation(unsigned r) const {
 
 // ---------------------------------------------------------------- placer
 
-namespace {
-
-unsigned drawBelow(RandomNumberGeneratorT<RandomKernel250>& gen, unsigned bound) {
-  const long lo = long(gen.getLo());
-  const long span = std::max(1L, long(gen.getHi() - gen.getLo()));
-  long v = lo + long(gen.draw() % static_cast<unsigned long>(span));
-  if (v >= long(bound)) v = long(bound) - 1;
-  return unsigned(v);
-}
-
-}  // namespace
-
 std::size_t twoRowDPSmallPlacer::searchBytes(const std::size_t groupSizes[4]) const {
   std::size_t slots = 1;
   for (unsigned g = 0; g < 4; ++g) {
@@ -203,13 +190,7 @@ twoRowDPSmallPlacer::twoRowDPSmallPlacer(SmallPlacementProblem& problem, Paramet
   if (sol._populated && _params.useInitSoln) {
     _initSolnGiven = true;
   } else if (_params.initSolnMethod == Parameters::InitSolnMethod::Random) {
-    RandomNumberGeneratorT<RandomKernel250> gen(0.0, double(numCells), UINT_MAX,
-                                                Verbosity("silent"));
-    for (unsigned i = 0; i < 100 * numCells; ++i) {
-      const unsigned a = drawBelow(gen, numCells);
-      const unsigned b = drawBelow(gen, numCells);
-      std::swap(_order[a], _order[b]);
-    }
+    smallPlShuffle(_order);
   }
 
   // Fill row 0 up to the first cell that does not fit; the rest goes to row 1.
@@ -229,37 +210,31 @@ twoRowDPSmallPlacer::twoRowDPSmallPlacer(SmallPlacementProblem& problem, Paramet
     }
   }
 
+  // Lays the two lists out from the rows' left ends into _placement and the
+  // first solution, and takes them as the best so far. The corners equal
+  // those a search wrote for the same lists.
   twoRowDPStacks& s = *_work;
-  s.copy(*_template);
-  for (unsigned r = 0; r < 2; ++r)
-    for (int q : lists[r]) {
-      const Point p(s._rowEnd[r], s._rowY[r]);
-      _placement[q] = p;
-      sol._placement[q] = p;
-      s.addNode(q, int(r));
-    }
-  sol._populated = true;
-  _bestCost = s.getCost();
-  _allowedViolation[0] = s.rowViolation(0);
-  _allowedViolation[1] = s.rowViolation(1);
-
-  double result = go(lists);
-  while (result != DBL_MAX) {
+  auto takeLists = [&]() {
     s.copy(*_template);
     for (unsigned r = 0; r < 2; ++r)
       for (int q : lists[r]) {
-        sol._placement[q] = _placement[q];
+        const Point p(s._rowEnd[r], s._rowY[r]);
+        _placement[q] = p;
+        sol._placement[q] = p;
         s.addNode(q, int(r));
       }
     sol._populated = true;
     _bestCost = s.getCost();
-    // Summation order differs between the search and this replay.
-    const double tolerance = std::max(1e-6, 1e-9 * std::fabs(result));
-    zovfatal(std::fabs(s.getCost() - result) < tolerance,
-             "best cost from algorithm and newly calculated value disagree");
     _allowedViolation[0] = s.rowViolation(0);
     _allowedViolation[1] = s.rowViolation(1);
-    result = go(lists);
+  };
+  takeLists();
+  for (double result = go(lists); result != DBL_MAX; result = go(lists)) {
+    takeLists();
+    // Summation order differs between the search and this replay.
+    const double tolerance = std::max(1e-6, 1e-9 * std::fabs(result));
+    zovfatal(std::fabs(_bestCost - result) < tolerance,
+             "best cost from algorithm and newly calculated value disagree");
   }
   // Sampled once per placer, when the entry pool is at its largest.
   MaxMem::update("Dynamic Programming Two-Row SmallPlacer");
@@ -272,19 +247,11 @@ void twoRowDPSmallPlacer::buildConnectivity() {
 }
 
 tableEntry* twoRowDPSmallPlacer::getTableEntryFromPool() {
-  if (_pool.empty()) {
-    auto entry = new tableEntry;
-    entry->stacks = std::make_unique<twoRowDPStacks>(*_template);
-    return entry;
-  }
-  tableEntry* entry = _pool.back().release();
-  _pool.pop_back();
-  return entry;
+  return smallPlTakeEntry(_pool, *_template);
 }
 
 void twoRowDPSmallPlacer::releaseTableEntryToPool(tableEntry* entry) {
-  entry->parent = nullptr;
-  _pool.emplace_back(entry);
+  smallPlGiveBackEntry(_pool, entry);
 }
 
 double twoRowDPSmallPlacer::go(std::vector<std::vector<int>>& rows) {
@@ -327,7 +294,6 @@ double twoRowDPSmallPlacer::go(std::vector<std::vector<int>>& rows) {
 
   tableEntry* root = getTableEntryFromPool();
   std::fill(root->state, root->state + 8, 0);
-  root->parent = nullptr;
   root->stacks->copy(*_template);
   table[0] = root;
   touched.push_back(0);
@@ -360,41 +326,17 @@ double twoRowDPSmallPlacer::go(std::vector<std::vector<int>>& rows) {
         ++next[2 * g + r];
         const std::size_t ni = indexOf(next);
         if (table[ni] == nullptr) {
+          // Its stacks are written before they are ever read.
           tableEntry* e = getTableEntryFromPool();
           std::copy(next, next + 8, e->state);
-          e->parent = nullptr;
-          // Its stacks are written before they are ever read.
           table[ni] = e;
           touched.push_back(ni);
         }
         const double violation = std::max(work.rowViolation(0), work.rowViolation(1));
-        const double cost = work.getCost();
         if (violation > maxAllowed) continue;
-        if ((_initSolnGiven || violation == maxAllowed) && cost >= _bestCost) continue;
+        if ((_initSolnGiven || violation == maxAllowed) && work.getCost() >= _bestCost) continue;
         if (work._rowEnd[0] < left0 || work._rowEnd[1] < left1) continue;
-        tableEntry* e = table[ni];
-        if (open[ni]) {
-          if (e->stacks->getCost() > cost) {
-            e->parent = p;
-            e->stacks->copy(work);
-            smallPlRaiseInHeap(heap, e, cmp);
-          }
-        } else if (closed[ni]) {
-          if (e->stacks->getCost() > cost) {
-            e->parent = p;
-            e->stacks->copy(work);
-            heap.push_back(e);
-            std::push_heap(heap.begin(), heap.end(), cmp);
-            open[ni] = true;
-            closed[ni] = false;
-          }
-        } else {
-          e->parent = p;
-          e->stacks->copy(work);
-          heap.push_back(e);
-          std::push_heap(heap.begin(), heap.end(), cmp);
-          open[ni] = true;
-        }
+        smallPlOfferSuccessor(heap, open, closed, ni, table[ni], p, work, false, cmp);
       }
     }
   }

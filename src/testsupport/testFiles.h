@@ -49,6 +49,15 @@ inline std::string readText(const std::string& path) {
   return ss.str();
 }
 
+// The lines of `text`, without their line ends.
+inline std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) out.push_back(l);
+  return out;
+}
+
 inline std::vector<std::string> readLines(const std::string& path) {
   std::ifstream f(path);
   std::vector<std::string> lines;
@@ -68,6 +77,14 @@ inline std::string rx(const std::string& s) {
   }
   return out;
 }
+
+#ifdef ZOV_BINARY_DIR
+// Path of a measurement program of this build, or empty when it is not built.
+inline std::string benchTool(const char* name) {
+  const std::string path = std::string(ZOV_BINARY_DIR) + "/bench/" + name;
+  return fileExists(path) ? path : std::string();
+}
+#endif
 
 }  // namespace zovtest
 

@@ -11,12 +11,7 @@ namespace {
 
 const std::string kBench = ZOV_BENCH_DATA;
 
-std::unique_ptr<HGraphFixed> load(const std::string& a, const std::string& b = "") {
-  std::unique_ptr<HGraphFixed> g;
-  hgtest::captureStdout(
-      [&] { g.reset(new HGraphFixed(a.c_str(), b.empty() ? nullptr : b.c_str())); });
-  return g;
-}
+using hgtest::load;
 
 TEST(HGraphBench, Ibm03StandardCellsThroughItsAux) {
   auto g = load(kBench + "/placement/ibm03-std/ibm03.aux");

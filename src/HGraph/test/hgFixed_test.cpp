@@ -13,16 +13,7 @@ namespace {
 using hgtest::captureStdout;
 using hgtest::rx;
 
-std::vector<unsigned> indices(std::span<HGFNode* const> list) {
-  std::vector<unsigned> v;
-  for (const HGFNode* n : list) v.push_back(n->getIndex());
-  return v;
-}
-std::vector<unsigned> indices(std::span<HGFEdge* const> list) {
-  std::vector<unsigned> v;
-  for (const HGFEdge* e : list) v.push_back(e->getIndex());
-  return v;
-}
+using hgtest::indices;
 
 // A graph without names, so that it may be destroyed.
 void dropNames(HGraphFixed& g) {

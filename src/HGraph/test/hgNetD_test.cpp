@@ -17,19 +17,9 @@ using hgtest::rx;
 using hgtest::ScratchDir;
 using hgtest::writeText;
 
-using Names = std::vector<std::string>;
-
-std::unique_ptr<HGraphFixed> load(const std::string& a, const std::string& b = "") {
-  std::unique_ptr<HGraphFixed> g;
-  captureStdout([&] { g.reset(new HGraphFixed(a.c_str(), b.empty() ? nullptr : b.c_str())); });
-  return g;
-}
-
-Names names(std::span<HGFNode* const> list) {
-  Names v;
-  for (const HGFNode* n : list) v.push_back(n->getName());
-  return v;
-}
+using hgtest::load;
+using hgtest::names;
+using hgtest::Names;
 
 TEST(HGraphNetD, HeaderGivesPadsFirstAndPinDirections) {
   ScratchDir dir;
@@ -140,12 +130,7 @@ TEST_P(HGraphNetDError, Reports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HGraphNetDError, ::testing::ValuesIn(kErrors),
-                         [](const auto& info) {
-                           std::string s = info.param.what;
-                           for (char& ch : s)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return s;
-                         });
+                         hgtest::NameFromWhat());
 
 TEST(HGraphNetDDeath, TooManyWeights) {
   ScratchDir dir;

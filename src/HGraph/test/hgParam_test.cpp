@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
 #include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "hgTestFiles.h"
 
 namespace {
 
@@ -22,15 +23,6 @@ std::string printed(const HGraphParameters& p) {
   std::ostringstream os;
   os << p;
   return os.str();
-}
-
-std::string reEscape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (std::strchr(".[]{}()*+?^$|\\", c)) out += '\\';
-    out += c;
-  }
-  return out;
 }
 
 const char* const kHelp =
@@ -184,7 +176,7 @@ TEST(HGraphParametersDeathTest, BadValuesAreFatal) {
   };
   for (const Case& c : cases) {
     EXPECT_DEATH(fromArgs({c.key, c.value}),
-                 "\n" + reEscape(std::string(c.message) + "  (Fatal error in hgParam.cpp:"))
+                 "\n" + hgtest::rx(std::string(c.message) + "  (Fatal error in hgParam.cpp:"))
         << c.key << " " << c.value;
   }
 }

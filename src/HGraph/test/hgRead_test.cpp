@@ -15,30 +15,15 @@ using hgtest::rx;
 using hgtest::ScratchDir;
 using hgtest::writeText;
 
-using Names = std::vector<std::string>;
-
-std::unique_ptr<HGraphFixed> load(const std::string& a, const std::string& b = "",
-                                  const std::string& c = "",
-                                  const HGraphParameters& p = HGraphParameters()) {
-  std::unique_ptr<HGraphFixed> g;
-  captureStdout([&] {
-    g.reset(new HGraphFixed(a.c_str(), b.empty() ? nullptr : b.c_str(),
-                            c.empty() ? nullptr : c.c_str(), p));
-  });
-  return g;
-}
+using hgtest::load;
+using hgtest::names;
+using hgtest::Names;
 
 Names nodeNames(const HGraphFixed& g) {
   Names v;
   for (const HGFNode* n : g.nodes()) v.push_back(n->getName());
   return v;
 }
-Names names(std::span<HGFNode* const> list) {
-  Names v;
-  for (const HGFNode* n : list) v.push_back(n->getName());
-  return v;
-}
-
 const char* const kNodes =
     "UCLA nodes 1.0\n"
     "# comment\n"
@@ -341,12 +326,7 @@ TEST_P(HGraphReadError, ReportsTextFileAndLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HGraphReadError, ::testing::ValuesIn(kErrors),
-                         [](const auto& info) {
-                           std::string s = info.param.what;
-                           for (char& ch : s)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return s;
-                         });
+                         hgtest::NameFromWhat());
 
 TEST(HGraphReadDeath, FileThatCannotBeOpened) {
   ScratchDir dir;
@@ -400,12 +380,7 @@ TEST_P(HGraphWtsError, Reports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HGraphWtsError, ::testing::ValuesIn(kWtsErrors),
-                         [](const auto& info) {
-                           std::string s = info.param.what;
-                           for (char& ch : s)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return s;
-                         });
+                         hgtest::NameFromWhat());
 
 struct AuxCase {
   const char* what;
@@ -437,12 +412,7 @@ TEST_P(HGraphAuxError, Reports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HGraphAuxError, ::testing::ValuesIn(kAuxErrors),
-                         [](const auto& info) {
-                           std::string s = info.param.what;
-                           for (char& ch : s)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return s;
-                         });
+                         hgtest::NameFromWhat());
 
 TEST(HGraphRead, AuxAcceptsSixNames) {
   ScratchDir dir;

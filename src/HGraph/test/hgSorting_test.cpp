@@ -13,16 +13,7 @@ namespace {
 using hgtest::rx;
 using V = std::vector<unsigned>;
 
-V indices(std::span<HGFNode* const> list) {
-  V v;
-  for (const HGFNode* n : list) v.push_back(n->getIndex());
-  return v;
-}
-V indices(std::span<HGFEdge* const> list) {
-  V v;
-  for (const HGFEdge* e : list) v.push_back(e->getIndex());
-  return v;
-}
+using hgtest::indices;
 
 struct TestGraph : HGraphFixed {
   using HGraphFixed::HGraphFixed;

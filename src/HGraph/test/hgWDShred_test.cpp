@@ -9,34 +9,17 @@
 
 using hgtest::readText;
 using hgtest::rx;
+using hgwdtest::body;
 using hgwdtest::expectPinTablesPaired;
+using hgwdtest::lines;
 using hgwdtest::netsFile;
 using hgwdtest::nodesFile;
+using hgwdtest::pad;
 using hgwdtest::readAux;
 using hgwdtest::readDesign;
 using hgwdtest::ScratchDir;
 
 namespace {
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) out.push_back(l);
-  return out;
-}
-
-std::string pad(const std::string& s, std::size_t w = 10) {
-  return s.size() >= w ? s : std::string(w - s.size(), ' ') + s;
-}
-
-// Lines from the counts on (after the header block).
-std::vector<std::string> body(const std::string& text) {
-  auto all = lines(text);
-  EXPECT_GE(all.size(), 5u);
-  EXPECT_EQ(all[4], "");
-  return std::vector<std::string>(all.begin() + 5, all.end());
-}
 
 std::size_t count(const std::vector<std::string>& ls, const std::string& prefix) {
   std::size_t n = 0;

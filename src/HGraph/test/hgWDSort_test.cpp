@@ -10,15 +10,9 @@
 
 using hgtest::rx;
 using hgwdtest::expectPinTablesPaired;
+using hgwdtest::openGraph;
 
 namespace {
-
-std::unique_ptr<HGraphWDimensions> openGraph(unsigned n, const HGraphParameters& params) {
-  auto hg = std::make_unique<HGraphWDimensions>(n, 1, params, std::vector<double>(),
-                                                std::vector<double>());
-  for (unsigned i = 0; i < n; ++i) hg->getNodeNames().push_back("c" + std::to_string(i));
-  return hg;
-}
 
 HGraphParameters sortBy(unsigned nodeMethod, unsigned edgeMethod) {
   HGraphParameters p;
@@ -48,7 +42,7 @@ bool sortedInSections(const List& list, unsigned s1, unsigned s2) {
 }  // namespace
 
 TEST(HGWDimsSort, SourcesSortedSinkStaysBehind) {
-  auto hg = openGraph(8, sortBy(1, 0));
+  auto hg = openGraph(8, 0, {}, {}, sortBy(1, 0));
   hg->addEdge(1.0);
   hg->_srcPinQueue.push_back(tagged(7, 0));
   hg->_srcPinQueue.push_back(tagged(3, 0));
@@ -65,7 +59,7 @@ TEST(HGWDimsSort, SourcesSortedSinkStaysBehind) {
 }
 
 TEST(HGWDimsSort, NoSortKeepsTheOrderOfAttachment) {
-  auto hg = openGraph(4, sortBy(0, 0));
+  auto hg = openGraph(4, 0, {}, {}, sortBy(0, 0));
   hg->addEdge(1.0);
   hg->addEdge(1.0);
   hg->_srcSnkPinQueue.push_back(tagged(3, 1));
@@ -91,7 +85,7 @@ TEST(HGWDimsSort, RandomGraphsKeepEveryPinOnItsEntry) {
   std::mt19937 rng(11);
   for (int trial = 0; trial < 30; ++trial) {
     const unsigned n = 2 + rng() % 30, m = 1 + rng() % 40;
-    auto hg = openGraph(n, sortBy(1, 1));
+    auto hg = openGraph(n, 0, {}, {}, sortBy(1, 1));
     for (unsigned e = 0; e < m; ++e) {
       hg->addEdge(1.0);
       std::vector<unsigned> nodes(n);
@@ -143,7 +137,7 @@ TEST(HGWDimsSort, DegreeSortsAreRefused) {
   for (const Case& c : cases)
     EXPECT_DEATH(
         {
-          auto hg = openGraph(2, sortBy(c.node, c.edge));
+          auto hg = openGraph(2, 0, {}, {}, sortBy(c.node, c.edge));
           hg->finalize();
         },
         rx(c.message));

@@ -16,41 +16,21 @@ using hgtest::fileExists;
 using hgtest::readText;
 using hgtest::rx;
 using hgtest::writeText;
+using hgwdtest::body;
 using hgwdtest::expectPinTablesPaired;
+using hgwdtest::lines;
 using hgwdtest::netsFile;
 using hgwdtest::nodesFile;
+using hgwdtest::pad;
 using hgwdtest::readAux;
 using hgwdtest::readDesign;
 using hgwdtest::ScratchDir;
 
 namespace {
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) out.push_back(l);
-  return out;
-}
-
 bool hasLine(const std::string& text, const std::string& line) {
   const auto all = lines(text);
   return std::find(all.begin(), all.end(), line) != all.end();
-}
-
-std::string pad(const std::string& s, std::size_t w) {
-  return s.size() >= w ? s : std::string(w - s.size(), ' ') + s;
-}
-
-// Lines after the header block (format line, three info lines, empty line).
-std::vector<std::string> body(const std::string& text) {
-  auto all = lines(text);
-  EXPECT_GE(all.size(), 5u);
-  EXPECT_EQ(all[1].rfind("# Created", 0), 0u) << all[1];
-  EXPECT_EQ(all[2].rfind("# User", 0), 0u) << all[2];
-  EXPECT_EQ(all[3].rfind("# Platform", 0), 0u) << all[3];
-  EXPECT_EQ(all[4], "");
-  return std::vector<std::string>(all.begin() + 5, all.end());
 }
 
 // Changes into a directory for the life of the object.

@@ -15,26 +15,11 @@ using hgtest::rx;
 using hgwdtest::expectPinTablesPaired;
 using hgwdtest::netsFile;
 using hgwdtest::nodesFile;
+using hgwdtest::openGraph;
 using hgwdtest::readDesign;
 using hgwdtest::ScratchDir;
 
 namespace {
-
-// n nodes named c0, c1, ... (the first `terms` of them terminals), sizes
-// given or 1 x 1, no nets yet.
-std::unique_ptr<HGraphWDimensions> openGraph(unsigned n, unsigned terms = 0,
-                                             const std::vector<double>& heights = {},
-                                             const std::vector<double>& widths = {},
-                                             const HGraphParameters& params = {}) {
-  auto hg = std::make_unique<HGraphWDimensions>(n, 1, params, heights, widths);
-  for (unsigned i = 0; i < n; ++i) hg->getNodeNames().push_back("c" + std::to_string(i));
-  // Terminals are the first nodes; the count is read from the files normally.
-  struct Access : HGraphWDimensions {
-    static unsigned HGraphBase::*terminals() { return &Access::_numTerminals; }
-  };
-  (*hg).*Access::terminals() = terms;
-  return hg;
-}
 
 HGWDimsPin pin(unsigned node, unsigned edge, float x, float y, float hw = 0, float hh = 0) {
   HGWDimsPin p;

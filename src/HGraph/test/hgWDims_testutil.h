@@ -1,15 +1,18 @@
 // Helpers of the dimensioned-netlist tests: designs from text, pin-table
-// checks.
+// checks, the lines of written files.
 #ifndef HGRAPH_TEST_HGWDIMS_TESTUTIL_H
 #define HGRAPH_TEST_HGWDIMS_TESTUTIL_H
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "HGraph/hgWDims.h"
+#include "testsupport/testFiles.h"
 #include "hgTestFiles.h"
 
 namespace hgwdtest {
@@ -25,6 +28,22 @@ inline std::string nodesFile(unsigned numNodes, unsigned numTerminals, const std
 inline std::string netsFile(unsigned numNets, unsigned numPins, const std::string& lines) {
   return "VESK nets 1.0\n\nNumNets : " + std::to_string(numNets) +
          "\nNumPins : " + std::to_string(numPins) + "\n" + lines;
+}
+
+// n nodes named c0, c1, ... (the first `terms` of them terminals), sizes
+// given or 1 x 1, no nets yet.
+inline std::unique_ptr<HGraphWDimensions> openGraph(unsigned n, unsigned terms = 0,
+                                                    const std::vector<double>& heights = {},
+                                                    const std::vector<double>& widths = {},
+                                                    const HGraphParameters& params = {}) {
+  auto hg = std::make_unique<HGraphWDimensions>(n, 1, params, heights, widths);
+  for (unsigned i = 0; i < n; ++i) hg->getNodeNames().push_back("c" + std::to_string(i));
+  // Terminals are the first nodes; the count is read from the files normally.
+  struct Access : HGraphWDimensions {
+    static unsigned HGraphBase::*terminals() { return &Access::_numTerminals; }
+  };
+  (*hg).*Access::terminals() = terms;
+  return hg;
 }
 
 // Reads `nodes` and `nets` text (and `wts` when not empty) written into
@@ -80,6 +99,24 @@ inline void expectPinTablesPaired(const HGraphWDimensions& hg) {
       EXPECT_LT(noe, hg._pinOffsets.size());
     }
   }
+}
+
+using zovtest::lines;
+
+// s right-aligned in a field of w.
+inline std::string pad(const std::string& s, std::size_t w = 10) {
+  return s.size() >= w ? s : std::string(w - s.size(), ' ') + s;
+}
+
+// Lines after the header block (format line, three info lines, empty line).
+inline std::vector<std::string> body(const std::string& text) {
+  auto all = lines(text);
+  EXPECT_GE(all.size(), 5u);
+  EXPECT_EQ(all[1].rfind("# Created", 0), 0u) << all[1];
+  EXPECT_EQ(all[2].rfind("# User", 0), 0u) << all[2];
+  EXPECT_EQ(all[3].rfind("# Platform", 0), 0u) << all[3];
+  EXPECT_EQ(all[4], "");
+  return std::vector<std::string>(all.begin() + 5, all.end());
 }
 
 }  // namespace hgwdtest

@@ -17,7 +17,9 @@ using hgtest::readText;
 using hgtest::ScratchDir;
 using hgtest::writeText;
 
-using Names = std::vector<std::string>;
+using hgtest::load;
+using hgtest::names;
+using hgtest::Names;
 
 // Drops the three information lines after the header line.
 std::string withoutInfoLines(const std::string& text) {
@@ -33,18 +35,6 @@ std::string withoutInfoLines(const std::string& text) {
     pos = end + 1;
   }
   return out;
-}
-
-std::unique_ptr<HGraphFixed> load(const std::string& aux) {
-  std::unique_ptr<HGraphFixed> g;
-  captureStdout([&] { g.reset(new HGraphFixed(aux.c_str())); });
-  return g;
-}
-
-Names names(std::span<HGFNode* const> list) {
-  Names v;
-  for (const HGFNode* n : list) v.push_back(n->getName());
-  return v;
 }
 
 // t (terminal), u, v and one net {t source, v sink, u source-sink}, read

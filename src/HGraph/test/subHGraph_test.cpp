@@ -12,11 +12,7 @@ namespace {
 
 using V = std::vector<unsigned>;
 
-V indices(std::span<HGFNode* const> list) {
-  V v;
-  for (const HGFNode* n : list) v.push_back(n->getIndex());
-  return v;
-}
+using hgtest::indices;
 
 // A parent of 12 nodes with weights 10+i: net 0 on 9 (source), 7 (sink),
 // 3 (source-sink); net 1 on 7 alone; net 2 on 7, 3, 11 (outside); net 3 on

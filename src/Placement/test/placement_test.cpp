@@ -91,6 +91,14 @@ TEST(PlacementWOrient, NamedNodeFileRoundTripsExactly) {
   std::remove("rt.pl");
 }
 
+TEST(PlacementWOrient, UnwritableFileIsReported) {
+  PlacementWOrient p(std::vector<Point>{Point(1, 2)}, std::vector<Orient>{Orient("N")});
+  testing::internal::CaptureStderr();
+  p.save("no-such-dir/x.pl", 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("'no-such-dir/x.pl' for writing"), std::string::npos) << err;
+}
+
 TEST(PlacementWOrient, NamedNodeReaderDetails) {
   // Any first word in the header.
   writeFile("d.pl", "UCLA pl 1.0\np1 9 8\n");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RBPlace/test/rbplTestUtil.h"
+#include "testsupport/testFiles.h"
 
 namespace rbout {
 
@@ -27,13 +28,7 @@ inline int runGnuplotPng(const std::string& dir, const std::string& script) {
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-inline std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) out.push_back(l);
-  return out;
-}
+using zovtest::lines;
 
 inline std::vector<std::string> words(const std::string& line) {
   std::vector<std::string> out;

@@ -167,11 +167,7 @@ TEST(RBPlaceReadTest, SmallDesign) {
   EXPECT_NEAR(rbp->evalTraditionalHPWL(rbp->getPlacement(), hg, true), pins, 1e-6 * pins);
 }
 
-// A measurement program of this build.
-std::string benchTool(const char* name) {
-  const std::string path = std::string(ZOV_BINARY_DIR) + "/bench/" + name;
-  return rbtest::fileExists(path) ? path : std::string();
-}
+using zovtest::benchTool;
 
 // Output lines of load_design as key -> value text.
 std::map<std::string, std::string> runLoadDesign(const std::string& tool, const std::string& aux,

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <functional>
 #include <sstream>
 
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
+#include "rbplOutTestUtil.h"
 #include "rbplTestUtil.h"
 
 using rbtest::Design;
@@ -191,6 +193,28 @@ TEST(RBPlaceWriteTest, OtherWriters) {
   const std::vector<std::string> macroLines = bodyLines(rbtest::readText(dir / "mfp.pl"));
   ASSERT_EQ(macroLines.size(), 3u);  // the two pads and m0
   EXPECT_EQ(macroLines[2], "m0          80           0 :  N ");
+}
+
+TEST(RBPlaceWriteTest, UnwritableFilesAreReported) {
+  ScratchDir dir;
+  auto rbp = rbtest::loadQuiet(richDesign().write(dir));
+  const std::string no = dir / "nodir/d";
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    std::string file;
+  } cases[] = {
+      {"placement", [&] { rbp->savePlacement((no + ".pl").c_str(), true); }, no + ".pl"},
+      {"rows", [&] { rbp->saveAsSCL(no.c_str()); }, no + ".scl"},
+      {"coarsened rows", [&] { rbp->saveAsSCLcoarsenRows(10, no); }, no + ".scl"},
+      {"storage elements", [&] { EXPECT_FALSE(rbp->saveLgt(no + ".lgt")); }, no + ".lgt"},
+      {"placement without dummies", [&] { rbp->savePlNoDummy(no.c_str()); }, no + ".pl"},
+  };
+  for (const Case& c : cases) {
+    const auto out = rbout::capture(c.call);
+    EXPECT_NE(out.err.find("'" + c.file + "' for writing"), std::string::npos)
+        << c.what << ": " << out.err;
+  }
 }
 
 TEST(RBPlaceWriteTest, PlacementWithoutDummies) {

@@ -14,45 +14,15 @@
 #include "Trinex/trinexInternal.h"
 #include "ZovCommon/seed.h"
 #include "ZovCommon/test/isolatedRun.h"
+#include "steiner/test/pointSets.h"
 
 namespace {
 
 using trinex::point;
 using idx = std::int64_t;
 
-double manhattan(const point& a, const point& b) {
-  return std::fabs(a.x - b.x) + std::fabs(a.y - b.y);
-}
-
-double bruteMST(const std::vector<point>& pts) {
-  const std::size_t n = pts.size();
-  if (n < 2) return 0;
-  std::vector<double> key(n, DBL_MAX);
-  std::vector<bool> in(n, false);
-  key[0] = 0;
-  double total = 0;
-  for (std::size_t r = 0; r < n; ++r) {
-    std::size_t u = n;
-    for (std::size_t i = 0; i < n; ++i)
-      if (!in[i] && (u == n || key[i] < key[u])) u = i;
-    in[u] = true;
-    total += key[u];
-    for (std::size_t i = 0; i < n; ++i)
-      if (!in[i]) key[i] = std::min(key[i], manhattan(pts[u], pts[i]));
-  }
-  return total;
-}
-
-double hpwl(const std::vector<point>& pts) {
-  double x0 = DBL_MAX, x1 = -DBL_MAX, y0 = DBL_MAX, y1 = -DBL_MAX;
-  for (const point& p : pts) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
-  }
-  return pts.empty() ? 0 : (x1 - x0) + (y1 - y0);
-}
+using steinertest::bruteMST;
+using steinertest::hpwl;
 
 // One stnr1 run with room for 4n points; the buffers are returned.
 struct StnrRun {

@@ -11,12 +11,9 @@
 
 namespace {
 
+using zovtest::benchTool;
 using zovtest::ScratchDir;
 
-std::string benchTool(const char* name) {
-  const std::string path = std::string(ZOV_BINARY_DIR) + "/bench/" + name;
-  return zovtest::fileExists(path) ? path : std::string();
-}
 
 struct RunLine {
   unsigned index = 0, cut = 0;

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 #include "small-placement/branchSmallPl.h"
@@ -15,13 +14,6 @@ using namespace smpltest;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const std::string& name) {
-  std::ifstream in(name);
-  std::ostringstream os;
-  os << in.rdbuf();
-  return os.str();
-}
 
 // Runs gnuplot on the script with a text terminal; the exit status.
 int runGnuplot(const std::string& script) {
@@ -48,7 +40,7 @@ TEST(SmallProblemPlot, ScriptLoadsInGnuplot) {
   auto p = placedSample(1);
   const std::string out = captureStdout([&] { p->plot("w"); });
   EXPECT_EQ(out, "Writing w.plt\n");
-  const std::string text = readFile("w.plt");
+  const std::string text = readText("w.plt");
   EXPECT_EQ(text.rfind("#This file should be used as a script for gnuplot \n", 0), 0u);
   EXPECT_NE(text.find("\n## Created      : "), std::string::npos);
   EXPECT_NE(text.find("\nset title ' w HPWL= "), std::string::npos);
@@ -56,30 +48,30 @@ TEST(SmallProblemPlot, ScriptLoadsInGnuplot) {
   EXPECT_NE(text.find("# set output \"w.ps\"\n"), std::string::npos);
   EXPECT_NE(text.find("\nset label \"4\" at "), std::string::npos);
   EXPECT_NE(text.find("\npause -1 'Press any key' \n"), std::string::npos);
-  EXPECT_EQ(runGnuplot("w.plt"), 0) << readFile("w.plt.out");
+  EXPECT_EQ(runGnuplot("w.plt"), 0) << readText("w.plt.out");
 
   auto two = placedSample(2);
   captureStdout([&] { two->plot("w2"); });
-  EXPECT_EQ(runGnuplot("w2.plt"), 0) << readFile("w2.plt.out");
+  EXPECT_EQ(runGnuplot("w2.plt"), 0) << readText("w2.plt.out");
 }
 
 TEST(SmallProblemPlot, QuotesInTheNameStayInsideTheTitle) {
   auto p = placedSample(1);
   fs::create_directories("odd'dir");
   captureStdout([&] { p->plot("odd'dir/it's"); });
-  const std::string text = readFile("odd'dir/it's.plt");
+  const std::string text = readText("odd'dir/it's.plt");
   EXPECT_NE(text.find("\nset title ' odd''dir/it''s HPWL= "), std::string::npos) << text;
   fs::copy_file("odd'dir/it's.plt", "odd.plt", fs::copy_options::overwrite_existing);
-  EXPECT_EQ(runGnuplot("odd.plt"), 0) << readFile("odd.plt.out");
+  EXPECT_EQ(runGnuplot("odd.plt"), 0) << readText("odd.plt.out");
 }
 
 TEST(SmallProblemPlot, ProblemWithoutNetsHasAnEmptyNetSection) {
   auto p = emptyProblem({1, 2}, 0, {makeRow(0, 0, 10, 2)});
   giveSolution(*p, {0, 1});
   captureStdout([&] { p->plot("nonets"); });
-  const std::string text = readFile("nonets.plt");
+  const std::string text = readText("nonets.plt");
   EXPECT_NE(text.find("\nEOF\nEOF\n"), std::string::npos);
-  EXPECT_EQ(runGnuplot("nonets.plt"), 0) << readFile("nonets.plt.out");
+  EXPECT_EQ(runGnuplot("nonets.plt"), 0) << readText("nonets.plt.out");
 }
 
 TEST(SmallProblemPlot, OutsideBoxLeftOfTheRowCollapsesOntoItsStart) {
@@ -88,7 +80,7 @@ TEST(SmallProblemPlot, OutsideBoxLeftOfTheRowCollapsesOntoItsStart) {
   p->_netBBoxes[0] = BBox(0, 0, 5, 1);
   giveSolution(*p, {0});
   captureStdout([&] { p->plot("left"); });
-  const std::string text = readFile("left.plt");
+  const std::string text = readText("left.plt");
   // One pin: anchor (11, 1); level = 1 * 3 + 2 = 5; top 6; apex 8.85.
   EXPECT_NE(text.find("\n11 1\n10 6\n11 1\n\n10 6\n10 6\n10 6\n\n10 6\n10 8.85\n10 6\n\n"),
             std::string::npos)

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 #include "small-placement/smallPlProb.h"
@@ -12,18 +11,6 @@ using namespace smpltest;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const std::string& name) {
-  std::ifstream in(name);
-  std::ostringstream os;
-  os << in.rdbuf();
-  return os.str();
-}
-
-void writeFile(const std::string& name, const std::string& text) {
-  std::ofstream out(name);
-  out << text;
-}
 
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -106,10 +93,10 @@ class SmallProblemFiles : public ::testing::Test {
   std::string path(const std::string& leaf) const { return (dir / leaf).string(); }
   void writeSet(const std::string& aux, const std::string& pln = kPln,
                 const std::string& plc = kPlc, const std::string& pla = kPla) {
-    writeFile(path("p.pln"), pln);
-    writeFile(path("p.plc"), plc);
-    writeFile(path("p.pla"), pla);
-    writeFile(path("p.aux"), aux);
+    writeText(path("p.pln"), pln);
+    writeText(path("p.plc"), plc);
+    writeText(path("p.pla"), pla);
+    writeText(path("p.aux"), aux);
   }
   fs::path dir;
 };
@@ -120,7 +107,7 @@ TEST_F(SmallProblemFiles, RoundTripUnderAnAbsoluteBaseName) {
   auto p = sample();
   captureStdout([&] { p->save(path("abs")); });
   expectSameProblem(*p, *readBack(path("abs.aux")));
-  EXPECT_EQ(readFile(path("abs.aux")), "SmallPlaceProb : abs.pln abs.plc abs.pla\n");
+  EXPECT_EQ(readText(path("abs.aux")), "SmallPlaceProb : abs.pln abs.plc abs.pla\n");
 }
 
 TEST_F(SmallProblemFiles, RoundTripUnderARelativeBaseName) {
@@ -140,19 +127,19 @@ TEST_F(SmallProblemFiles, WrittenLayout) {
   p->_netBBoxes[2] = BBox(-1, -1, 3, 3);
   p->_fixed[1] = true;
   captureStdout([&] { p->save(path("w")); });
-  const std::string pln = readFile(path("w.pln"));
+  const std::string pln = readText(path("w.pln"));
   EXPECT_EQ(pln.rfind("VESK pln 1.1 \n# Created      : ", 0), 0u);
   EXPECT_NE(pln.find("\nCells : 2\nNets : 3\n\nNet    0 :    0 (          1          2 )\n"
                      "   1 (          0          0          1          1 )\n\n"
                      "Net    1 : \nNet    2 : \n"),
             std::string::npos)
       << pln;
-  const std::string plc = readFile(path("w.plc"));
+  const std::string plc = readText(path("w.plc"));
   EXPECT_NE(plc.find("\nRows : 1\nTotal Nets : 3\nNet BBoxes : 1\n\nRow 0 : 0 0 10 1 2\n"
                      "Net    2 :         -1         -1          3          3\n"),
             std::string::npos)
       << plc;
-  const std::string pla = readFile(path("w.pla"));
+  const std::string pla = readText(path("w.pla"));
   EXPECT_NE(pla.find("\nCells : 2\n\nCell    0 :        3\nCell    1 :        4     FIXED\n"),
             std::string::npos)
       << pla;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -19,18 +18,13 @@
 #include "small-placement/baseSmallPl.h"
 #include "small-placement/netStacks.h"
 #include "small-placement/smallPlProb.h"
+#include "testsupport/testFiles.h"
 
 namespace smpltest {
 
-// Regex matching the text literally (for death tests).
-inline std::string rx(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (std::strchr(".[]{}()*+?^$|\\", c)) out += '\\';
-    out += c;
-  }
-  return out;
-}
+using zovtest::readText;
+using zovtest::rx;
+using zovtest::writeText;
 
 // Runs fn with standard output captured.
 template <class Fn>

@@ -43,8 +43,16 @@ inline std::vector<Point> randomPointSet(std::mt19937& rng) {
   return pts;
 }
 
+// The references below take any point type with x and y (the Trinex tests
+// use them too).
+template <class P>
+double manhattan(const P& a, const P& b) {
+  return std::fabs(a.x - b.x) + std::fabs(a.y - b.y);
+}
+
 // Prim over all pairs, Manhattan distance.
-inline double bruteMST(const std::vector<Point>& pts) {
+template <class P>
+double bruteMST(const std::vector<P>& pts) {
   const std::size_t n = pts.size();
   if (n < 2) return 0.0;
   std::vector<double> key(n, DBL_MAX);
@@ -58,14 +66,15 @@ inline double bruteMST(const std::vector<Point>& pts) {
     in[u] = true;
     total += key[u];
     for (std::size_t i = 0; i < n; ++i)
-      if (!in[i]) key[i] = std::min(key[i], pts[u].mDist(pts[i]));
+      if (!in[i]) key[i] = std::min(key[i], manhattan(pts[u], pts[i]));
   }
   return total;
 }
 
-inline double hpwl(const std::vector<Point>& pts) {
+template <class P>
+double hpwl(const std::vector<P>& pts) {
   double x0 = DBL_MAX, x1 = -DBL_MAX, y0 = DBL_MAX, y1 = -DBL_MAX;
-  for (const Point& p : pts) {
+  for (const P& p : pts) {
     x0 = std::min(x0, p.x);
     x1 = std::max(x1, p.x);
     y0 = std::min(y0, p.y);
