@@ -1,0 +1,50 @@
+// Root of the bin splitters. A splitter does its whole split in its
+// constructor and leaves the child bins in _newBins; the children belong to
+// the caller, never to the splitter.
+#ifndef TOPDOWN_BASEBINSPLITTER_H
+#define TOPDOWN_BASEBINSPLITTER_H
+
+#include <utility>
+#include <vector>
+
+#include "topdown/brovaSplitterParams.h"
+#include "topdown/topdownFwd.h"
+
+class ISPD04CongMap;
+
+class BaseBinSplitter {
+ public:
+  // Base part only: the bin, no children, the placer, a copy of the options.
+  BaseBinSplitter(BrovaBin& bin, const BrovaPlacer& placer, const BrovaSplitterParams& params);
+  BaseBinSplitter(const BaseBinSplitter&) = delete;
+  BaseBinSplitter& operator=(const BaseBinSplitter&) = delete;
+  virtual ~BaseBinSplitter();
+
+  const std::vector<BrovaBin*>& getNewBins() const { return _newBins; }
+
+  // --- horizontal cut choice ---
+  unsigned findBestSplitRow(double target0, double target1, double weight0, double weight1,
+                            std::vector<double>& partCaps) const;
+  unsigned shiftSplitRow(unsigned row, double cellArea0, double cellArea1,
+                         std::vector<double>& partCaps, double whitespace) const;
+  unsigned shiftSplitRowAndSnap(unsigned row, double cellArea0, double cellArea1,
+                                std::vector<double>& partCaps, double whitespace,
+                                double snapRange) const;
+  std::pair<double, double> getCongestionRatiosH(unsigned row, const ISPD04CongMap& map) const;
+  std::pair<double, double> getCongestionRatiosV(double x, const ISPD04CongMap& map) const;
+  bool partAreasForFillerCells(bool vertical, std::vector<double>& targets) const;
+  double adjustSplitByUtilizationDensity(const PartitioningProblemForBrova& problem, double cut,
+                                         bool horizontal) const;
+
+  // --- child-bin creation ---
+  void createHSplitBins(const PartitioningProblemForBrova& problem, unsigned row);
+  void createVSplitBins(const PartitioningProblemForBrova& problem, double x);
+
+  // --- members, in declaration order ---
+  BrovaBin* _bin;
+  std::vector<BrovaBin*> _newBins;
+  const BrovaPlacer* _placer;
+  BrovaSplitterParams _params;
+};
+
+#endif

@@ -1,0 +1,260 @@
+// The top-down min-cut global placer. Constructed on the run's row-based
+// placement, it refines a root bin layer by layer and writes the cell
+// locations back at the end. It owns every bin of its layer lists, its placed
+// bins and its saved bin copies.
+#ifndef TOPDOWN_BROVAPLACER_H
+#define TOPDOWN_BROVAPLACER_H
+
+#include <array>
+#include <cfloat>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "Combi/bitBoard.h"
+#include "Placement/placement.h"
+#include "RBPlace/rbplace.h"
+#include "Trinex/trinex.h"
+#include "ZovCommon/r250.h"
+#include "geometry/bbox.h"
+#include "geometry/point.h"
+#include "topdown/brovaParams.h"
+#include "topdown/topdownFwd.h"
+
+class CongestionMaps;
+class ISPD04CongMap;
+class HGraphWDimensions;
+class Timer;
+
+class BrovaPlacer {
+ public:
+  // Cut directions a bin refinement may use.
+  enum AllowedPartDir : unsigned { HOnly = 0, VOnly = 1, HAndV = 2 };
+  // Kind of layer handed to the macro processing; only 0 (both directions)
+  // is used.
+  enum LayerType : unsigned { HAndVLayer = 0 };
+
+  // One point of a net's fixed or movable point set.
+  struct PtSetPoint {
+    Point location;
+    unsigned multiplicity = 1;
+    // By x, then y, then multiplicity; exact.
+    bool operator<(const PtSetPoint& o) const {
+      if (location.x != o.location.x) return location.x < o.location.x;
+      if (location.y != o.location.y) return location.y < o.location.y;
+      return multiplicity < o.multiplicity;
+    }
+  };
+
+  // One candidate move of the fast-place phase.
+  struct FastPlaceMove {
+    unsigned cell = UINT_MAX;
+    double cost = DBL_MAX;
+    BrovaBin* fromBin = nullptr;
+    BrovaBin* toBin = nullptr;
+    Point target;
+  };
+  // Node indices by decreasing move cost.
+  struct DecreasingByCost {
+    const std::vector<FastPlaceMove>* moves;
+    bool operator()(unsigned i, unsigned j) const { return (*moves)[i].cost > (*moves)[j].cost; }
+  };
+
+  // User CPU seconds per component, summed over the run's placer.
+  struct brovaTimer {
+    static double MLTime, FMTime, BBTime, ECOTime, SORTime, BriselTime, SmTime, SetupTime,
+        SmPlaceProb, WLCalcTime, PointSetTime, FastPlaceMoveTime, BloatTime, CongMapTime,
+        FeedbackProcessing, FloorplanTime, FloorClusterTime, FloorAnnealTime, MacroOverlapTime;
+    static void reset();
+  };
+  // Counters of the floorplanning instances.
+  struct FloorplanStats {
+    static unsigned numInstances, numSuccessfulInstances, numFailedInstances, instancesMaxMacroNum,
+        failedInstancesMaxMacroNum, totalFPcells, totalFPmacros, totalFPobstacles;
+    static std::vector<unsigned> cellsInInstance, macrosInInstance, obstaclesInInstance;
+    static void reset();
+  };
+
+  // The region data of the row-based placement.
+  struct RegionView {
+    explicit RegionView(RBPlacement& rbp)
+        : rbplace(&rbp),
+          utilRegions(rbp._utilRegions),
+          groupRegions(rbp._groupRegions),
+          nodeGroup(rbp._nodeGroup) {}
+    RBPlacement* rbplace;
+    const std::vector<RBPlacement::UtilRegion>& utilRegions;
+    const std::vector<RBPlacement::GroupRegion>& groupRegions;
+    // Group index per node; UINT_MAX for a node in no group region.
+    const std::vector<unsigned>& nodeGroup;
+  };
+
+  // Tag of the set-up-only constructor.
+  struct SetupOnly {};
+
+  // The whole global placement; afterwards rbplace holds the locations.
+  BrovaPlacer(RBPlacement& rbplace, const BrovaParameters& params, CongestionMaps* congMaps);
+  // Set-up only: stops after brovaPreMainLoop (for tests and measurements).
+  BrovaPlacer(RBPlacement& rbplace, const BrovaParameters& params, CongestionMaps* congMaps,
+              SetupOnly);
+  BrovaPlacer(const BrovaPlacer&) = delete;
+  BrovaPlacer& operator=(const BrovaPlacer&) = delete;
+  ~BrovaPlacer();
+
+  // --- set-up ---
+  void setupAndCheck();
+  void brovaPreMainLoop(unsigned& stopAtBins, unsigned& saveAtBins, bool& moreLayers,
+                        bool& binsNotSaved);
+  // The four loop variables that brovaPreMainLoop filled.
+  unsigned getStopAtBins() const { return _stopAtBins; }
+  unsigned getSaveAtBins() const { return _saveAtBins; }
+
+  // --- bin refinement (splitting issue) ---
+  bool refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins, AllowedPartDir allowedDir,
+                 unsigned minCellsToSplit, bool congestionCtl);
+
+  // --- pin locations and point sets ---
+  BBox getPinLocation(unsigned node, unsigned net) const;
+  const std::vector<PtSetPoint>& getPointSet_fixed(unsigned net) const {
+    return _fixedPointSets[net];
+  }
+  const std::vector<PtSetPoint>& getPointSet_movable(unsigned net) const {
+    return _movablePointSets[net];
+  }
+  void buildPointSetsFromScratch();
+  void buildBothPointSetsForEdge(unsigned net);
+  void buildFixedPointSetForEdge(unsigned net);
+  void buildMovablePointSetForEdge(unsigned net);
+  void updatePointSetsForBin(const BrovaBin& bin);
+  void updatePointSetsForPartitionedOrFPedBin(const BrovaBin& bin);
+  void updatePointSetsForMovedPlacedCells(const std::vector<unsigned>& cells);
+  void updatePointSetsForMovedCell(unsigned cell);
+  static double calculateSteinerFromPointSet(const std::vector<Point>& points, bool useBI1ST,
+                                             bool useTrinex);
+  double estimateWL() const;
+  void invalidateNetLens(unsigned cell, std::vector<double>& netLens) const;
+  BBox evalNetLowerBoundBB(unsigned net) const;
+  BBox evalNetUpperBoundBB(unsigned net) const;
+  void updateNetUpperAndLowerBounds();
+  double getWorstCaseHPWL() const;
+  double getBestCaseHPWL() const;
+  BrovaBin* findNearestBin(std::vector<BrovaBin*> bins, const BrovaBin& bin, double area,
+                           unsigned* cell, double* distance) const;
+
+  // --- cell-to-bin bookkeeping and congestion estimate ---
+  void updateCell2Bin(const BrovaBin* bin);
+  void updateMapInfoAboutBin(const BrovaBin* bin);
+  void updateInfoAboutBin(const BrovaBin* bin);
+  void updatePlInfoAboutBin(const BrovaBin* bin);
+  unsigned getNumRegionedCellsInBin(const BrovaBin* bin) const;
+  void updateCongestionEstimation();
+  void plotCongestionEstimation() {}
+
+  // --- needs-floorplanning marks (shared by all placers) ---
+  bool nodeNeedsFP(unsigned node) const {
+    return node < _nodesNeedingFP.size() && _nodesNeedingFP[node];
+  }
+  void markNodeNeedsFP(unsigned node) const;
+  void unmarkNodeNeedsFP(unsigned node) const;
+  // Marks the given nodes that are macros.
+  void markNodesNeedFP(const std::vector<unsigned>& nodes) const;
+
+  // --- Weber regions ---
+  BBox getWeberRegion(const BrovaBin& bin) const;
+  BBox getWeberRegion(unsigned cell) const;
+  Point getWeberLocation(const BrovaBin& bin) const;
+  Point getWeberLocation(unsigned cell) const;
+  unsigned nodesToMove(const BrovaBin& bin) const;
+
+  // --- predetermined cut lines ---
+  void readCutlineFile(const std::string& fileName);
+  bool isCutlinePredetermined(const std::string& name, double& position, bool& horizontal) const;
+
+  // --- statistics ---
+  void printNetlistStats() const;
+  void printSmallProblemStats() const;
+  void printCutDensityStats() const;
+  void saveSmallProblem(const PartitioningProblemForBrova& problem, const BrovaBin& bin) const;
+
+  // --- read access for bins, splitters and bin problems ---
+  const BrovaParameters& getParams() const { return _params; }
+  const RBPlacement& getRBPlacement() const { return _rbplace; }
+  const HGraphWDimensions& getHGraph() const { return _hgWDim; }
+  // The netlist for the writes that bins and whole-netlist problems make
+  // (rounded cell areas as weight 0, terminal weights zeroed and restored).
+  HGraphWDimensions& netlistForUpdate() const { return _hgWDim; }
+  const PlacementWOrient& getPlacement() const { return _placement; }
+  const std::vector<BrovaBin*>& getCell2Bin() const { return _cell2Bin; }
+  const std::vector<bool>& getPlaced() const { return _placed; }
+  unsigned getLayer() const { return _layer; }
+
+  // --- members, in declaration order ---
+  BrovaParameters _params;
+  RBPlacement& _rbplace;
+  HGraphWDimensions& _hgWDim;
+  BBox _coreBBox;
+  PlacementWOrient _placement;
+  Placement _oraclePlacement;
+  CongestionMaps* _congMaps = nullptr;
+  std::unique_ptr<ISPD04CongMap> _ispdCongMap;
+  std::vector<bool> _placed;
+  std::array<std::vector<BrovaBin*>, 2> _layerBins;
+  std::vector<BrovaBin*>* _curLayerBins = nullptr;
+  std::vector<BrovaBin*> _placedBins;
+  std::vector<BrovaBin*> _savedBins;
+  unsigned _numLayerPasses = 0;
+  unsigned _layer = 0;
+  unsigned _layerPass = 0;
+  std::vector<BrovaBin*> _cell2Bin;
+  std::vector<BBox> _netUpperBounds;
+  std::vector<BBox> _netLowerBounds;
+  std::vector<std::vector<PtSetPoint>> _fixedPointSets;
+  std::vector<std::vector<PtSetPoint>> _movablePointSets;
+  std::vector<unsigned> _numSmallProbs;
+  std::vector<unsigned> _smallProbEdges;
+  std::vector<unsigned> _smallProbEdgePins;
+  std::vector<unsigned> _smallProbEssEdges;
+  std::vector<unsigned> _smallProbEssEdgePins;
+  std::vector<std::vector<std::pair<unsigned, double>>> _vCutRecords;
+  std::vector<std::vector<std::pair<unsigned, double>>> _hCutRecords;
+  std::vector<std::vector<std::pair<unsigned, unsigned>>> _vPrevCutRecords;
+  std::vector<std::vector<std::pair<unsigned, unsigned>>> _hPrevCutRecords;
+  std::unordered_map<unsigned, std::vector<unsigned>> _netCutBins;
+  double _layerCapacity = 0.0;
+  double _layerOverfill = 0.0;
+  double _layerMaxRelOverfill = 0.0;
+  RandomRawUnsignedT<RandomKernel250> _rng;
+  std::vector<std::pair<std::string, double>> _predeterminedCutlines;
+  RegionView _regions;
+  std::vector<double> _cellCongestion;
+  double _bloatThreshold = 1.0;
+  unsigned _numFastPlaceMoves = 0;
+  // Loop variables of the constructor, filled by brovaPreMainLoop.
+  unsigned _stopAtBins = UINT_MAX;
+  unsigned _saveAtBins = UINT_MAX;
+  bool _moreLayers = true;
+  bool _binsNotSaved = true;
+
+  // --- process-wide state ---
+  static std::vector<bool> _nodesNeedingFP;
+  static BitBoard _pointSetEdgesUpdated;
+  // Work arrays of the Trinex package: 88 points, 88 parents.
+  static std::vector<trinex::point> _trnxPt;
+  static std::vector<std::int64_t> _trnxParent;
+  static constexpr unsigned kTrinexPoints = 88;
+
+ private:
+  // Steps 1-9 of construction, shared by both constructors.
+  void construct();
+  bool usesTrinex() const { return _params.useTrnx || _params.fastPlaceTrnx; }
+  bool usesPointSets() const { return _params.useWtCut || _params.doFastPlaceMoves; }
+  std::unique_ptr<Timer> _runTimer;
+};
+
+std::ostream& operator<<(std::ostream& os, const std::vector<BrovaBin*>& bins);
+
+#endif

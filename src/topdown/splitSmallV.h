@@ -1,0 +1,15 @@
+// Splits a small bin by a vertical cut found by flat partitioning.
+#ifndef TOPDOWN_SPLITSMALLV_H
+#define TOPDOWN_SPLITSMALLV_H
+
+#include <vector>
+
+#include "topdown/baseBinSplitter.h"
+
+class SplitSmallBinVertically : public BaseBinSplitter {
+ public:
+  SplitSmallBinVertically(BrovaBin& bin, const BrovaPlacer& placer,
+                          const BrovaSplitterParams& params);
+};
+
+#endif
