@@ -1,5 +1,6 @@
 #include "topdown/brovaPlacer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <unordered_set>
@@ -256,4 +257,83 @@ void BrovaPlacer::unmarkNodeNeedsFP(unsigned node) const {
 void BrovaPlacer::markNodesNeedFP(const std::vector<unsigned>& nodes) const {
   for (unsigned n : nodes)
     if (n < _hgWDim.getNumNodes() && _hgWDim.isNodeMacro(n)) markNodeNeedsFP(n);
+}
+
+// --- net bound boxes ---
+
+BBox BrovaPlacer::evalNetUpperBoundBB(unsigned net) const {
+  const BBox layout = _rbplace.getBBox(true);
+  BBox box;
+  bool started = false;
+  for (const HGFNode* n : _hgWDim.getEdgeByIdx(net).nodes()) {
+    const unsigned node = n->getIndex();
+    const BrovaBin* bin = node < _cell2Bin.size() ? _cell2Bin[node] : nullptr;
+    if (_placed[node]) {
+      if (!started) box = BBox(_placement[node]);
+      box += _placement[node];
+    } else if (bin != nullptr) {
+      if (!started) box = bin->_bbox;
+      box.add(bin->_bbox.xMin, bin->_bbox.yMin);
+      box.add(bin->_bbox.xMax, bin->_bbox.yMax);
+    } else {
+      continue;
+    }
+    started = true;
+  }
+  return started ? box : layout;
+}
+
+BBox BrovaPlacer::evalNetLowerBoundBB(unsigned net) const {
+  double minRight = DBL_MAX, maxLeft = -DBL_MAX, minTop = DBL_MAX, maxBottom = -DBL_MAX;
+  for (const HGFNode* n : _hgWDim.getEdgeByIdx(net).nodes()) {
+    const unsigned node = n->getIndex();
+    zovfatal(node < _cell2Bin.size(), "Node Index out of range");
+    BBox b;
+    if (_cell2Bin[node] != nullptr) {
+      b = _cell2Bin[node]->_bbox;
+    } else {
+      zovfatal(_placed[node], "Where is this cell?");
+      b = BBox(_placement[node]);
+    }
+    minRight = std::min(minRight, b.xMax);
+    maxLeft = std::max(maxLeft, b.xMin);
+    minTop = std::min(minTop, b.yMax);
+    maxBottom = std::max(maxBottom, b.yMin);
+  }
+  BBox result(-DBL_MAX, -DBL_MAX, DBL_MAX, DBL_MAX);
+  if (minRight < maxLeft) {
+    result.xMin = minRight;
+    result.xMax = maxLeft;
+  }
+  if (minTop < maxBottom) {
+    result.yMin = minTop;
+    result.yMax = maxBottom;
+  }
+  return result;
+}
+
+void BrovaPlacer::updateNetUpperAndLowerBounds() {
+  const unsigned numEdges = _hgWDim.getNumEdges();
+  _netUpperBounds.resize(numEdges);
+  _netLowerBounds.resize(numEdges);
+  for (unsigned e = 0; e < numEdges; ++e) {
+    _netUpperBounds[e] = evalNetUpperBoundBB(e);
+    _netLowerBounds[e] = evalNetLowerBoundBB(e);
+  }
+}
+
+double BrovaPlacer::getWorstCaseHPWL() const {
+  double sum = 0.0;
+  for (const BBox& b : _netUpperBounds) sum += (b.xMax - b.xMin) + (b.yMax - b.yMin);
+  return sum;
+}
+
+double BrovaPlacer::getBestCaseHPWL() const {
+  double sum = 0.0;
+  for (const BBox& b : _netLowerBounds) {
+    if (b.xMin == -DBL_MAX || b.yMin == -DBL_MAX || b.xMax == DBL_MAX || b.yMax == DBL_MAX)
+      continue;
+    sum += (b.xMax - b.xMin) + (b.yMax - b.yMin);
+  }
+  return sum;
 }

@@ -146,13 +146,24 @@ class BrovaPlacer {
                            unsigned* cell, double* distance) const;
 
   // --- cell-to-bin bookkeeping and congestion estimate ---
-  void updateCell2Bin(const BrovaBin* bin);
-  void updateMapInfoAboutBin(const BrovaBin* bin);
-  void updateInfoAboutBin(const BrovaBin* bin);
+  void updateCell2Bin(BrovaBin* bin);
+  void updateMapInfoAboutBin(BrovaBin* bin);
+  void updateInfoAboutBin(BrovaBin* bin);
   void updatePlInfoAboutBin(const BrovaBin* bin);
   unsigned getNumRegionedCellsInBin(const BrovaBin* bin) const;
   void updateCongestionEstimation();
   void plotCongestionEstimation() {}
+
+  // --- layer overfill statistics ---
+  // Fills _layerCapacity, _layerOverfill and _layerMaxRelOverfill over the
+  // bins of both lists (null entries skipped); a bin of zero capacity adds
+  // no relative overfill.
+  void computeLayerOverfillStats(const std::vector<BrovaBin*>& bins,
+                                 const std::vector<BrovaBin*>& moreBins);
+  // _layerOverfill / _layerCapacity, 0 without capacity.
+  double getAveRelativeOverfill() const {
+    return _layerCapacity > 0.0 ? _layerOverfill / _layerCapacity : 0.0;
+  }
 
   // --- needs-floorplanning marks (shared by all placers) ---
   bool nodeNeedsFP(unsigned node) const {
@@ -253,8 +264,16 @@ class BrovaPlacer {
   bool usesTrinex() const { return _params.useTrnx || _params.fastPlaceTrnx; }
   bool usesPointSets() const { return _params.useWtCut || _params.doFastPlaceMoves; }
   std::unique_ptr<Timer> _runTimer;
+  // Marks of the bin form of the Weber region; cleared after each call.
+  mutable BitBoard _weberNodeMarks;
+  mutable BitBoard _weberNetMarks;
 };
 
 std::ostream& operator<<(std::ostream& os, const std::vector<BrovaBin*>& bins);
+
+// Sorts a point set and merges points at one location, adding multiplicities.
+void sortAndUniquefyPointSet(std::vector<BrovaPlacer::PtSetPoint>& set);
+// Manhattan distance between the two bins' centres.
+double calcDistance(const BrovaBin& a, const BrovaBin& b);
 
 #endif

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <sstream>
 
 #include "geometry/smartBBox.h"
@@ -28,6 +29,9 @@ TEST(EqualDouble, ToleranceIsAbsoluteOnlyAgainstZero) {
       {DBL_MAX, DBL_MAX, true},
       {-1e-7, 1e-7, false},
       {1e-300, 0, true},
+      {1e9, 1e9 + 100, true},
+      {1, 1.00001, false},
+      {1e-9, 2e-9, false},
   };
   for (const EqCase& c : cases) {
     EXPECT_EQ(equalDouble(c.a, c.b), c.equal) << c.a << " vs " << c.b;
@@ -36,6 +40,20 @@ TEST(EqualDouble, ToleranceIsAbsoluteOnlyAgainstZero) {
   EXPECT_FALSE(lessThanDouble(1000000, 1000000.4));
   EXPECT_TRUE(lessThanDouble(1, 2));
   EXPECT_FALSE(lessThanDouble(2, 1));
+  EXPECT_FALSE(lessThanDouble(1, 1.0000001));
+  EXPECT_TRUE(lessThanDouble(1, 1.1));
+  EXPECT_FALSE(lessThanDouble(0, 5e-7));
+  EXPECT_TRUE(lessThanDouble(0, 1e-5));
+}
+
+TEST(EqualDouble, NaNIsNeverEqualNorLess) {
+  const double nan = std::nan("");
+  for (double other : {0.0, 1.0, -1e9, nan}) {
+    EXPECT_FALSE(equalDouble(nan, other)) << other;
+    EXPECT_FALSE(equalDouble(other, nan)) << other;
+    EXPECT_FALSE(lessThanDouble(nan, other)) << other;
+    EXPECT_FALSE(lessThanDouble(other, nan)) << other;
+  }
 }
 
 TEST(BBox, DefaultIsEmptyAndPrintsSo) {

@@ -1,0 +1,211 @@
+// Per-net point sets of pins on final and on movable nodes, pin locations,
+// the wirelength of a point set and the placer's wirelength estimate.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "HGraph/hgWDims.h"
+#include "ZovCommon/zovassert.h"
+#include "steiner/b1Steiner.h"
+#include "topdown/brovaBin.h"
+#include "topdown/brovaPlacer.h"
+
+void sortAndUniquefyPointSet(std::vector<BrovaPlacer::PtSetPoint>& set) {
+  std::sort(set.begin(), set.end());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    if (kept > 0 && set[kept - 1].location.x == set[i].location.x &&
+        set[kept - 1].location.y == set[i].location.y) {
+      set[kept - 1].multiplicity += set[i].multiplicity;
+      continue;
+    }
+    set[kept++] = set[i];
+  }
+  set.resize(kept);
+}
+
+BBox BrovaPlacer::getPinLocation(unsigned node, unsigned net) const {
+  const Point& p = _placement[node];
+  if (!(_params.useActualPinLocs && _rbplace.isFixed(node))) return BBox(p);
+  const auto edges = _hgWDim.getNodeByIdx(node).edges();
+  unsigned k = 0;
+  while (k < edges.size() && edges[k]->getIndex() != net) ++k;
+  zovfatal(k < edges.size(), "Node " << node << " is not on net " << net);
+  BBox b = _hgWDim.edgesOnNodePinOffsetBBox(k, node, _placement.getOrient(node));
+  b.xMin += p.x;
+  b.xMax += p.x;
+  b.yMin += p.y;
+  b.yMax += p.y;
+  return b;
+}
+
+namespace {
+
+// Which sets of a net a rebuild refreshes.
+enum SetSides : unsigned { kFixed = 1, kMovable = 2, kBoth = 3 };
+
+}  // namespace
+
+// One walk over the net's pins serves every rebuild.
+static void rebuildSets(const BrovaPlacer& pl, unsigned net, unsigned sides,
+                        std::vector<BrovaPlacer::PtSetPoint>* fixed,
+                        std::vector<BrovaPlacer::PtSetPoint>* movable) {
+  if (sides & kFixed) fixed->clear();
+  if (sides & kMovable) movable->clear();
+  for (const HGFNode* n : pl._hgWDim.getEdgeByIdx(net).nodes()) {
+    const unsigned node = n->getIndex();
+    const bool placed = pl._placed[node];
+    if (placed ? !(sides & kFixed) : !(sides & kMovable)) continue;
+    const BBox b = pl.getPinLocation(node, net);
+    const BrovaPlacer::PtSetPoint pt{Point((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2), 1};
+    (placed ? fixed : movable)->push_back(pt);
+  }
+  if (sides & kFixed) sortAndUniquefyPointSet(*fixed);
+  if (sides & kMovable) sortAndUniquefyPointSet(*movable);
+}
+
+void BrovaPlacer::buildBothPointSetsForEdge(unsigned net) {
+  rebuildSets(*this, net, kBoth, &_fixedPointSets[net], &_movablePointSets[net]);
+}
+
+void BrovaPlacer::buildFixedPointSetForEdge(unsigned net) {
+  rebuildSets(*this, net, kFixed, &_fixedPointSets[net], &_movablePointSets[net]);
+}
+
+void BrovaPlacer::buildMovablePointSetForEdge(unsigned net) {
+  rebuildSets(*this, net, kMovable, &_fixedPointSets[net], &_movablePointSets[net]);
+}
+
+void BrovaPlacer::buildPointSetsFromScratch() {
+  const unsigned numEdges = _hgWDim.getNumEdges();
+  _fixedPointSets.resize(numEdges);
+  _movablePointSets.resize(numEdges);
+  for (unsigned e = 0; e < numEdges; ++e) buildBothPointSetsForEdge(e);
+}
+
+namespace {
+
+// Rebuilds the chosen sets of every net of the cells, each net once.
+template <class Rebuild>
+void updateNetsOfCells(const HGraphWDimensions& hg, const std::vector<unsigned>& cells,
+                       BitBoard& done, Rebuild rebuild) {
+  done.clear();
+  for (unsigned c : cells)
+    for (const HGFEdge* e : hg.getNodeByIdx(c).edges()) {
+      const unsigned net = e->getIndex();
+      if (done.isBitSet(net)) continue;
+      done.setBit(net);
+      rebuild(net);
+    }
+}
+
+}  // namespace
+
+void BrovaPlacer::updatePointSetsForBin(const BrovaBin& bin) {
+  updateNetsOfCells(_hgWDim, bin._cellIds, _pointSetEdgesUpdated,
+                    [this](unsigned net) { buildBothPointSetsForEdge(net); });
+}
+
+void BrovaPlacer::updatePointSetsForPartitionedOrFPedBin(const BrovaBin& bin) {
+  updateNetsOfCells(_hgWDim, bin._cellIds, _pointSetEdgesUpdated,
+                    [this](unsigned net) { buildMovablePointSetForEdge(net); });
+}
+
+void BrovaPlacer::updatePointSetsForMovedPlacedCells(const std::vector<unsigned>& cells) {
+  updateNetsOfCells(_hgWDim, cells, _pointSetEdgesUpdated,
+                    [this](unsigned net) { buildFixedPointSetForEdge(net); });
+}
+
+void BrovaPlacer::updatePointSetsForMovedCell(unsigned cell) {
+  const bool placed = _placed[cell];
+  for (const HGFEdge* e : _hgWDim.getNodeByIdx(cell).edges()) {
+    if (placed)
+      buildFixedPointSetForEdge(e->getIndex());
+    else
+      buildMovablePointSetForEdge(e->getIndex());
+  }
+}
+
+double BrovaPlacer::calculateSteinerFromPointSet(const std::vector<Point>& points, bool useBI1ST,
+                                                 bool useTrinex) {
+  const std::size_t n = points.size();
+  if (n <= 1) return 0.0;
+  if (n == 2) return std::fabs(points[0].x - points[1].x) + std::fabs(points[0].y - points[1].y);
+  if (n == 3) {
+    double xMin = points[0].x, xMax = xMin, yMin = points[0].y, yMax = yMin;
+    for (const Point& p : points) {
+      xMin = std::min(xMin, p.x);
+      xMax = std::max(xMax, p.x);
+      yMin = std::min(yMin, p.y);
+      yMax = std::max(yMax, p.y);
+    }
+    return (xMax - xMin) + (yMax - yMin);
+  }
+  double best = DBL_MAX;
+  if (useBI1ST) best = std::min(best, BatchedI1Steiner(points).getSteinerLength());
+  if (useTrinex) {
+    zovfatal(n <= kTrinexPoints / 4, "didn't allocate enough mem for this");
+    zovfatal(_trnxPt.size() >= kTrinexPoints && _trnxParent.size() >= kTrinexPoints,
+             "The Trinex estimate was asked for, but the placer did not prepare it");
+    for (std::size_t i = 0; i < n; ++i) _trnxPt[i] = trinex::point{points[i].x, points[i].y};
+    const std::int64_t size = static_cast<std::int64_t>(n);
+    std::int64_t m = size, rounds = 0, phases = 0;
+    const double l1 = trinex::stnr1(m, 4 * size, _trnxPt.data(), _trnxParent.data(), rounds, 999999,
+                                    phases, 999999, 999999, 999999, 0.0, 0);
+    std::reverse(_trnxPt.begin(), _trnxPt.begin() + size);
+    m = size;
+    const double l2 = trinex::stnr1(m, 4 * size, _trnxPt.data(), _trnxParent.data(), rounds, 999999,
+                                    phases, 999999, 999999, 999999, 0.0, 0);
+    best = std::min({best, l1, l2});
+  }
+  return best;
+}
+
+double BrovaPlacer::estimateWL() const { return _rbplace.evalHPWL(_placement, _hgWDim, true); }
+
+void BrovaPlacer::invalidateNetLens(unsigned cell, std::vector<double>& netLens) const {
+  for (const HGFEdge* e : _hgWDim.getNodeByIdx(cell).edges()) netLens[e->getIndex()] = -1.0;
+}
+
+double calcDistance(const BrovaBin& a, const BrovaBin& b) {
+  const Point pa = a.getCenter(), pb = b.getCenter();
+  return std::fabs(pa.x - pb.x) + std::fabs(pa.y - pb.y);
+}
+
+BrovaBin* BrovaPlacer::findNearestBin(std::vector<BrovaBin*> bins, const BrovaBin& bin, double area,
+                                      unsigned* cell, double* distance) const {
+  *cell = UINT_MAX;
+  *distance = DBL_MAX;
+  BrovaBin* result = nullptr;
+  for (BrovaBin*& entry : bins) {
+    if (entry == nullptr) continue;
+    const double free = entry->_capacity - entry->_totalCellArea;
+    if (free < 1e-6) {
+      entry = nullptr;
+      continue;
+    }
+    const double d = calcDistance(bin, *entry);
+    if (d > *distance) continue;
+    if (area <= free) {
+      result = entry;
+      *cell = UINT_MAX;
+      *distance = d;
+      continue;
+    }
+    unsigned best = UINT_MAX;
+    double bestW = DBL_MAX;
+    for (unsigned c : entry->_cellIds) {
+      if (!_rbplace.isCoreCell(c) || _rbplace.isFixed(c)) continue;
+      const double w = _hgWDim.getNodeWeight(c);
+      if (area - free <= w && w < area && w < bestW) {
+        best = c;
+        bestW = w;
+      }
+    }
+    if (best == UINT_MAX) continue;
+    result = entry;
+    *cell = best;
+    *distance = d;
+  }
+  return result;
+}

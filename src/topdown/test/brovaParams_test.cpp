@@ -1,0 +1,316 @@
+#include "topdown/brovaParams.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tdTestUtil.h"
+
+namespace {
+
+using tdtest::params;
+
+struct MemberCase {
+  std::vector<std::string> args;
+  std::function<bool(const BrovaParameters&)> holds;
+  const char* what;
+};
+
+TEST(BrovaParameters, EmptyCommandLineGivesDefaults) {
+  const BrovaParameters p = params({});
+  EXPECT_EQ(p.stopAtBins, 0u);
+  EXPECT_EQ(p.replaceSmallBins, AtTheEnd);
+  EXPECT_TRUE(p.layerSeeds.empty());
+  EXPECT_EQ(p.fpRepresentation, "SeqPair");
+  EXPECT_EQ(p.verb.forActions, 1u);
+  EXPECT_EQ(p.verb.forMajStats, 1u);
+  EXPECT_TRUE(p.useWtCut && p.useHPWL && p.useFeedback && p.acceleratedFeedback);
+  EXPECT_FALSE(p.splitterParams.honorRgnConstr);
+  EXPECT_EQ(p.splitterParams.branchingFactor, 2u);
+  EXPECT_EQ(p.tivermParams.mlNetThreshold, 0u);
+  EXPECT_EQ(p.endOverlappingLayer, 4294967295u);
+  EXPECT_TRUE(p.useOA.empty());
+}
+
+TEST(BrovaParameters, OptionsToMembers) {
+  const MemberCase cases[] = {
+      {{"-noBrisel", "-brisel"}, [](auto& p) { return !p.useBrisel; }, "brisel order"},
+      {{"-brisel"}, [](auto& p) { return p.useBrisel; }, "brisel"},
+      {{"-noPrePartFix", "-prePartFix"}, [](auto& p) { return !p.prePartFix; }, "prePartFix"},
+      {{"-setLayerSeeds", "3:x:4"},
+       [](auto& p) {
+         return p.layerSeeds == std::vector<unsigned>{3, 0, 4};
+       },
+       "layer seeds 3:x:4"},
+      {{"-setLayerSeeds", "0:1:1"},
+       [](auto& p) {
+         return p.layerSeeds == std::vector<unsigned>{0, 1, 1};
+       },
+       "layer seeds 0:1:1"},
+      {{"-setLayerSeeds", ":5:"},
+       [](auto& p) {
+         return p.layerSeeds == std::vector<unsigned>{0, 5};
+       },
+       "empty piece, final colon"},
+      {{"-tryHarder", "3"},
+       [](auto& p) { return p.splitterParams.branchingFactor == 10; },
+       "tryHarder 3"},
+      {{"-tryHarder", "20"},
+       [](auto& p) { return p.splitterParams.branchingFactor == 21; },
+       "tryHarder 20"},
+      {{"-tryHarder", "1"},
+       [](auto& p) { return p.splitterParams.branchingFactor == 2; },
+       "tryHarder 1"},
+      {{"-faster", "2"}, [](auto& p) { return p.splitterParams.branchingFactor == 1; }, "faster 2"},
+      {{"-branchingFactor", "4", "-tryHarder", "3"},
+       [](auto& p) { return p.splitterParams.branchingFactor == 4; },
+       "branchingFactor wins"},
+      {{"-replaceSmallBins", "atEVERYlayer"},
+       [](auto& p) { return p.replaceSmallBins == AtEveryLayer; },
+       "replace any case"},
+      {{"-replaceSmallBins"},
+       [](auto& p) { return p.replaceSmallBins == AtTheEnd; },
+       "replace without value"},
+      {{"-stopAtBins", "4294967295"},
+       [](auto& p) { return p.stopAtBins == 0; },
+       "unsigned missing value"},
+      {{"-maxAR"}, [](auto& p) { return p.maxAR == 2.0; }, "double without value"},
+      {{"-useHPWL", "-faster"},
+       [](auto& p) { return p.useWtCut && p.useHPWL && !p.useFeedback && !p.acceleratedFeedback; },
+       "useHPWL after faster"},
+      {{"-tryHarder", "-feedback"},
+       [](auto& p) { return p.useFeedback && !p.acceleratedFeedback; },
+       "tryHarder feedback"},
+      {{"-tryHarder", "-feedback", "-noFeedback"},
+       [](auto& p) { return !p.useFeedback && !p.acceleratedFeedback; },
+       "noFeedback"},
+      {{"-useACG"},
+       [](auto& p) { return p.noCOG && p.useQuad && p.splitterParams.useACG; },
+       "useACG"},
+      {{"-useBstarTree", "-useSeqPair"},
+       [](auto& p) { return p.fpRepresentation == "SeqPair"; },
+       "SeqPair wins"},
+      {{"-useBstarTree"}, [](auto& p) { return p.fpRepresentation == "BTree"; }, "BTree"},
+      {{"-fastPlaceBI1ST", "-fastPlaceTrnx"},
+       [](auto& p) {
+         return p.doFastPlaceMoves && p.fastPlaceBI1ST && p.fastPlaceTrnx && !p.fastPlaceHPWL;
+       },
+       "fast place"},
+      {{"-useOA", "lib"},
+       [](auto& p) {
+         return p.oaLibName == "lib" && p.oaCellName == "lib" && p.oaViewName == "lib";
+       },
+       "useOA no slash"},
+      {{"-useOA", "a/b"},
+       [](auto& p) { return p.oaLibName == "a" && p.oaCellName == "b" && p.oaViewName == "b"; },
+       "useOA a/b"},
+      {{"-useOA", "a/b/x/y"},
+       [](auto& p) {
+         return p.oaLibName == "a" && p.oaCellName == "b" && p.oaViewName == "x/y" &&
+                p.useOA == "a/b/x/y";
+       },
+       "useOA a/b/x/y"},
+      {{"-mlNetThreshold", "5"},
+       [](auto& p) { return p.tivermParams.mlNetThreshold == 0; },
+       "net threshold forced"},
+      {{"-prePartFixMargin", "20"},
+       [](auto& p) { return p.prePartFixMargin == 20.0; },
+       "margin stored unchanged"},
+      {{"-ispd05"}, [](auto& p) { return p.fixedMacroOrient && p.snapMacrosToSites; }, "ispd05"},
+      {{"-wtCutThresh", "7", "-noWtCut"},
+       [](auto& p) { return p.useWtCut && p.wtCutThresh == 7 && !p.useHPWL; },
+       "wtCutThresh after noWtCut"},
+      {{"-verb", "2_3_4_5_6"},
+       [](auto& p) { return p.verb.getNumLevels() == 5 && p.verb.forMajStats == 4; },
+       "verb keeps its levels"},
+      {{"--stopAtBins", "100", "+noMS"},
+       [](auto& p) { return p.stopAtBins == 100 && !p.mixedSize; },
+       "option prefixes"},
+      {{"-noRgnConstr"}, [](auto& p) { return !p.splitterParams.honorRgnConstr; }, "noRgnConstr"},
+      {{"-selectSoft", "x.blocks", "-logNetStats", "n.log"},
+       [](auto& p) { return p.selectSoft == "x.blocks" && p.logNetStats == "n.log"; },
+       "strings"},
+  };
+  for (const MemberCase& c : cases) {
+    testing::internal::CaptureStdout();
+    const BrovaParameters p = params(c.args);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(c.holds(p)) << c.what;
+    // The copy the placer keeps is the same.
+    const BrovaParameters copy(p);
+    EXPECT_TRUE(c.holds(copy)) << c.what << " (copy)";
+  }
+}
+
+TEST(BrovaParameters, MetaOptionsAnnounceThemselves) {
+  testing::internal::CaptureStdout();
+  params({"-tryHarder", "3"});
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Meta-Option \"tryHarder 3\" detected:\n  - branching factor set to 10\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("Meta-Option \"tryHarder\" detected:\n  - full feedback enabled\n"),
+            std::string::npos);
+}
+
+TEST(BrovaParameters, HelpPrintsHelpAndReadsNothing) {
+  testing::internal::CaptureStdout();
+  const BrovaParameters p = params({"-help", "-stopAtBins", "100"});
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(p.stopAtBins, 0u);
+  // The sub-sets print their own help first.
+  EXPECT_NE(out.find(" ******* BROVA PARAMETERS HELP *********\n== Top-down parameters ==\n"
+                     "  -verb  Verbosity\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("  -lookAheadFP <bool> \n"), std::string::npos);
+  EXPECT_NE(out.find("  -staticTimingAnalysis\t<double> [ClockPeriod 0.0]\n"), std::string::npos);
+  EXPECT_NE(out.find("  -faster    <unsigned>\n\n"), std::string::npos);
+  EXPECT_EQ(out.substr(out.size() - 2), "\n\n");
+}
+
+struct FatalCase {
+  std::vector<std::string> args;
+  const char* message;
+};
+
+TEST(BrovaParametersDeathTest, BadValuesAreFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const FatalCase cases[] = {
+      {{"-replaceSmallBins", "sometimes"}, "invalid string follows '-replaceSmallBins'"},
+      {{"-safeWS", "1"}, "Safe white space must be larger than min local white space"},
+      {{"-minTol", "30"}, "Default tolerance must be at least as much as minimum tolerance"},
+      {{"-defaultTol", "-1"}, "The default tolerance must be non-negative"},
+      {{"-minTol", "-1"}, "The minimum tolerance must be non-negative"},
+      {{"-defaultRepartTol", "-1"}, "The default repartitioning tolerance must be non-negative"},
+      {{"-minRepartTol", "50"},
+       "Default repartitining tolerance must be at least as much as minimum repartitioning "
+       "tolerance"},
+      {{"-tolCap", "-3"}, "Tolerance cap must be non-negative"},
+      {{"-smallWS", "-1"}, "Small white space must be non-negative"},
+      {{"-ECO", "-WSOracle"}, "WSOracle and ECO mode are currently incompatible together"},
+      {{"-branchingFactor", "0"}, "-branchingFactor must be at least 1"},
+  };
+  for (const FatalCase& c : cases)
+    EXPECT_DEATH(params(c.args), tdtest::literal(c.message)) << c.message;
+}
+
+TEST(BrovaSplitterParams, AcceptedCombinations) {
+  testing::internal::CaptureStderr();
+  BrovaParameters p = params({"-minTol", "30", "-defaultTol", "40"});
+  EXPECT_DOUBLE_EQ(p.splitterParams.minTol, 0.3);
+  p = params({"-smallWS", "10"});
+  EXPECT_DOUBLE_EQ(p.splitterParams.smallWS, 0.025);
+  p = params({"-smallWS", "10", "-uniformWS"});
+  EXPECT_DOUBLE_EQ(p.splitterParams.smallWS, 0.1);
+  p = params({"-ECO", "-5"});
+  EXPECT_TRUE(p.splitterParams.ECO);
+  EXPECT_EQ(p.splitterParams.ecoWS, 0.0);
+  p = params({"-ECO", "12"});
+  EXPECT_DOUBLE_EQ(p.splitterParams.ecoWS, 0.12);
+  p = params({"-constTol", "20"});
+  EXPECT_FALSE(p.splitterParams.wsTolMethod);
+  EXPECT_DOUBLE_EQ(p.splitterParams.defaultTol, 0.2);
+  p = params({"-useNameHier", "::"});
+  EXPECT_TRUE(p.splitterParams.useNameHier);
+  EXPECT_EQ(p.splitterParams.nameHierDelimiter, "::");
+  p = params({"-newFuzzyOnlyRepart"});
+  EXPECT_TRUE(p.splitterParams.newFuzzy && p.splitterParams.newFuzzyOnlyRepart);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("Warning"), std::string::npos) << err;
+}
+
+TEST(BrovaSplitterParams, WhitespaceWarnings) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* warning;  // null: none
+  } cases[] = {
+      {{"-uniformWS", "-safeWS", "5"},
+       "Conflicting options found. uniformWS will override safeWS and minLocalWS"},
+      {{"-uniformWS"}, nullptr},
+      {{"-safeWS", "-2"}, "Negative safe white space disables non uniform white space"},
+      {{"-minLocalWS", "-2", "-safeWS", "-1"},
+       "Negative min local white space disables minimum whitespace checking"},
+      {{"-FPEvadeObstacles"}, "-FPEvadeObstacles is ignored"},
+      {{"-noRowSplits"}, "-noRowSplits is ignored"},
+      {{"-acc"}, "-acc is ignored"},
+      {{"-competition"}, "-competition is ignored"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    const BrovaParameters p = params(c.args);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.warning)
+      EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+    else
+      EXPECT_EQ(err.find("Warning"), std::string::npos) << err;
+    if (c.args[0] == "-uniformWS") {
+      EXPECT_EQ(p.splitterParams.safeWS, -1);
+      EXPECT_EQ(p.splitterParams.minLocalWS, -1);
+    }
+  }
+}
+
+std::string report(const std::vector<std::string>& args) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const BrovaParameters p = params(args);
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  std::ostringstream os;
+  os << p;
+  return os.str();
+}
+
+bool hasLine(const std::string& text, const std::string& line) {
+  for (const std::string& l : zovtest::lines(text))
+    if (l == line) return true;
+  return false;
+}
+
+TEST(BrovaParametersReport, Lines) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {{},
+       {" StopAtBins:   complete placement", " SaveAtBins:   no bin save",
+        " ReplaceSmallBins:  AtTheEnd", " Steiner Tree Evaluator Used: false",
+        " Weighted Terminal Propagation :  true", "   Node Threshold for wtCut : 0",
+        "   Terminal Net Weighting:    true", "     Terminal Net Weighting Exponent:    2",
+        " Floorplanning Representation : SeqPair", "     fixMargin : 20%",
+        "    uniform whitespace: false", "    safeWS     5%", "    minLocalWS 2.5%",
+        "  h-cuts use WS Tolerance Method     ", "---- Brova Parameters     ",
+        "----Bin Splitting Parameters----", "useOA: false", "  termMergeThreshold 0"},
+       {"     Batch Iterated 1 Steiner: false", " Set layer seeds : "}},
+      {{"-constTol", "20"}, {"  h-cuts use constant tolerance 20%"}, {}},
+      {{"-prePartFixMargin", "20"}, {"     fixMargin : 2000%"}, {}},
+      {{"-useBI1ST"},
+       {" Steiner Tree Evaluator Used: true", "     Batch Iterated 1 Steiner: true",
+        "     Trinex            : false"},
+       {}},
+      {{"-setLayerSeeds", "0:1:1"}, {" Set layer seeds : 0:1:1"}, {}},
+      {{"-doOverlapping"}, {" Do overlapping:      true"}, {" StartOverlappingLayer:    0"}},
+      {{"-stopAtBins", "100"}, {" StopAtBins:  100"}, {}},
+      {{"-uniformWS"}, {"    uniform whitespace: true"}, {"    safeWS     5%"}},
+      {{"-termMergeThreshold", "5"}, {"  termMergeThreshold 0.05"}, {}},
+      {{"-useOA", "a/b"}, {"useOA: true", "Lib name: a", "Cell name: b"}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string r = report(c.args);
+    for (const std::string& line : c.present) EXPECT_TRUE(hasLine(r, line)) << "[" << line << "]";
+    for (const std::string& line : c.absent) EXPECT_FALSE(hasLine(r, line)) << "[" << line << "]";
+  }
+}
+
+TEST(BrovaParametersReportDeathTest, UnknownReplacementIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  BrovaParameters p;
+  p.replaceSmallBins = static_cast<SmallBinReplacement>(7);
+  std::ostringstream os;
+  EXPECT_DEATH(os << p, "invalid value for replaceSmallBins");
+}
+
+}  // namespace
