@@ -76,7 +76,7 @@ class BrovaBin {
 
   // --- floorplanning conditions ---
   bool fpCondMet(bool horizontalCut, double& cut);
-  bool fpCondMet_Strict(bool horizontalCut, double& cut);
+  bool fpCondMet_Strict();
 
   // --- vertical cut search ---
   void computePartAreas(double x, std::vector<double>& partCaps) const;
@@ -140,6 +140,16 @@ class BrovaBin {
   void computeCellFigures(double minSpacing, double minHeight);
   void computeMedianCellArea();
   void reportOverCapacity() const;
+  // Composite parts: record as a new bin, then the shared accumulation.
+  void initComposite(const BinList& parts);
+  void addCompositePart(const BrovaBin& part, bool withLists);
+  // Rows of two bins in ascending y, a common row joined.
+  void mergeRowsOf(const BrovaBin& first, const BrovaBin& second);
+  void checkRowVectors() const;
+  // Walk of getNumAdjacentCells*: distinct outside nodes or every entry.
+  unsigned countAdjacentCells(bool distinct) const;
+  // Condition report of fpCondMet and fpCondMet_Strict.
+  void reportFPCondition(const char* lead, const char* text) const;
 };
 
 std::ostream& operator<<(std::ostream& os, const BrovaBin& bin);
