@@ -872,6 +872,21 @@ bool close(double x, double y) { return 0.99 * y < x && x < 1.01 * y; }
 
 }  // namespace
 
+void PartitioningProblemForBrova::mergeNearThetas(double& W0, double& W1, double& Wc) {
+  // Judged on the values before merging.
+  const bool c01 = close(W0, W1), c0c = close(W0, Wc), c1c = close(W1, Wc);
+  if (c01) {
+    if (c0c)
+      W0 = W1 = Wc = (W0 + W1 + Wc) / 3;
+    else
+      W0 = W1 = (W0 + W1) / 2;
+  } else if (c0c) {
+    W0 = Wc = (W0 + Wc) / 2;
+  } else if (c1c) {
+    W1 = Wc = (W1 + Wc) / 2;
+  }
+}
+
 void PartitioningProblemForBrova::computeUnifiedTheto() {
   _edgesVisited.reset(_placerHGraph.getNumEdges());
   zovfatal(_bins.size() == 1, "There should only be 1 bin to be partitioned");
@@ -934,18 +949,7 @@ void PartitioningProblemForBrova::computeUnifiedTheto() {
         Wc = std::min({D + S1, D + S0, Sc});
         W0 = std::min(Wc, S0);
         W1 = std::min(Wc, S1);
-        const bool c01 = close(W0, W1), c0c = close(W0, Wc), c1c = close(W1, Wc);
-        if (c01) {
-          if (c0c) {
-            W0 = W1 = Wc = (W0 + W1 + Wc) / 3;
-          } else {
-            W0 = W1 = (W0 + W1) / 2;
-          }
-        } else if (c0c) {
-          W0 = Wc = (W0 + Wc) / 2;
-        } else if (c1c) {
-          W1 = Wc = (W1 + Wc) / 2;
-        }
+        mergeNearThetas(W0, W1, Wc);
       }
       _weights[net].assign({W0, W1, Wc});
     }

@@ -88,6 +88,13 @@ class PartitioningProblemForBrova : public PartitioningProblem {
   void setBuffer();
   void fixCellsUsingIntermediatePlacement();
 
+  // Target, maximum and minimum cell area of part p.
+  double& target(unsigned p) { return _capacityTable[p][0]; }
+  double& maxCap(unsigned p) { return (*_maxCapacities)[p][0]; }
+  double& minCap(unsigned p) { return (*_minCapacities)[p][0]; }
+  // Values within 1 % of each other become their mean (W0, W1 first).
+  static void mergeNearThetas(double& W0, double& W1, double& Wc);
+
   // The problem node of a netlist cell (UINT_MAX when it has none).
   unsigned localNodeOf(unsigned cell) const;
 
@@ -126,9 +133,6 @@ class PartitioningProblemForBrova : public PartitioningProblem {
   void setOneBinPartitions(bool horizontal);
   // Empty capacity tables of two parts, one weight.
   void makeCapacityTables();
-  double& target(unsigned p) { return _capacityTable[p][0]; }
-  double& maxCap(unsigned p) { return (*_maxCapacities)[p][0]; }
-  double& minCap(unsigned p) { return (*_minCapacities)[p][0]; }
   double binCellArea() const;
   double binWhitespace() const;
   bool smallWhitespace() const;

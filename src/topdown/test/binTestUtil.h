@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,10 +24,13 @@ struct World {
   std::unique_ptr<BrovaPlacer> placer;
 
   // Obstacles cut the rows before the placer is set up.
+  // `prepare` edits the design (regions, weights) before the placer exists.
   explicit World(const tdtest::Design& d, std::vector<std::string> opts = {},
-                 const std::vector<BBox>& obstacles = {}) {
+                 const std::vector<BBox>& obstacles = {},
+                 const std::function<void(RBPlacement&)>& prepare = {}) {
     rbp = tdtest::load(d.write(dir));
     for (const BBox& b : obstacles) rbp->addObstacle(b);
+    if (prepare) prepare(*rbp);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     placer =
