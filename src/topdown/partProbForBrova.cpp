@@ -599,6 +599,8 @@ SubHGraphForBrova* PartitioningProblemForBrova::startSubHGraph(const std::vector
   if (_localOfCell.size() < _placerHGraph.getNumNodes())
     _localOfCell.resize(_placerHGraph.getNumNodes(), UINT_MAX);
   graph->_nodeMap.reserve(n);
+  // Roughly one net per cell; growing the net map rehashes it repeatedly.
+  graph->_edgeMap.reserve(std::min<std::size_t>(_placerHGraph.getNumEdges(), 2 * std::size_t(n)));
   for (unsigned k = 0; k < n; ++k) {
     const unsigned c = cells[k];
     zovfatal(c < _placerHGraph.getNumNodes(), "Cell " << c << " of a bin is not in the netlist of "
