@@ -296,3 +296,33 @@ void PartitioningProblemForBrova::oracleStep() {
   target(1) = A - target(0);
   setTolerance(_placer.getParams().splitterParams.WSOracleTol);
 }
+
+// --- derived copy ---
+
+PartitioningProblemForBrova::PartitioningProblemForBrova(PartitioningProblemForBrova& source,
+                                                         bool /*unused*/)
+    : _bins{source._bins.at(0)},
+      _placerHGraph(source._placerHGraph),
+      _cellToBin(source._cellToBin),
+      _placer(source._placer),
+      _numPartRows(source._numPartRows),
+      _numPartCols(source._numPartCols),
+      _lowWhitespace(source._lowWhitespace),
+      _fixedTolerance(source._fixedTolerance),
+      _toleranceRaised(source._toleranceRaised),
+      _splitRow(source._splitRow),
+      _splitPoint(source._splitPoint),
+      _part0Capacity(source._part0Capacity),
+      _verbosity(source._verbosity),
+      _isRepartition(source._isRepartition) {
+  makeCapacityTables();
+  _capacityTable = source._capacityTable;
+  *_maxCapacities = *source._maxCapacities;
+  *_minCapacities = *source._minCapacities;
+  *_totalWeight = *source._totalWeight;
+  _partitionBoxes = source._partitionBoxes;
+  _partitions = &_partitionBoxes;
+  _setPartitionCenters();
+  buildShredHGraph(source);
+  _ownsData = source._ownsData;
+}

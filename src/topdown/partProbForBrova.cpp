@@ -618,6 +618,10 @@ void PartitioningProblemForBrova::finishSubHGraph(SubHGraphForBrova* graph,
                                                   const std::vector<unsigned>& cells) {
   for (unsigned c : cells) _localOfCell[c] = UINT_MAX;
   graph->finalize();
+  setPartTerminals(graph->getNumNodes());
+}
+
+void PartitioningProblemForBrova::setPartTerminals(unsigned numNodes) {
   const BBox& P0 = _partitionBoxes[0];
   const BBox& P1 = _partitionBoxes[1];
   _termToBlock = {0, 1};
@@ -625,7 +629,7 @@ void PartitioningProblemForBrova::finishSubHGraph(SubHGraphForBrova* graph,
   _terminalToBlock = &_termToBlock;
   _padBlocks = &_pads;
   _setPadBlockCenters();
-  _fixed = std::make_unique<Partitioning>(graph->getNumNodes(), kFree);
+  _fixed = std::make_unique<Partitioning>(numNodes, kFree);
   (*_fixed)[0] = kPart0;
   (*_fixed)[1] = kPart1;
   _fixedConstr = _fixed.get();
@@ -1237,4 +1241,61 @@ void PartitioningProblemForBrova::fixCellsUsingIntermediatePlacement() {
       if (fixOne(byU[i].second, highPart)) ++done;
     }
   }
+}
+
+// --- shredded copy ---
+
+void PartitioningProblemForBrova::buildShredHGraph(PartitioningProblemForBrova& from) {
+  zovfatal(from._ownsSubHGraph && from._subHGraph != nullptr,
+           "A shredded copy needs a problem with a sub-hypergraph of its own");
+  _numNets = _numEssNets = _numPins = _numEssPins = 0;
+  _edgesVisited.reset(_placerHGraph.getNumEdges());
+  const auto& source = static_cast<const SubHGraph&>(*from._subHGraph);
+  const double A = 0.1 * getTolerance(0) * (_capacityTable[0][0] + _capacityTable[1][0]);
+  const double s = A / 2;
+  // Without a positive shred size no cell is shredded.
+  auto sideOf = [&](double weight) -> unsigned {
+    if (!(s > 0.0) || !(weight > A)) return 1;
+    return static_cast<unsigned>(std::ceil(std::sqrt(weight) / s));
+  };
+  const std::vector<unsigned> cells = problemCells();
+  std::size_t numNodes = 0;
+  for (unsigned c : cells) {
+    const unsigned m = sideOf(_placerHGraph.getNodeWeight(c));
+    numNodes += std::size_t(m) * m;
+  }
+  zovfatal(numNodes < UINT_MAX - 2, "Too many shreds: " << numNodes);
+  auto* graph = new SubHGraphForBrova(2, static_cast<unsigned>(numNodes), UINT_MAX);
+  _subHGraph = graph;
+  _ownsSubHGraph = true;
+  _hgraph = graph;
+  unsigned next = 2;
+  for (unsigned c : cells) {
+    const double w = _placerHGraph.getNodeWeight(c);
+    const unsigned m = sideOf(w);
+    const unsigned shreds = m * m;
+    for (unsigned k = 0; k < shreds; ++k, ++next) {
+      graph->setWeight(next, m == 1 ? w : s * s);
+      graph->_nodeMapping[next] = c;
+    }
+    graph->_nodeMap[c] = next - 1;
+  }
+  for (const HGFEdge* e : source.edges()) {
+    HGFEdge& ne = graph->addEdge(e->getWeight());
+    unsigned n = 0;
+    for (const HGFNode* pin : e->nodes()) {
+      const unsigned i = pin->getIndex();
+      if (i < 2) continue;
+      const auto it = graph->_nodeMap.find(source._nodeMapping[i]);
+      if (it == graph->_nodeMap.end()) continue;
+      graph->addSrcSnk(graph->getNodeByIdx(it->second), ne);
+      ++n;
+    }
+    ++_numNets;
+    ++_numEssNets;
+    _numPins += n;
+    _numEssPins += n;
+  }
+  graph->finalize();
+  setPartTerminals(graph->getNumNodes());
 }

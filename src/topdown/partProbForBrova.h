@@ -32,6 +32,9 @@ class PartitioningProblemForBrova : public PartitioningProblem {
   PartitioningProblemForBrova(const std::vector<const BrovaBin*>& bins, const HGraphFixed& hgraph,
                               const BrovaPlacer& placer, const std::vector<BrovaBin*>& cellToBin,
                               const std::vector<double>& partDims, Verbosity verb);
+  // Over the source's first bin, with a shredded copy of its hypergraph and
+  // its capacities; no solution buffer. The flag is not used.
+  PartitioningProblemForBrova(PartitioningProblemForBrova& source, bool unused);
   PartitioningProblemForBrova(const PartitioningProblemForBrova&) = delete;
   PartitioningProblemForBrova& operator=(const PartitioningProblemForBrova&) = delete;
   ~PartitioningProblemForBrova() override;
@@ -81,6 +84,10 @@ class PartitioningProblemForBrova : public PartitioningProblem {
   double addEdgePropagateTerminalsReweight(SubHGraphForBrova* graph, unsigned net,
                                            const std::vector<unsigned>& binNodes, bool toPart0,
                                            bool toPart1, double factor);
+
+  // Large cells become square grids of shreds; the nets of `from`'s
+  // sub-hypergraph join the nodes of their cells.
+  void buildShredHGraph(PartitioningProblemForBrova& from);
 
   // --- two-bin dimensions, solution buffer, pre-fixing ---
   void setPartDims();
@@ -162,6 +169,8 @@ class PartitioningProblemForBrova : public PartitioningProblem {
   void useWholeNetlist(const Boundaries& b);
   SubHGraphForBrova* startSubHGraph(const std::vector<unsigned>& cells);
   void finishSubHGraph(SubHGraphForBrova* graph, const std::vector<unsigned>& cells);
+  // Part terminals of an own sub-hypergraph: blocks, pads, fixed masks.
+  void setPartTerminals(unsigned numNodes);
   void groupRegionPass(bool honorGroups, const std::vector<unsigned>& cells);
   bool inProblemBins(unsigned node) const;
   void printCapacityTable(bool portions, const std::vector<double>& dims) const;

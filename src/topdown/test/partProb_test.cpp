@@ -480,6 +480,32 @@ TEST(BinProblem, OneRowBinAndZeroAreaCells) {
   EXPECT_DOUBLE_EQ(p->target(0), 50);
 }
 
+TEST(BinProblem, ShreddedCopySplitsLargeCells) {
+  Design d = grid(4, {{"c0", 10, 10}, {"c1", 1, 10}});
+  d.nets = {{{"c0"}, {"c1"}}};
+  World w(d, {"-noWtCut"});
+  BrovaBin& root = w.root();
+  auto p = build(w, root, hCut(root, 2));
+  p->setTolerance(0.2);  // A = 0.1 x 0.2 x 110 = 2.2: shreds of 1.1 x 1.1
+  Problem copy(*p, false);
+  const HGraphFixed& g = copy.getHGraph();
+  EXPECT_TRUE(copy._ownsSubHGraph);
+  ASSERT_EQ(g.getNumNodes(), 2u + 100 + 9);  // 10 x 10 and 3 x 3 shreds
+  EXPECT_EQ(g.getNumTerminals(), 2u);
+  // Shreds in the bin's cell order; a cell maps to its last shred.
+  const bool c0First = root._cellIds[0] == w.id("c0");
+  EXPECT_EQ(copy.localNodeOf(w.id("c0")), c0First ? 101u : 110u);
+  EXPECT_EQ(copy.localNodeOf(w.id("c1")), c0First ? 110u : 10u);
+  EXPECT_DOUBLE_EQ(g.getNodeWeight(copy.localNodeOf(w.id("c0"))), 1.1 * 1.1);
+  ASSERT_EQ(g.getNumEdges(), 1u);
+  EXPECT_EQ(g.getEdgeByIdx(0).getDegree(), 2u);
+  EXPECT_EQ(copy.getFixedConstr()[0], PartitionIds(1u));
+  EXPECT_EQ(copy.getFixedConstr()[1], PartitionIds(2u));
+  EXPECT_DOUBLE_EQ(copy.target(0), p->target(0));
+  EXPECT_DOUBLE_EQ(copy.maxCap(1), p->maxCap(1));
+  EXPECT_EQ(copy._splitRow, 2u);
+}
+
 TEST(BinProblem, TwoBinProblemsTakeExactlyTwoOrderedBins) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   World w(grid(10, bintest::cells(80, 10)));
