@@ -141,6 +141,13 @@ PartitioningProblemForBrova::~PartitioningProblemForBrova() {
   }
   _subHGraph = nullptr;
   _hgraph = nullptr;
+  // The problem frees the buffer it holds now: splitters swap buffers
+  // between problems.
+  PartitioningBuffer* held = _solnBuffers;
+  if (held != _buffer.get()) {
+    static_cast<void>(_buffer.release());
+    delete held;
+  }
   _solnBuffers = nullptr;
   _fixedConstr = nullptr;
   _partitions = nullptr;

@@ -266,6 +266,24 @@ TEST(BrovaBinComposite, SiblingsMergedIntoAColumnGetTheParentsName) {
   merged.unLinkNeighbors();
 }
 
+TEST(BrovaBinComposite, RootChildrenMergedAgainAreTheRoot) {
+  World w(rowsDesign(5, bintest::cells(4)));
+  const BrovaBin& root = w.root();
+  auto up = w.bin({w.id("c0"), w.id("c1")}, BBox(0, 20, 100, 50), "BIN_H0");
+  auto lo = w.bin({w.id("c2"), w.id("c3")}, BBox(0, 0, 100, 20), "BIN_H1");
+  up->_below = {lo.get()};
+  up->linkNeighbors();
+  BrovaBin::BinList parts{up.get(), lo.get()};
+  BrovaBin merged(parts, 1);
+  EXPECT_EQ(merged._name, "BIN");
+  EXPECT_EQ(merged._capacity, root._capacity);
+  EXPECT_EQ(merged._numSites, root._numSites);
+  EXPECT_EQ(merged._bbox, root._bbox);
+  EXPECT_EQ(merged._totalCellArea, root._totalCellArea);
+  EXPECT_EQ(merged._medianCellArea, root._medianCellArea);
+  EXPECT_TRUE(merged._above.empty() && merged._below.empty());
+}
+
 TEST(BrovaBinComposite, RowsOfTwoBinsSideBySideAreJoined) {
   World w(rowsDesign(2, bintest::cells(2)));
   auto l = w.bin({w.id("c0")}, BBox(0, 0, 50, 20), "X_V0");

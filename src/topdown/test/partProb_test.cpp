@@ -506,6 +506,26 @@ TEST(BinProblem, ShreddedCopySplitsLargeCells) {
   EXPECT_EQ(copy._splitRow, 2u);
 }
 
+TEST(BinProblem, SwappedBuffersBelongToTheirHolders) {
+  World w(grid(4, bintest::cells(6)));
+  BrovaBin& root = w.root();
+  PartitioningBuffer* aBuf = nullptr;
+  {
+    auto a = build(w, root, hCut(root, 2, Medium));
+    auto b = build(w, root, hCut(root, 1, Medium));
+    aBuf = &a->getSolnBuffers();
+    PartitioningBuffer* bBuf = &b->getSolnBuffers();
+    EXPECT_EQ(a->swapOutSolnBuffers(bBuf), aBuf);
+    EXPECT_EQ(b->swapOutSolnBuffers(aBuf), bBuf);
+    (*aBuf)[0][2] = 1u;  // each problem frees the buffer it holds at the end
+  }
+  auto c = build(w, root, hCut(root, 2, Medium));
+  auto* own = new PartitioningBuffer(c->getHGraph().getNumNodes(), 1);
+  PartitioningBuffer* original = c->swapOutSolnBuffers(own);
+  c.reset();
+  delete original;  // the caller's after the swap
+}
+
 TEST(BinProblem, TwoBinProblemsTakeExactlyTwoOrderedBins) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   World w(grid(10, bintest::cells(80, 10)));
