@@ -261,6 +261,20 @@ TEST(BinProblemHypergraph, OutsidePinsGoByTheFuzzyBand) {
   EXPECT_EQ(p->getFixedConstr()[2], PartitionIds(3u));
 }
 
+TEST(BinProblemHypergraph, TerminalsGoByTheCutLine) {
+  Design d = grid(10, bintest::cells(1));
+  for (double y : {51.0, 49.0, 50.0})
+    d.nodes.push_back({"t" + std::to_string(int(y)), 0, 0, true, 20, y, true});
+  d.nets = {{{"c0"}, {"t51"}}, {{"c0"}, {"t49"}}, {{"c0"}, {"t50"}}};
+  World w(d, {"-noWtCut"});
+  w.placer->_params.useActualPinLocs = false;
+  auto p = build(w, w.root(), hCut(w.root(), 5));
+  const auto v = nets(*p);
+  ASSERT_EQ(v.size(), 2u);  // the terminal on the cut drops its net
+  EXPECT_EQ(v[0].pins, (std::vector<unsigned>{w.id("c0"), 1000000}));
+  EXPECT_EQ(v[1].pins, (std::vector<unsigned>{w.id("c0"), 1000001}));
+}
+
 TEST(BinProblemHypergraph, UnweightedNetsUpToOneHundredPins) {
   Design d = grid(10, bintest::cells(101));
   std::vector<tdtest::Pin> hundred, all;
