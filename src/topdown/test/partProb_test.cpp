@@ -576,6 +576,25 @@ TEST(BinProblem, TwoBinProblemsTakeExactlyTwoOrderedBins) {
                "bins w/ horizontal overlap");
 }
 
+TEST(BinProblem, NewFuzzyBandOfATwoBinProblemFollowsTheMinimumCapacities) {
+  Design d = grid(10, bintest::cells(51, 10));
+  d.nets = {{{"c0"}, {"c50"}}};
+  for (bool newFuzzy : {false, true}) {
+    World w(d);
+    w.placer->_params.splitterParams.newFuzzy = newFuzzy;
+    std::vector<unsigned> a, b;
+    for (unsigned i = 0; i < 50; ++i) (i < 25 ? a : b).push_back(w.id("c" + std::to_string(i)));
+    auto A = w.bin(a, BBox(0, 50, 100, 100), "A");
+    auto B = w.bin(b, BBox(0, 0, 100, 50), "B");
+    w.own(*A);
+    w.own(*B);
+    // Between the default band (35 .. 65); on the new one (both at 50).
+    w.placer->_placement[w.id("c50")] = Point(20, 60);
+    Problem p({A.get(), B.get()}, w.hg(), *w.placer, w.placer->getCell2Bin(), Verbosity("0_0_0"));
+    EXPECT_EQ(p.getHGraph().getNumEdges(), newFuzzy ? 1u : 0u) << newFuzzy;
+  }
+}
+
 TEST(BinProblem, PortionsOfATwoBinProblem) {
   World w(grid(10, bintest::cells(20, 10)));
   std::vector<unsigned> a, b;
