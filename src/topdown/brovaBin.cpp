@@ -689,8 +689,8 @@ bool BrovaBin::fpCondMet(bool horizontalCut, double& cut) {
     cw = W;
     ch = cut - _bbox.yMin;
   } else {
-    const double s = _coreRows.empty() ? 1.0 : _coreRows[0]->getSiteSpacing();
-    cut = std::nearbyint(centre.x / s) * s;
+    const double s = _coreRows.empty() ? 0.0 : _coreRows[0]->getSiteSpacing();
+    cut = s > 0.0 ? std::nearbyint(centre.x / s) * s : centre.x;
     cw = 0.5 * W;
     ch = H;
   }
@@ -824,7 +824,7 @@ void BrovaBin::computePartAreas(double x, std::vector<double>& partCaps) const {
   ends.push_back(_bbox.xMax + 100);
   std::sort(starts.begin(), starts.end());
   std::sort(ends.begin(), ends.end());
-  if (x >= _bbox.xMin) {
+  if (x >= _bbox.xMin && sigma > 0.0) {
     // Coverage at p: stretches with start < p <= end; the site area left of
     // p is unit x the coverage summed over the positions up to p.
     std::size_t si = 0, ei = 0;

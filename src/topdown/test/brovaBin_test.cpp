@@ -422,3 +422,21 @@ TEST(BrovaBinFloorplanning, StrictTestKeepsLargestAndRunnerUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BrovaBinPartAreas, SiteAreaLeftOfAVerticalCut) {
+  World w(rowsDesign(3, bintest::cells(2)), {}, {BBox(20, 10, 35, 20), BBox(60, 0, 61, 30)});
+  const BrovaBin& root = w.root();
+  std::vector<double> caps(2);
+  root.computePartAreas(-5, caps);
+  EXPECT_EQ(caps[0], 0.0);
+  EXPECT_EQ(caps[1], root._capacity);
+  for (int x = 0; x <= 100; x += 7) {
+    root.computePartAreas(x, caps);
+    EXPECT_DOUBLE_EQ(caps[0], root.getContainedAreaInBBox(BBox(0, 0, x, 30))) << x;
+    EXPECT_DOUBLE_EQ(caps[0] + caps[1], root._capacity) << x;
+  }
+}
+
+}  // namespace
