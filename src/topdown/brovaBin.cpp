@@ -22,6 +22,14 @@ struct CompareCellIdsByArea {
   }
 };
 
+// Whole units of `unit` that cover `len`. A quotient that misses a whole
+// number only by rounding (11.21 / 0.19) is that number, not one more.
+double coveringUnits(double len, double unit) {
+  const double q = len / unit;
+  const double r = std::round(q);
+  return equalDouble(q, r) ? r : std::ceil(q);
+}
+
 }  // namespace
 
 BrovaBin::BrovaBin(const std::vector<unsigned>& cells, const HGraphWDimensions& hgraph,
@@ -110,7 +118,7 @@ void BrovaBin::computeCellFigures(double minSpacing, double minHeight) {
     const double h = _hgraph->getNodeHeight(id);
     double area = w * h;
     if (haveGrid) {
-      area = std::ceil(w / minSpacing) * minSpacing * std::ceil(h / minHeight) * minHeight;
+      area = coveringUnits(w, minSpacing) * minSpacing * coveringUnits(h, minHeight) * minHeight;
       weights.setWeight(id, area);
     }
     _totalCellArea += area;

@@ -109,11 +109,11 @@ class BrovaPlacer {
   void setupAndCheck();
   void brovaPreMainLoop(unsigned& stopAtBins, unsigned& saveAtBins, bool& moreLayers,
                         bool& binsNotSaved);
-  // The four loop variables that brovaPreMainLoop filled.
+  // Loop limits that brovaPreMainLoop filled.
   unsigned getStopAtBins() const { return _stopAtBins; }
   unsigned getSaveAtBins() const { return _saveAtBins; }
 
-  // --- bin refinement (splitting issue) ---
+  // --- bin refinement ---
   bool refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins, AllowedPartDir allowedDir,
                  unsigned minCellsToSplit, bool congestionCtl);
 

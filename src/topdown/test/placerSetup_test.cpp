@@ -179,6 +179,19 @@ TEST(PlacerSetup, MixedSizeMarksTallNodesAsMacros) {
   }
 }
 
+TEST(PlacerSetup, WithoutMixedSizeNothingIsAMacroAndNoSoftFileIsRead) {
+  zovtest::ScratchDir dir;
+  auto rbp = tdtest::load(macroDesign().write(dir));
+  HGraphWDimensions& hg = rbp->getHGraph();
+  // The loader marks macros itself: start from none to see what set-up adds.
+  std::fill(hg._isMacro.begin(), hg._isMacro.end(), false);
+  // The -selectSoft file does not exist: reading it would be fatal.
+  auto placer = setUp(*rbp, quiet({"-noMS", "-selectSoft", dir / "missing.blocks"}));
+  for (unsigned i = 0; i < hg.getNumNodes(); ++i) EXPECT_FALSE(hg.isNodeMacro(i)) << i;
+  auto mixed = setUp(*rbp, quiet());
+  EXPECT_TRUE(hg.isNodeMacro(tdtest::nodeIndex(*rbp, "m0")));
+}
+
 TEST(PlacerSetupDeathTest, BadInputIsReported) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   zovtest::ScratchDir dir;
