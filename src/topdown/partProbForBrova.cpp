@@ -650,12 +650,13 @@ double PartitioningProblemForBrova::addEdgePropagateTerminalsReweight(
   graph->_edgeMap[net] = e.getIndex();
   if (graph->_edgeMapping && e.getIndex() < graph->_edgeMapping->getSourceSize())
     (*graph->_edgeMapping)[e.getIndex()] = net;
-  if (toPart0) graph->addSrcSnk(graph->getNodeByIdx(0), e);
-  if (toPart1) graph->addSrcSnk(graph->getNodeByIdx(1), e);
+  const unsigned edge = e.getIndex();
+  if (toPart0) graph->addPin(0, edge);
+  if (toPart1) graph->addPin(1, edge);
   for (unsigned c : binNodes) {
     const unsigned local = c < _localOfCell.size() ? _localOfCell[c] : UINT_MAX;
     zovfatal(local != UINT_MAX, "Cell " << c << " of net " << net << " is not in the problem");
-    graph->addSrcSnk(graph->getNodeByIdx(local), e);
+    graph->addPin(local, edge);
   }
   e.setWeight(e.getWeight() * factor);
   return e.getWeight();
@@ -1288,7 +1289,7 @@ void PartitioningProblemForBrova::buildShredHGraph(PartitioningProblemForBrova& 
       if (i < 2) continue;
       const auto it = graph->_nodeMap.find(source._nodeMapping[i]);
       if (it == graph->_nodeMap.end()) continue;
-      graph->addSrcSnk(graph->getNodeByIdx(it->second), ne);
+      graph->addPin(it->second, ne.getIndex());
       ++n;
     }
     ++_numNets;

@@ -12,6 +12,9 @@ class SubHGraphForBrova : public SubHGraph {
   // first with weight 0; numEdges UINT_MAX: no local-to-parent net vector.
   SubHGraphForBrova(unsigned numTerminals, unsigned numNonTerminals, unsigned numEdges);
   ~SubHGraphForBrova() override;
+
+  // A source-sink pin by indices (no node object is touched).
+  void addPin(unsigned node, unsigned edge) { addPendingPin(RelSrcSnk, node, edge); }
 };
 
 #endif
