@@ -42,7 +42,8 @@ TEST(FpOptions, EdgeCases) {
     std::vector<const char*> args;
     void (*check)(const Command_Line&);
   } cases[] = {
-      {{"-s", "7"}, [](const Command_Line& c) {
+      {{"-s", "7"},
+       [](const Command_Line& c) {
          EXPECT_FALSE(c.getSeed);
          EXPECT_EQ(c.seed, 7);
        }},
@@ -53,32 +54,39 @@ TEST(FpOptions, EdgeCases) {
          EXPECT_EQ(c.startTime, 100.f);
          EXPECT_EQ(c.timeInit, 500.f);
        }},
-      {{"-AR", "1.5"}, [](const Command_Line& c) {
+      {{"-AR", "1.5"},
+       [](const Command_Line& c) {
          EXPECT_EQ(c.reqdAR, 1.5f);
          EXPECT_FALSE(c.scaleTerms);
        }},
-      {{"--noScaleTerms"}, [](const Command_Line& c) {
+      {{"--noScaleTerms"},
+       [](const Command_Line& c) {
          EXPECT_EQ(c.reqdAR, -9999.f);
          EXPECT_FALSE(c.scaleTerms);
        }},
       {{"-minWL", "-wireWeight", "0"}, [](const Command_Line& c) { EXPECT_FALSE(c.minWL); }},
-      {{"-minWL", "-wireWeight", "0.2"}, [](const Command_Line& c) {
+      {{"-minWL", "-wireWeight", "0.2"},
+       [](const Command_Line& c) {
          EXPECT_TRUE(c.minWL);
          EXPECT_EQ(c.wireWeight, 0.2f);
        }},
-      {{"-areaWeight", "1", "-wireWeight", "0"}, [](const Command_Line& c) {
+      {{"-areaWeight", "1", "-wireWeight", "0"},
+       [](const Command_Line& c) {
          EXPECT_EQ(c.areaWeight, 1.f);
          EXPECT_EQ(c.wireWeight, 0.f);
        }},
-      {{"-AR", "-1.29384756657"}, [](const Command_Line& c) {
+      {{"-AR", "-1.29384756657"},
+       [](const Command_Line& c) {
          EXPECT_EQ(c.reqdAR, -9999.f);
          EXPECT_TRUE(c.scaleTerms);
        }},
-      {{"+T", "2.5"}, [](const Command_Line& c) {
+      {{"+T", "2.5"},
+       [](const Command_Line& c) {
          EXPECT_TRUE(c.timeLimitGiven);
          EXPECT_EQ(c.timeLimit, 2.5f);
        }},
-      {{"-plotNoNets", "-FPrep", "SeqPair", "-f", "x/y"}, [](const Command_Line& c) {
+      {{"-plotNoNets", "-FPrep", "SeqPair", "-f", "x/y"},
+       [](const Command_Line& c) {
          EXPECT_TRUE(c.plot);
          EXPECT_TRUE(c.plotNoNets);
          EXPECT_EQ(c.FPrep, "SeqPair");
