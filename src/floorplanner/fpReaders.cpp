@@ -41,8 +41,11 @@ class Lexer {
     zovfatalNow(_file << ":" << _line << ": " << msg << "\n");
   }
 
+  // White space within a line (blanks, tabs, vertical tabs, form feeds).
   void skipBlanks() {
-    while (!eof() && (_t[_p] == ' ' || _t[_p] == '\t')) ++_p;
+    while (!eof() && _t[_p] != '\n' && _t[_p] != '\r' &&
+           std::isspace(static_cast<unsigned char>(_t[_p])))
+      ++_p;
   }
   bool atEol() {
     skipBlanks();

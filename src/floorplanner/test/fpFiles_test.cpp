@@ -205,6 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadCase{"missingcount", "X\nNumSoftRectangularBlocks : 1\n", nullptr, nullptr,
                 "bad_missingcount.blocks:3: missing NumHardRectilinearBlocks"},
+        BadCase{"formfeed",
+                "X\nNumSoftRectangularBlocks : 0\nNumHardRectilinearBlocks : 0\n\f \v\x01\n",
+                nullptr, nullptr, "bad_formfeed.blocks:5: missing NumTerminals"},
         BadCase{"badnum",
                 "X\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 0\n"
                 "NumTerminals : 0\n\na softrectangular 1x 1 1\n",
