@@ -16,6 +16,23 @@ namespace dovrelfp {
 
 class DB {
  public:
+  // Directions in which every block slides on its own, for packToCorner.
+  enum Corner {
+    BOTTOM,
+    TOP,
+    LEFT,
+    RIGHT,
+    BOTTOM_LEFT,
+    BOTTOM_RIGHT,
+    TOP_LEFT,
+    TOP_RIGHT,
+    LEFT_BOTTOM,
+    RIGHT_BOTTOM,
+    LEFT_TOP,
+    RIGHT_TOP
+  };
+  static const char* toString(int corner);
+
   // Reads <base>.blocks, <base>.pl, <base>.nets and <base>.wts.
   explicit DB(const char* baseName);
   DB();
@@ -78,6 +95,10 @@ class DB {
   void setSiteSpacing(float s) { _siteSpacing = s; }
   void expandDesign(float maxX, float maxY);
   float reduceCoreCellsArea(float layoutArea, float maxWS);
+  // Block locations after every block slides towards the corner.
+  void packToCorner(int corner, std::vector<float>& xs, std::vector<float>& ys) const;
+  // Repeatedly moves the design to the best of the twelve slides.
+  void cornerOptimizeDesign(bool scaleTerms, bool minWL);
   void saveInBestCopy();
   void saveBestCopyPl(const char* baseName) const;
 
@@ -87,6 +108,9 @@ class DB {
   void save(const char* baseName) const;
   void saveNets(const char* baseName) const;
   void saveWts(const char* baseName) const;
+  // A gnuplot script of the blocks, optionally with slacks, nets and names.
+  void plot(const char* fileName, float area, float whitespace, float aspectRatio, float time,
+            float HPWL, bool plotSlacks, bool plotNets, bool plotNames) const;
 
   const BBox& getTermBBox() const { return _termBBox; }
   const std::vector<Point>& getScaledTermLocs() const { return _scaledTermLocs; }

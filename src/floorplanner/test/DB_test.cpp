@@ -260,3 +260,29 @@ TEST(FpDB, CompressingCopyMergesSimpleNets) {
   EXPECT_EQ(plain.getNets()->_nets.size(), 4u);
   EXPECT_EQ(plain.getNets()->getIdxFrmName("keep"), 3);
 }
+
+TEST(FpDB, CornerSlides) {
+  // a sits on b's right half; c stands alone to the right.
+  DB db;
+  addBlock(db, "a", 2, 2, 3, 5);
+  addBlock(db, "b", 4, 2, 2, 1);
+  addBlock(db, "c", 1, 1, 9, 4);
+  finish(db);
+  std::vector<float> xs, ys;
+  db.packToCorner(DB::BOTTOM, xs, ys);
+  EXPECT_EQ(ys, (std::vector<float>{3, 1, 1}));
+  db.packToCorner(DB::LEFT, xs, ys);
+  EXPECT_EQ(xs, (std::vector<float>{2, 2, 2}));
+  db.packToCorner(DB::BOTTOM_LEFT, xs, ys);
+  EXPECT_EQ(xs, (std::vector<float>{2, 2, 6}));
+  EXPECT_EQ(ys, (std::vector<float>{3, 1, 1}));
+  EXPECT_STREQ(DB::toString(DB::RIGHT_TOP), "right-top");
+  EXPECT_STREQ(DB::toString(12), "INVALID CORNER");
+  testing::internal::CaptureStdout();
+  const float before = db.evalArea();
+  db.cornerOptimizeDesign(false, false);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_LT(db.evalArea(), before);
+  EXPECT_NE(out.find("Original Area: 48"), std::string::npos) << out;
+  EXPECT_NE(out.find("final Area: "), std::string::npos);
+}

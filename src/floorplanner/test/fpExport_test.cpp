@@ -137,3 +137,19 @@ TEST(FpExport, RefusesToOverwriteItsInput) {
       "export would overwrite the input file self\\.");
   EXPECT_EQ(readText("self.nets"), "X\nNumNets : 0\nNumPins : 0\n");
 }
+
+TEST(FpExport, PlotEscapesNames) {
+  DB db;
+  addBlock(db, "it's", 2, 4, 1, 1);
+  addBlock(db, "b", 2, 2, 5, 1);
+  addNet(db, {{"it's", 0.5f, 0}, {"b"}});
+  finish(db);
+  quiet([&] { db.plot("fp.plt", 8.f, 12.5f, 1.f, 0.5f, 4.f, true, true, true); });
+  const std::string s = readText("fp.plt");
+  EXPECT_NE(s.find("set title ' fp.plt area= 8 WS= 12.5% AR= 1 time= 0.5s HPWL= 4'"),
+            std::string::npos);
+  EXPECT_NE(s.find("set label 'it''s(0)' at 1.5 , 2"), std::string::npos) << s;
+  EXPECT_NE(s.find("set label \"x 0\""), std::string::npos);
+  EXPECT_NE(s.find("plot '-' w l, '-' w l\n1 1\n3 1\n3 5\n1 5\n1 1\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("3 3\n6 2\n"), std::string::npos);
+}
