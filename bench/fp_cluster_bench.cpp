@@ -4,7 +4,8 @@
 //
 // Blocks of random sizes, each on a few nets with random partners and a pad
 // every 50 blocks; prints the block, net and pin counts, the clustered block
-// count and the user CPU time of the clustering.
+// count and the user CPU time of the clustering, then the time of one
+// wirelength evaluation of the input instance.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -70,5 +71,16 @@ int main(int argc, char** argv) {
   std::printf("clustered blocks %u nets %zu\n", out->getNumNodes(), out->getNets()->_nets.size());
   std::printf("clustering user time %.3f s\n", t.getUserTime());
   delete out;
+
+  // Blocks spread over a grid, so every net has an extent.
+  for (unsigned i = 0; i < n; ++i)
+    nodes._nodes[i]._placement = Point{float(i % 100) * 20.f, float(i / 100) * 20.f};
+  const int reps = 200;
+  float sum = 0.f;
+  Timer th;
+  for (int r = 0; r < reps; ++r) sum += db.evalHPWL(true, r % 2 == 0);
+  th.stop();
+  std::printf("evalHPWL %.3f us per call (%d pins, checksum %g)\n", th.getUserTime() * 1e6 / reps,
+              nets.getNumPins(), static_cast<double>(sum));
   return 0;
 }

@@ -153,3 +153,15 @@ TEST(FpExport, PlotEscapesNames) {
   EXPECT_NE(s.find("plot '-' w l, '-' w l\n1 1\n3 1\n3 5\n1 5\n1 1\n"), std::string::npos) << s;
   EXPECT_NE(s.find("3 3\n6 2\n"), std::string::npos);
 }
+
+TEST(FpExport, AFileThatCannotBeCreatedIsFatal) {
+  DB db;
+  addBlock(db, "a", 2, 2);
+  finish(db);
+  EXPECT_DEATH(
+      {
+        std::cout.setstate(std::ios::badbit);
+        db.saveBrova("no_such_dir/x", -9999.f, 15.f);
+      },
+      "cannot create file no_such_dir/x\\.nodes");
+}
