@@ -178,3 +178,49 @@ TEST(FpCluster, MembersPartitionTheInput) {
   for (const Net& net : out->getNets()->_nets) EXPECT_GE(net._pins.size(), 2u);
   EXPECT_EQ(out->getNodes()->getNumTerminals(), 1u);
 }
+
+TEST(FpCluster, LayersAlternateTheirDirection) {
+  DB db;
+  addBlock(db, "big", 40, 40);
+  for (int i = 0; i < 8; ++i) addBlock(db, "b" + std::to_string(i), 2, 2);
+  for (int i = 0; i + 1 < 8; ++i)
+    addNet(db, {{"b" + std::to_string(i)}, {"b" + std::to_string(i + 1)}});
+  finish(db);
+  Command_Line p;
+  p.maxTopLevelNodes = 1;
+  ClusterDB::setDirection(true);
+  auto out = cluster(db, p);
+  // Layer 1 runs forward: (b0 b1) (b2 b3) (b4 b5) (b6 b7) big. Layer 2 runs
+  // backward from the pair (b6 b7), which takes (b4 b5); then (b2 b3) takes
+  // (b0 b1).
+  ASSERT_EQ(out->getNumNodes(), 3u);
+  EXPECT_EQ(out->getNodes()->_nodes[0]._name, "Block_2_0");
+  EXPECT_EQ(out->getNodes()->_nodes[0]._subBlocks, (std::vector<int>{7, 8, 5, 6}));
+  EXPECT_EQ(out->getNodes()->_nodes[1]._subBlocks, (std::vector<int>{3, 4, 1, 2}));
+  EXPECT_TRUE(ClusterDB::getDirection());
+}
+
+TEST(FpCluster, GridClusteringByPlacement) {
+  DB db;
+  for (int i = 0; i < 72; ++i)
+    addBlock(db, "b" + std::to_string(i), 1, 1, static_cast<float>(i % 12),
+             static_cast<float>(i / 12));
+  db.getNodes()->_nodes[5]._isMacro = true;
+  for (int i = 0; i + 1 < 72; ++i)
+    addNet(db, {{"b" + std::to_string(i)}, {"b" + std::to_string(i + 1)}});
+  finish(db);
+  Command_Line p;
+  ClusterDB c(&db, &p);
+  DB* raw = nullptr;
+  c.clusterMultiPhysical(raw);
+  std::unique_ptr<DB> out(raw);
+  std::vector<int> count(72, 0);
+  bool macroAlone = false;
+  for (const Node& n : out->getNodes()->_nodes) {
+    for (int s : n._subBlocks) ++count[s];
+    if (n._name == "b5") macroAlone = n._subBlocks == std::vector<int>{5};
+  }
+  for (int i = 0; i < 72; ++i) EXPECT_EQ(count[i], 1) << i;
+  EXPECT_TRUE(macroAlone);
+  EXPECT_EQ(out->getNodes()->_nodes[0]._name, "Block_0_0");
+}
