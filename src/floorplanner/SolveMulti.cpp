@@ -155,7 +155,8 @@ void SolveMulti::go() {
       bestExcess = excess;
     }
     ++pass;
-    if (pass == _params->maxIterHier) break;
+    // A budget below 1 still ends (after one pass).
+    if (pass >= _params->maxIterHier) break;
     if (pass == 2 && _params->FPrep == "SeqPair") {
       if (v.forMajStats)
         std::cout << "Failed 1st iteration. Changing annealer to B*Tree" << std::endl;

@@ -101,7 +101,7 @@ TEST(FpSolveMulti, SequencePairGivesWayAfterTheSecondFailedPass) {
 }
 
 TEST(FpSolveMulti, ShortBudgetsDoNotSwitch) {
-  for (int budget : {1, 2}) {
+  for (int budget : {0, 1, 2}) {
     DB db;
     chain(db);
     Command_Line p;
@@ -110,7 +110,7 @@ TEST(FpSolveMulti, ShortBudgetsDoNotSwitch) {
     p.maxIterHier = budget;
     AnnealLog log;
     const std::string out = run(db, p, log);
-    EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "go"), budget);
+    EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "go"), std::max(budget, 1));
     EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "new BTree"), 0);
     EXPECT_EQ(out.find("Failed 1st"), std::string::npos);
   }
