@@ -119,7 +119,9 @@ TEST(FpExport, RealInstancesReadBackByThePlacer) {
     unsigned edgePins = 0;
     for (unsigned e = 0; e < hg.getNumEdges(); ++e) edgePins += hg.getEdgeByIdx(e).getDegree();
     EXPECT_EQ(edgePins, pins) << name;
-    EXPECT_GT(rb.getNumCoreRows(), 0u);
+    // Every row of the written row set is read.
+    const std::string numRows = readLines(std::string(name) + ".scl")[3];
+    EXPECT_EQ(numRows, "Numrows : " + std::to_string(rb.getNumCoreRows())) << name;
   }
 }
 
