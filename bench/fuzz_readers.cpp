@@ -11,6 +11,8 @@
 //   smallpl  AUX                   small placement problem (.aux naming .pln .plc .pla)
 //   points   FILE                  point list ("Total points : n")
 //   plorient FILE [NTERMS NCORE]   named-node .pl file (default 246 terminals, 12506 cells)
+//   floorplan BASE                 floorplanning instance (BASE.blocks .pl .nets .wts),
+//                                  then its export into the placer's files
 //
 // Reader messages on standard output are dropped. A file that reads ends in
 // exit 0 after a few checks of what was read: a value no file should give
@@ -42,6 +44,7 @@
 #include "Partitioning/partProb.h"
 #include "Placement/placement.h"
 #include "RBPlace/rbplace.h"
+#include "floorplanner/DB.h"
 #include "small-placement/smallPlProb.h"
 
 namespace {
@@ -86,7 +89,7 @@ const char* arg(int argc, char** argv, int i) { return i < argc ? argv[i] : null
 
 int usage() {
   std::cerr << "usage: fuzz_readers [-batch SECONDS] "
-               "hgraph|hgwd|rbplace|partprob|smallpl|points|plorient FILE [MORE...]\n";
+               "hgraph|hgwd|rbplace|partprob|smallpl|points|plorient|floorplan FILE [MORE...]\n";
   return 2;
 }
 
@@ -143,6 +146,27 @@ int readFiles(const std::string& kind, int argc, char** argv) {
       checkFinite(pl[i].x, "x", i);
       checkFinite(pl[i].y, "y", i);
     }
+  } else if (kind == "floorplan") {
+    dovrelfp::DB db(file);
+    const dovrelfp::Nodes& nodes = *db.getNodes();
+    for (const auto* list : {&nodes._nodes, &nodes._terminals})
+      for (const dovrelfp::Node& n : *list) {
+        const unsigned i = static_cast<unsigned>(n._index);
+        checkFinite(n._width, "block width", i);
+        checkFinite(n._height, "block height", i);
+        checkFinite(n._placement.x, "block x", i);
+        checkFinite(n._placement.y, "block y", i);
+        if (n._width < 0 || n._height < 0) bad("negative block size");
+      }
+    for (const dovrelfp::Net& net : db.getNets()->_nets) {
+      checkFinite(net._weight, "net weight", static_cast<unsigned>(net._index));
+      for (const dovrelfp::pin& p : net._pins) {
+        checkFinite(p._offsetX, "pin offset", static_cast<unsigned>(net._index));
+        checkFinite(p._offsetY, "pin offset", static_cast<unsigned>(net._index));
+      }
+    }
+    checkFinite(db.evalHPWL(true, false), "wirelength", 0);
+    db.saveBrova("fpexport", -9999.f, 15.f);
   } else {
     std::cout.rdbuf(saved);
     return usage();

@@ -1,0 +1,79 @@
+// The floorplanner's options, read by every floorplanner component.
+#ifndef FLOORPLANNER_COMMANDLINE_H
+#define FLOORPLANNER_COMMANDLINE_H
+
+#include <string>
+
+#include "ZovCommon/verbosity.h"
+
+namespace dovrelfp {
+
+class Command_Line {
+ public:
+  // Defaults only; seeds both process generators with 0.
+  Command_Line();
+  Command_Line(int argc, const char** argv);
+  Command_Line(const Command_Line&) = default;
+  Command_Line& operator=(const Command_Line&) = default;
+
+  // Seeds rand and the 48-bit generators: the time of day with getSeed,
+  // else seed.
+  void setSeed();
+  void printHelp(int argc, const char** argv) const;
+  void printAnnealerParams() const;
+  void printAnnealerParamsClassic() const;
+
+  // Longest name value.
+  static constexpr std::size_t kMaxName = 1023;
+
+  bool getSeed = false;
+  bool timeLimitGiven = false;
+  bool soft = false;
+  bool initQP = false;
+  std::string inFileName;
+  std::string outPlFile;
+  std::string brovaPlFile;
+  std::string brovaBaseFile;
+  std::string baseFile;
+  std::string FPrep = "Best";
+  int seed = 0;
+  int iterations = 1;
+  int maxIterHier = 10;
+  float timeLimit = 0.f;
+  bool plot = false;
+  bool plotNoNets = false;
+  bool plotNoSlacks = false;
+  bool plotNoNames = false;
+  bool savePlGiven = false;
+  bool saveBrovaPlGiven = false;
+  bool saveBrovaGiven = false;
+  bool saveGiven = false;
+  bool takePl = false;
+  bool solveMulti = false;
+  bool clusterPhysical = false;
+  bool solveTop = false;
+  float maxWSHier = 15.f;
+  bool usePhyLocHier = false;
+  bool dontClusterMacros = false;
+  int maxTopLevelNodes = -9999;
+  float timeInit = 30000.f;
+  float timeCool = 0.01f;
+  float startTime = 30000.f;
+  float reqdAR = -9999.f;
+  float maxWS = 15.f;
+  bool minWL = false;
+  float areaWeight = 0.4f;
+  float wireWeight = 0.4f;
+  bool fastSP = false;
+  bool lookAheadFP = false;
+  bool initCompact = false;
+  bool compact = false;
+  Verbosity verb;
+  bool packLeft = true;
+  bool packBelow = true;
+  bool scaleTerms = true;
+};
+
+}  // namespace dovrelfp
+
+#endif

@@ -1,0 +1,102 @@
+// Blocks and terminals of a floorplanning instance.
+#ifndef FLOORPLANNER_NODE_H
+#define FLOORPLANNER_NODE_H
+
+#include <string>
+#include <vector>
+
+#include "floorplanner/Net.h"
+#include "floorplanner/fpTypes.h"
+
+namespace dovrelfp {
+
+struct NodePin {
+  unsigned netIndex = 0;
+  unsigned pinOffset = 0;
+};
+
+class Node {
+ public:
+  // Starts at the least aspect ratio: width = sqrt(area * minAR).
+  Node(const std::string& name, float area, float minAR, float maxAR, int index, bool isTerminal);
+
+  // Turns the node and its pins; width and height swap on a change of parity.
+  void changeOrient(ORIENT o, Nets& nets);
+  // After reading: sizes given for N swap for a quarter turn; pins follow.
+  void syncOrient(Nets& nets);
+  bool calcAllPinsAtCenter(Nets& nets) const;
+
+  float _area;
+  float _minAR;
+  float _maxAR;
+  float _width;
+  float _height;
+  ORIENT _orient = N;
+  bool _isOrientFixed = false;
+  float _slackX = 0.f;
+  float _slackY = 0.f;
+  int _index;
+  bool _isTerminal;
+  bool _isMacro = false;
+  bool _needsFP = false;
+  Point _placement;
+  std::vector<NodePin> _pins;
+  std::vector<int> _subBlocks;
+  std::string _name;
+  bool _allPinsAtCenter = false;
+  bool _swapDimsOnSync = true;
+};
+
+class Nodes {
+ public:
+  Nodes() = default;
+  // Reads <base>.blocks, then <base>.pl.
+  explicit Nodes(const char* baseName);
+  Nodes(const Nodes& other) = default;
+  Nodes& operator=(const Nodes& other) = default;
+
+  void updatePlacement(int i, bool isTerminal, float x, float y);
+  // Stores the orientation only (readers); above 7 is fatal.
+  void updateOrient(int i, bool isTerminal, ORIENT o);
+  void updateHW(int i, bool isTerminal, float w, float h);
+
+  float getNodeWidth(unsigned i) const { return _nodes[i]._width; }
+  float getNodeHeight(unsigned i) const { return _nodes[i]._height; }
+  void putNodeWidth(unsigned i, float w) { _nodes[i]._width = w; }
+  void putNodeHeight(unsigned i, float h) { _nodes[i]._height = h; }
+  float getNodesArea() const;
+  void changeOrient(unsigned i, ORIENT o, Nets& nets) { _nodes[i].changeOrient(o, nets); }
+  float getMinHeight() const;
+  float getMinWidth() const;
+  void initNodesFastPOAccess(Nets& nets, bool clearAll);
+  void updatePinsInfo(Nets& nets);
+
+  std::vector<float> getXLocs() const;
+  std::vector<float> getYLocs() const;
+  std::vector<float> getNodeWidths() const;
+  std::vector<float> getNodeHeights() const;
+
+  unsigned getNumNodes() const { return static_cast<unsigned>(_nodes.size()); }
+  unsigned getNumTerminals() const { return static_cast<unsigned>(_terminals.size()); }
+  Node& getNode(bool isTerminal, int i) { return isTerminal ? _terminals[i] : _nodes[i]; }
+  const Node& getNode(bool isTerminal, int i) const {
+    return isTerminal ? _terminals[i] : _nodes[i];
+  }
+
+  void parseNodes(const char* fileName);
+  void parsePl(const char* fileName);
+
+  // Writers: base names, the suffix is appended.
+  void saveNodes(const char* baseName) const;
+  void saveBrovaNodes(const char* baseName) const;
+  void saveBrovaPl(const char* baseName) const;
+  void saveBrovaScl(const char* baseName, float AR, float maxWS) const;
+  void savePl(const char* baseName) const;
+
+  std::vector<Node> _nodes;
+  std::vector<Node> _terminals;
+};
+
+}  // namespace dovrelfp
+
+#endif

@@ -1,0 +1,218 @@
+// Writers of the floorplanning files and the export into the placer's files.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "ZovCommon/zovassert.h"
+#include "floorplanner/DB.h"
+#include "floorplanner/Node.h"
+#include "floorplanner/fpNum.h"
+
+namespace dovrelfp {
+
+namespace {
+
+// Opens an output file; one that cannot be created is a fatal report.
+std::ofstream create(const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  zovfatal(out.good(), "cannot create file " << path << "\n");
+  return out;
+}
+
+void closeChecked(std::ofstream& out, const std::string& path) {
+  out.close();
+  zovfatal(!out.fail(), "error while writing file " << path << "\n");
+}
+
+// Width and height of a node as placed in orientation N.
+float unrotatedW(const Node& n) { return isQuarterTurn(n._orient) ? n._height : n._width; }
+float unrotatedH(const Node& n) { return isQuarterTurn(n._orient) ? n._width : n._height; }
+
+bool hasSoftBlock(const Nodes& nodes) {
+  for (const Node& n : nodes._nodes)
+    if (static_cast<double>(n._maxAR - n._minAR) > 1e-6) return true;
+  return false;
+}
+
+}  // namespace
+
+void Nodes::saveNodes(const char* baseName) const {
+  const std::string path = std::string(baseName) + ".blocks";
+  std::ofstream out = create(path);
+  out << "PLOM blocks  1.0\n\n\n";
+  out << "NumSoftRectangularBlocks : \t" << _nodes.size() << "\n";
+  out << "NumHardRectilinearBlocks : \t0\n";
+  out << "NumTerminals : \t" << _terminals.size() << "\n\n";
+  for (const Node& n : _nodes)
+    out << n._name << " softrectangular " << fnum(n._area) << "\t" << fnum(n._minAR) << "\t"
+        << fnum(n._maxAR) << "\n";
+  out << "\n";
+  for (const Node& n : _terminals) out << n._name << " terminal\n";
+  closeChecked(out, path);
+}
+
+void Nodes::saveBrovaNodes(const char* baseName) const {
+  const std::string path = std::string(baseName) + ".nodes";
+  std::ofstream out = create(path);
+  out << "VESK nodes  1.0\n\n\n";
+  out << "NumNodes : \t" << _nodes.size() + _terminals.size() << "\n";
+  out << "NumTerminals : \t" << _terminals.size() << "\n";
+  for (const Node& n : _nodes)
+    out << "\t" << n._name << "\t" << fnum(unrotatedW(n)) << "\t" << fnum(unrotatedH(n)) << "\n";
+  for (const Node& n : _terminals)
+    out << "\t" << n._name << "\t" << fnum(unrotatedW(n)) << "\t" << fnum(unrotatedH(n))
+        << "\tterminal \n";
+  closeChecked(out, path);
+}
+
+void Nodes::saveBrovaPl(const char* baseName) const {
+  const std::string path = std::string(baseName) + ".pl";
+  std::ofstream out = create(path);
+  out << "VESK pl   1.0\n\n\n";
+  for (const std::vector<Node>* list : {&_nodes, &_terminals})
+    for (const Node& n : *list)
+      out << "\t" << n._name << "\t" << fnum(n._placement.x) << "\t" << fnum(n._placement.y)
+          << " : \t" << toChar(n._orient) << "\n";
+  closeChecked(out, path);
+}
+
+void Nodes::saveBrovaScl(const char* baseName, float AR, float maxWS) const {
+  if (AR == -9999.f) AR = 1.f;
+  const float A = getNodesArea();
+  const float scaled = static_cast<float>(static_cast<double>(A) * (maxWS / 100.0 + 1.0));
+  const float H = std::sqrt(scaled / AR);
+  const double sites = std::floor(static_cast<double>(AR * H)) + 1;
+  zovfatal(std::isfinite(H) && H >= 0.f && sites >= 1 && sites < 2147483647.0,
+           "no row set for area " << A << ", aspect ratio " << AR << " and whitespace " << maxWS
+                                  << "\n");
+  const long numSites = static_cast<long>(sites);
+  long t = 0;
+  if (!_nodes.empty())
+    t = std::min(static_cast<long>(getMinHeight()), static_cast<long>(getMinWidth()));
+  const long rowHeight = t >= 10 ? t / 10 : 1;
+  const double m = std::floor(static_cast<double>(H) / static_cast<double>(rowHeight));
+  zovfatal(m < 2147483647.0, "too many rows for outline height " << H << "\n");
+  const long numRows = static_cast<long>(m) + 1;
+
+  const std::string path = std::string(baseName) + ".scl";
+  std::ofstream out = create(path);
+  out << "VESK scl   1.0\n\n\n";
+  out << "Numrows : " << numRows << "\n";
+  for (long i = 0; i < numRows; ++i) {
+    out << "CoreRow Horizontal\n";
+    out << " Coordinate\t: " << i * rowHeight << "\n";
+    out << " Height\t: " << rowHeight << "\n";
+    out << " SiteWidth\t: 1\n";
+    out << " Sitespacing\t: 1\n";
+    out << " Siteorient\t: N\n";
+    out << " Sitesymmetry\t: Y\n";
+    out << " SubrowOrigin\t: 0 Numsites\t: " << numSites << "\n";
+    out << "End\n";
+  }
+  closeChecked(out, path);
+}
+
+void Nodes::savePl(const char* baseName) const {
+  const std::string path = std::string(baseName) + ".pl";
+  std::ofstream out(path, std::ios::binary);
+  if (!out) {
+    std::cout << "ERROR in saving .pl file" << std::endl;
+    return;
+  }
+  std::cout << "Saving " << path << " as output .pl file" << std::endl;
+  out << "TOLVA blocks 1.0\n\n\n\n";
+  for (const Node& n : _nodes)
+    out << n._name << "\t" << fnum(n._placement.x) << "\t" << fnum(n._placement.y) << "\tDIMS = ("
+        << fnum(n._width) << ", " << fnum(n._height) << ")"
+        << "\t: " << toChar(n._orient) << "\n";
+  out << "\n";
+  for (const Node& n : _terminals)
+    out << n._name << "\t" << fnum(n._placement.x) << "\t" << fnum(n._placement.y)
+        << "\t: " << toChar(n._orient) << "\n";
+  out << "\n";
+}
+
+void DB::saveBrovaNets(const char* baseName) const {
+  const std::string path = std::string(baseName) + ".nets";
+  std::ofstream out = create(path);
+  out << "VESK nets   1.0\n\n\n";
+  out << "NumPins : " << _nets->getNumPins() << "\n\n";
+  for (const Net& net : _nets->_nets) {
+    out << "NetDegree : " << net._pins.size() << "\t" << net._name << "\n";
+    for (const pin& p : net._pins) {
+      const Node& n = _nodes->getNode(p._isTerminal, p._nodeIndex);
+      const bool q = isQuarterTurn(p._orient);
+      const float xAbs = p._origOffsetX * (q ? n._height : n._width);
+      const float yAbs = p._origOffsetY * (q ? n._width : n._height);
+      out << "\t" << n._name << " B : \t" << fnum(xAbs) << "\t " << fnum(yAbs) << "\n";
+    }
+  }
+  closeChecked(out, path);
+}
+
+void DB::saveBrova(const char* baseName, float AR, float maxWS) const {
+  const std::string base(baseName);
+  // Writing over the instance's own files would lose it (its .pl and .nets
+  // carry what the export leaves out).
+  for (const char* ext : {".nodes", ".pl", ".nets", ".scl", ".blocks", ".aux"}) {
+    const std::filesystem::path out(base + ext);
+    for (const std::string& in : _inputFiles) {
+      std::error_code e1, e2, e3;
+      bool same = std::filesystem::equivalent(out, in, e1);
+      const std::filesystem::path a = std::filesystem::weakly_canonical(out, e2);
+      const std::filesystem::path b = std::filesystem::weakly_canonical(in, e3);
+      if (!e2 && !e3 && !a.empty() && a == b) same = true;
+      zovfatal(!same,
+               "export would overwrite the input file " << in << " with " << out.string() << "\n");
+    }
+  }
+  std::cout << "Saving in Brova Format " << base << std::endl;
+  _nodes->saveBrovaNodes(baseName);
+  _nodes->saveBrovaPl(baseName);
+  saveBrovaNets(baseName);
+  _nodes->saveBrovaScl(baseName, AR, maxWS);
+  const bool blocks = hasSoftBlock(*_nodes);
+  if (blocks) _nodes->saveNodes(baseName);
+  const std::string path = base + ".aux";
+  std::ofstream out = create(path);
+  out << "RowBasedPlacement : " << base << ".nodes " << base << ".nets " << base << ".scl " << base
+      << ".pl ";
+  if (blocks) out << base << ".blocks ";
+  out << "\n";
+  closeChecked(out, path);
+}
+
+void DB::saveNets(const char* baseName) const {
+  const std::string path = std::string(baseName) + ".nets";
+  std::ofstream out = create(path);
+  out << "VESK nets   1.0\n\n\n";
+  out << "NumNets : " << _nets->_nets.size() << "\n";
+  out << "NumPins : " << _nets->getNumPins() << "\n\n";
+  for (const Net& net : _nets->_nets) {
+    out << "NetDegree : " << net._pins.size() << "  " << net._name << "\n";
+    for (const pin& p : net._pins)
+      out << p._nodeName << " B : \t%" << fnum(p._origOffsetX * 100.f) << "\t %"
+          << fnum(p._origOffsetY * 100.f) << "\n";
+  }
+  closeChecked(out, path);
+}
+
+void DB::saveWts(const char* baseName) const {
+  const std::string path = std::string(baseName) + ".wts";
+  std::ofstream out = create(path);
+  out << "VESK wts   1.0\n\n\n";
+  for (const Net& net : _nets->_nets) out << net._name << "\t" << fnum(net._weight) << "\n";
+  closeChecked(out, path);
+}
+
+void DB::save(const char* baseName) const {
+  std::cout << "Saving in Floorplan Format " << baseName << std::endl;
+  _nodes->saveNodes(baseName);
+  _nodes->savePl(baseName);
+  saveNets(baseName);
+  saveWts(baseName);
+}
+
+}  // namespace dovrelfp

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "HGraph/hgWDims.h"
+#include "RBPlace/rbplace.h"
+#include "floorplanner/DB.h"
+#include "fpTestUtil.h"
+#include "testsupport/testFiles.h"
+
+using namespace dovrelfp;
+using namespace fptest;
+using zovtest::readLines;
+using zovtest::readText;
+
+namespace {
+std::string quiet(const std::function<void()>& f) {
+  testing::internal::CaptureStdout();
+  f();
+  return testing::internal::GetCapturedStdout();
+}
+}  // namespace
+
+TEST(FpExport, RowSetOfAFreeOutline) {
+  DB db;
+  for (int i = 0; i < 25; ++i) addBlock(db, "b" + std::to_string(i), 20, 20);
+  finish(db);
+  quiet([&] { db.saveBrova("rows", -9999.f, 15.f); });
+  const auto l = readLines("rows.scl");
+  ASSERT_GE(l.size(), 13u);
+  EXPECT_EQ(l[0], "VESK scl   1.0");
+  EXPECT_EQ(l[3], "Numrows : 54");
+  EXPECT_EQ(l[4], "CoreRow Horizontal");
+  EXPECT_EQ(l[6], " Height\t: 2");
+  EXPECT_EQ(l[7], " SiteWidth\t: 1");
+  EXPECT_EQ(l[11], " SubrowOrigin\t: 0 Numsites\t: 108");
+  EXPECT_EQ(l[12], "End");
+  EXPECT_EQ(l.size(), 4u + 54u * 9u);
+  EXPECT_EQ(l[l.size() - 8], " Coordinate\t: 106");
+  // Hard blocks only: no block file.
+  EXPECT_EQ(readText("rows.aux"), "RowBasedPlacement : rows.nodes rows.nets rows.scl rows.pl \n");
+  EXPECT_FALSE(zovtest::fileExists("rows.blocks"));
+}
+
+TEST(FpExport, SoftBlockAddsTheBlockFile) {
+  DB db;
+  addBlock(db, "h", 2, 2);
+  db.getNodes()->_nodes.emplace_back("s", 8.f, 0.5f, 2.f, 1, false);
+  addTerminal(db, "t", 1, 2);
+  addNet(db, {{"h", 0.5f, -0.25f}, {"s"}, {"t"}});
+  finish(db);
+  quiet([&] { db.saveBrova("soft", 2.f, 10.f); });
+  EXPECT_EQ(readText("soft.aux"),
+            "RowBasedPlacement : soft.nodes soft.nets soft.scl soft.pl soft.blocks \n");
+  const auto b = readLines("soft.blocks");
+  EXPECT_EQ(b[0], "PLOM blocks  1.0");
+  EXPECT_EQ(b[3], "NumSoftRectangularBlocks : \t2");
+  EXPECT_EQ(b[4], "NumHardRectilinearBlocks : \t0");
+  EXPECT_EQ(b[5], "NumTerminals : \t1");
+  EXPECT_EQ(b[8], "s softrectangular 8\t0.5\t2");
+  EXPECT_EQ(b[10], "t terminal");
+  const auto n = readLines("soft.nets");
+  EXPECT_EQ(n[0], "VESK nets   1.0");
+  EXPECT_EQ(n[3], "NumPins : 3");
+  EXPECT_EQ(n[5], "NetDegree : 3\tn0");
+  EXPECT_EQ(n[6], "\th B : \t1\t -0.5");
+}
+
+TEST(FpExport, NodesListUnrotatedSizes) {
+  DB db;
+  addBlock(db, "a", 4, 8);
+  addBlock(db, "b", 4, 8, 1.5f, 2);
+  addTerminal(db, "t", 3, 4);
+  finish(db);
+  db.getNodes()->changeOrient(0, E, *db.getNets());
+  quiet([&] { db.saveBrova("rot", -9999.f, 15.f); });
+  const auto l = readLines("rot.nodes");
+  EXPECT_EQ(l[0], "VESK nodes  1.0");
+  EXPECT_EQ(l[3], "NumNodes : \t3");
+  EXPECT_EQ(l[4], "NumTerminals : \t1");
+  EXPECT_EQ(l[5], "\ta\t4\t8");
+  EXPECT_EQ(l[6], "\tb\t4\t8");
+  EXPECT_EQ(l[7], "\tt\t0\t0\tterminal ");
+  const auto p = readLines("rot.pl");
+  EXPECT_EQ(p[0], "VESK pl   1.0");
+  EXPECT_EQ(p[3], "\ta\t0\t0 : \tE");
+  EXPECT_EQ(p[4], "\tb\t1.5\t2 : \tN");
+  EXPECT_EQ(p[5], "\tt\t3\t4 : \tN");
+}
+
+TEST(FpExport, RealInstancesReadBackByThePlacer) {
+  for (const char* name : {"n100", "ami33"}) {
+    const std::string in = std::string(ZOV_TEST_DATA) + "/" + name + "/" + name;
+    unsigned nodes = 0, terms = 0, nets = 0, pins = 0;
+    quiet([&] {
+      DB db(in.c_str());
+      nodes = db.getNumNodes();
+      terms = db.getNodes()->getNumTerminals();
+      nets = db.getNets()->size();
+      // The placer keeps one pin per node and net (repeats merge into one
+      // pin with an extent).
+      for (const Net& net : db.getNets()->_nets) {
+        std::set<std::pair<bool, int>> seen;
+        for (const pin& p : net._pins) seen.insert({p._isTerminal, p._nodeIndex});
+        pins += static_cast<unsigned>(seen.size());
+      }
+      db.saveBrova(name, -9999.f, 15.f);
+    });
+    RBPlacement::Parameters params;
+    params.verb = Verbosity("0 0 0");
+    testing::internal::CaptureStdout();
+    RBPlacement rb((std::string(name) + ".aux").c_str(), params);
+    testing::internal::GetCapturedStdout();
+    const HGraphWDimensions& hg = rb.getHGraph();
+    EXPECT_EQ(hg.getNumNodes(), nodes + terms) << name;
+    EXPECT_EQ(hg.getNumTerminals(), terms) << name;
+    EXPECT_EQ(hg.getNumEdges(), nets) << name;
+    unsigned edgePins = 0;
+    for (unsigned e = 0; e < hg.getNumEdges(); ++e) edgePins += hg.getEdgeByIdx(e).getDegree();
+    EXPECT_EQ(edgePins, pins) << name;
+    // Every row of the written row set is read.
+    const std::string numRows = readLines(std::string(name) + ".scl")[3];
+    EXPECT_EQ(numRows, "Numrows : " + std::to_string(rb.getNumCoreRows())) << name;
+  }
+}
+
+TEST(FpExport, RefusesToOverwriteItsInput) {
+  zovtest::writeText("./self.blocks",
+                     "X\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 0\n"
+                     "NumTerminals : 0\na softrectangular 4 1 1\n");
+  zovtest::writeText("./self.nets", "X\nNumNets : 0\nNumPins : 0\n");
+  EXPECT_DEATH(
+      {
+        std::cout.setstate(std::ios::badbit);
+        DB db("self");
+        db.saveBrova("./self", -9999.f, 15.f);
+      },
+      "export would overwrite the input file self\\.");
+  EXPECT_EQ(readText("self.nets"), "X\nNumNets : 0\nNumPins : 0\n");
+}
+
+TEST(FpExport, PlotEscapesNames) {
+  DB db;
+  addBlock(db, "it's", 2, 4, 1, 1);
+  addBlock(db, "b", 2, 2, 5, 1);
+  addNet(db, {{"it's", 0.5f, 0}, {"b"}});
+  finish(db);
+  quiet([&] { db.plot("fp.plt", 8.f, 12.5f, 1.f, 0.5f, 4.f, true, true, true); });
+  const std::string s = readText("fp.plt");
+  EXPECT_NE(s.find("set title ' fp.plt area= 8 WS= 12.5% AR= 1 time= 0.5s HPWL= 4'"),
+            std::string::npos);
+  EXPECT_NE(s.find("set label 'it''s(0)' at 1.5 , 2"), std::string::npos) << s;
+  EXPECT_NE(s.find("set label \"x 0\""), std::string::npos);
+  EXPECT_NE(s.find("plot '-' w l, '-' w l\n1 1\n3 1\n3 5\n1 5\n1 1\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("3 3\n6 2\n"), std::string::npos);
+}
+
+TEST(FpExport, AFileThatCannotBeCreatedIsFatal) {
+  DB db;
+  addBlock(db, "a", 2, 2);
+  finish(db);
+  EXPECT_DEATH(
+      {
+        std::cout.setstate(std::ios::badbit);
+        db.saveBrova("no_such_dir/x", -9999.f, 15.f);
+      },
+      "cannot create file no_such_dir/x\\.nodes");
+}
