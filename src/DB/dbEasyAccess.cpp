@@ -417,13 +417,13 @@ void dbEasyAccess::populate(Examples kind, unsigned numCells, unsigned maxNetId,
                             unsigned seed) {
   zovfatal(kind == RandomSeeded || kind == FixedSeed, "Unknown placement example");
   const unsigned s = kind == FixedSeed ? seed : UINT_MAX;
-  RandomUnsigned widths(1, 20, s);
-  RandomUnsigned nets(0, maxNetId ? maxNetId : 1, s == UINT_MAX ? UINT_MAX : s + 1);
+  RandomDouble widths(1, 20, s);
+  RandomRawUnsigned nets(s == UINT_MAX ? UINT_MAX : s + 1);
   _cellWidths.clear();
   _cellAreas.clear();
   _totalCellWidth = 0;
   for (unsigned i = 0; i < numCells; ++i) {
-    const double w = widths;
+    const double w = std::floor(widths.drawDouble());
     _cellWidths.push_back(w);
     _cellAreas.push_back(w);
     _totalCellWidth += w;
@@ -436,7 +436,7 @@ void dbEasyAccess::populate(Examples kind, unsigned numCells, unsigned maxNetId,
   for (unsigned i = 0; i < numCells; ++i)
     gen.setInt(_whitespace[0][i], static_cast<unsigned>(_cellWidths[i]));
   _netIds.clear();
-  for (unsigned k = 0; k < numPins; ++k) _netIds.push_back(nets);
+  for (unsigned k = 0; k < numPins; ++k) _netIds.push_back(maxNetId ? nets(maxNetId) : 0);
   _portLocations.assign(1, std::vector<std::pair<IntervalSeq, IntervalSeq>>(numPins));
   for (unsigned k = 0; k < numPins; ++k) {
     gen.setInt(_portLocations[0][k].first, 10);
