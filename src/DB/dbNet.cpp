@@ -31,8 +31,12 @@ void dbNet::removeDupPins() {
 void dbNet::induceCellsFromPins() {
   // One entry per pin: its cell and what the pin can do; merged per cell.
   enum : unsigned { kIn = 1, kOut = 2, kInOut = 4 };
-  std::vector<std::pair<dbCell*, unsigned>> seen;
-  seen.reserve(_pins.size());
+  // Scratch lists kept between calls: the post-processing calls this once
+  // per net.
+  thread_local std::vector<std::pair<dbCell*, unsigned>> seen;
+  thread_local std::vector<dbCell*> groups[4];  // out, inout, in, other
+  seen.clear();
+  for (auto& g : groups) g.clear();
   for (const dbPin* p : _pins) {
     unsigned f = 0;
     const dbMasterPinType t = p->_master->_type;
@@ -46,7 +50,6 @@ void dbNet::induceCellsFromPins() {
   }
   std::sort(seen.begin(), seen.end(),
             [](const auto& a, const auto& b) { return std::less<dbCell*>()(a.first, b.first); });
-  std::vector<dbCell*> groups[4];  // out, inout, in, other
   for (std::size_t i = 0; i < seen.size();) {
     std::size_t j = i;
     unsigned f = 0;
@@ -64,6 +67,7 @@ void dbNet::induceCellsFromPins() {
     i = j;
   }
   _cells.clear();
+  _cells.reserve(groups[0].size() + groups[1].size() + groups[2].size() + groups[3].size());
   _numOut = static_cast<unsigned>(groups[0].size());
   _numInOut = static_cast<unsigned>(groups[1].size());
   for (auto& g : groups) _cells.insert(_cells.end(), g.begin(), g.end());

@@ -244,12 +244,19 @@ bool dbNetlist::isConsistent() const {
       std::cerr << name << " has no pins on it\n";
       zovfatal(n->_cells.empty(), "Cells > Pins");
     }
+    // Large nets are searched in a sorted copy, small ones in place.
+    const bool large = n->_cells.size() > 32;
+    const std::vector<dbCell*> netCells = large ? sortedCopy(n->_cells) : std::vector<dbCell*>();
+    auto onNet = [&](const dbCell* c) {
+      return large ? inSorted(netCells, c)
+                   : std::find(n->_cells.begin(), n->_cells.end(), c) != n->_cells.end();
+    };
     for (const dbPin* pin : n->_pins) {
       if (pin->_net && pin->_net != n) {
         zovwarn(false, "Netlist: net " << name << " has a pin which does not refer to it");
         ok = false;
       }
-      if (std::find(n->_cells.begin(), n->_cells.end(), pin->_cell) == n->_cells.end()) {
+      if (!onNet(pin->_cell)) {
         zovwarn(false, "Netlist: net " << name << " has pin from a cell not in its v. of cells");
         ok = false;
       }
