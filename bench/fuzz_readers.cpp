@@ -11,6 +11,10 @@
 //   smallpl  AUX                   small placement problem (.aux naming .pln .plc .pla)
 //   points   FILE                  point list ("Total points : n")
 //   plorient FILE [NTERMS NCORE]   named-node .pl file (default 246 terminals, 12506 cells)
+//   db       AUX                   design database .aux (LEF/DEF pair, GCELLGRID lines of the
+//                                  DEF, LGC and simple-timing files); the LEF and DEF
+//                                  themselves are not parsed: a small built-in design
+//                                  stands in for what they would give
 //
 // Reader messages on standard output are dropped. A file that reads ends in
 // exit 0 after a few checks of what was read: a value no file should give
@@ -37,6 +41,7 @@
 #include <streambuf>
 #include <string>
 
+#include "DB/DB.h"
 #include "HGraph/hgFixed.h"
 #include "HGraph/hgWDims.h"
 #include "Partitioning/partProb.h"
@@ -84,9 +89,72 @@ void checkWDims(const HGraphWDimensions& g) {
 
 const char* arg(int argc, char** argv, int i) { return i < argc ? argv[i] : nullptr; }
 
+// The design that stands in for the LEF/DEF pair of the "db" kind: two
+// inverters, a latch and an IO pin on a 1000 x 1000 die.
+void fillSmallDesign(DB& db) {
+  db.context._bbox = BBox(0, 0, 1000, 1000);
+  auto* m2 = new dbLayer("M2", 0, dbLayer::ROUTING, dbLayer::VERTICAL);
+  db.context._layers.push_back(m2);
+  auto master = [&](const char* name, dbMasterCellType::MClass cls, double w,
+                    std::vector<std::pair<const char*, const char*>> pins) {
+    std::vector<dbMasterPin*> mp;
+    for (auto& [n, d] : pins) {
+      mp.push_back(new dbMasterPin(n, dbMasterPinType(d, "SIGNAL", ""), BBox(), Point(1, 1)));
+      db.design._pinLib.push_back(mp.back());
+    }
+    auto* m = new dbMasterCell(name, cls, dbMasterCellType::PadUNKNOWN, w, w == 0 ? 0 : 10, Point(),
+                               mp, {new dbLayerGeom(BBox(1, 0, 2, 10), *m2)}, Symmetry(), nullptr);
+    for (auto* p : mp) p->_cell = m;
+    db.design._cellLib.push_back(m);
+    return m;
+  };
+  dbMasterCell* inv = master("INVX1", dbMasterCellType::CORE, 4, {{"A", "INPUT"}, {"Y", "OUTPUT"}});
+  dbMasterCell* lat = master("LATX1", dbMasterCellType::CORE, 6, {{"D", "INPUT"}, {"Q", "OUTPUT"}});
+  dbMasterCell* io = master("FakedMasterCellForp", dbMasterCellType::EXTPIN, 0, {{"P", "OUTPUT"}});
+  auto cell = [&](const char* name, dbMasterCell* m, Point at) {
+    std::vector<dbPin*> pins;
+    for (dbMasterPin* mp : m->_pins) {
+      pins.push_back(new dbPin(static_cast<unsigned>(pins.size()), mp));
+      db.design._pins.push_back(pins.back());
+    }
+    auto* c = new dbCell(name, db.design.getNumCells(), m, pins);
+    for (dbPin* p : pins) p->_cell = c;
+    db.design._cells.push_back(c);
+    db.spatial.locations.points().push_back(at);
+    db.spatial.locationValid.push_back(true);
+    db.spatial.orientations.push_back(Orient());
+    return c;
+  };
+  dbCell* a = cell("a", inv, Point(0, 0));
+  dbCell* b = cell("b", inv, Point(10, 0));
+  dbCell* l = cell("l", lat, Point(20, 0));
+  dbCell* p = cell("FakedInstantiatedCellForp", io, Point(0, 500));
+  auto net = [&](const char* name, std::vector<dbPin*> pins) {
+    auto* n = new dbNet(name, db.design.getNumNets(), dbNetType("SIGNAL"), pins);
+    for (dbPin* q : pins) q->_net = n;
+    db.design._nets.push_back(n);
+  };
+  net("n1", {p->_pins[0], a->_pins[0]});
+  net("n2", {a->_pins[1], b->_pins[0], l->_pins[0]});
+  net("n3", {b->_pins[1], l->_pins[1]});
+  db.designName = "fuzz";
+}
+
+void checkDB(const DB& db) {
+  for (const dbGCellGrid* g : db.context._gcellGrids) {
+    checkFinite(g->_start, "gcell grid start", 0);
+    checkFinite(g->_step, "gcell grid step", 0);
+  }
+  const dbEasyAccess& ea = db.easyAccess;
+  if (ea._timingPresent)
+    for (double c : {ea._Rint_c, ea._Rint_k, ea._Cint_c, ea._Cint_k})
+      checkFinite(c, "interconnect coefficient", 0);
+  if (db.design.getNumCells() != 4) bad("cells lost");
+}
+
 int usage() {
   std::cerr << "usage: fuzz_readers [-batch SECONDS] "
-               "hgraph|hgwd|rbplace|partprob|smallpl|points|plorient FILE [MORE...]\n";
+               "hgraph|hgwd|rbplace|partprob|smallpl|points|plorient|db FILE [MORE...]\n";
   return 2;
 }
 
@@ -143,6 +211,9 @@ int readFiles(const std::string& kind, int argc, char** argv) {
       checkFinite(pl[i].x, "x", i);
       checkFinite(pl[i].y, "y", i);
     }
+  } else if (kind == "db") {
+    DB db(file);
+    checkDB(db);
   } else {
     std::cout.rdbuf(saved);
     return usage();
@@ -181,6 +252,9 @@ int batch(unsigned seconds, const std::string& kind, int argc, char** argv) {
 }
 
 }  // namespace
+
+// The LEF/DEF loader of the "db" kind: the small design above.
+void DB::parseLEFDEFq(const char*, const char*) { fillSmallDesign(*this); }
 
 int main(int argc, char** argv) {
   if (argc >= 5 && std::strcmp(argv[1], "-batch") == 0)

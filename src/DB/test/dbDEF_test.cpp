@@ -121,6 +121,29 @@ TEST_F(DBDef, NoDesignNameAndUnwritableFile) {
   EXPECT_DEATH(db->saveDEFsurrogate(bad.c_str()), " Unable to open DEF file for writing");
 }
 
+TEST_F(DBDef, IOPinCellsAreNotCounted) {
+  auto db = build([](DB& d) {
+    d.context._bbox = BBox(0, 0, 100, 100);
+    Builder b(d);
+    b.layer("M2", dbLayer::ROUTING, dbLayer::VERTICAL);
+    dbMasterCell* m = b.master("INV", dbMasterCellType::CORE, 10, 20,
+                               {{"A", "INPUT", 1, 1}, {"Y", "OUTPUT", 9, 1}});
+    b.cell("a", m, Point(0, 0));
+    b.cell("b", m, Point(10, 0));
+    b.cell("c", m, Point(20, 0));
+    b.ioPin("i", "OUTPUT", Point(0, 50));
+    b.ioPin("o", "INPUT", Point(100, 50));
+    b.net("n1", {"i", "a/A"});
+    b.net("n2", {"a/Y", "b/A", "c/A"});
+    b.net("n3", {"c/Y", "o"});
+    b.finish();
+  });
+  const auto comps = components(save(*db, false));
+  ASSERT_EQ(comps.size(), 5u);
+  EXPECT_EQ(comps[0], "COMPONENTS 3 ;");
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(comps[i].find("Faked"), std::string::npos);
+}
+
 TEST_F(DBDef, NetsListing) {
   auto db = build();
   std::ofstream out(_dir / "nets.def");
