@@ -211,9 +211,12 @@ TEST_F(DBInput, LocatePinInEveryOrientation) {
 }
 
 TEST_F(DBInput, SmallOperations) {
-  writeText(_dir / "sub/.aux", "");
   auto db = build(dbtest::writeDesignFiles(_dir.path()));
   EXPECT_STREQ(db->getAuxName(), "d");
+  db->auxName = "dir.v2/.aux";
+  EXPECT_STREQ(db->getAuxName(), "noname");
+  db->auxName = "dir.v2/plain";
+  EXPECT_STREQ(db->getAuxName(), "plain");
   Placement pl;
   *db >> pl;
   EXPECT_EQ(pl.size(), db->design.getNumCells());
