@@ -1,8 +1,9 @@
 // db_setup: builds a synthetic design in the design database and times the
 // database set-up (GCELLGRID scan, post-processing, tables, checks).
 //
-//   db_setup [CELLS [SEED]]
+//   db_setup [-v] [CELLS [SEED]]
 //
+// With -v the database's own progress lines (phase times) are shown first.
 // The design (default 200000 cells) has 40 core masters of 2 to 5 pins, one
 // IO pin per 50 cells, one fixed cell per 100, about one net per cell of 2
 // to 6 pins plus a clock net on every 20th cell. The database's progress
@@ -144,8 +145,13 @@ void DB::parseLEFDEFq(const char*, const char*) {
 }
 
 int main(int argc, char** argv) {
+  const bool verbose = argc > 1 && std::string(argv[1]) == "-v";
+  if (verbose) {
+    --argc;
+    ++argv;
+  }
   if (argc > 3) {
-    std::cerr << "usage: db_setup [CELLS [SEED]]\n";
+    std::cerr << "usage: db_setup [-v] [CELLS [SEED]]\n";
     return 2;
   }
   if (argc > 1) gCells = static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10));
@@ -162,7 +168,7 @@ int main(int argc, char** argv) {
   std::ofstream(dir + "/d.aux") << "LEFDEF : d.lef d.def\n";
 
   NullBuf nullBuf;
-  std::streambuf* saved = std::cout.rdbuf(&nullBuf);
+  std::streambuf* saved = verbose ? std::cout.rdbuf() : std::cout.rdbuf(&nullBuf);
   const auto t0 = std::chrono::steady_clock::now();
   DB* db = new DB((dir + "/d.aux").c_str());
   const auto t1 = std::chrono::steady_clock::now();
