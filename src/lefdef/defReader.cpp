@@ -151,7 +151,8 @@ class DefParser {
   }
   // The next entry's "-", or false after "END section".
   bool nextEntry(const char* section) {
-    const char* t = _lx.need(section);
+    const char* t = _lx.next();
+    if (!t) _lx.fail("unexpected end of file in %s: END %s missing", section, section);
     if (kwEq(t, "END")) {
       _lx.expect(section);
       return false;

@@ -107,6 +107,12 @@ class LefParser {
     if (!isSemi(t)) _lx.fail("';' expected, found '%s'", t);
   }
   void endName(const char* what, const char* name);
+  // The next token inside block `name`; the end of the file is an error.
+  const char* needIn(const char* block, const char* name) {
+    const char* t = _lx.next();
+    if (!t) _lx.fail("unexpected end of file in %s %s: END %s missing", block, name, name);
+    return t;
+  }
   void skipToEnd(const char* name);
   void skipToBareEnd();
   int symmetry();
@@ -425,7 +431,7 @@ void LefParser::layer() {
   _layer.clear();
   _layer._name = name;
   for (;;) {
-    const char* t = _lx.need("END of LAYER");
+    const char* t = needIn("LAYER", name);
     if (kwEq(t, "END")) {
       endName("LAYER", name);
       break;
@@ -502,13 +508,13 @@ void LefParser::via() {
   const char* name = _lx.need("VIA name");
   _via.clear();
   _via._name = name;
-  const char* t = _lx.need("END of VIA");
+  const char* t = needIn("VIA", name);
   if (kwEq(t, "DEFAULT"))
     _via._default = true;
   else if (!kwEq(t, "GENERATED"))
     _lx.unget(t);
   for (;;) {
-    t = _lx.need("END of VIA");
+    t = needIn("VIA", name);
     if (kwEq(t, "END")) {
       endName("VIA", name);
       break;
@@ -543,7 +549,7 @@ void LefParser::site() {
   _site = lefiSite();
   _site._name = name;
   for (;;) {
-    const char* t = _lx.need("END of SITE");
+    const char* t = needIn("SITE", name);
     if (kwEq(t, "END")) {
       endName("SITE", name);
       break;
@@ -574,7 +580,7 @@ void LefParser::array() {
   _array._name = name;
   _array._numSite = 0;
   for (;;) {
-    const char* t = _lx.need("END of ARRAY");
+    const char* t = needIn("ARRAY", name);
     if (kwEq(t, "END")) {
       endName("ARRAY", name);
       break;
@@ -603,7 +609,7 @@ void LefParser::macro() {
   _macro.clear();
   _macro._name = name;
   for (;;) {
-    const char* t = _lx.need("END of MACRO");
+    const char* t = needIn("MACRO", name);
     if (kwEq(t, "END")) {
       endName("MACRO", name);
       break;
@@ -674,7 +680,7 @@ void LefParser::pin() {
   _pin.clear();
   _pin._name = name;
   for (;;) {
-    const char* t = _lx.need("END of PIN");
+    const char* t = needIn("PIN", name);
     if (kwEq(t, "END")) {
       endName("PIN", name);
       break;

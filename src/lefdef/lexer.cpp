@@ -59,10 +59,8 @@ const char* Lexer::next() {
       if (b[_pos] == '\n') ++_line;
       ++_pos;
     }
-    if (_pos >= _end) {
-      _tokLine = _line;
-      return nullptr;
-    }
+    // At the end the last token's line stays the one reported.
+    if (_pos >= _end) return nullptr;
     if (b[_pos] != '#') break;
     while (_pos < _end && b[_pos] != '\n') ++_pos;
   }
