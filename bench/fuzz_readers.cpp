@@ -11,12 +11,15 @@
 //   smallpl  AUX                   small placement problem (.aux naming .pln .plc .pla)
 //   points   FILE                  point list ("Total points : n")
 //   plorient FILE [NTERMS NCORE]   named-node .pl file (default 246 terminals, 12506 cells)
+//   lef      FILE                  LEF library, every record accessor read
+//   def      FILE                  DEF design, every record accessor read
 //
 // Reader messages on standard output are dropped. A file that reads ends in
 // exit 0 after a few checks of what was read: a value no file should give
 // (a NaN or infinite size, weight or coordinate, an inconsistent netlist) is
 // reported as "fuzz_readers: bad result: ..." with exit 3. Bad input must end
-// in the reader's own fatal report (abort) or a clean exit it documents.
+// in the reader's own fatal report (abort) or a clean exit it documents; the
+// LEF and DEF readers refuse bad input with "file:line: message" and exit 1.
 //
 //   fuzz_readers -batch SECONDS KIND FILE [MORE...] < DIRECTORIES
 //
@@ -42,6 +45,8 @@
 #include "Partitioning/partProb.h"
 #include "Placement/placement.h"
 #include "RBPlace/rbplace.h"
+#include "lefdef/defReader.h"
+#include "lefdef/lefReader.h"
 #include "small-placement/smallPlProb.h"
 
 namespace {
@@ -82,11 +87,283 @@ void checkWDims(const HGraphWDimensions& g) {
   }
 }
 
+// ---- LEF and DEF: every accessor of every record, values checked finite.
+
+void fin(double v, const char* what) {
+  if (!std::isfinite(v)) bad(std::string("LEF value ") + what + " is not finite");
+}
+
+void walkGeometries(lefiGeometries* g) {
+  for (int i = 0; i < g->numItems(); ++i) {
+    if (!g->getLayer(i)) bad("null layer of a geometry item");
+    switch (g->itemType(i)) {
+      case lefiGeomLayerMinSpacingE:
+      case lefiGeomLayerRuleWidthE:
+      case lefiGeomWidthE:
+        fin(g->getWidth(i), "width");
+        break;
+      case lefiGeomClassE:
+        if (!g->getClass(i)) bad("null CLASS");
+        break;
+      case lefiGeomPathE: {
+        lefiGeomPath* p = g->getPath(i);
+        for (int k = 0; k < p->numPoints; ++k) fin(p->x[k] + p->y[k], "path point");
+        break;
+      }
+      case lefiGeomPolygonE: {
+        lefiGeomPolygon* p = g->getPolygon(i);
+        for (int k = 0; k < p->numPoints; ++k) fin(p->x[k] + p->y[k], "polygon point");
+        break;
+      }
+      case lefiGeomPathIterE: {
+        lefiGeomPathIter* p = g->getPathIter(i);
+        for (int k = 0; k < p->numPoints; ++k) fin(p->x[k] + p->y[k], "path point");
+        fin(p->numX + p->numY + p->stepX + p->stepY, "path iterate");
+        break;
+      }
+      case lefiGeomPolygonIterE: {
+        lefiGeomPolygonIter* p = g->getPolygonIter(i);
+        for (int k = 0; k < p->numPoints; ++k) fin(p->x[k] + p->y[k], "polygon point");
+        fin(p->numX + p->numY + p->stepX + p->stepY, "polygon iterate");
+        break;
+      }
+      case lefiGeomRectE: {
+        lefiGeomRect* r = g->getRect(i);
+        fin(r->xl + r->yl + r->xh + r->yh, "rect");
+        break;
+      }
+      case lefiGeomRectIterE: {
+        lefiGeomRectIter* r = g->getRectIter(i);
+        fin(r->xl + r->yl + r->xh + r->yh + r->numX + r->numY + r->stepX + r->stepY, "rect");
+        break;
+      }
+      case lefiGeomViaE: {
+        lefiGeomVia* v = g->getVia(i);
+        fin(v->x + v->y + std::strlen(v->name), "via");
+        break;
+      }
+      case lefiGeomViaIterE: {
+        lefiGeomViaIter* v = g->getViaIter(i);
+        fin(v->x + v->y + std::strlen(v->name) + v->numX + v->numY + v->stepX + v->stepY, "via");
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+int lefUnits(lefrCallbackType_e, lefiUnits* u, lefiUserData) {
+  fin(u->databaseNumber(), "units");
+  return 0;
+}
+int lefLayer(lefrCallbackType_e, lefiLayer* l, lefiUserData) {
+  fin(std::strlen(l->name()) + std::strlen(l->type()) + std::strlen(l->direction()) + l->pitch() +
+          l->width() + l->height() + l->thickness() + l->shrinkage() + l->capMultiplier() +
+          l->edgeCap() + l->resistance() + l->capacitance(),
+      "layer");
+  for (int i = 0; i < l->numSpacing(); ++i) fin(l->spacing(i), "spacing");
+  return 0;
+}
+int lefVia(lefrCallbackType_e, lefiVia* v, lefiUserData) {
+  fin(v->resistance() + std::strlen(v->name()), "via");
+  for (int i = 0; i < v->numLayers(); ++i)
+    for (int j = 0; j < v->numRects(i); ++j)
+      fin(std::strlen(v->layerName(i)) + v->xl(i, j) + v->yl(i, j) + v->xh(i, j) + v->yh(i, j),
+          "via rect");
+  return 0;
+}
+int lefSite(lefrCallbackType_e, lefiSite* s, lefiUserData) {
+  fin(std::strlen(s->name()) + std::strlen(s->siteClass()) + s->sizeX() + s->sizeY(), "site");
+  return 0;
+}
+void lefPattern(lefiSitePattern* p) {
+  fin(std::strlen(p->name()) + p->x() + p->y() + p->orient() + p->numX() + p->numY() + p->stepX() +
+          p->stepY(),
+      "site pattern");
+  if (p->orient() < 0 || p->orient() > 7) bad("orientation out of range");
+}
+int lefArray(lefrCallbackType_e, lefiArray* a, lefiUserData) {
+  for (int i = 0; i < a->numSitePattern(); ++i) lefPattern(a->sitePattern(i));
+  return 0;
+}
+int lefMinFeature(lefrCallbackType_e, lefiMinFeature* m, lefiUserData) {
+  fin(m->one() + m->two(), "minfeature");
+  return 0;
+}
+int lefPin(lefrCallbackType_e, lefiPin* p, lefiUserData) {
+  fin(std::strlen(p->name()) + std::strlen(p->direction()) + std::strlen(p->use()) +
+          std::strlen(p->shape()) + std::strlen(p->mustjoin()) + std::strlen(p->LEQ()),
+      "pin");
+  for (int i = 0; i < p->numPorts(); ++i) walkGeometries(p->port(i));
+  for (int k = 0; k < p->numAntennaSize(); ++k) fin(p->antennaSize(k), "antenna");
+  for (int k = 0; k < p->numAntennaMetalArea(); ++k) fin(p->antennaMetalArea(k), "antenna");
+  for (int k = 0; k < p->numAntennaMetalLength(); ++k) fin(p->antennaMetalLength(k), "antenna");
+  return 0;
+}
+int lefObs(lefrCallbackType_e, lefiObstruction* o, lefiUserData) {
+  walkGeometries(o->geometries());
+  return 0;
+}
+int lefMacro(lefrCallbackType_e, lefiMacro* m, lefiUserData) {
+  fin(std::strlen(m->name()) + std::strlen(m->macroClass()) + m->originX() + m->originY() +
+          m->sizeX() + m->sizeY() + std::strlen(m->siteName()) + std::strlen(m->LEQ()) +
+          std::strlen(m->EEQ()),
+      "macro");
+  for (int i = 0; i < m->numSitePattern(); ++i) lefPattern(m->sitePattern(i));
+  return 0;
+}
+
+int readLef(const char* file) {
+  FILE* f = std::fopen(file, "r");
+  if (!f) {
+    std::cerr << "cannot open " << file << "\n";
+    return 2;
+  }
+  lefrInit();
+  lefrSetUnitsCbk(lefUnits);
+  lefrSetLayerCbk(lefLayer);
+  lefrSetViaCbk(lefVia);
+  lefrSetSiteCbk(lefSite);
+  lefrSetArrayCbk(lefArray);
+  lefrSetMinFeatureCbk(lefMinFeature);
+  lefrSetPinCbk(lefPin);
+  lefrSetObstructionCbk(lefObs);
+  lefrSetMacroCbk(lefMacro);
+  const int rc = lefrRead(f, file, nullptr);
+  std::fclose(f);
+  return rc == 0 ? 0 : 1;
+}
+
+long g_defSum = 0;
+
+int defBox(defrCallbackType_e, defiBox* b, defiUserData) {
+  if (b->xl() > b->xh() || b->yl() > b->yh()) bad("DIEAREA box inverted");
+  return 0;
+}
+int defRow(defrCallbackType_e, defiRow* r, defiUserData) {
+  fin(std::strlen(r->name()) + std::strlen(r->macro()) + r->x() + r->y() + r->xNum() + r->yNum() +
+          r->xStep() + r->yStep(),
+      "row");
+  return 0;
+}
+int defSite(defrCallbackType_e, defiSite* s, defiUserData) {
+  fin(std::strlen(s->name()) + s->x_orig() + s->y_orig() + s->x_num() + s->y_num() + s->x_step() +
+          s->y_step(),
+      "site");
+  return 0;
+}
+int defTrack(defrCallbackType_e, defiTrack* t, defiUserData) {
+  fin(std::strlen(t->macro()) + t->x() + t->xNum() + t->xStep(), "track");
+  for (int i = 0; i < t->numLayers(); ++i) g_defSum += std::strlen(t->layer(i));
+  return 0;
+}
+int defVia(defrCallbackType_e, defiVia* v, defiUserData) {
+  for (int i = 0; i < v->numLayers(); ++i) {
+    const char* l;
+    int a, b, c, d;
+    v->layer(i, &l, &a, &b, &c, &d);
+    g_defSum += std::strlen(l) + a + b + c + d;
+  }
+  return 0;
+}
+int defRegion(defrCallbackType_e, defiRegion* r, defiUserData) {
+  for (int i = 0; i < r->numRectangles(); ++i)
+    g_defSum += r->xl(i) + r->yl(i) + r->xh(i) + r->yh(i);
+  for (int i = 0; i < r->numProps(); ++i)
+    g_defSum += std::strlen(r->propName(i)) + std::strlen(r->propValue(i));
+  return 0;
+}
+int defComponent(defrCallbackType_e, defiComponent* c, defiUserData) {
+  g_defSum += std::strlen(c->id()) + std::strlen(c->name()) + std::strlen(c->regionName()) +
+              c->placementX() + c->placementY();
+  if (c->placementOrient() < 0 || c->placementOrient() > 7) bad("orientation out of range");
+  for (int i = 0; i < c->numNets(); ++i) g_defSum += std::strlen(c->net(i));
+  int n, *xl, *yl, *xh, *yh;
+  c->regionBounds(&n, &xl, &yl, &xh, &yh);
+  for (int i = 0; i < n; ++i) g_defSum += xl[i] + yl[i] + xh[i] + yh[i];
+  return 0;
+}
+int defPin(defrCallbackType_e, defiPin* p, defiUserData) {
+  g_defSum += std::strlen(p->pinName()) + std::strlen(p->netName()) + std::strlen(p->direction()) +
+              std::strlen(p->use()) + p->placementX() + p->orient();
+  for (int i = 0; i < p->numLayer(); ++i) {
+    int a, b, c, d;
+    p->bounds(i, &a, &b, &c, &d);
+    g_defSum += std::strlen(p->layer(i)) + a + b + c + d;
+  }
+  return 0;
+}
+int defNet(defrCallbackType_e, defiNet* n, defiUserData) {
+  g_defSum += std::strlen(n->name()) + std::strlen(n->use()) + n->weight();
+  for (int k = 0; k < n->numConnections(); ++k)
+    g_defSum += std::strlen(n->instance(k)) + std::strlen(n->pin(k));
+  for (int i = 0; i < n->numPaths(); ++i) {
+    defiPath* p = n->path(i);
+    p->initTraverse();
+    for (int kind = p->next(); kind != DEFIPATH_DONE; kind = p->next()) {
+      int x, y;
+      if (kind == DEFIPATH_LAYER) g_defSum += std::strlen(p->getLayer());
+      if (kind == DEFIPATH_VIA) g_defSum += std::strlen(p->getVia());
+      if (kind == DEFIPATH_WIDTH) g_defSum += p->getWidth();
+      if (kind == DEFIPATH_POINT) {
+        p->getPoint(&x, &y);
+        g_defSum += x + y;
+      }
+    }
+  }
+  return 0;
+}
+int defGroupMember(defrCallbackType_e, const char* m, defiUserData) {
+  g_defSum += std::strlen(m);
+  return 0;
+}
+int defGroup(defrCallbackType_e, defiGroup* g, defiUserData) {
+  int n, *xl, *yl, *xh, *yh;
+  g->regionRects(&n, &xl, &yl, &xh, &yh);
+  for (int i = 0; i < n; ++i) g_defSum += xl[i] + yl[i] + xh[i] + yh[i];
+  g_defSum += std::strlen(g->name()) + std::strlen(g->regionName()) + g->perim() + g->maxX() +
+              g->maxY() + g->numProps();
+  return 0;
+}
+int defBlockage(defrCallbackType_e, defiBlockage* b, defiUserData) {
+  for (int i = 0; i < b->numRectangles(); ++i)
+    g_defSum += b->xl(i) + b->yl(i) + b->xh(i) + b->yh(i);
+  g_defSum += std::strlen(b->layerName()) + std::strlen(b->componentName());
+  return 0;
+}
+
+int readDef(const char* file) {
+  FILE* f = std::fopen(file, "r");
+  if (!f) {
+    std::cerr << "cannot open " << file << "\n";
+    return 2;
+  }
+  defrInit();
+  defrSetAddPathToNet();
+  defrSetDieAreaCbk(defBox);
+  defrSetRowCbk(defRow);
+  defrSetSiteCbk(defSite);
+  defrSetTrackCbk(defTrack);
+  defrSetViaCbk(defVia);
+  defrSetRegionCbk(defRegion);
+  defrSetComponentCbk(defComponent);
+  defrSetPinCbk(defPin);
+  defrSetNetCbk(defNet);
+  defrSetSNetCbk(defNet);
+  defrSetGroupMemberCbk(defGroupMember);
+  defrSetGroupCbk(defGroup);
+  defrSetBlockageCbk(defBlockage);
+  const int rc = defrRead(f, file, nullptr, 1);
+  std::fclose(f);
+  return rc == 0 ? 0 : 1;
+}
+
 const char* arg(int argc, char** argv, int i) { return i < argc ? argv[i] : nullptr; }
 
 int usage() {
   std::cerr << "usage: fuzz_readers [-batch SECONDS] "
-               "hgraph|hgwd|rbplace|partprob|smallpl|points|plorient FILE [MORE...]\n";
+               "hgraph|hgwd|rbplace|partprob|smallpl|points|plorient|lef|def FILE [MORE...]\n";
   return 2;
 }
 
@@ -143,6 +420,10 @@ int readFiles(const std::string& kind, int argc, char** argv) {
       checkFinite(pl[i].x, "x", i);
       checkFinite(pl[i].y, "y", i);
     }
+  } else if (kind == "lef" || kind == "def") {
+    const int rc = kind == "lef" ? readLef(file) : readDef(file);
+    std::cout.rdbuf(saved);
+    return rc;
   } else {
     std::cout.rdbuf(saved);
     return usage();

@@ -208,15 +208,20 @@ class DefParser {
 int DefParser::read(FILE* f, const char* name, defiUserData ud, bool caseSensitive) {
   _ud = ud;
   _upcaseNames = !caseSensitive;
-  if (!_lx.load(f, name)) return 1;
+  if (!_lx.load(f, name)) {
+    _lx.release();
+    return 1;
+  }
+  int rc = 0;
   try {
     design();
   } catch (const SyntaxError&) {
-    return 1;
+    rc = 1;
   } catch (const StopRead&) {
-    return 1;
+    rc = 1;
   }
-  return 0;
+  _lx.release();
+  return rc;
 }
 
 void DefParser::design() {

@@ -150,7 +150,11 @@ class LefParser {
 
 int LefParser::read(FILE* f, const char* name, lefiUserData ud) {
   _ud = ud;
-  if (!_lx.load(f, name)) return 1;
+  if (!_lx.load(f, name)) {
+    _lx.release();
+    return 1;
+  }
+  int rc = 0;
   try {
     for (;;) {
       const char* t = _lx.next();
@@ -262,11 +266,12 @@ int LefParser::read(FILE* f, const char* name, lefiUserData ud) {
       }
     }
   } catch (const SyntaxError&) {
-    return 1;
+    rc = 1;
   } catch (const StopRead&) {
-    return 1;
+    rc = 1;
   }
-  return 0;
+  _lx.release();
+  return rc;
 }
 
 // "END name" closing a block opened with `name`.

@@ -18,6 +18,12 @@ class Lexer {
  public:
   // Reads the whole file. False (with a message) when it cannot be read.
   bool load(FILE* f, const char* fileName);
+  // Frees the file's text once the read is over.
+  void release() {
+    std::vector<char>().swap(_buf);
+    _pos = _end = 0;
+    _back = nullptr;
+  }
 
   // The next token, or nullptr at the end of the file.
   const char* next();

@@ -123,3 +123,17 @@ TEST(BadInput, CountsUnlikeTheEntriesOnlyWarn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BadInput, NoFileFailsTheRead) {
+  lefrInit();
+  defrInit();
+  testing::internal::CaptureStderr();
+  EXPECT_NE(lefrRead(nullptr, "none.lef", nullptr), 0);
+  EXPECT_NE(defrRead(nullptr, "none.def", nullptr, 1), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "none.lef: cannot read the file\nnone.def: cannot read the file\n");
+}
+
+}  // namespace
