@@ -6,6 +6,8 @@
 // prints "cells C nets N pins P rows R" (components, nets, connections of
 // nets and special nets, rows), then "lef_seconds s", "def_seconds s" and "read_seconds s" (wall
 // time).
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +82,13 @@ int onRow(defrCallbackType_e, defiRow* r, defiUserData ud) {
   return 0;
 }
 
+double cpuSeconds() {
+  rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec +
+         1e-6 * (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+}
+
 double since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
@@ -130,5 +139,6 @@ int main(int argc, char** argv) {
               c.pathElems, c.sum);
   std::printf("lef_seconds %.3f\ndef_seconds %.3f\nread_seconds %.3f\n", lefSeconds, defSeconds,
               lefSeconds + defSeconds);
+  std::printf("read_cpu_seconds %.3f\n", cpuSeconds());
   return 0;
 }

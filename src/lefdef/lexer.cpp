@@ -1,5 +1,7 @@
 #include "lefdef/lexer.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -28,7 +30,10 @@ bool Lexer::load(FILE* f, const char* fileName) {
     return false;
   }
   std::size_t n = 0;
-  _buf.resize(1 << 16);
+  // One allocation for a regular file; pipes grow the buffer as they go.
+  struct stat st;
+  const bool sized = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  _buf.resize(sized ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16);
   for (;;) {
     if (n == _buf.size()) _buf.resize(_buf.size() * 2);
     const std::size_t got = std::fread(_buf.data() + n, 1, _buf.size() - n, f);
