@@ -115,6 +115,17 @@ class DefParser {
       _lx.fail("%s expected, found '%s'", what, t);
     return _upcaseNames ? upcase(t) : t;
   }
+  // A name of a list that runs to ';'. A "-" or a statement keyword (as files
+  // write them, in upper case) there means the ';' is missing.
+  const char* listName(const char* t) {
+    static const char* const stops[] = {
+        "-",    "(",       ")",          "END",        "ROW",       "TRACKS",
+        "VIAS", "REGIONS", "COMPONENTS", "PINS",       "BLOCKAGES", "SPECIALNETS",
+        "NETS", "GROUPS",  "GCELLGRID",  "SCANCHAINS", "DIEAREA",   "PINPROPERTIES"};
+    for (const char* s : stops)
+      if (std::strcmp(t, s) == 0) _lx.fail("';' expected before '%s'", t);
+    return _upcaseNames ? upcase(t) : t;
+  }
   void semi() {
     const char* t = _lx.need("';'");
     if (!isSemi(t)) _lx.fail("';' expected, found '%s'", t);
@@ -238,10 +249,12 @@ void DefParser::design() {
       semi();
       DEF_CALL(CaseSensitive, kwEq(v, "ON") ? 1 : 0);
     } else if (kwEq(t, "BUSBITCHARS")) {
-      _lx.skipStatement();
+      _lx.need("BUSBITCHARS");
+      semi();
       DEF_CALL(BusBit, nullptr);
     } else if (kwEq(t, "DIVIDERCHAR")) {
-      _lx.skipStatement();
+      _lx.need("DIVIDERCHAR");
+      semi();
       DEF_CALL(Divider, nullptr);
     } else if (kwEq(t, "DESIGN")) {
       const char* n = nameTok("DESIGN name");
@@ -270,7 +283,15 @@ void DefParser::design() {
     } else if (kwEq(t, "TRACKS")) {
       tracks();
     } else if (kwEq(t, "GCELLGRID")) {
-      _lx.skipStatement();
+      const char* dir = _lx.need("X or Y");
+      if (!kwEq(dir, "X") && !kwEq(dir, "Y"))
+        _lx.fail("GCELLGRID X or Y expected, found '%s'", dir);
+      _lx.number("GCELLGRID start");
+      _lx.expect("DO");
+      _lx.number("GCELLGRID count");
+      _lx.expect("STEP");
+      _lx.number("GCELLGRID step");
+      semi();
       DEF_CALL(GcellGrid, nullptr);
     } else if (kwEq(t, "SITE")) {
       oldSite();
@@ -476,7 +497,7 @@ void DefParser::tracks() {
   }
   if (kwEq(t, "LAYER")) {
     for (t = _lx.need("';'"); !isSemi(t); t = _lx.need("';'"))
-      _track._layers.push_back(_upcaseNames ? upcase(t) : t);
+      _track._layers.push_back(listName(t));
   }
   if (!isSemi(t)) _lx.fail("';' expected, found '%s'", t);
   DEF_CALL(Track, &_track);
@@ -613,7 +634,7 @@ void DefParser::components() {
     c._name = nameTok("master name");
     const char* t;
     for (t = _lx.need("';'"); !isPlus(t) && !isSemi(t); t = _lx.need("';'"))
-      c._nets.push_back(_upcaseNames ? upcase(t) : t);
+      c._nets.push_back(listName(t));
     while (isPlus(t)) {
       const char* kw = _lx.need("component option");
       if (kwEq(kw, "PLACED") || kwEq(kw, "FIXED") || kwEq(kw, "COVER")) {
@@ -1025,7 +1046,7 @@ void DefParser::groups() {
     DEF_CALL(GroupName, nullptr);
     const char* t;
     for (t = _lx.need("';'"); !isPlus(t) && !isSemi(t); t = _lx.need("';'"))
-      DEF_CALL(GroupMember, _upcaseNames ? upcase(t) : t);
+      DEF_CALL(GroupMember, listName(t));
     while (isPlus(t)) {
       const char* kw = _lx.need("group option");
       if (kwEq(kw, "SOFT")) {

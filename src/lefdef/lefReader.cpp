@@ -621,7 +621,10 @@ void LefParser::macro() {
     }
     if (kwEq(t, "CLASS")) {
       _macro._class.clear();
+      int words = 0;
       for (t = _lx.need("CLASS"); !isSemi(t); t = _lx.need("';'")) {
+        // A class and its subclass at most.
+        if (++words > 2) _lx.fail("';' expected after CLASS %s", _macro._class.c_str());
         if (!_macro._class.empty()) _macro._class += ' ';
         _macro._class += upcase(t);
       }
@@ -692,7 +695,10 @@ void LefParser::pin() {
     }
     if (kwEq(t, "DIRECTION")) {
       _pin._directionText.clear();
+      int words = 0;
       for (t = _lx.need("DIRECTION"); !isSemi(t); t = _lx.need("';'")) {
+        // OUTPUT TRISTATE at most.
+        if (++words > 2) _lx.fail("';' expected after DIRECTION %s", _pin._directionText.c_str());
         if (!_pin._directionText.empty()) _pin._directionText += ' ';
         _pin._directionText += upcase(t);
       }

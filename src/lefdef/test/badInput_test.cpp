@@ -45,6 +45,8 @@ const Case kCases[] = {
     {false, "BUSBITCHARS \"[] ;\n", "bad:1: unterminated string"},
     {false, "VIA v\n  RECT 0 0 1 1 ;\nEND v\n", "bad:2: RECT before LAYER in VIA v"},
     {false, "END FOO\n", "bad:1: END LIBRARY expected, found END FOO"},
+    {false, "MACRO A\n  CLASS core\n  FOREIGN A 0 0 ;\nEND A\n",
+     "bad:3: ';' expected after CLASS CORE FOREIGN"},
     // DEF
     {true, "DESIGN a ;\nCOMPONENTS 1 ;\n- u1 INV", "bad:3: unexpected end of file: ';' expected"},
     {true, "DESIGN a ;\nCOMPONENTS 1 ;\n- u1 INV ;\n",
@@ -78,6 +80,12 @@ const Case kCases[] = {
     {true, "REGIONS 1 ;\n- r + TYPE FENCE ;\nEND REGIONS\nEND DESIGN\n",
      "bad:2: REGION r without rectangles"},
     {true, "END LIBRARY\n", "bad:1: END DESIGN expected, found END LIBRARY"},
+    {true, "COMPONENTS 2 ;\n- u1 INV\n- u2 INV ;\nEND COMPONENTS\nEND DESIGN\n",
+     "bad:3: ';' expected before '-'"},
+    {true, "TRACKS X 0 DO 1 STEP 1 LAYER m1\nTRACKS Y 0 DO 1 STEP 1 LAYER m1 ;\nEND DESIGN\n",
+     "bad:2: ';' expected before 'TRACKS'"},
+    {true, "GROUPS 1 ;\n- g u1 u2\nEND GROUPS\nEND DESIGN\n", "bad:3: ';' expected before 'END'"},
+    {true, "GCELLGRID X 0 DO 10 STEP 1\nEND DESIGN\n", "bad:2: ';' expected, found 'END'"},
 };
 
 class BadInput : public testing::TestWithParam<Case> {};
