@@ -406,7 +406,8 @@ enum defiPath_e {
 };
 
 // One wiring path (a ROUTED, FIXED or COVER statement, or a NEW part of it).
-// Points are given with "*" resolved to the previous point's coordinate.
+// Points are given with "*" resolved to the previous point's coordinate; a
+// point written with an extension "( x y ext )" is a POINT as well.
 class defiPath {
  public:
   void initTraverse() { _pos = 0; }
