@@ -104,7 +104,7 @@ int onNet(defrCallbackType_e, defiNet* n, defiUserData ud) {
   return 0;
 }
 
-TEST(RealFiles, Nangate45Library) {
+TEST(RealFiles, CellLibrary) {
   FILE* f = std::fopen(ZOV_TEST_DATA "/NangateOpenCellLibrary.lef", "r");
   ASSERT_NE(f, nullptr);
   lefrInit();
@@ -130,7 +130,7 @@ TEST(RealFiles, Nangate45Library) {
   EXPECT_GT(c.powerPins, 100);
 }
 
-TEST(RealFiles, GcdDesign) {
+TEST(RealFiles, PlacedDesign) {
   FILE* f = std::fopen(ZOV_TEST_DATA "/gcd.def", "r");
   ASSERT_NE(f, nullptr);
   defrInit();
