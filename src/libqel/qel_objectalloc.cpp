@@ -1,11 +1,16 @@
 #include "libqel/qel_objectalloc.h"
 
 #include <cstdio>
+#include <typeinfo>
 
 #include "libqel/qel_alloc.h"
 #include "libqel/qel_internal.h"
 
 std::atomic<int32_t> qelOAGeneration{0};
+// Classes of other libraries derive from qelObjectAlloc: its type information
+// is emitted and exported here.
+QEL_API extern const std::type_info& qelObjectAllocType;
+const std::type_info& qelObjectAllocType = typeid(qelObjectAlloc);
 QMutex qelOAMutex;
 double qelOATotalBytesAllocated = 0;
 

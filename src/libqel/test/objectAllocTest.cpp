@@ -31,6 +31,16 @@ struct Odd12 : qelObjectAlloc {
   uint32_t v[3];
 };
 
+// A class tree as another library builds on it: deleting through the base
+// returns the object to the list of its own size.
+struct Shape : qelObjectAlloc {
+  virtual ~Shape() = default;
+  int id = 0;
+};
+struct Box : Shape {
+  int coords[9] = {};
+};
+
 struct Big : qelObjectAlloc {
   char data[70000];
 };
@@ -122,6 +132,17 @@ TEST(QelObjectAlloc, SmallOddAndLargeSizes) {
     delete b;
     Big* nul = nullptr;
     delete nul;
+  }).join();
+}
+
+TEST(QelObjectAlloc, DerivedClassesReturnToTheirSizeList) {
+  ensureInit();
+  std::thread([] {
+    Shape* s = new Box;
+    const long long before = entriesOf(sizeof(Box));
+    delete s;
+    EXPECT_EQ(entriesOf(sizeof(Box)), before + 1);
+    EXPECT_NE(sizeof(Box), sizeof(Shape));
   }).join();
 }
 
