@@ -18,15 +18,23 @@ namespace {
 
 constexpr std::size_t kLists = qelOAMaxObjectSize + 1;
 
-// The table lives from the thread's first use to its end; objects still on its
-// lists stay in their blocks.
+// The calling thread's table. Plain data with the initial-exec model, so the
+// fast path reads it without a call; the owner below, touched only when the
+// table is made, releases it when the thread ends (objects still on its lists
+// stay in their blocks).
 struct ThreadLists {
-  void** table = nullptr;
-  int32_t generation = 0;
-  ~ThreadLists() { delete[] table; }
+  void** table;
+  int32_t generation;
 };
 
-thread_local ThreadLists tls;
+__attribute__((tls_model("initial-exec"))) thread_local ThreadLists tls = {nullptr, 0};
+
+struct TableOwner {
+  ~TableOwner() {
+    delete[] tls.table;
+    tls.table = nullptr;
+  }
+};
 
 }  // namespace
 
@@ -55,13 +63,16 @@ void qelListStatLines(std::vector<std::string>& lines, const char* title, void* 
 void** qelOAThreadFreeLists() {
   ThreadLists& t = tls;
   const int32_t gen = qelOAGeneration.load(std::memory_order_acquire);
+  if (t.table != nullptr && t.generation == gen) [[likely]]
+    return t.table;
   if (t.table == nullptr) {
+    static thread_local TableOwner owner;
+    (void)&owner;
     t.table = new void*[kLists]();
-    t.generation = gen;
-  } else if (t.generation != gen) {
+  } else {
     for (std::size_t s = 0; s < kLists; ++s) t.table[s] = nullptr;
-    t.generation = gen;
   }
+  t.generation = gen;
   return t.table;
 }
 
