@@ -11,12 +11,17 @@
 //   smallpl  AUX                   small placement problem (.aux naming .pln .plc .pla)
 //   points   FILE                  point list ("Total points : n")
 //   plorient FILE [NTERMS NCORE]   named-node .pl file (default 246 terminals, 12506 cells)
+//   qelstream FILE                 libqel's stream reader: lines, strings and raw reads
+//   qelgzip  FILE                  the same through its gzip decoder
+//   drav     FILE                  libdrav's record reader with every getter
 //
 // Reader messages on standard output are dropped. A file that reads ends in
 // exit 0 after a few checks of what was read: a value no file should give
 // (a NaN or infinite size, weight or coordinate, an inconsistent netlist) is
 // reported as "fuzz_readers: bad result: ..." with exit 3. Bad input must end
-// in the reader's own fatal report (abort) or a clean exit it documents.
+// in the reader's own fatal report (abort) or a clean exit it documents; for
+// libqel that is its exception, which ends the run in exit 0, and libdrav
+// reports on standard error and reads on.
 //
 //   fuzz_readers -batch SECONDS KIND FILE [MORE...] < DIRECTORIES
 //
@@ -42,6 +47,9 @@
 #include "Partitioning/partProb.h"
 #include "Placement/placement.h"
 #include "RBPlace/rbplace.h"
+#include "libdrav/dravApi.h"
+#include "libqel/qel_exception.h"
+#include "libqel/qel_stream.h"
 #include "small-placement/smallPlProb.h"
 
 namespace {
@@ -84,9 +92,119 @@ void checkWDims(const HGraphWDimensions& g) {
 
 const char* arg(int argc, char** argv, int i) { return i < argc ? argv[i] : nullptr; }
 
+// Every reading operation of the stream reader, twice over the file: lines
+// into the shared buffer and into strings, NUL-ended strings, raw blocks and
+// doubles. A qelException is the reader's documented end for bad input.
+int readStream(const char* file, bool gzip) {
+  try {
+    for (int pass = 0; pass < 2; ++pass) {
+      qelStreamReader r(file);
+      if (gzip) r.gunzip(true);
+      std::string line;
+      QString q;
+      char buf[300];
+      double d, e;
+      for (unsigned k = 0;; ++k) {
+        bool more;
+        switch ((k + pass) % 6) {
+          case 0:
+            more = r.readLine(k % 2 == 0) != nullptr;
+            break;
+          case 1:
+            more = r.readLine(line, true);
+            break;
+          case 2:
+            more = r.readString(line, false);
+            break;
+          case 3:
+            more = r.readString(q, true);
+            break;
+          case 4:
+            more = r.read(buf, static_cast<int32_t>(k % sizeof buf)) > 0;
+            break;
+          default:
+            more = r.readString(buf, static_cast<int32_t>(sizeof buf)) > 0;
+            r.readComplex(d, e);
+            break;
+        }
+        if (!more && r.read(buf, 1) == 0) break;
+      }
+      if (!gzip) {
+        r.rewind();
+        if (r.size() < 0) bad("negative file size");
+      }
+    }
+  } catch (qelException* ex) {
+    std::cerr << "qel: " << ex->what();
+    delete ex;
+  }
+  return 0;
+}
+
+// The whole file through the record reader, each record read by its getter
+// into small buffers whose guard words must stay untouched.
+int readDrav(const char* file) {
+  constexpr int kCap = 16;
+  constexpr int kGuard = 0x5a5a5a5a;
+  int coords[kCap + 1];
+  coords[kCap] = kGuard;
+  std::string name(DRAV_NAME_CAPACITY + 8, '#');
+  name[0] = '\0';
+  int v[8];
+  for (long records = 0;; ++records) {
+    const int code = dravRead(file);
+    if (code == 0) break;
+    int count = -1;
+    switch (code) {
+      case dravRECTANGLE:
+        dravReadRectangle(&v[0], &v[1], &v[2], &v[3], &v[4]);
+        break;
+      case dravPOLYGON:
+        dravReadPoly(&v[0], &count, coords, kCap);
+        break;
+      case dravCLF:
+        dravReadClf(&v[0], &v[1], &count, coords, kCap);
+        break;
+      case dravCIRCLE:
+        dravReadCircle(&v[0], &v[1], &v[2], &v[3]);
+        break;
+      case dravSNAM:
+        dravReadSignalName(&v[0], &v[1], &v[2], &v[3], &v[4], name.data());
+        break;
+      case dravTEXT:
+        dravReadTextName(name.data());
+        break;
+      case dravATTR:
+        dravReadAttrName(name.data());
+        break;
+      case dravXCALL:
+        dravReadInstance(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], name.data());
+        break;
+      case dravCELL:
+        dravReadCellName(name.data());
+        break;
+      case dravLIB:
+        dravReadLibName(name.data());
+        break;
+      case dravNAME:
+        dravReadName(&v[0], name.data());
+        break;
+      default:
+        break;
+    }
+    if (count > kCap) bad("coordinate count beyond the capacity");
+    if (coords[kCap] != kGuard) bad("coordinates written beyond the capacity");
+    if (name.find('\0') >= DRAV_NAME_CAPACITY) bad("name written beyond the capacity");
+    for (std::size_t i = DRAV_NAME_CAPACITY; i < name.size(); ++i)
+      if (name[i] != '#') bad("name buffer written beyond the capacity");
+  }
+  return 0;
+}
+
 int usage() {
   std::cerr << "usage: fuzz_readers [-batch SECONDS] "
-               "hgraph|hgwd|rbplace|partprob|smallpl|points|plorient FILE [MORE...]\n";
+               "hgraph|hgwd|rbplace|partprob|smallpl|points|plorient|qelstream|qelgzip|drav "
+               "FILE [MORE...]\n";
   return 2;
 }
 
@@ -96,6 +214,11 @@ int readFiles(const std::string& kind, int argc, char** argv) {
   NullBuf nullBuf;
   std::streambuf* const saved = std::cout.rdbuf(&nullBuf);
 
+  if (kind == "qelstream" || kind == "qelgzip" || kind == "drav") {
+    std::cout.rdbuf(saved);
+    if (kind == "drav") return readDrav(file);
+    return readStream(file, kind == "qelgzip");
+  }
   if (kind == "hgraph") {
     HGraphFixed g(file, arg(argc, argv, 1), arg(argc, argv, 2));
     checkGraph(g);

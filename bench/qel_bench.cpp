@@ -49,8 +49,7 @@ double run(uint64_t objects, unsigned threads) {
   std::vector<std::thread> pool;
   std::vector<uint64_t> sinks(threads);
   const auto start = std::chrono::steady_clock::now();
-  for (unsigned t = 0; t < threads; ++t)
-    pool.emplace_back(churn<T>, objects / threads, &sinks[t]);
+  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(churn<T>, objects / threads, &sinks[t]);
   for (std::thread& th : pool) th.join();
   const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
   return d.count();

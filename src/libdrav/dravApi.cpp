@@ -33,22 +33,22 @@ struct Keyword {
 // Rows whose action is PutBack complete only when the next byte continues no
 // longer row; that byte is then put back.
 const Keyword kKeywords[] = {
-    {"REC", 1, After::Skip},     {"AR", 2, After::Skip},       {"CL", 3, After::Skip},
-    {"PAT", 4, After::Skip},     {"CPD", 5, After::Nothing},   {"CPR", 6, After::Nothing},
-    {"CI", 7, After::Skip},      {"SN", 8, After::Skip},       {"T", 9, After::Skip},
-    {"AT", 10, After::Skip},     {"X", 11, After::Skip},       {"DET", 12, After::Skip},
-    {"DI", 13, After::Skip},     {"ST", 14, After::Skip},      {"OB", 15, After::Skip},
-    {"NAMES", 16, After::Nothing}, {"BO", 17, After::Skip},    {"LI", 18, After::Skip},
-    {"SY", 19, After::Skip},     {"PORTS", 20, After::Nothing}, {"CO", 21, After::Skip},
-    {"DT", 22, After::Skip},     {"NAME", 23, After::PutBack}, {"PORT", 24, After::PutBack},
-    {"POR", 24, After::PutBack}, {"PR", 25, After::Skip},      {"DES", 26, After::Skip},
-    {"EP", 27, After::Skip},     {"EV", 28, After::Skip},      {"GR", 29, After::Skip},
-    {"INO", 31, After::Skip},    {"INP", 33, After::Skip},     {"INT", 35, After::Skip},
-    {"OUT", 36, After::PutBack}, {"OUTP", 37, After::Skip},    {"UD", 38, After::Skip},
-    {"UK", 39, After::Skip},     {"LO", 42, After::Skip},      {"PW", 43, After::Skip},
-    {"FE", 44, After::Skip},     {"PAD", 45, After::Nothing},  {"FI", 47, After::Skip},
-    {"Q", 49, After::Skip},      {"REN", 51, After::Skip},     {"IN", 53, After::PutBack},
-    {"GN", 54, After::Skip},     {"BI", 55, After::Skip},      {"IO", 56, After::Nothing},
+    {"REC", 1, After::Skip},       {"AR", 2, After::Skip},        {"CL", 3, After::Skip},
+    {"PAT", 4, After::Skip},       {"CPD", 5, After::Nothing},    {"CPR", 6, After::Nothing},
+    {"CI", 7, After::Skip},        {"SN", 8, After::Skip},        {"T", 9, After::Skip},
+    {"AT", 10, After::Skip},       {"X", 11, After::Skip},        {"DET", 12, After::Skip},
+    {"DI", 13, After::Skip},       {"ST", 14, After::Skip},       {"OB", 15, After::Skip},
+    {"NAMES", 16, After::Nothing}, {"BO", 17, After::Skip},       {"LI", 18, After::Skip},
+    {"SY", 19, After::Skip},       {"PORTS", 20, After::Nothing}, {"CO", 21, After::Skip},
+    {"DT", 22, After::Skip},       {"NAME", 23, After::PutBack},  {"PORT", 24, After::PutBack},
+    {"POR", 24, After::PutBack},   {"PR", 25, After::Skip},       {"DES", 26, After::Skip},
+    {"EP", 27, After::Skip},       {"EV", 28, After::Skip},       {"GR", 29, After::Skip},
+    {"INO", 31, After::Skip},      {"INP", 33, After::Skip},      {"INT", 35, After::Skip},
+    {"OUT", 36, After::PutBack},   {"OUTP", 37, After::Skip},     {"UD", 38, After::Skip},
+    {"UK", 39, After::Skip},       {"LO", 42, After::Skip},       {"PW", 43, After::Skip},
+    {"FE", 44, After::Skip},       {"PAD", 45, After::Nothing},   {"FI", 47, After::Skip},
+    {"Q", 49, After::Skip},        {"REN", 51, After::Skip},      {"IN", 53, After::PutBack},
+    {"GN", 54, After::Skip},       {"BI", 55, After::Skip},       {"IO", 56, After::Nothing},
 };
 
 const Keyword* exactRow(const std::string& s) {
@@ -96,34 +96,62 @@ int matchKeyword(int first) {
 }
 
 const char* const kNames[57] = {
-    "",           "",
-    "",           "",
-    "dravPATH",   "dravCPD",
-    "dravCPR",    "dravCIRCLE",
-    "dravSNAM",   "dravTEXT",
-    "dravATTR",   "dravXCALL",
-    "dravDETAIL", "dravDIAGNOSTIC",
-    "dravSTRUCT", "dravCELL",
-    "dravNAMES",  "dravBOUNDARY",
-    "dravLIB",    "dravSYMBOLIC",
-    "dravPORTS",  "dravCONNECT",
-    "dravDTEXT",  "dravNAME",
-    "dravPORT",   "dravPREL",
-    "dravDESIGNATED", "dravEQUIPOT",
-    "dravEQUIV",  "dravGROUND",
-    "",           "dravINOUT",
-    "",           "dravINPUT",
-    "dravALL",    "dravINTERNAL",
-    "dravOUT",    "dravOUTPUT",
-    "dravUNDEF",  "dravUNKNOWN",
-    "(",          ")",
-    "dravLOGIC_EQUIV", "dravPOWER",
-    "dravFEEDTHRU", "dravPAD",
-    "",           "dravFIXED",
-    "",           "dravQUALIFIED",
-    "",           "dravRENAMED",
-    "dravPULLUPDN", "dravIN",
-    "dravGND",    "dravBIDIRECTIONAL",
+    "",
+    "",
+    "",
+    "",
+    "dravPATH",
+    "dravCPD",
+    "dravCPR",
+    "dravCIRCLE",
+    "dravSNAM",
+    "dravTEXT",
+    "dravATTR",
+    "dravXCALL",
+    "dravDETAIL",
+    "dravDIAGNOSTIC",
+    "dravSTRUCT",
+    "dravCELL",
+    "dravNAMES",
+    "dravBOUNDARY",
+    "dravLIB",
+    "dravSYMBOLIC",
+    "dravPORTS",
+    "dravCONNECT",
+    "dravDTEXT",
+    "dravNAME",
+    "dravPORT",
+    "dravPREL",
+    "dravDESIGNATED",
+    "dravEQUIPOT",
+    "dravEQUIV",
+    "dravGROUND",
+    "",
+    "dravINOUT",
+    "",
+    "dravINPUT",
+    "dravALL",
+    "dravINTERNAL",
+    "dravOUT",
+    "dravOUTPUT",
+    "dravUNDEF",
+    "dravUNKNOWN",
+    "(",
+    ")",
+    "dravLOGIC_EQUIV",
+    "dravPOWER",
+    "dravFEEDTHRU",
+    "dravPAD",
+    "",
+    "dravFIXED",
+    "",
+    "dravQUALIFIED",
+    "",
+    "dravRENAMED",
+    "dravPULLUPDN",
+    "dravIN",
+    "dravGND",
+    "dravBIDIRECTIONAL",
     "",
 };
 
@@ -207,8 +235,7 @@ int getInt(int* value) {
       tooLong = true;
   }
   if (tooLong) {
-    std::fprintf(stderr, "Number longer than %zu characters on line# %d\n", kMaxDigits,
-                 line_count);
+    std::fprintf(stderr, "Number longer than %zu characters on line# %d\n", kMaxDigits, line_count);
     return 0;
   }
   if (buf.empty()) return 0;
@@ -337,7 +364,17 @@ bool openFile(const char* path) {
 
 bool isReturned(int code) {
   switch (code) {
-    case 1: case 2: case 3: case 7: case 8: case 9: case 10: case 11: case 15: case 18: case 22:
+    case 1:
+    case 2:
+    case 3:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 15:
+    case 18:
+    case 22:
     case 23:
       return true;
     default:
@@ -347,7 +384,15 @@ bool isReturned(int code) {
 
 bool isSkipped(int code) {
   switch (code) {
-    case 12: case 13: case 14: case 16: case 17: case 19: case 20: case 40: case 41:
+    case 12:
+    case 13:
+    case 14:
+    case 16:
+    case 17:
+    case 19:
+    case 20:
+    case 40:
+    case 41:
       return true;
     default:
       return false;

@@ -78,8 +78,7 @@ DRAV_API int dravReadPoly(int* lead, int* count, int* coords, int capacity);
 DRAV_API int dravReadClf(int* lead1, int* lead2, int* count, int* coords, int capacity);
 DRAV_API int dravReadCircle(int* a, int* b, int* c, int* d);
 DRAV_API int dravReadSignalName(int* a, int* b, int* c, int* d, int* e, char* name);
-DRAV_API int dravReadInstance(int* a, int* b, int* c, int* d, int* e, int* f, int* g,
-                              char* name);
+DRAV_API int dravReadInstance(int* a, int* b, int* c, int* d, int* e, int* f, int* g, char* name);
 DRAV_API int dravReadName(int* code, char* name);
 DRAV_API int dravReadLibName(char* name);
 DRAV_API int dravReadCellName(char* name);

@@ -67,8 +67,8 @@ uint64_t qelPageAlloc::GetFreePages() {
 }
 
 void* qelPageAlloc::AllocRawPages(uint64_t n) {
-  void* p = mmap(nullptr, n * m_PageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                 -1, 0);
+  void* p =
+      mmap(nullptr, n * m_PageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED || p == nullptr)
     qelThrow("Out of memory: can't allocate pages", "qel_alloc", 296);
   Block* b = new Block{m_FirstPermFree, p, n * m_PageSize};

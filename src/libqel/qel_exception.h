@@ -31,7 +31,6 @@ class QEL_API qelException {
 };
 
 // A new exception; a null or empty file becomes "<unknown>".
-QEL_API qelException* qelMakeExceptionToThrow(const char* message, const char* file,
-                                              uint64_t line);
+QEL_API qelException* qelMakeExceptionToThrow(const char* message, const char* file, uint64_t line);
 [[noreturn]] QEL_API void qelThrow(const char* message, const char* file, uint64_t line);
 [[noreturn]] QEL_API void qelThrow(qelException* e);

@@ -6,10 +6,10 @@
 #include "libqel/qel_random.h"
 
 uint32_t qelHashData[65536];
-const uint32_t qelHashPrimes[20] = {3,         11,        29,        83,         239,
-                                    673,       2027,      6089,      18269,      54829,
-                                    164503,    493523,    1480571,   4441721,    13325171,
-                                    39975553,  119926691, 359780077, 1079340313, 3238020943u};
+const uint32_t qelHashPrimes[20] = {3,        11,        29,        83,         239,
+                                    673,      2027,      6089,      18269,      54829,
+                                    164503,   493523,    1480571,   4441721,    13325171,
+                                    39975553, 119926691, 359780077, 1079340313, 3238020943u};
 const int32_t qelNumHashPrimes = 20;
 const uint32_t qelMinHashPrime = 3;
 const uint32_t qelMaxHashPrime = 3238020943u;
@@ -62,8 +62,8 @@ uint32_t qelMultHashString(const char* const& s) {
   if (s == nullptr) return 0;
   uint32_t h = 0;
   for (const char* c = s; *c != '\0'; ++c)
-    h = h * 1973u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*c))) *
-                        1446209u;
+    h = h * 1973u +
+        static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*c))) * 1446209u;
   return h;
 }
 

@@ -92,8 +92,8 @@ class QEL_API qelHeapMixed : public qelHeapIntf {
   };
 
   // A small limit below 8 throws: small objects are at least 8 bytes.
-  qelHeapMixed(qelHeapIntf* primary, qelHeapIntf* small, uint64_t smallLimit,
-               uint64_t batchCount, bool keep);
+  qelHeapMixed(qelHeapIntf* primary, qelHeapIntf* small, uint64_t smallLimit, uint64_t batchCount,
+               bool keep);
   ~qelHeapMixed() override;
   qelHeapMixed(const qelHeapMixed&) = delete;
   qelHeapMixed& operator=(const qelHeapMixed&) = delete;

@@ -11,7 +11,8 @@
 namespace {
 
 uint64_t rounded(uint64_t size) {
-  if (size > qelHeapCSO::kMaxSize) qelThrow("qelHeapCSO: object size above 65536", "qel_heapcso", 60);
+  if (size > qelHeapCSO::kMaxSize)
+    qelThrow("qelHeapCSO: object size above 65536", "qel_heapcso", 60);
   return (size + 7) & ~uint64_t{7};
 }
 
@@ -57,9 +58,9 @@ void qelHeapCSO::getFreeListStats(std::vector<std::string>& lines) const {
 
 void* qelHeapCSO::AllocRawPages(uint64_t pages) {
   const uint64_t length = pages * qelPageAlloc::GetPageSize();
-  void* p = length == 0 ? MAP_FAILED
-                        : mmap(nullptr, length, PROT_READ | PROT_WRITE,
-                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* p = length == 0
+                ? MAP_FAILED
+                : mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED || p == nullptr)
     qelThrow("Out of memory: can't allocate pages", "qel_heapcso", 120);
   m_Blocks = new Block{p, m_Blocks, length};

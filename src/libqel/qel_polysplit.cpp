@@ -112,7 +112,8 @@ void PolySplitter::SortEdges(const QLineF& line) {
   const PolyEdge* first = EdgesOnLine.front();
   for (std::size_t i = 1; i < EdgesOnLine.size(); ++i) {
     PolyEdge* e = EdgesOnLine[i];
-    e->distOnLine = static_cast<float>(std::hypot(double(e->x - first->x), double(e->y - first->y)));
+    e->distOnLine =
+        static_cast<float>(std::hypot(double(e->x - first->x), double(e->y - first->y)));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -12,7 +13,9 @@ namespace {
 
 const char* kUnit = "qel_stream";
 
-[[noreturn]] void fail(const std::string& msg, uint64_t line) { qelThrow(msg.c_str(), kUnit, line); }
+[[noreturn]] void fail(const std::string& msg, uint64_t line) {
+  qelThrow(msg.c_str(), kUnit, line);
+}
 
 [[noreturn]] void zfail(z_stream* zs, int rc, uint64_t line) {
   fail(zs->msg != nullptr ? zs->msg : zError(rc), line);
@@ -324,7 +327,7 @@ void qelStreamWriter::deflate(bool on) {
 int32_t qelStreamWriter::write(const void* src, int32_t length) {
   if (length <= 0) return 0;
   const unsigned char* in = static_cast<const unsigned char*>(src);
-  if (m_Pending + length < m_Capacity) {
+  if (static_cast<int64_t>(m_Pending) + length < m_Capacity) {
     std::memcpy(m_InBuf.get() + m_Pending, in, static_cast<std::size_t>(length));
     m_Pending += length;
     return length;

@@ -1,10 +1,11 @@
 // Trapezoidal decomposition and its point-location structure.
+#include <sys/time.h>
+
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
 #include <limits>
-#include <sys/time.h>
 
 #include "libqel/qel_exception.h"
 #include "libqel/qel_triInternal.h"

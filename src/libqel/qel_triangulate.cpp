@@ -1,4 +1,6 @@
 // Monotone polygons from the trapezoids, and their triangulation.
+#include "libqel/qel_triangulate.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "libqel/qel_exception.h"
 #include "libqel/qel_triInternal.h"
-#include "libqel/qel_triangulate.h"
 
 using namespace qeltri;
 
@@ -157,7 +158,7 @@ void traverseOne(int mcur, int trnum, int from, int dir, std::vector<Visit>& cal
         }
       }
     }
-  } else {  // one trapezoid above
+  } else {                         // one trapezoid above
     if (t->d0 > 0 && t->d1 > 0) {  // only an upward cusp
       if (eq(t->hi, seg[t->lseg].v0)) {
         v0 = tr[t->d1].lseg;
@@ -260,7 +261,8 @@ int new_chain_element() {
 double get_angle(point_t* vp0, point_t* vpnext, point_t* vp1) {
   const double ax = vpnext->x - vp0->x, ay = vpnext->y - vp0->y;
   const double bx = vp1->x - vp0->x, by = vp1->y - vp0->y;
-  const double c = (ax * bx + ay * by) / std::sqrt(ax * ax + ay * ay) / std::sqrt(bx * bx + by * by);
+  const double c =
+      (ax * bx + ay * by) / std::sqrt(ax * ax + ay * ay) / std::sqrt(bx * bx + by * by);
   if (ax * by - bx * ay >= 0) return c;
   return -1.0 * c - 2;
 }
@@ -357,7 +359,8 @@ int inside_polygon(trap_t* t) {
   const int rseg = t->rseg;
   if (t->state == ST_INVALID) return 0;
   if (t->lseg <= 0 || t->rseg <= 0) return 0;
-  if ((t->u0 <= 0 && t->u1 <= 0) || (t->d0 <= 0 && t->d1 <= 0)) return gt(seg[rseg].v1, seg[rseg].v0);
+  if ((t->u0 <= 0 && t->u1 <= 0) || (t->d0 <= 0 && t->d1 <= 0))
+    return gt(seg[rseg].v1, seg[rseg].v0);
   return 0;
 }
 
@@ -474,8 +477,8 @@ int triangulate(int ncontours, int cntr[], double (*vertices)[2], int (*triangle
     if (cntr[c] < 3) unsupported("triangulate: a contour has fewer than 3 vertices", 404);
     total += cntr[c];
     if (total > QEL_TRI_MAXVERTICES) {
-      const std::string msg = "triangulate: more than " + std::to_string(QEL_TRI_MAXVERTICES) +
-                              " vertices";
+      const std::string msg =
+          "triangulate: more than " + std::to_string(QEL_TRI_MAXVERTICES) + " vertices";
       unsupported(msg.c_str(), 408);
     }
   }

@@ -9,9 +9,9 @@
 
 #include "libqel/qel_api.h"
 
-constexpr int QEL_TRI_SEGSIZE = 8192;   // segments (vertices), index 0 unused
-constexpr int QEL_TRI_TRSIZE = 32768;   // trapezoids
-constexpr int QEL_TRI_QSIZE = 65536;    // query nodes
+constexpr int QEL_TRI_SEGSIZE = 8192;  // segments (vertices), index 0 unused
+constexpr int QEL_TRI_TRSIZE = 32768;  // trapezoids
+constexpr int QEL_TRI_QSIZE = 65536;   // query nodes
 // The largest number of vertices of one call.
 constexpr int QEL_TRI_MAXVERTICES = QEL_TRI_SEGSIZE - 1;
 

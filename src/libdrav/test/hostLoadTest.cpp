@@ -9,7 +9,8 @@ TEST(DravHostLoad, ReadsAFileThroughExportedNames) {
   void* h = dlopen(DRAV_SO_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(h, nullptr) << dlerror();
   auto read = reinterpret_cast<int (*)(const char*)>(dlsym(h, "dravRead"));
-  auto rect = reinterpret_cast<int (*)(int*, int*, int*, int*, int*)>(dlsym(h, "dravReadRectangle"));
+  auto rect =
+      reinterpret_cast<int (*)(int*, int*, int*, int*, int*)>(dlsym(h, "dravReadRectangle"));
   auto lib = reinterpret_cast<int (*)(char*)>(dlsym(h, "dravReadLibName"));
   ASSERT_NE(read, nullptr);
   ASSERT_NE(rect, nullptr);

@@ -59,7 +59,8 @@ TEST(DravReader, MissingHeaderIsReportedAndKeepsTheRecord) {
   writeFile("h.drav", ";DRAV\n;c\nLIB 'l'\n");
   testing::internal::CaptureStderr();
   EXPECT_EQ(dravRead("h.drav"), dravLIB);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "File 'h.drav' has no header block on line 2\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "File 'h.drav' has no header block on line 2\n");
   char name[DRAV_NAME_CAPACITY];
   EXPECT_EQ(dravReadLibName(name), 1);
   EXPECT_STREQ(name, "l");

@@ -37,8 +37,15 @@ TEST(QelHash, PrimesAndSizes) {
   EXPECT_EQ(qelMaxHashPrime, 3238020943u);
   struct Case {
     uint32_t n, size;
-  } cases[] = {{0, 3},     {3, 3},     {4, 11},  {11, 11}, {12, 29}, {1079340313, 1079340313},
-               {1079340314, 3238020943u}, {3238020944u, 3238020943u}, {0xffffffffu, 3238020943u}};
+  } cases[] = {{0, 3},
+               {3, 3},
+               {4, 11},
+               {11, 11},
+               {12, 29},
+               {1079340313, 1079340313},
+               {1079340314, 3238020943u},
+               {3238020944u, 3238020943u},
+               {0xffffffffu, 3238020943u}};
   for (const Case& c : cases) EXPECT_EQ(qelNextHashSize(c.n), c.size) << c.n;
   for (int i = 0; i + 1 < qelNumHashPrimes; ++i) EXPECT_LT(qelHashPrimes[i], qelHashPrimes[i + 1]);
 }

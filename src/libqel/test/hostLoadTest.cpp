@@ -2,9 +2,9 @@
 // exported (mangled) names. Built without linking the library.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
-#include <unistd.h>
 
 namespace {
 
@@ -47,8 +47,7 @@ TEST(QelHostLoad, ExportedFunctionsByName) {
   ASSERT_NE(procs, nullptr);
   EXPECT_GE(procs(), 1);
 
-  auto tri = lib.get<int (*)(int, int*, double (*)[2], int (*)[3])>(
-      "_Z11triangulateiPiPA2_dPA3_i");
+  auto tri = lib.get<int (*)(int, int*, double(*)[2], int(*)[3])>("_Z11triangulateiPiPA2_dPA3_i");
   ASSERT_NE(tri, nullptr);
   int counts[1] = {4};
   double v[5][2] = {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -56,10 +55,24 @@ TEST(QelHostLoad, ExportedFunctionsByName) {
   EXPECT_EQ(tri(1, counts, v, t), 0);
   EXPECT_NE(t[1][0], 0);
 
-  // Failures cross the library boundary as thrown exceptions.
+  // Failures cross the library boundary as thrown exception pointers, which
+  // the host deletes; without the header it catches them as void*.
   auto strcpyFn = lib.get<char* (*)(char*, const char*)>("_Z9qelStrcpyPcPKc");
+  auto what = lib.get<const char* (*)(const void*)>("_ZNK12qelException4whatEv");
+  auto destroy = lib.get<void (*)(void*)>("_ZN12qelExceptionD1Ev");
   ASSERT_NE(strcpyFn, nullptr);
-  EXPECT_ANY_THROW(strcpyFn(nullptr, "x"));
+  ASSERT_NE(what, nullptr);
+  ASSERT_NE(destroy, nullptr);
+  bool caught = false;
+  try {
+    strcpyFn(nullptr, "x");
+  } catch (void* e) {
+    caught = true;
+    EXPECT_STREQ(what(e), "NULL Pointer: dst\n [file qel_strings line 97]\n");
+    destroy(e);
+    ::operator delete(e);
+  }
+  EXPECT_TRUE(caught);
 
   // The object allocator's lists and the free-list class are exported.
   EXPECT_NE(lib.get<void*>("_Z20qelOAThreadFreeListsv"), nullptr);
@@ -70,5 +83,7 @@ TEST(QelHostLoad, ExportedFunctionsByName) {
 TEST(QelHostLoad, InternalsStayHidden) {
   Library lib;
   ASSERT_NE(lib.handle(), nullptr) << dlerror();
-  EXPECT_EQ(lib.get<void*>("_Z16qelListStatLinesRSt6vectorINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESaIS5_EEPKcPKPv"), nullptr);
+  EXPECT_EQ(lib.get<void*>("_Z16qelListStatLinesRSt6vectorINSt7__cxx1112basic_stringIcSt11char_"
+                           "traitsIcESaIcEEESaIS5_EEPKcPKPv"),
+            nullptr);
 }

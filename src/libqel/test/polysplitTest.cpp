@@ -51,8 +51,7 @@ TEST(PolySplitter, SquareByVerticalLine) {
 TEST(PolySplitter, UShapeThroughBothArms) {
   PolySplitter s;
   // Arms from x 0..3 and 7..10, joined below y 3.
-  const QPolygon u =
-      poly({{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 3}, {3, 3}, {3, 10}, {0, 10}});
+  const QPolygon u = poly({{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 3}, {3, 3}, {3, 10}, {0, 10}});
   const auto pieces = s.Split(u, QLine(-5, 6, 15, 6));
   ASSERT_EQ(pieces.size(), 3u) << text(pieces);
   long long sum = 0;
@@ -152,8 +151,8 @@ TEST(PolySplitter, RandomCutsKeepTheArea) {
     }
     const bool vertical = trial % 2 == 1;
     if (trial % 4 >= 2) std::reverse(p.begin(), p.end());
-    const int c = vertical ? 1 + static_cast<int>(rng() % (bars * 10 - 1))
-                           : 1 + static_cast<int>(rng() % 60);
+    const int c =
+        vertical ? 1 + static_cast<int>(rng() % (bars * 10 - 1)) : 1 + static_cast<int>(rng() % 60);
     const QLine cut = vertical ? QLine(c, -5, c, 70) : QLine(-5, c, bars * 10 + 5, c);
     const auto pieces = s.Split(p, cut);
     long long sum = 0;

@@ -203,7 +203,8 @@ TEST(QelStreams, GzipRoundTripsWithTheSystemTool) {
     qelStreamWriter w("out.gz", 'w');
     w.gzip(true);
     for (std::size_t off = 0; off < data.size(); off += 1000)
-      w.write(data.data() + off, static_cast<int32_t>(std::min<std::size_t>(1000, data.size() - off)));
+      w.write(data.data() + off,
+              static_cast<int32_t>(std::min<std::size_t>(1000, data.size() - off)));
   }
   ASSERT_EQ(std::system("gzip -dc out.gz > out.txt"), 0);
   EXPECT_EQ(readFile("out.txt"), data);

@@ -75,8 +75,8 @@ double trianglesArea(const Region& r, const std::vector<std::array<int, 3>>& tri
 // evenly (each step at most 1.5 / n of a turn, so it is simple): with n >= 12
 // every edge stays over 40 units from the centre when the radii lie in
 // 50..100, so small holes near the centre fit.
-std::vector<std::array<double, 2>> star(std::mt19937& rng, int n, double cx, double cy,
-                                        double rmin, double rmax) {
+std::vector<std::array<double, 2>> star(std::mt19937& rng, int n, double cx, double cy, double rmin,
+                                        double rmax) {
   std::uniform_real_distribution<double> jitter(0, 0.5), rad(rmin, rmax);
   std::vector<std::array<double, 2>> pts;
   for (int i = 0; i < n; ++i) {
@@ -91,7 +91,8 @@ std::string thrown(Region& r) {
   std::vector<std::array<int, 3>> out(std::max(r.expected(), 1) + 10);
   try {
     triangulate(static_cast<int>(r.counts.size()), r.counts.data(),
-                reinterpret_cast<double(*)[2]>(r.v.data()), reinterpret_cast<int(*)[3]>(out.data()));
+                reinterpret_cast<double(*)[2]>(r.v.data()),
+                reinterpret_cast<int(*)[3]>(out.data()));
   } catch (qelException* e) {
     std::string s = e->what();
     delete e;
@@ -228,8 +229,7 @@ TEST(Triangulate, TableLimits) {
   big.push_back({1000, -0.01});
   Region over;
   over.contour(big);
-  EXPECT_EQ(thrown(over),
-            "triangulate: more than 8191 vertices [file qel_triangulate line 408]\n");
+  EXPECT_EQ(thrown(over), "triangulate: more than 8191 vertices [file qel_triangulate line 408]\n");
 
   Region two;
   two.contour({{{0, 0}, {1, 1}}});
