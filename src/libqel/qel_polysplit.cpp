@@ -242,6 +242,7 @@ std::vector<QPolygon> PolySplitter::Break(const QPolygon& poly, int index) {
 }
 
 std::vector<QPolygon> PolySplitter::Divide(const QPolygon& poly, int maxVertices) {
+  if (poly.size() <= maxVertices) return {poly};
   std::vector<QPolygon> result;
   std::vector<QPolygon> todo{poly};
   while (!todo.empty()) {
@@ -263,14 +264,21 @@ std::vector<QPolygon> PolySplitter::Divide(const QPolygon& poly, int maxVertices
     }();
     // Without a coordinate below the k-th, the median cut serves.
     pieces = Break(cur, firstK ? k : 0);
-    if (pieces.size() == 1 || (pieces.size() == 2 && pieces[1] == cur)) {
+    // A piece is divided further only while that makes it smaller, so the
+    // division ends also where a cut brings no progress.
+    auto further = [&](const QPolygon& p) {
+      if (p.size() < cur.size())
+        todo.push_back(p);
+      else
+        result.push_back(p);
+    };
+    if (pieces.size() == 1) {
       result.push_back(pieces[0]);
-      if (pieces.size() == 2) result.push_back(pieces[1]);
       continue;
     }
     if (pieces.size() == 2) {
       result.push_back(pieces[0]);
-      todo.push_back(pieces[1]);
+      further(pieces[1]);
       continue;
     }
     // More pieces: the small ones are done, every big one is divided further
@@ -282,7 +290,7 @@ std::vector<QPolygon> PolySplitter::Divide(const QPolygon& poly, int maxVertices
       else
         big.push_back(p);
     }
-    for (auto it = big.rbegin(); it != big.rend(); ++it) todo.push_back(*it);
+    for (auto it = big.rbegin(); it != big.rend(); ++it) further(*it);
   }
   return result;
 }

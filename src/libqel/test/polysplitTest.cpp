@@ -169,3 +169,24 @@ TEST(PolySplitter, RandomCutsKeepTheArea) {
     ASSERT_EQ(sum, std::llabs(area2(p))) << trial << " " << text(pieces);
   }
 }
+
+// Division of random histogram polygons ends and keeps the area.
+TEST(PolySplitter, RandomDivisionsKeepTheArea) {
+  std::mt19937 rng(23);
+  PolySplitter s;
+  for (int trial = 0; trial < 200; ++trial) {
+    const int bars = 2 + static_cast<int>(rng() % 12);
+    QPolygon p;
+    p << QPoint(0, 0) << QPoint(bars * 10, 0);
+    for (int b = bars - 1; b >= 0; --b) {
+      const int h = 10 + static_cast<int>(rng() % 50);
+      p << QPoint((b + 1) * 10, h) << QPoint(b * 10, h);
+    }
+    if (trial % 2 == 1) std::reverse(p.begin(), p.end());
+    const int limit = 4 + static_cast<int>(rng() % 6);
+    const auto pieces = s.Divide(p, limit);
+    long long sum = 0;
+    for (const QPolygon& q : pieces) sum += std::llabs(area2(q));
+    ASSERT_EQ(sum, std::llabs(area2(p))) << trial << " " << text(pieces);
+  }
+}
