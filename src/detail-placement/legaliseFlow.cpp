@@ -4,6 +4,7 @@
 
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
+#include "greedyOrientOpt.h"
 
 namespace {
 
@@ -30,5 +31,13 @@ LegaliseFlowResult runLegaliseFlow(RBPlacement& rbp, const LegaliseFlowOptions& 
     rbp.greedySwapping();
     clock.done("greedy_swapping");
   }
+  auto flipCells = [&]() {
+    OrientOptParameters params;
+    params.checkSymmetry = opts.checkSymmetry;
+    GreedyOrientOpt opt(rbp, params);
+    rbp << opt._orientations;
+    clock.done("flipping");
+  };
+  if (opts.flipping) flipCells();
   return res;
 }
