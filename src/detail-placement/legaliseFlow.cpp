@@ -5,6 +5,7 @@
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
 #include "greedyOrientOpt.h"
+#include "rowIroning.h"
 
 namespace {
 
@@ -39,5 +40,37 @@ LegaliseFlowResult runLegaliseFlow(RBPlacement& rbp, const LegaliseFlowOptions& 
     clock.done("flipping");
   };
   if (opts.flipping) flipCells();
+  if (opts.rowIroning) {
+    const char* bare[] = {"legalize"};
+    const RowIroningParameters user = opts.argv ? RowIroningParameters(opts.argc, opts.argv)
+                                                : RowIroningParameters(1, bare);
+    RowIroningParameters builtIn;
+    builtIn.passes = 1;
+    builtIn.windowSize = 9;
+    builtIn.overlap = 3;
+    builtIn.twoDim = true;
+    builtIn.useDP = true;
+    builtIn.leftToRightFirst = true;
+    builtIn.verb = user.verb;
+    ironRows(rbp, builtIn);
+    ironRows(rbp, user);
+    if (!opts.faster) {
+      builtIn.passes = 2;
+      builtIn.windowSize = 8;
+      builtIn.overlap = 2;
+      ironRows(rbp, builtIn);
+      RowIroningParameters last;
+      last.passes = 1;
+      last.windowSize = 6;
+      last.overlap = 2;
+      last.verb = user.verb;
+      ironRows(rbp, last);
+    }
+    clock.done("row_ironing");
+    rbp.snapCellsInSites();
+    rbp.vaskRemOverlaps();
+    clock.done("overlap_removal_again");
+    if (opts.flipping) flipCells();
+  }
   return res;
 }
