@@ -17,7 +17,8 @@
 //   off_site k
 //   outside_rows k
 //   seconds s           (wall time of the phases, loading excluded)
-// -phaseTimes writes the time of every phase to standard error.
+// -phaseTimes writes the time of every phase to standard error. With movable
+// macros the overlap left between macros goes to standard error too.
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +117,12 @@ int main(int argc, char** argv) {
   if (out) rbp.savePlacement(out, true);
   std::cout.rdbuf(saved);
 
+  if (rbp.getNumMacros() > 0) {
+    // The macro overlap left, as a run reports it.
+    std::cout.rdbuf(std::cerr.rdbuf());
+    rbp.calcOverlapGeneric(2, false);
+    std::cout.rdbuf(saved);
+  }
   if (phaseTimes)
     for (const auto& [name, secs] : res.phaseSeconds) std::cerr << name << " " << secs << "\n";
   std::cout << "cells " << hg.getNumNodes() - hg.getNumTerminals() << "\n";

@@ -24,6 +24,13 @@ struct PhaseClock {
 LegaliseFlowResult runLegaliseFlow(RBPlacement& rbp, const LegaliseFlowOptions& opts) {
   LegaliseFlowResult res;
   PhaseClock clock{res};
+  if (opts.macros && rbp.getNumMacros() > 0) {
+    rbp.removeMacroOverlaps(false, true, true, 1);
+    // The remover re-cuts the rows only when it moved macros apart; cells
+    // must never be legalised onto a macro that did not move.
+    rbp.removeSitesBelowMacros();
+    clock.done("macro_overlap_removal");
+  }
   rbp.snapCellsInSites();
   rbp.vaskRemOverlaps();
   clock.done("overlap_removal");

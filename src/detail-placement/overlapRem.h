@@ -44,4 +44,10 @@ struct macroData {
 // |p.y - row y| plus how far p.x lies outside [xStart, xEnd].
 double distToSR(RBPCoreRow::itSubRow sr, Point p);
 
+// Bins [x0, x1) x [y0, y1) of a grid over `layout` covered by a rectangle;
+// clamped to the grid, a start before the grid taking the first bin.
+void macroBinRange(const BBox& rect, const BBox& layout, double binWidth, double binHeight,
+                   unsigned numYBins, unsigned numXBins, unsigned& x0, unsigned& x1, unsigned& y0,
+                   unsigned& y1);
+
 #endif
