@@ -16,6 +16,7 @@
 #include "ZovCommon/zovassert.h"
 #include "ZovCommon/zovtimer.h"
 #include "dpReport.h"
+#include "pinGeom.h"
 
 double distToSR(RBPCoreRow::itSubRow sr, Point p) {
   double d = std::fabs(p.y - sr->getCoreRow().getY());
@@ -173,6 +174,84 @@ void RBPlacement::swapCells(RBPSubRow*, unsigned cell, const Point& cellTarget, 
   if (partner != UINT_MAX) setLocation(partner, partnerTarget);
 }
 
+namespace {
+
+// Cost of moving one cell to many points (large nets skipped): per net the
+// box of its other pins is built once. A net whose other pins already span
+// the cell's pins before and after contributes 0, as in the pin-by-pin scan.
+class OneCellMoves {
+ public:
+  void build(const RBPlacement& rbp, unsigned cell) {
+    const HGraphWDimensions& hg = rbp.getHGraph();
+    const PlacementWOrient& pl = rbp.getPlacement();
+    _old = pl[cell];
+    _nets.clear();
+    _offs.clear();
+    _entries.clear();
+    const auto edges = hg.getNodeByIdx(cell).edges();
+    for (unsigned k = 0; k < edges.size(); ++k) {
+      const unsigned d = edges[k]->getDegree();
+      if (d < 2 || d > 32) continue;
+      _entries.emplace_back(edges[k]->getIndex(), k);
+    }
+    std::sort(_entries.begin(), _entries.end());
+    for (std::size_t a = 0; a < _entries.size();) {
+      const unsigned net = _entries[a].first;
+      NetPart part;
+      part.first = static_cast<unsigned>(_offs.size());
+      for (; a < _entries.size() && _entries[a].first == net; ++a)
+        _offs.push_back(pingeom::offsetBox(hg, cell, hg.edgesOnNodePinPoint(_entries[a].second, cell),
+                                           pl.getOrient(cell)));
+      part.end = static_cast<unsigned>(_offs.size());
+      const auto nodes = hg.getEdgeByIdx(net).nodes();
+      for (unsigned k = 0; k < nodes.size(); ++k) {
+        const unsigned v = nodes[k]->getIndex();
+        if (v == cell) continue;
+        pingeom::grow(part.others,
+                      pingeom::at(pingeom::offsetBox(hg, v, hg.nodesOnEdgePinPoint(k, net),
+                                                     pl.getOrient(v)),
+                                  pl[v]));
+      }
+      part.before = part.others;
+      for (unsigned q = part.first; q < part.end; ++q)
+        pingeom::grow(part.before, pingeom::at(_offs[q], _old));
+      _nets.push_back(part);
+    }
+  }
+
+  double cost(const Point& p) const {
+    double total = 0.0;
+    for (const NetPart& part : _nets) {
+      BBox span;
+      for (unsigned q = part.first; q < part.end; ++q)
+        for (const BBox& b : {pingeom::at(_offs[q], _old), pingeom::at(_offs[q], p)}) {
+          span.xMin = std::min(span.xMin, b.xMin);
+          span.yMin = std::min(span.yMin, b.yMin);
+          span.xMax = std::max(span.xMax, b.xMax);
+          span.yMax = std::max(span.yMax, b.yMax);
+        }
+      if (pingeom::containsTol(part.others, span)) continue;
+      BBox after = part.others;
+      for (unsigned q = part.first; q < part.end; ++q)
+        pingeom::grow(after, pingeom::at(_offs[q], p));
+      total += after.getHalfPerim() - part.before.getHalfPerim();
+    }
+    return total;
+  }
+
+ private:
+  struct NetPart {
+    BBox others, before;
+    unsigned first = 0, end = 0;
+  };
+  Point _old;
+  std::vector<NetPart> _nets;
+  std::vector<BBox> _offs;
+  std::vector<std::pair<unsigned, unsigned>> _entries;
+};
+
+}  // namespace
+
 unsigned RBPlacement::findBestSwap(const std::vector<unsigned>& spaceOrder,
                                    const std::vector<UnderfullEntry>& underfull,
                                    const RBPCoreRow::itSubRow& source, unsigned cell,
@@ -184,13 +263,22 @@ unsigned RBPlacement::findBestSwap(const std::vector<unsigned>& spaceOrder,
   const double w = _hgWDims->getNodeWidth(cell);
   const Point loc = _placement[cell];
   Point ct, pt;
+  thread_local OneCellMoves moves;
+  bool movesBuilt = false;
   for (unsigned t : spaceOrder) {
     const double f = underfull[t].second;
     if (f < 1e-6) break;
     const RBPCoreRow::itSubRow target = underfull[t].first;
     if (radius != DBL_MAX && distToSR(target, loc) > radius) continue;
     if (w <= f) {
-      const double c = calcSwapCost(source, cell, ct, target, UINT_MAX, pt);
+      // As the sub-row form of the cost: the cell keeps its x inside the target.
+      if (!movesBuilt) {
+        moves.build(*this, cell);
+        movesBuilt = true;
+      }
+      ct = Point(std::max(target->_xStart, std::min(target->_xEnd - w, loc.x)),
+                 target->getCoreRow().getY());
+      const double c = moves.cost(ct);
       if (w != gain || c < cost) {
         gain = w;
         cost = c;

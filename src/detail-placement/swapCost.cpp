@@ -6,6 +6,7 @@
 
 #include "HGraph/hgWDims.h"
 #include "overlapRem.h"
+#include "pinGeom.h"
 
 namespace {
 
@@ -18,14 +19,8 @@ struct NetEntry {
   }
 };
 
-BBox shifted(const BBox& b, const Point& p) {
-  return BBox(p.x + b.xMin, p.y + b.yMin, p.x + b.xMax, p.y + b.yMax);
-}
-
-bool containsTol(const BBox& outer, const BBox& inner) {
-  return lessOrEqualDouble(outer.xMin, inner.xMin) && lessOrEqualDouble(outer.yMin, inner.yMin) &&
-         lessOrEqualDouble(inner.xMax, outer.xMax) && lessOrEqualDouble(inner.yMax, outer.yMax);
-}
+using pingeom::containsTol;
+using pingeom::grow;
 
 // Sum over the nets of the movers of HP(others + new pins) - HP(others + old
 // pins). Every pin of a mover on a net moves with it, also when the mover
@@ -57,9 +52,10 @@ double moveCost(const RBPlacement& rbp, const unsigned* movers, const Point* tar
     BBox span;  // plain union of the moving pins, before and after
     for (; b < entries.size() && entries[b].net == net; ++b) {
       const unsigned v = movers[entries[b].mover];
-      const BBox off = hg.edgesOnNodePinOffsetBBox(entries[b].pos, v, pl.getOrient(v));
-      oldPins.push_back(shifted(off, pl[v]));
-      newPins.push_back(shifted(off, targets[entries[b].mover]));
+      const BBox off =
+          pingeom::offsetBox(hg, v, hg.edgesOnNodePinPoint(entries[b].pos, v), pl.getOrient(v));
+      oldPins.push_back(pingeom::at(off, pl[v]));
+      newPins.push_back(pingeom::at(off, targets[entries[b].mover]));
       for (const BBox* x : {&oldPins.back(), &newPins.back()}) {
         span.xMin = std::min(span.xMin, x->xMin);
         span.yMin = std::min(span.yMin, x->yMin);
@@ -76,8 +72,9 @@ double moveCost(const RBPlacement& rbp, const unsigned* movers, const Point* tar
     for (unsigned k = 0; k < nodes.size(); ++k) {
       const unsigned v = nodes[k]->getIndex();
       if (std::find(movers, movers + m, v) != movers + m) continue;
-      others.expandToInclude(
-          shifted(hg.nodesOnEdgePinOffsetBBox(k, net, pl.getOrient(v)), pl[v]));
+      grow(others, pingeom::at(pingeom::offsetBox(hg, v, hg.nodesOnEdgePinPoint(k, net),
+                                                  pl.getOrient(v)),
+                               pl[v]));
       if (containsTol(others, span)) {
         settled = true;
         break;
@@ -85,8 +82,8 @@ double moveCost(const RBPlacement& rbp, const unsigned* movers, const Point* tar
     }
     if (settled) continue;
     BBox after = others, before = others;
-    for (const BBox& p : newPins) after.expandToInclude(p);
-    for (const BBox& p : oldPins) before.expandToInclude(p);
+    for (const BBox& p : newPins) grow(after, p);
+    for (const BBox& p : oldPins) grow(before, p);
     total += after.getHalfPerim() - before.getHalfPerim();
   }
   return total;
