@@ -66,33 +66,71 @@ GreedyOrientOpt::GreedyOrientOpt(const RBPlacement& placement, const OrientOptPa
     netNodePins.first[e + 1] = netNodePins.first[e] + hg.getEdgeByIdx(e).getDegree();
   nodeNetPins.pins.assign(nodeNetPins.first.back(), UINT_MAX);
   netNodePins.pins.assign(netNodePins.first.back(), UINT_MAX);
-  const bool perPinTable = hg._noePinIdx.size() == netNodePins.pins.size() &&
-                           hg._eonPinIdx.size() == nodeNetPins.pins.size() &&
-                           hg._noeFirst.size() >= numNets && hg._eonFirst.size() >= numNodes;
+  // Pins numbered from the node side. When every pin has its own entry in
+  // the offset table, the entry names the same pin from the net side.
+  const bool tables = hg._noeFirst.size() >= numNets && hg._eonFirst.size() >= numNodes &&
+                      hg._noePinIdx.size() >= netNodePins.pins.size() &&
+                      hg._eonPinIdx.size() >= nodeNetPins.pins.size();
+  std::vector<unsigned> pinOfEntry(tables ? hg._pinOffsets.size() : 0, UINT_MAX);
+  bool byEntry = tables;
   unsigned i = 0;
   for (unsigned u = 0; u < numNodes; ++u) {
-    const auto edges = hg.getNodeByIdx(u).edges();
-    for (unsigned j = 0; j < edges.size(); ++j) {
-      const unsigned e = edges[j]->getIndex();
-      const auto nodes = edges[j]->nodes();
-      unsigned k = UINT_MAX, firstFree = UINT_MAX;
-      for (unsigned q = 0; q < nodes.size(); ++q) {
-        if (nodes[q]->getIndex() != u || netNodePins.pins[netNodePins.first[e] + q] != UINT_MAX)
-          continue;
-        if (firstFree == UINT_MAX) firstFree = q;
-        if (perPinTable &&
-            hg._noePinIdx[hg._noeFirst[e] + q] == hg._eonPinIdx[hg._eonFirst[u] + j]) {
-          k = q;
-          break;
-        }
-      }
-      if (k == UINT_MAX) k = firstFree;
-      zovfatal(k != UINT_MAX, "could not find corresponding node from edge");
+    const unsigned deg = hg.getNodeByIdx(u).getDegree();
+    for (unsigned j = 0; j < deg; ++j, ++i) {
       nodeNetPins.pins[nodeNetPins.first[u] + j] = i;
-      netNodePins.pins[netNodePins.first[e] + k] = i;
-      ++i;
+      if (!byEntry) continue;
+      const unsigned entry = hg._eonPinIdx[hg._eonFirst[u] + j];
+      if (entry >= pinOfEntry.size() || pinOfEntry[entry] != UINT_MAX)
+        byEntry = false;  // shared entries: pair by occurrence below
+      else
+        pinOfEntry[entry] = i;
     }
   }
+  for (unsigned e = 0; e < numNets && byEntry; ++e) {
+    const auto nodes = hg.getEdgeByIdx(e).nodes();
+    for (unsigned q = 0; q < nodes.size(); ++q) {
+      const unsigned entry = hg._noePinIdx[hg._noeFirst[e] + q];
+      const unsigned pin = entry < pinOfEntry.size() ? pinOfEntry[entry] : UINT_MAX;
+      const unsigned u = nodes[q]->getIndex();
+      // The entry must belong to this node's pin on this net.
+      if (pin == UINT_MAX || pin < nodeNetPins.first[u] || pin >= nodeNetPins.first[u + 1] ||
+          hg.getNodeByIdx(u).edges()[pin - nodeNetPins.first[u]]->getIndex() != e) {
+        byEntry = false;
+        break;
+      }
+      netNodePins.pins[netNodePins.first[e] + q] = pin;
+    }
+  }
+  if (!byEntry) {
+    // The j-th occurrence of a net in a node's list pairs with the j-th
+    // occurrence of the node in the net's list.
+    std::fill(netNodePins.pins.begin(), netNodePins.pins.end(), UINT_MAX);
+    std::vector<unsigned> occ(numNodes, 0);
+    for (unsigned e = 0; e < numNets; ++e) {
+      const auto nodes = hg.getEdgeByIdx(e).nodes();
+      for (unsigned q = 0; q < nodes.size(); ++q) {
+        const unsigned u = nodes[q]->getIndex();
+        zovfatal(u < numNodes, "Index too much");
+        const unsigned t = occ[u]++;
+        const auto edges = hg.getNodeByIdx(u).edges();
+        unsigned j = UINT_MAX;
+        for (unsigned k = 0, seenE = 0; k < edges.size(); ++k)
+          if (edges[k]->getIndex() == e && seenE++ == t) {
+            j = k;
+            break;
+          }
+        zovfatal(j != UINT_MAX, "could not find corresponding node from edge");
+        netNodePins.pins[netNodePins.first[e] + q] = nodeNetPins.get(u, j);
+      }
+      for (const HGFNode* nd : nodes) occ[nd->getIndex()] = 0;
+    }
+  }
+  // Every entry of a node's net list must be found from the net side.
+  std::vector<char> seen(i, 0);
+  for (unsigned p : netNodePins.pins)
+    if (p != UINT_MAX) seen[p] = 1;
+  for (unsigned p = 0; p < i; ++p)
+    zovfatal(seen[p], "could not find corresponding node from edge");
   zovfatal(i == hg.getNumPins(), "number of pins got messed up somewhere");
 
   if (placement.getNumMacros() != 0) {

@@ -91,3 +91,34 @@ TEST(GreedyOrientOpt, WarnsWithoutCandidates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GreedyOrientOpt, NodeTwiceOnANetKeepsItsPinsApart) {
+  ScratchDir dir;
+  GenOptions o;
+  o.cells = 3;
+  o.rows = 1;
+  o.sites = 40;
+  o.maxWidthSites = 1;
+  o.nets = 0;
+  const std::string aux = writeDesign(dir, o);
+  // c0 has two pins on n0, at its left and right edges.
+  writeText(dir / "g.nets",
+            "BENCH nets 1.0\nNumNets : 2\nNumPins : 5\n"
+            "NetDegree : 3\n  c0 O : -0.5 0\n  c1 I : 0.4 0\n  c0 I : 0.3 0\n"
+            "NetDegree : 2\n  c2 O : -0.5 0\n  p1 I\n");
+  auto rbp = load(aux);
+  randomPlacement(*rbp, 4);
+  testing::internal::CaptureStdout();
+  rbp->vaskRemOverlaps();
+  testing::internal::GetCapturedStdout();
+  OrientOptParameters params;
+  params.checkSymmetry = false;
+  GreedyOrientOpt opt(*rbp, params);
+  EXPECT_NEAR(opt._initialHPWL, totalPinBoxHP(*rbp), 1e-9);
+  *rbp << opt._orientations;
+  EXPECT_NEAR(opt._finalHPWL, totalPinBoxHP(*rbp), 1e-9);
+}
+
+}  // namespace
