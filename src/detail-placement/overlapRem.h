@@ -5,6 +5,7 @@
 #define DETAIL_PLACEMENT_OVERLAPREM_H
 
 #include <climits>
+#include <list>
 
 #include "RBPlace/rbplace.h"
 #include "geometry/point.h"
@@ -43,6 +44,9 @@ struct macroData {
 
 // |p.y - row y| plus how far p.x lies outside [xStart, xEnd].
 double distToSR(RBPCoreRow::itSubRow sr, Point p);
+
+// True when the sub-row is in the list.
+bool findInList(RBPCoreRow::itSubRow sr, const std::list<RBPCoreRow::itSubRow>& srList);
 
 // Bins [x0, x1) x [y0, y1) of a grid over `layout` covered by a rectangle;
 // clamped to the grid, a start before the grid taking the first bin.
