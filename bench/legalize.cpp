@@ -4,7 +4,7 @@
 // snapping, overlap removal and flipping again.
 //
 //   legalize DESIGN.aux GLOBAL.pl|-random [-seed S] [-noSwapping] [-noFlipping]
-//            [-noRowIroning] [-out RESULT.pl] [-phaseTimes]
+//            [-noRowIroning] [-out RESULT.pl] [-phaseTimes] [-checkPhases]
 //
 // -random places every movable cell at a random point inside the core (seed
 // S, default 1) instead of reading a placement. Progress messages are
@@ -17,7 +17,9 @@
 //   off_site k
 //   outside_rows k
 //   seconds s           (wall time of the phases, loading excluded)
-// -phaseTimes writes the time of every phase to standard error. With movable
+// -phaseTimes writes the time of every phase to standard error; -checkPhases
+// writes the wirelength and legality after every phase there (the checks
+// are not timed). With movable
 // macros the overlap left between macros goes to standard error too.
 #include <chrono>
 #include <cstdlib>
@@ -43,7 +45,7 @@ struct NullBuf : std::streambuf {
 [[noreturn]] void usage(const char* msg) {
   std::cerr << "legalize: " << msg << "\n"
             << "usage: legalize DESIGN.aux GLOBAL.pl|-random [-seed S] [-noSwapping] "
-               "[-noFlipping] [-noRowIroning] [-out RESULT.pl] [-phaseTimes]\n";
+               "[-noFlipping] [-noRowIroning] [-out RESULT.pl] [-phaseTimes] [-checkPhases]\n";
   std::exit(2);
 }
 
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
   unsigned seed = 1;
   const char* out = nullptr;
   bool phaseTimes = false;
+  bool checkPhases = false;
   for (int i = 3; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "-noSwapping")
@@ -81,6 +84,8 @@ int main(int argc, char** argv) {
       flow.rowIroning = false;
     else if (a == "-phaseTimes")
       phaseTimes = true;
+    else if (a == "-checkPhases")
+      checkPhases = true;
     else if (a == "-out" && i + 1 < argc)
       out = argv[++i];
     else if (a == "-seed" && i + 1 < argc)
@@ -109,6 +114,13 @@ int main(int argc, char** argv) {
   const HGraphWDimensions& hg = rbp.getHGraph();
   const double hpwlIn = rbp.evalHPWL(rbp.getPlacement(), hg, true);
 
+  if (checkPhases)
+    flow.afterPhase = [&rbp, &hg](const char* name) {
+      const LegalityCounts k = checkLegality(rbp);
+      std::cerr << "phase " << name << " hpwl " << exactNum(rbp.evalHPWL(rbp.getPlacement(), hg, true))
+                << " overlaps " << k.overlaps << " off_site " << k.offSite << " outside_rows "
+                << k.outsideRows << "\n";
+    };
   const auto t0 = std::chrono::steady_clock::now();
   const LegaliseFlowResult res = runLegaliseFlow(rbp, flow);
   const auto t1 = std::chrono::steady_clock::now();
@@ -132,6 +144,12 @@ int main(int argc, char** argv) {
   std::cout << "overlaps " << legal.overlaps << "\n";
   std::cout << "off_site " << legal.offSite << "\n";
   std::cout << "outside_rows " << legal.outsideRows << "\n";
-  std::cout << "seconds " << std::chrono::duration<double>(t1 - t0).count() << "\n";
+  // Checks between phases are not counted.
+  double seconds = std::chrono::duration<double>(t1 - t0).count();
+  if (checkPhases) {
+    seconds = 0;
+    for (const auto& ph : res.phaseSeconds) seconds += ph.second;
+  }
+  std::cout << "seconds " << seconds << "\n";
   return legal.legal() ? 0 : 1;
 }

@@ -11,11 +11,13 @@ namespace {
 
 struct PhaseClock {
   LegaliseFlowResult& res;
+  const LegaliseFlowOptions& opts;
   std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
   void done(const char* name) {
     const auto now = std::chrono::steady_clock::now();
     res.phaseSeconds.emplace_back(name, std::chrono::duration<double>(now - t).count());
-    t = now;
+    if (opts.afterPhase) opts.afterPhase(name);
+    t = std::chrono::steady_clock::now();
   }
 };
 
@@ -23,7 +25,7 @@ struct PhaseClock {
 
 LegaliseFlowResult runLegaliseFlow(RBPlacement& rbp, const LegaliseFlowOptions& opts) {
   LegaliseFlowResult res;
-  PhaseClock clock{res};
+  PhaseClock clock{res, opts};
   if (opts.macros && rbp.getNumMacros() > 0) {
     rbp.removeMacroOverlaps(false, true, true, 1);
     // The remover re-cuts the rows only when it moved macros apart; cells
@@ -60,20 +62,23 @@ LegaliseFlowResult runLegaliseFlow(RBPlacement& rbp, const LegaliseFlowOptions& 
     builtIn.leftToRightFirst = true;
     builtIn.verb = user.verb;
     ironRows(rbp, builtIn);
+    clock.done("row_ironing_1");
     ironRows(rbp, user);
+    clock.done("row_ironing_2");
     if (!opts.faster) {
       builtIn.passes = 2;
       builtIn.windowSize = 8;
       builtIn.overlap = 2;
       ironRows(rbp, builtIn);
+      clock.done("row_ironing_3");
       RowIroningParameters last;
       last.passes = 1;
       last.windowSize = 6;
       last.overlap = 2;
       last.verb = user.verb;
       ironRows(rbp, last);
+      clock.done("row_ironing_4");
     }
-    clock.done("row_ironing");
     rbp.snapCellsInSites();
     rbp.vaskRemOverlaps();
     clock.done("overlap_removal_again");

@@ -5,6 +5,7 @@
 #ifndef DETAIL_PLACEMENT_LEGALISEFLOW_H
 #define DETAIL_PLACEMENT_LEGALISEFLOW_H
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@ struct LegaliseFlowOptions {
   // The command line the row-ironing options are read from.
   int argc = 0;
   const char** argv = nullptr;
+  // Called after every phase with its name (checks, measurements).
+  std::function<void(const char*)> afterPhase;
 };
 
 struct LegaliseFlowResult {
