@@ -32,8 +32,8 @@
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/numFormat.h"
-#include "detail-placement/legality.h"
 #include "detail-placement/legaliseFlow.h"
+#include "detail-placement/legality.h"
 
 namespace {
 
@@ -117,9 +117,10 @@ int main(int argc, char** argv) {
   if (checkPhases)
     flow.afterPhase = [&rbp, &hg](const char* name) {
       const LegalityCounts k = checkLegality(rbp);
-      std::cerr << "phase " << name << " hpwl " << exactNum(rbp.evalHPWL(rbp.getPlacement(), hg, true))
-                << " overlaps " << k.overlaps << " off_site " << k.offSite << " outside_rows "
-                << k.outsideRows << "\n";
+      std::cerr << "phase " << name << " hpwl "
+                << exactNum(rbp.evalHPWL(rbp.getPlacement(), hg, true)) << " overlaps "
+                << k.overlaps << " off_site " << k.offSite << " outside_rows " << k.outsideRows
+                << "\n";
     };
   const auto t0 = std::chrono::steady_clock::now();
   const LegaliseFlowResult res = runLegaliseFlow(rbp, flow);

@@ -347,9 +347,9 @@ class RBPlacement {
   bool doIOverlapHere(const PlacementWOrient& pl, const MacroBinGrid& bins, double binWidth,
                       double binHeight, unsigned numYBins, unsigned numXBins, unsigned idx,
                       const Point& corner, const std::vector<macroData>& macros) const;
-  void moveMacro(const PlacementWOrient& pl, MacroBinGrid& bins, double binWidth,
-                 double binHeight, unsigned numYBins, unsigned numXBins, unsigned idx,
-                 const Point& corner, const std::vector<macroData>& macros) const;
+  void moveMacro(const PlacementWOrient& pl, MacroBinGrid& bins, double binWidth, double binHeight,
+                 unsigned numYBins, unsigned numXBins, unsigned idx, const Point& corner,
+                 const std::vector<macroData>& macros) const;
   bool findBestMacroMove(const PlacementWOrient& pl, const MacroBinGrid& bins, double binWidth,
                          double binHeight, unsigned numYBins, unsigned numXBins, unsigned idx,
                          const std::vector<macroData>& macros, Point& displacement,

@@ -209,8 +209,8 @@ void RBPlacement::spaceCellsWithPinDimensionsAlg2(RBPSubRow& sr, unsigned first,
   double running = startX;
   for (unsigned i = 0; i < n; ++i) {
     const double lo = startX + before, hi = anchorX - (total - before);
-    const double mid = ((cum[i] * pitch - minPin[i]) +
-                        ((double(cum[i]) + cnt[i] - 1) * pitch - maxPin[i])) * 0.5;
+    const double mid =
+        ((cum[i] * pitch - minPin[i]) + ((double(cum[i]) + cnt[i] - 1) * pitch - maxPin[i])) * 0.5;
     const double target = startX + (sp > 0 ? std::floor(mid / sp) * sp : mid);
     const double x = std::max(std::min(hi, std::max(lo, target)), running);
     _placement[ids[first + i]].x = x;

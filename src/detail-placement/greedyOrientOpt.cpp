@@ -37,8 +37,8 @@ GreedyOrientOpt::GreedyOrientOpt(const RBPlacement& placement, const OrientOptPa
   const HGraphWDimensions& hg = placement.getHGraph();
   const PlacementWOrient& pl = placement.getPlacement();
   const unsigned numNodes = hg.getNumNodes(), numNets = hg.getNumEdges();
-  zovfatal(pl.size() >= numNodes, "placement of " << pl.size() << " points for " << numNodes
-                                                  << " nodes");
+  zovfatal(pl.size() >= numNodes,
+           "placement of " << pl.size() << " points for " << numNodes << " nodes");
   std::vector<BBox> netBoxes(numNets);
   BitBoard candidates(numNodes);
 
@@ -129,8 +129,7 @@ GreedyOrientOpt::GreedyOrientOpt(const RBPlacement& placement, const OrientOptPa
   std::vector<char> seen(i, 0);
   for (unsigned p : netNodePins.pins)
     if (p != UINT_MAX) seen[p] = 1;
-  for (unsigned p = 0; p < i; ++p)
-    zovfatal(seen[p], "could not find corresponding node from edge");
+  for (unsigned p = 0; p < i; ++p) zovfatal(seen[p], "could not find corresponding node from edge");
   zovfatal(i == hg.getNumPins(), "number of pins got messed up somewhere");
 
   if (placement.getNumMacros() != 0) {
@@ -238,9 +237,7 @@ void GreedyOrientOpt::optimize(bool horiz, const RBPlacement& placement,
     }
   }
 
-  auto gainOf = [this](double cur, double fl) {
-    return _params.minimize ? cur - fl : fl - cur;
-  };
+  auto gainOf = [this](double cur, double fl) { return _params.minimize ? cur - fl : fl - cur; };
   for (unsigned u : candidates.getIndicesOfSetBits()) {
     flCost[u] = curCost[u];
     for (unsigned e : affected[u]) {

@@ -31,9 +31,8 @@ class GreedyOrientOpt : public OrientOptXFace {
   void optimizeHoriz(const RBPlacement& placement, std::vector<BBox>& netBoxes,
                      BitBoard& candidates, const OrientPinMap& nodeNetPins,
                      const OrientPinMap& netNodePins);
-  void optimizeVert(const RBPlacement& placement, std::vector<BBox>& netBoxes,
-                    BitBoard& candidates, const OrientPinMap& nodeNetPins,
-                    const OrientPinMap& netNodePins);
+  void optimizeVert(const RBPlacement& placement, std::vector<BBox>& netBoxes, BitBoard& candidates,
+                    const OrientPinMap& nodeNetPins, const OrientPinMap& netNodePins);
 
  private:
   void optimize(bool horiz, const RBPlacement& placement, std::vector<BBox>& netBoxes,

@@ -149,7 +149,8 @@ void RBPlacement::greedySwapping() {
   }
   groups.clear();
   groups.shrink_to_fit();
-  if (verb.forMajStats > 3) std::cout << "Number of initial possible moves " << cands.size() << "\n";
+  if (verb.forMajStats > 3)
+    std::cout << "Number of initial possible moves " << cands.size() << "\n";
 
   std::vector<greedySwapData> kept;
   for (greedySwapData& d : cands) {

@@ -5,9 +5,7 @@
 #include "ZovCommon/zovassert.h"
 
 HeapGainContainer::HeapGainContainer(std::vector<double>& gains, const BitBoard& members)
-    : _gains(gains),
-      _positions(gains.size(), UINT_MAX),
-      _heap(members.getIndicesOfSetBits()) {
+    : _gains(gains), _positions(gains.size(), UINT_MAX), _heap(members.getIndicesOfSetBits()) {
   const HeapGainCtrLessComp less{_gains};
   const std::size_t n = _heap.size();
   if (n >= 2) {

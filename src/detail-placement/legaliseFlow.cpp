@@ -51,8 +51,8 @@ LegaliseFlowResult runLegaliseFlow(RBPlacement& rbp, const LegaliseFlowOptions& 
   if (opts.flipping) flipCells();
   if (opts.rowIroning) {
     const char* bare[] = {"legalize"};
-    const RowIroningParameters user = opts.argv ? RowIroningParameters(opts.argc, opts.argv)
-                                                : RowIroningParameters(1, bare);
+    const RowIroningParameters user =
+        opts.argv ? RowIroningParameters(opts.argc, opts.argv) : RowIroningParameters(1, bare);
     RowIroningParameters builtIn;
     builtIn.passes = 1;
     builtIn.windowSize = 9;

@@ -69,8 +69,8 @@ void RBPlacement::moveMacro(const PlacementWOrient& pl, MacroBinGrid& bins, doub
       auto it = std::find(b.begin(), b.end(), idx);
       if (it != b.end()) b.erase(it);
     }
-  macroBinRange(recordRect(macros[idx], corner), layout, binWidth, binHeight, numYBins,
-                numXBins, x0, x1, y0, y1);
+  macroBinRange(recordRect(macros[idx], corner), layout, binWidth, binHeight, numYBins, numXBins,
+                x0, x1, y0, y1);
   for (unsigned y = y0; y < y1; ++y)
     for (unsigned x = x0; x < x1; ++x) bins[y][x].push_back(idx);
 }
@@ -96,7 +96,7 @@ bool RBPlacement::findBestMacroMove(const PlacementWOrient& pl, const MacroBinGr
 
   std::vector<Point> cands;
   auto addEight = [&](double ow, double oh) {
-    const Point d[8] = {{ow, 0},  {-ow, 0}, {0, oh},   {0, -oh},
+    const Point d[8] = {{ow, 0},  {-ow, 0},  {0, oh},   {0, -oh},
                         {ow, oh}, {ow, -oh}, {-ow, oh}, {-ow, -oh}};
     for (const Point& p : d)
       if (core.contains(BBox(B.xMin + p.x, B.yMin + p.y, B.xMax + p.x, B.yMax + p.y)))
@@ -127,8 +127,8 @@ bool RBPlacement::findBestMacroMove(const PlacementWOrient& pl, const MacroBinGr
     neighbours(S, there);
     double sum = 0.0;
     for (unsigned r : there) sum += overlapArea(S, recordRect(pl, macros[r]));
-    if (sum < bestSum ||
-        (sum == bestSum && std::fabs(d.x) + std::fabs(d.y) < std::fabs(best.x) + std::fabs(best.y))) {
+    if (sum < bestSum || (sum == bestSum && std::fabs(d.x) + std::fabs(d.y) <
+                                                std::fabs(best.x) + std::fabs(best.y))) {
       bestSum = sum;
       best = d;
     }
@@ -145,11 +145,11 @@ void RBPlacement::removeMacroOverlaps(bool snap, bool repopulate, bool verbose, 
 }
 
 void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<unsigned>& nodes,
-                                      bool snap, bool repopulate, bool verbose,
-                                      unsigned badMoves) {
+                                      bool snap, bool repopulate, bool verbose, unsigned badMoves) {
   const Verbosity& verb = _params.verb;
   const HGraphWDimensions& hg = *_hgWDims;
-  if (verbose && verb.forActions > 0) std::cout << " Running macro overlap removal ..." << std::endl;
+  if (verbose && verb.forActions > 0)
+    std::cout << " Running macro overlap removal ..." << std::endl;
   Timer timer;
   const BBox layout = getBBox(true), core = getBBox(false);
   auto measure = [&]() { return calcOverlapSpecific(pl, layout, nodes, 2, false); };
@@ -302,8 +302,8 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
       MaxMem::update("Macro Overlap Removal");
       if (!still.empty()) {
         if (verbose && verb.forMajStats > 1)
-          std::cout << "Going into phase two with " << still.size()
-                    << " macros that still overlap" << std::endl;
+          std::cout << "Going into phase two with " << still.size() << " macros that still overlap"
+                    << std::endl;
         auto area = [&](unsigned r) { return macros[r].width * macros[r].height; };
         if (_params.macroOverlapDecreasing)
           std::sort(still.begin(), still.end(),
@@ -327,10 +327,12 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
             double prevLo = DBL_MAX, prevHi = -DBL_MAX;
             if (pb > 0)
               for (const RBPSubRow& sr : row._subRows) {
-                prevLo = std::min(prevLo, core.xMin + std::ceil((std::max(x - pb, sr._xStart) -
-                                                                 core.xMin) / sp) * sp);
-                prevHi = std::max(prevHi, core.xMin + std::floor((std::min(x + pb, sr._xEnd - w) -
-                                                                  core.xMin) / sp) * sp);
+                prevLo = std::min(
+                    prevLo,
+                    core.xMin + std::ceil((std::max(x - pb, sr._xStart) - core.xMin) / sp) * sp);
+                prevHi = std::max(
+                    prevHi,
+                    core.xMin + std::floor((std::min(x + pb, sr._xEnd - w) - core.xMin) / sp) * sp);
               }
             double bestD = DBL_MAX;
             for (const RBPSubRow& sr : row._subRows) {

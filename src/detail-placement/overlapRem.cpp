@@ -49,8 +49,7 @@ unsigned RBPlacement::getNumOverlaps() const {
     for (const RBPSubRow& sr : row._subRows) {
       const std::vector<unsigned>& ids = sr._cellIds;
       for (std::size_t k = 1; k < ids.size(); ++k)
-        if (_placement[ids[k - 1]].x + _hgWDims->getNodeWidth(ids[k - 1]) -
-                _placement[ids[k]].x >
+        if (_placement[ids[k - 1]].x + _hgWDims->getNodeWidth(ids[k - 1]) - _placement[ids[k]].x >
             1e-10)
           ++count;
     }
@@ -200,17 +199,17 @@ class OneCellMoves {
       NetPart part;
       part.first = static_cast<unsigned>(_offs.size());
       for (; a < _entries.size() && _entries[a].first == net; ++a)
-        _offs.push_back(pingeom::offsetBox(hg, cell, hg.edgesOnNodePinPoint(_entries[a].second, cell),
-                                           pl.getOrient(cell)));
+        _offs.push_back(pingeom::offsetBox(
+            hg, cell, hg.edgesOnNodePinPoint(_entries[a].second, cell), pl.getOrient(cell)));
       part.end = static_cast<unsigned>(_offs.size());
       const auto nodes = hg.getEdgeByIdx(net).nodes();
       for (unsigned k = 0; k < nodes.size(); ++k) {
         const unsigned v = nodes[k]->getIndex();
         if (v == cell) continue;
-        pingeom::grow(part.others,
-                      pingeom::at(pingeom::offsetBox(hg, v, hg.nodesOnEdgePinPoint(k, net),
-                                                     pl.getOrient(v)),
-                                  pl[v]));
+        pingeom::grow(
+            part.others,
+            pingeom::at(pingeom::offsetBox(hg, v, hg.nodesOnEdgePinPoint(k, net), pl.getOrient(v)),
+                        pl[v]));
       }
       part.before = part.others;
       for (unsigned q = part.first; q < part.end; ++q)

@@ -80,9 +80,7 @@ void RBPlacement::remOverlaps() {
     for (unsigned c : t->_cellIds) f -= W(c);
     return f;
   };
-  auto rowIdx = [this](It t) {
-    return static_cast<std::size_t>(t->_coreRow - _coreRows.data());
-  };
+  auto rowIdx = [this](It t) { return static_cast<std::size_t>(t->_coreRow - _coreRows.data()); };
   for (std::size_t r = 0; r < _coreRows.size(); ++r)
     for (auto U = _coreRows[r]._subRows.begin(); U != _coreRows[r]._subRows.end(); ++U) {
       shuffleSR(U);
@@ -179,7 +177,8 @@ void RBPlacement::remOverlapsVert() {
           if (n == 0) continue;
           std::size_t k = n - 1;
           for (std::size_t q = 0; q + 1 < n; ++q)
-            if (_placement[t[q]].x <= _placement[a].x && _placement[a].x <= _placement[t[q + 1]].x) {
+            if (_placement[t[q]].x <= _placement[a].x &&
+                _placement[a].x <= _placement[t[q + 1]].x) {
               k = q;
               break;
             }

@@ -41,17 +41,33 @@ inline BBox offsetBox(const HGraphWDimensions& hg, unsigned node, const PinPoint
   double cx, cy;
   if (o.isFaceUp()) {
     switch (o.getRotation()) {
-      case 0: cx = x, cy = y; break;
-      case 1: cx = y, cy = w - x; break;
-      case 2: cx = w - x, cy = h - y; break;
-      default: cx = h - y, cy = x; break;
+      case 0:
+        cx = x, cy = y;
+        break;
+      case 1:
+        cx = y, cy = w - x;
+        break;
+      case 2:
+        cx = w - x, cy = h - y;
+        break;
+      default:
+        cx = h - y, cy = x;
+        break;
     }
   } else {
     switch (o.getRotation()) {
-      case 0: cx = w - x, cy = y; break;
-      case 1: cx = y, cy = x; break;
-      case 2: cx = x, cy = h - y; break;
-      default: cx = h - y, cy = w - x; break;
+      case 0:
+        cx = w - x, cy = y;
+        break;
+      case 1:
+        cx = y, cy = x;
+        break;
+      case 2:
+        cx = x, cy = h - y;
+        break;
+      default:
+        cx = h - y, cy = w - x;
+        break;
     }
   }
   if (p.halfWidth == 0.0f && p.halfHeight == 0.0f) return BBox(cx, cy, cx, cy);

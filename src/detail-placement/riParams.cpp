@@ -41,10 +41,15 @@ RowIroningParameters::RowIroningParameters(int argc, const char** argv)
   Param noDPP("ironNoDP", Param::BOOL, argc, argv);
   Param ltrP("ironLeftToRightFirst", Param::BOOL, argc, argv);
   if (noParam.found() || help.found() || h.found()) {
-    std::cout << " Row Ironing Parameters: " << "\n\t -ironPasses <unsigned> "
-              << "\n\t -ironWindow <unsigned> " << "\n\t -ironOverlap <unsigned> "
-              << "\n\t -ironTwoDim " << "\n\t -ironMixed    (1D and 2D) " << "\n\t -ironCluster "
-              << "\n\t -ironNoDP " << "\n\t -ironRightToLeftFirst " << std::endl;
+    std::cout << " Row Ironing Parameters: "
+              << "\n\t -ironPasses <unsigned> "
+              << "\n\t -ironWindow <unsigned> "
+              << "\n\t -ironOverlap <unsigned> "
+              << "\n\t -ironTwoDim "
+              << "\n\t -ironMixed    (1D and 2D) "
+              << "\n\t -ironCluster "
+              << "\n\t -ironNoDP "
+              << "\n\t -ironRightToLeftFirst " << std::endl;
     return;
   }
   if (passesP.found() && passesP.getUnsigned() != UINT_MAX) passes = passesP.getUnsigned();
@@ -62,10 +67,10 @@ RowIroningParameters::RowIroningParameters(int argc, const char** argv)
 }
 
 std::ostream& operator<<(std::ostream& os, const RowIroningParameters& p) {
-  os << " Row ironing parameters : " << "\n   Num. passes    : " << p.passes
-     << "\n   Window size    : " << p.windowSize << "\n   Overlap        : " << p.overlap
-     << "\n   Two Dimensional: " << p.twoDim << "\n   Mixed(1D&2D)   : " << p.mixed
-     << "\n   Cluster        : " << p.cluster << "\n   Use DP         : " << p.useDP
-     << "\n   Verbosity      : " << p.verb << std::endl;
+  os << " Row ironing parameters : "
+     << "\n   Num. passes    : " << p.passes << "\n   Window size    : " << p.windowSize
+     << "\n   Overlap        : " << p.overlap << "\n   Two Dimensional: " << p.twoDim
+     << "\n   Mixed(1D&2D)   : " << p.mixed << "\n   Cluster        : " << p.cluster
+     << "\n   Use DP         : " << p.useDP << "\n   Verbosity      : " << p.verb << std::endl;
   return os;
 }

@@ -49,8 +49,8 @@ class Sweep {
 
   // Appends the slots of one row part; returns the index past (LR) or
   // before (RL) the last cell taken, and the number of slots and cell slots.
-  int collect(const RBPSubRow& sr, const RBPCoreRow& row, unsigned share, int startIdx,
-              Window& win, unsigned& slots, unsigned& cellSlots);
+  int collect(const RBPSubRow& sr, const RBPCoreRow& row, unsigned share, int startIdx, Window& win,
+              unsigned& slots, unsigned& cellSlots);
   void ironPair(RBPSubRow& s1, RBPSubRow& s2, const RBPCoreRow& rowR, const RBPCoreRow& rowP,
                 unsigned shareR, unsigned shareP);
   int secondStart(const RBPSubRow& s2, double x0) const;
@@ -273,7 +273,7 @@ void Sweep::ironPair(RBPSubRow& s1, RBPSubRow& s2, const RBPCoreRow& rowR, const
     if (_ltr) {
       const int end = start + static_cast<int>(placed);
       const int cand = s1Slots < _params.overlap ? end - static_cast<int>(s1Slots) + 1
-                                                  : end - static_cast<int>(_params.overlap);
+                                                 : end - static_cast<int>(_params.overlap);
       start = cand > start ? cand : end;
     } else {
       const int S = start - static_cast<int>(formed);
@@ -384,11 +384,9 @@ void ironRows(RBPlacement& placement, const RowIroningParameters& params) {
     } else {
       const double r = (before - after) / before;
       if (r < 0)
-        std::cout << "  % increase in HPWL is " << std::floor(0.5 - 100000 * r) / 1000
-                  << std::endl;
+        std::cout << "  % increase in HPWL is " << std::floor(0.5 - 100000 * r) / 1000 << std::endl;
       else
-        std::cout << "  % decrease in HPWL is " << std::floor(100000 * r + 0.5) / 1000
-                  << std::endl;
+        std::cout << "  % decrease in HPWL is " << std::floor(100000 * r + 0.5) / 1000 << std::endl;
     }
   }
 }

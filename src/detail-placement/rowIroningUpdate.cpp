@@ -16,7 +16,6 @@ std::pair<unsigned, unsigned> subRowIndex(const std::vector<RBPCoreRow>& rows,
   return {static_cast<unsigned>(r), static_cast<unsigned>(&sr - row->_subRows.data())};
 }
 
-
 // Positions of the cells listed in a sub-row, after its list changed.
 void renumber(RBPlacement& rbp, const RBPSubRow& sr) {
   const auto [r, s] = subRowIndex(rbp._coreRows, sr);

@@ -72,9 +72,9 @@ double moveCost(const RBPlacement& rbp, const unsigned* movers, const Point* tar
     for (unsigned k = 0; k < nodes.size(); ++k) {
       const unsigned v = nodes[k]->getIndex();
       if (std::find(movers, movers + m, v) != movers + m) continue;
-      grow(others, pingeom::at(pingeom::offsetBox(hg, v, hg.nodesOnEdgePinPoint(k, net),
-                                                  pl.getOrient(v)),
-                               pl[v]));
+      grow(others,
+           pingeom::at(pingeom::offsetBox(hg, v, hg.nodesOnEdgePinPoint(k, net), pl.getOrient(v)),
+                       pl[v]));
       if (containsTol(others, span)) {
         settled = true;
         break;

@@ -34,14 +34,14 @@ struct GenOptions {
   unsigned cells = 60;
   unsigned rows = 4;
   double rowHeight = 10;
-  double xStart = 0;     // sub-row origin
-  unsigned sites = 60;   // per row
-  double spacing = 1;    // site spacing (and width)
+  double xStart = 0;    // sub-row origin
+  unsigned sites = 60;  // per row
+  double spacing = 1;   // site spacing (and width)
   unsigned maxWidthSites = 4;
   unsigned nets = 80;
   unsigned maxDegree = 4;
   bool pinOffsets = true;
-  unsigned macros = 0;   // movable blocks two rows high
+  unsigned macros = 0;      // movable blocks two rows high
   bool fixedBlock = false;  // one fixed block in the middle of the core
   unsigned seed = 1;
 };

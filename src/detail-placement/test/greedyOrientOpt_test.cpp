@@ -69,7 +69,9 @@ TEST(GreedyOrientOpt, NeverLengthensAndReportsTheTrueWirelength) {
     EXPECT_NEAR(opt._finalHPWL, after, 1e-6 * after) << seed;
     EXPECT_LE(after, before + 1e-9) << seed;
     EXPECT_GT(opt._numFlips, 0u);
-    if (o.macros == 0) EXPECT_TRUE(checkLegality(*rbp).legal());
+    if (o.macros == 0) {
+      EXPECT_TRUE(checkLegality(*rbp).legal());
+    }
     // Nothing is left to gain by one more flip of any candidate.
     GreedyOrientOpt again(*rbp, params);
     EXPECT_LE(again._finalHPWL, after + 1e-6);

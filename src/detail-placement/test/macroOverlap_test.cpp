@@ -120,8 +120,7 @@ TEST(MacroOverlapRemoval, MacrosApartThenCellsLegal) {
     testing::internal::GetCapturedStdout();
     f.rbp->vaskRemOverlaps();
     const LegalityCounts k = checkLegality(*f.rbp);
-    EXPECT_TRUE(k.legal()) << seed << " " << k.overlaps << " " << k.offSite << " "
-                           << k.outsideRows;
+    EXPECT_TRUE(k.legal()) << seed << " " << k.overlaps << " " << k.offSite << " " << k.outsideRows;
   }
 }
 

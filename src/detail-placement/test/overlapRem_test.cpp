@@ -1,9 +1,10 @@
+#include "detail-placement/overlapRem.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
 
 #include "detail-placement/legality.h"
-#include "detail-placement/overlapRem.h"
 #include "dpTestUtil.h"
 
 namespace {

@@ -81,8 +81,9 @@ TEST(RowIroning, PassScheduleTable) {
 }
 
 TEST(RowIroning, ParametersFromTheCommandLine) {
-  const char* argv[] = {"x", "-ironWindow", "4294967295", "-ironOverlap", "3", "-ironMixed",
-                        "-ironNoDP", "-ironLeftToRightFirst", "-verb", "10_20_30"};
+  const char* argv[] = {"x",     "-ironWindow", "4294967295", "-ironOverlap",
+                        "3",     "-ironMixed",  "-ironNoDP",  "-ironLeftToRightFirst",
+                        "-verb", "10_20_30"};
   RowIroningParameters p(10, argv);
   EXPECT_EQ(p.windowSize, 12u);
   EXPECT_EQ(p.overlap, 3u);
@@ -93,8 +94,9 @@ TEST(RowIroning, ParametersFromTheCommandLine) {
   EXPECT_EQ(p.smPlParams.verb.forMajStats, 3u);
   std::ostringstream s;
   s << RowIroningParameters();
-  EXPECT_EQ(s.str().rfind(" Row ironing parameters : \n   Num. passes    : 1\n   Window size    : 7", 0),
-            0u);
+  EXPECT_EQ(
+      s.str().rfind(" Row ironing parameters : \n   Num. passes    : 1\n   Window size    : 7", 0),
+      0u);
 }
 
 TEST(RowIroning, SweepsStayLegalAndNeverLengthen) {

@@ -42,8 +42,7 @@ TEST(CalcSwapCost, MatchesBruteForceOnRandomFixtures) {
     Lcg r(seed);
     const unsigned T = rbp->getHGraph().getNumTerminals();
     // Some cells mirrored, so pin offsets turn.
-    for (unsigned i = T; i < rbp->getNumNodes(); i += 3)
-      rbp->_placement.setOrient(i, Orient("FS"));
+    for (unsigned i = T; i < rbp->getNumNodes(); i += 3) rbp->_placement.setOrient(i, Orient("FS"));
     for (int trial = 0; trial < 200; ++trial) {
       const unsigned m = 1 + r.below(3);
       std::vector<unsigned> movers;
