@@ -139,3 +139,45 @@ TEST(RowIroning, WriteBackClampsIntoTheSubRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RowIroning, WindowsOfMoreThan63NetsAreSkippedAndCounted) {
+  ScratchDir dir;
+  GenOptions o;
+  o.cells = 12;
+  o.rows = 1;
+  o.sites = 40;
+  o.maxWidthSites = 2;
+  o.nets = 0;
+  const std::string aux = writeDesign(dir, o);
+  // Twelve two-pin nets per cell, each to a pad: any window of six cells
+  // holds more than 63 nets.
+  std::string nets;
+  unsigned count = 0;
+  for (unsigned c = 0; c < 12; ++c)
+    for (unsigned k = 0; k < 12; ++k, ++count)
+      nets += "NetDegree : 2\n  c" + std::to_string(c) + " O\n  p" + std::to_string(k % 2) + " I\n";
+  writeText(dir / "g.nets", "BENCH nets 1.0\nNumNets : " + std::to_string(count) +
+                                "\nNumPins : " + std::to_string(2 * count) + "\n" + nets);
+  auto rbp = load(aux);
+  randomPlacement(*rbp, 1);
+  rbp->snapCellsInSites();
+  rbp->vaskRemOverlaps();
+  {
+    const LegalityCounts k0 = checkLegality(*rbp);
+    ASSERT_TRUE(k0.legal()) << k0.cells << " " << k0.overlaps << " " << k0.offSite << " "
+                            << k0.outsideRows;
+  }
+  RowIroningParameters p = quiet();
+  p.windowSize = 7;
+  testing::internal::CaptureStderr();
+  ironRows(*rbp, p);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_GT(lastIroningSkips(), 0u);
+  EXPECT_NE(err.find("skipping problem with > 63 nets"), std::string::npos) << err;
+  const LegalityCounts k = checkLegality(*rbp);
+  EXPECT_TRUE(k.legal()) << k.overlaps << " " << k.offSite << " " << k.outsideRows;
+}
+
+}  // namespace
