@@ -238,16 +238,55 @@ void GreedyOrientOpt::optimize(bool horiz, const RBPlacement& placement,
   }
 
   auto gainOf = [this](double cur, double fl) { return _params.minimize ? cur - fl : fl - cur; };
+  // Per net the two smallest lower ends and the two largest upper ends of
+  // the current intervals, so that a node's own pin can be left out.
+  const double inf = DBL_MAX;
+  std::vector<double> lo1(numNets, inf), lo2(numNets, inf), hi1(numNets, -inf),
+      hi2(numNets, -inf);
+  std::vector<unsigned> lo1Pin(numNets, UINT_MAX), hi1Pin(numNets, UINT_MAX);
+  for (unsigned e = 0; e < numNets; ++e) {
+    const unsigned deg = hg.getEdgeByIdx(e).getDegree();
+    for (unsigned k = 0; k < deg; ++k) {
+      const unsigned p = netNodePins.get(e, k);
+      if (curLo[p] < lo1[e]) {
+        lo2[e] = lo1[e];
+        lo1[e] = curLo[p];
+        lo1Pin[e] = p;
+      } else if (curLo[p] < lo2[e]) {
+        lo2[e] = curLo[p];
+      }
+      if (curHi[p] > hi1[e]) {
+        hi2[e] = hi1[e];
+        hi1[e] = curHi[p];
+        hi1Pin[e] = p;
+      } else if (curHi[p] > hi2[e]) {
+        hi2[e] = curHi[p];
+      }
+    }
+  }
+  std::vector<unsigned> ownPins;
   for (unsigned u : candidates.getIndicesOfSetBits()) {
     flCost[u] = curCost[u];
+    const auto uEdges = hg.getNodeByIdx(u).edges();
     for (unsigned e : affected[u]) {
-      const auto nodes = hg.getEdgeByIdx(e).nodes();
-      double l = DBL_MAX, h = -DBL_MAX;
-      for (unsigned k = 0; k < nodes.size(); ++k) {
-        const unsigned p = netNodePins.get(e, k);
-        const bool mine = nodes[k]->getIndex() == u;
-        l = std::min(l, mine ? flLo[p] : curLo[p]);
-        h = std::max(h, mine ? flHi[p] : curHi[p]);
+      ownPins.clear();
+      for (unsigned j = 0; j < uEdges.size(); ++j)
+        if (uEdges[j]->getIndex() == e) ownPins.push_back(nodeNetPins.get(u, j));
+      double l, h;
+      if (ownPins.size() == 1) {
+        const unsigned p = ownPins[0];
+        l = std::min(p == lo1Pin[e] ? lo2[e] : lo1[e], flLo[p]);
+        h = std::max(p == hi1Pin[e] ? hi2[e] : hi1[e], flHi[p]);
+      } else {
+        const auto nodes = hg.getEdgeByIdx(e).nodes();
+        l = DBL_MAX;
+        h = -DBL_MAX;
+        for (unsigned k = 0; k < nodes.size(); ++k) {
+          const unsigned p = netNodePins.get(e, k);
+          const bool mine = nodes[k]->getIndex() == u;
+          l = std::min(l, mine ? flLo[p] : curLo[p]);
+          h = std::max(h, mine ? flHi[p] : curHi[p]);
+        }
       }
       flCost[u] += -halfPerim(netBoxes[e]) + (h - l) + across(netBoxes[e]);
     }
