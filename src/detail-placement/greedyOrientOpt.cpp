@@ -241,8 +241,7 @@ void GreedyOrientOpt::optimize(bool horiz, const RBPlacement& placement,
   // Per net the two smallest lower ends and the two largest upper ends of
   // the current intervals, so that a node's own pin can be left out.
   const double inf = DBL_MAX;
-  std::vector<double> lo1(numNets, inf), lo2(numNets, inf), hi1(numNets, -inf),
-      hi2(numNets, -inf);
+  std::vector<double> lo1(numNets, inf), lo2(numNets, inf), hi1(numNets, -inf), hi2(numNets, -inf);
   std::vector<unsigned> lo1Pin(numNets, UINT_MAX), hi1Pin(numNets, UINT_MAX);
   for (unsigned e = 0; e < numNets; ++e) {
     const unsigned deg = hg.getEdgeByIdx(e).getDegree();
