@@ -41,6 +41,15 @@
 #include "geometry/point.h"
 
 class HGraphWDimensions;
+// Records of the legaliser (detail placement).
+struct macroData;
+struct greedySwapData;
+
+// Kind of overlap measured: 0 all objects, 1 movable objects, 2 macros,
+// 3 fixed objects; any other value counts as 0.
+using overlapData = int;
+// Bins of the macro legaliser: [y bin][x bin] -> record indices.
+using MacroBinGrid = std::vector<std::vector<std::vector<unsigned>>>;
 
 namespace Plotters {
 class RBPlacePlotter;
@@ -284,6 +293,74 @@ class RBPlacement {
   void spaceCellsEqually(RBPSubRow& sr, unsigned first, unsigned count);
   void spaceCellsWithPinDimensionsAlg1(RBPSubRow& sr, unsigned first, unsigned count);
   void spaceCellsWithPinDimensionsAlg2(RBPSubRow& sr, unsigned first, unsigned count);
+
+  void spaceCellsEquallyInRows();
+  void shiftCellsLeft();
+  void spaceCellsWCongInfoInRows1();
+  void spaceCellsWCongInfoInRows();
+
+  // ------------------------- provided by the legaliser (detail placement)
+  using UnderfullEntry = std::pair<RBPCoreRow::itSubRow, double>;
+  // Standard cells (overlapRem.cpp).
+  void snapCellsInSites();
+  void vaskRemOverlaps();
+  void shuffleSR(RBPCoreRow::itSubRow sr);
+  unsigned getNumOverlaps() const;
+  unsigned findBestSwap(const std::vector<unsigned>& spaceOrder,
+                        const std::vector<UnderfullEntry>& underfull,
+                        const RBPCoreRow::itSubRow& source, unsigned cell, Point& cellTarget,
+                        unsigned& partner, Point& partnerTarget, double& gain, double& cost,
+                        const double& radius);
+  void swapCells(RBPSubRow* source, unsigned cell, const Point& cellTarget, RBPSubRow* target,
+                 unsigned partner, const Point& partnerTarget);
+  // Wirelength change of moving one, two or three cells (swapCost.cpp).
+  double CalcSwapCost(const unsigned& cell, const Point& p, bool skipLargeNets) const;
+  double CalcSwapCost(const unsigned& a, const unsigned& b, const Point& pa, const Point& pb,
+                      bool skipLargeNets) const;
+  double CalcSwapCost(const unsigned& a, const unsigned& b, const unsigned& e, const Point& pa,
+                      const Point& pb, const Point& pe, bool skipLargeNets) const;
+  double calcSwapCost(RBPCoreRow::itSubRow source, unsigned cell, Point& cellPoint,
+                      RBPCoreRow::itSubRow target, unsigned partner, Point& partnerPoint) const;
+  double calcSwapCost(const unsigned& a, unsigned b, unsigned e, const Point& pa, const Point& pb,
+                      const Point& pe, bool skipLargeNets) const;
+  // Greedy swapping (greedySwap.cpp).
+  void greedySwapping();
+  void findBestGreedySwap(greedySwapData& d);
+  // Earlier removers (overlapRemOld.cpp).
+  void remOverlapsSR();
+  void remOverlaps();
+  void remOverlapsVert();
+  double calcOverlap() const;
+  double calcInstOverlap(std::vector<unsigned>& cells) const;
+  bool findClosestWS(Point& p, Point& result, double width);
+  // Overlap measurement (overlapMeasure.cpp).
+  double calcOverlapSpecific(const PlacementWOrient& pl, BBox box,
+                             const std::vector<unsigned>& nodes, overlapData kind,
+                             bool print) const;
+  double calcOverlapGeneric(overlapData kind, bool print) const;
+  double calcOverlapInBBox(const PlacementWOrient& pl, BBox box, overlapData kind) const;
+  bool checkOutOfCoreCells() const;
+  // Macros (macroOverlapRem.cpp).
+  void removeMacroOverlaps(PlacementWOrient& pl, const std::vector<unsigned>& nodes, bool snap,
+                           bool repopulate, bool verbose, unsigned badMoves);
+  void removeMacroOverlaps(bool snap, bool repopulate, bool verbose, unsigned badMoves);
+  bool doIOverlapHere(const PlacementWOrient& pl, const MacroBinGrid& bins, double binWidth,
+                      double binHeight, unsigned numYBins, unsigned numXBins, unsigned idx,
+                      const Point& corner, const std::vector<macroData>& macros) const;
+  void moveMacro(const PlacementWOrient& pl, MacroBinGrid& bins, double binWidth, double binHeight,
+                 unsigned numYBins, unsigned numXBins, unsigned idx, const Point& corner,
+                 const std::vector<macroData>& macros) const;
+  bool findBestMacroMove(const PlacementWOrient& pl, const MacroBinGrid& bins, double binWidth,
+                         double binHeight, unsigned numYBins, unsigned numXBins, unsigned idx,
+                         const std::vector<macroData>& macros, Point& displacement,
+                         double& gain) const;
+  // Row ironing write-back (rowIroningUpdate.cpp).
+  void updateIronedCellsLR(const std::vector<std::vector<unsigned>>& slots,
+                           const Placement& solution, RBPSubRow& first, RBPSubRow& second);
+  void updateIronedCellsRL(const std::vector<std::vector<unsigned>>& slots,
+                           const Placement& solution, RBPSubRow& first, RBPSubRow& second);
+  void updateIronedCells(const std::vector<unsigned>& slots, const Placement& solution,
+                         RBPSubRow& first, RBPSubRow& second);
 
   // ------------------------------------ regions, site area (rbplRegions.cpp)
   double getSitesArea() const;

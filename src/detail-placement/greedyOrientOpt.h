@@ -1,0 +1,43 @@
+// Greedy flipping: cells are mirrored in place, largest wirelength saving
+// first, while the saving exceeds the cut-off. Movable macros are first
+// mirrored about the horizontal axis, then every movable core node about
+// the vertical axis.
+#ifndef DETAIL_PLACEMENT_GREEDYORIENTOPT_H
+#define DETAIL_PLACEMENT_GREEDYORIENTOPT_H
+
+#include <vector>
+
+#include "Combi/bitBoard.h"
+#include "geometry/bbox.h"
+#include "orientOptXFace.h"
+
+// Pin ids, pins numbered node by node in net-list order; looked up from the
+// node side (first[node] + position in its net list) and from the net side
+// (first[net] + position in its node list).
+struct OrientPinMap {
+  std::vector<unsigned> first;
+  std::vector<unsigned> pins;
+  unsigned get(unsigned owner, unsigned pos) const { return pins[first[owner] + pos]; }
+};
+
+// The horizontal flip (mirror about the vertical axis) and the vertical one.
+Orient flipHoriz(Orient o);
+Orient flipVert(Orient o);
+
+class GreedyOrientOpt : public OrientOptXFace {
+ public:
+  GreedyOrientOpt(const RBPlacement& placement, const OrientOptParameters& params);
+
+  void optimizeHoriz(const RBPlacement& placement, std::vector<BBox>& netBoxes,
+                     BitBoard& candidates, const OrientPinMap& nodeNetPins,
+                     const OrientPinMap& netNodePins);
+  void optimizeVert(const RBPlacement& placement, std::vector<BBox>& netBoxes, BitBoard& candidates,
+                    const OrientPinMap& nodeNetPins, const OrientPinMap& netNodePins);
+
+ private:
+  void optimize(bool horiz, const RBPlacement& placement, std::vector<BBox>& netBoxes,
+                BitBoard& candidates, const OrientPinMap& nodeNetPins,
+                const OrientPinMap& netNodePins);
+};
+
+#endif

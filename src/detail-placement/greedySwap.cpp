@@ -1,0 +1,252 @@
+// Greedy swapping: cells joined by small nets exchange their exact
+// locations, two or three at a time, while that shortens the wirelength.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <iostream>
+#include <set>
+#include <vector>
+
+#include "HGraph/hgWDims.h"
+#include "ZovCommon/infolines.h"
+#include "ZovCommon/zovtimer.h"
+#include "overlapRem.h"
+
+namespace {
+
+// A group of two or three distinct nodes, ascending; ordered as sets are.
+struct Group {
+  unsigned v[3];
+  unsigned n;
+  bool operator<(const Group& o) const {
+    const unsigned m = std::min(n, o.n);
+    for (unsigned i = 0; i < m; ++i)
+      if (v[i] != o.v[i]) return v[i] < o.v[i];
+    return n < o.n;
+  }
+  bool operator==(const Group& o) const {
+    if (n != o.n) return false;
+    for (unsigned i = 0; i < n; ++i)
+      if (v[i] != o.v[i]) return false;
+    return true;
+  }
+};
+
+Group makeGroup(unsigned a, unsigned b, unsigned c, unsigned count) {
+  Group g{{a, b, c}, count};
+  std::sort(g.v, g.v + count);
+  g.n = static_cast<unsigned>(std::unique(g.v, g.v + count) - g.v);
+  return g;
+}
+
+}  // namespace
+
+void RBPlacement::findBestGreedySwap(greedySwapData& d) {
+  const HGraphWDimensions& hg = *_hgWDims;
+  const unsigned X = d.cellX, Y = d.cellY, Z = d.cellZ;
+  const Point lX = _placement[X], lY = _placement[Y];
+  const double wX = hg.getNodeWidth(X), wY = hg.getNodeWidth(Y);
+  const double sX = getAvailSpace(X).first, sY = getAvailSpace(Y).first;
+  d.targetX = lX;
+  d.targetY = lY;
+  d.gain = -DBL_MAX;
+  auto consider = [&](double cost, Point tx, Point ty, Point tz) {
+    if (-cost > d.gain) {
+      d.gain = -cost;
+      d.targetX = tx;
+      d.targetY = ty;
+      d.targetZ = tz;
+    }
+  };
+  const Point none;
+  if (sY >= wX && sX >= wY)
+    consider(calcSwapCost(X, Y, UINT_MAX, lY, lX, none, false), lY, lX, d.targetZ);
+  if (Z == UINT_MAX) return;
+  const Point lZ = _placement[Z];
+  d.targetZ = lZ;
+  const double wZ = hg.getNodeWidth(Z), sZ = getAvailSpace(Z).first;
+  if (sZ >= wX && sX >= wZ) consider(calcSwapCost(X, Z, UINT_MAX, lZ, lX, none, false), lZ, lY, lX);
+  if (sZ >= wY && sY >= wZ) consider(calcSwapCost(Y, Z, UINT_MAX, lZ, lY, none, false), lX, lZ, lY);
+  if (sZ >= wX && sX >= wY && sY >= wZ)
+    consider(calcSwapCost(X, Y, Z, lZ, lX, lY, false), lZ, lX, lY);
+  if (sY >= wX && sZ >= wY && sX >= wZ)
+    consider(calcSwapCost(X, Y, Z, lY, lZ, lX, false), lY, lZ, lX);
+}
+
+void RBPlacement::greedySwapping() {
+  const Verbosity& verb = _params.verb;
+  const HGraphWDimensions& hg = *_hgWDims;
+  if (verb.forActions > 0) std::cout << " Running greedy swapping ..." << std::endl;
+  Timer timer;
+  const double startHPWL = evalHPWL(_placement, hg, true);
+  if (verb.forMajStats > 0) std::cout << "  HPWL before greedy swapping is " << startHPWL << "\n";
+
+  // Groups from the nets of two and three pins.
+  std::vector<Group> groups;
+  for (const HGFEdge* e : hg.edges()) {
+    const auto nodes = e->nodes();
+    if (nodes.size() == 3) {
+      groups.push_back(
+          makeGroup(nodes[0]->getIndex(), nodes[1]->getIndex(), nodes[2]->getIndex(), 3));
+    } else if (nodes.size() == 2) {
+      const unsigned P = nodes[0]->getIndex(), Q = nodes[1]->getIndex();
+      bool any = false;
+      for (unsigned end : {P, Q})
+        for (const HGFEdge* f : hg.getNodeByIdx(end).edges()) {
+          if (f->getDegree() != 2) continue;
+          for (const HGFNode* s : f->nodes()) {
+            const unsigned S = s->getIndex();
+            if (S == P || S == Q) continue;
+            groups.push_back(makeGroup(P, Q, S, 3));
+            any = true;
+          }
+        }
+      if (!any) groups.push_back(makeGroup(P, Q, 0, 2));
+    }
+  }
+  std::sort(groups.begin(), groups.end());
+  groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+  if (verb.forMajStats > 3) std::cout << "Number of potential moves " << groups.size() << "\n";
+
+  auto movable = [&](unsigned v) {
+    return _isCoreCell[v] && !_isFixed[v] && _inSubRow[v] && !hg.isNodeMacro(v);
+  };
+  auto fitEach = [&](unsigned a, unsigned b) {
+    return hg.getNodeWidth(a) <= getAvailSpace(b).first &&
+           hg.getNodeWidth(b) <= getAvailSpace(a).first;
+  };
+  std::vector<greedySwapData> cands;
+  auto addPair = [&](unsigned a, unsigned b) {
+    greedySwapData d;
+    d.cellX = a;
+    d.cellY = b;
+    d.gain = -DBL_MAX;
+    cands.push_back(d);
+  };
+  for (const Group& g : groups) {
+    if (g.n == 2) {
+      if (movable(g.v[0]) && movable(g.v[1]) && fitEach(g.v[0], g.v[1])) addPair(g.v[0], g.v[1]);
+    } else if (g.n == 3) {
+      const unsigned X = g.v[0], Y = g.v[1], Z = g.v[2];
+      if (movable(Z)) {
+        const bool mX = movable(X), mY = movable(Y);
+        if (mX && mY) {
+          greedySwapData d;
+          d.cellX = X;
+          d.cellY = Y;
+          d.cellZ = Z;
+          d.gain = -DBL_MAX;
+          cands.push_back(d);
+        } else if (mX) {
+          if (fitEach(X, Z)) addPair(X, Z);
+        } else if (mY) {
+          if (fitEach(Y, Z)) addPair(Y, Z);
+        }
+      } else if (movable(X) && movable(Y) && fitEach(X, Y)) {
+        addPair(X, Y);
+      }
+    }
+  }
+  groups.clear();
+  groups.shrink_to_fit();
+  if (verb.forMajStats > 3)
+    std::cout << "Number of initial possible moves " << cands.size() << "\n";
+
+  std::vector<greedySwapData> kept;
+  for (greedySwapData& d : cands) {
+    findBestGreedySwap(d);
+    if (d.gain != -DBL_MAX && d.gain >= 1e-6) kept.push_back(d);
+  }
+  cands.clear();
+  cands.shrink_to_fit();
+  if (verb.forMajStats > 3) std::cout << "Number of final possible moves " << kept.size() << "\n";
+
+  // The kept candidates by gain, largest first, earlier first on ties.
+  using Key = std::pair<double, unsigned>;
+  std::set<Key> byGain;
+  for (unsigned i = 0; i < kept.size(); ++i) byGain.insert(Key(-kept[i].gain, i));
+  const double firstBest = kept.empty() ? 0.0 : -byGain.begin()->first;
+
+  // Affected cells, and for every cell the kept candidates that hold it.
+  std::set<unsigned> members;
+  std::vector<unsigned> memberFirst(_placement.size() + 1, 0);
+  for (const greedySwapData& d : kept)
+    for (unsigned v : {d.cellX, d.cellY, d.cellZ})
+      if (v != UINT_MAX) {
+        members.insert(v);
+        ++memberFirst[v + 1];
+      }
+  for (std::size_t i = 1; i < memberFirst.size(); ++i) memberFirst[i] += memberFirst[i - 1];
+  std::vector<unsigned> holding(memberFirst.back());
+  {
+    std::vector<unsigned> fill(memberFirst.begin(), memberFirst.end() - 1);
+    for (unsigned i = 0; i < kept.size(); ++i)
+      for (unsigned v : {kept[i].cellX, kept[i].cellY, kept[i].cellZ})
+        if (v != UINT_MAX) holding[fill[v]++] = i;
+  }
+  std::vector<std::vector<unsigned>> affected(_placement.size());
+  for (unsigned v : members) fillInAffectedCells(v, affected[v], members);
+  if (verb.forMajStats > 3) std::cout << "Finished filling in affected cells\n";
+  MaxMem::update("Greedy Swapping");
+
+  const double cutoff = std::max(1e-5 * startHPWL, std::max(0.01 * firstBest, 1e-6));
+  if (verb.forMajStats > 3)
+    std::cout << "Improvement cutoff " << cutoff << "\n which is "
+              << std::floor(cutoff * 1e5 / startHPWL + 0.5) / 1000 << "% of starting HPWL\n";
+
+  unsigned twoMoves = 0, threeMoves = 0;
+  std::vector<unsigned> toUpdate;
+  std::vector<char> seen(kept.size(), 0);
+  bool firstChoice = true;
+  while (!byGain.empty() && (firstChoice || -byGain.begin()->first > 1e-6)) {
+    firstChoice = false;
+    const greedySwapData c = kept[byGain.begin()->second];
+    setLocation(c.cellX, c.targetX);
+    setLocation(c.cellY, c.targetY);
+    if (c.cellZ != UINT_MAX) {
+      setLocation(c.cellZ, c.targetZ);
+      ++threeMoves;
+    } else {
+      ++twoMoves;
+    }
+    if (verb.forMajStats > 3)
+      std::cout << "Just made move number " << twoMoves + threeMoves << "\n   Improvement "
+                << c.gain << "\n   Two-cell moves so far " << twoMoves
+                << "\n   Three-cell moves so far " << threeMoves << "\n";
+    if (cutoff > c.gain) break;
+
+    // Candidates holding a cell that shares a net with a moved cell.
+    toUpdate.clear();
+    for (unsigned moved : {c.cellX, c.cellY, c.cellZ}) {
+      if (moved == UINT_MAX) continue;
+      for (unsigned a : affected[moved])
+        for (unsigned p = memberFirst[a]; p < memberFirst[a + 1]; ++p)
+          if (!seen[holding[p]]) {
+            seen[holding[p]] = 1;
+            toUpdate.push_back(holding[p]);
+          }
+    }
+    for (unsigned i : toUpdate) {
+      seen[i] = 0;
+      byGain.erase(Key(-kept[i].gain, i));
+      findBestGreedySwap(kept[i]);
+      byGain.insert(Key(-kept[i].gain, i));
+    }
+    if (verb.forMajStats > 3) std::cout << "   Updates needed " << toUpdate.size() << "\n";
+  }
+
+  const double finalHPWL = evalHPWL(_placement, hg, true);
+  timer.stop();
+  if (verb.forMajStats > 0) {
+    std::cout << " Greedy swapping took " << timer << "\n"
+              << "  Two-cell moves performed: " << twoMoves << "\n"
+              << "  Three-cell moves performed: " << threeMoves << "\n"
+              << "  HPWL after greedy swapping is " << finalHPWL << "\n";
+    const double F = startHPWL == 0 ? 0.0 : (startHPWL - finalHPWL) / startHPWL;
+    if (F < 0)
+      std::cout << "  % increase in HPWL is " << std::trunc(-F * 1e5 + 0.5) / 1000 << "\n";
+    else
+      std::cout << "  % decrease in HPWL is " << std::floor(F * 1e5 + 0.5) / 1000 << "\n";
+    std::cout << std::flush;
+  }
+}

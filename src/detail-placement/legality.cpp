@@ -1,0 +1,107 @@
+#include "legality.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "HGraph/hgWDims.h"
+#include "RBPlace/rbplace.h"
+
+namespace {
+
+double tol(double v) { return 1e-6 + 1e-9 * std::fabs(v); }
+
+struct RowCell {
+  double x, w;
+  unsigned node;
+};
+
+}  // namespace
+
+LegalityCounts checkLegality(const RBPlacement& rbp) {
+  LegalityCounts c;
+  const HGraphWDimensions& hg = rbp.getHGraph();
+  const PlacementWOrient& pl = rbp.getPlacement();
+  const std::vector<RBPCoreRow>& rows = rbp.coreRows();
+  const unsigned n = pl.size();
+  const unsigned T = hg.getNumTerminals();
+  std::vector<std::vector<RowCell>> perRow(rows.size());
+
+  for (unsigned i = T; i < n; ++i) {
+    if (!rbp.isCoreCell(i) || rbp.isFixed(i) || hg.isNodeMacro(i)) continue;
+    ++c.cells;
+    const Point p = pl[i];
+    const bool turned = pl.getOrient(i).isRotated90();
+    const double w = turned ? hg.getNodeHeight(i) : hg.getNodeWidth(i);
+    const double h = turned ? hg.getNodeWidth(i) : hg.getNodeHeight(i);
+    const unsigned r = rbp.findCoreRowIdx(p);
+    if (r == UINT_MAX || std::fabs(rows[r].getHeight() - h) > tol(h)) {
+      ++c.outsideRows;
+      continue;
+    }
+    const RBPSubRow* in = nullptr;
+    for (const RBPSubRow& sr : rows[r]._subRows)
+      if (p.x >= sr._xStart - tol(sr._xStart) && p.x + w <= sr._xEnd + tol(sr._xEnd)) {
+        in = &sr;
+        break;
+      }
+    if (!in) {
+      ++c.outsideRows;
+      continue;
+    }
+    const double sp = rows[r].getSiteSpacing();
+    if (sp > 0) {
+      const double k = (p.x - in->_xStart) / sp;
+      if (std::fabs(k - std::round(k)) * sp > tol(p.x)) ++c.offSite;
+    }
+    perRow[r].push_back({p.x, w, i});
+  }
+
+  std::vector<char> counted(n, 0);
+  std::vector<double> maxW(rows.size(), 0.0);
+  for (unsigned r = 0; r < rows.size(); ++r) {
+    std::vector<RowCell>& cells = perRow[r];
+    for (const RowCell& rc : cells) maxW[r] = std::max(maxW[r], rc.w);
+    std::sort(cells.begin(), cells.end(),
+              [](const RowCell& a, const RowCell& b) { return a.x < b.x; });
+    double maxEnd = -1e300;
+    for (const RowCell& rc : cells) {
+      if (maxEnd > rc.x + tol(rc.x) && !counted[rc.node]) {
+        counted[rc.node] = 1;
+        ++c.overlaps;
+      }
+      maxEnd = std::max(maxEnd, rc.x + rc.w);
+    }
+  }
+
+  // Fixed nodes and movable macros are obstacles to the cells.
+  for (unsigned j = 0; j < n; ++j) {
+    const bool obstacle = rbp.isFixed(j) || (j >= T && rbp.isCoreCell(j) && hg.isNodeMacro(j));
+    if (!obstacle) continue;
+    const bool turned = pl.getOrient(j).isRotated90();
+    const double w = turned ? hg.getNodeHeight(j) : hg.getNodeWidth(j);
+    const double h = turned ? hg.getNodeWidth(j) : hg.getNodeHeight(j);
+    if (!(w > 0) || !(h > 0)) continue;
+    const double x0 = pl[j].x, y0 = pl[j].y, x1 = x0 + w, y1 = y0 + h;
+    for (unsigned r = 0; r < rows.size(); ++r) {
+      const double ry = rows[r].getY();
+      if (!(ry < y1 - tol(y1) && ry + rows[r].getHeight() > y0 + tol(y0))) continue;
+      const std::vector<RowCell>& cells = perRow[r];
+      // Cells are sorted by x; the row's widest cell bounds how far left to look.
+      auto it = std::lower_bound(cells.begin(), cells.end(), x1 - tol(x1),
+                                 [](const RowCell& a, double v) { return a.x < v; });
+      while (it != cells.begin()) {
+        --it;
+        if (it->x + it->w > x0 + tol(x0)) {
+          if (!counted[it->node]) {
+            counted[it->node] = 1;
+            ++c.overlaps;
+          }
+        } else if (it->x + maxW[r] <= x0) {
+          break;
+        }
+      }
+    }
+  }
+  return c;
+}

@@ -1,0 +1,21 @@
+// Legality of a standard-cell placement: every movable cell in a sub-row of
+// a row of its height, on the sub-row's site grid (anchored at the sub-row's
+// start), inside the sub-row, overlapping no other cell, no fixed node and
+// no movable macro. Judged from the locations alone, not from the cell lists.
+#ifndef DETAIL_PLACEMENT_LEGALITY_H
+#define DETAIL_PLACEMENT_LEGALITY_H
+
+class RBPlacement;
+
+struct LegalityCounts {
+  unsigned cells = 0;        // movable standard cells checked
+  unsigned overlaps = 0;     // cells overlapping an earlier cell of the row or an obstacle
+  unsigned offSite = 0;      // cells in a sub-row but off its site grid
+  unsigned outsideRows = 0;  // cells in no sub-row of a row of their height
+  bool legal() const { return overlaps == 0 && offSite == 0 && outsideRows == 0; }
+};
+
+// Movable standard cells: core, not fixed, not terminals, not macros.
+LegalityCounts checkLegality(const RBPlacement& rbp);
+
+#endif

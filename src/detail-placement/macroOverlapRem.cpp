@@ -1,0 +1,440 @@
+// Macro overlap removal: macros are pulled into the core, optionally snapped
+// to the site and row grid, moved by best displacement until they no longer
+// overlap each other or fixed objects, searched row by row when that fails,
+// and the core rows are re-cut around them.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "HGraph/hgWDims.h"
+#include "ZovCommon/infolines.h"
+#include "ZovCommon/zovtimer.h"
+#include "dpReport.h"
+#include "overlapRem.h"
+
+namespace {
+
+BBox recordRect(const macroData& m, Point at) {
+  return BBox(at.x, at.y, at.x + m.width, at.y + m.height);
+}
+
+BBox recordRect(const PlacementWOrient& pl, const macroData& m) {
+  return recordRect(m, pl[m.node]);
+}
+
+// Overlap area of two rectangles when it counts, else 0.
+double overlapArea(const BBox& a, const BBox& b) {
+  const BBox r = a.intersect(b);
+  if (r.xMin > r.xMax || r.yMin > r.yMax) return 0.0;
+  if (equalDouble(r.getWidth(), 0.0) || equalDouble(r.getHeight(), 0.0)) return 0.0;
+  const double area = r.getArea();
+  return area >= 1e-6 ? area : 0.0;
+}
+
+}  // namespace
+
+bool RBPlacement::doIOverlapHere(const PlacementWOrient& pl, const MacroBinGrid& bins,
+                                 double binWidth, double binHeight, unsigned numYBins,
+                                 unsigned numXBins, unsigned idx, const Point& corner,
+                                 const std::vector<macroData>& macros) const {
+  const BBox t = recordRect(macros[idx], corner);
+  unsigned x0, x1, y0, y1;
+  macroBinRange(t, getBBox(true), binWidth, binHeight, numYBins, numXBins, x0, x1, y0, y1);
+  for (unsigned y = y0; y < y1; ++y)
+    for (unsigned x = x0; x < x1; ++x)
+      for (unsigned r : bins[y][x]) {
+        if (r == idx) continue;
+        const BBox o = recordRect(pl, macros[r]);
+        if (lessThanDouble(o.xMin, t.xMax) && lessThanDouble(t.xMin, o.xMax) &&
+            lessThanDouble(o.yMin, t.yMax) && lessThanDouble(t.yMin, o.yMax))
+          return true;
+      }
+  return false;
+}
+
+void RBPlacement::moveMacro(const PlacementWOrient& pl, MacroBinGrid& bins, double binWidth,
+                            double binHeight, unsigned numYBins, unsigned numXBins, unsigned idx,
+                            const Point& corner, const std::vector<macroData>& macros) const {
+  const BBox layout = getBBox(true);
+  unsigned x0, x1, y0, y1;
+  macroBinRange(recordRect(pl, macros[idx]), layout, binWidth, binHeight, numYBins, numXBins, x0,
+                x1, y0, y1);
+  for (unsigned y = y0; y < y1; ++y)
+    for (unsigned x = x0; x < x1; ++x) {
+      std::vector<unsigned>& b = bins[y][x];
+      auto it = std::find(b.begin(), b.end(), idx);
+      if (it != b.end()) b.erase(it);
+    }
+  macroBinRange(recordRect(macros[idx], corner), layout, binWidth, binHeight, numYBins, numXBins,
+                x0, x1, y0, y1);
+  for (unsigned y = y0; y < y1; ++y)
+    for (unsigned x = x0; x < x1; ++x) bins[y][x].push_back(idx);
+}
+
+bool RBPlacement::findBestMacroMove(const PlacementWOrient& pl, const MacroBinGrid& bins,
+                                    double binWidth, double binHeight, unsigned numYBins,
+                                    unsigned numXBins, unsigned idx,
+                                    const std::vector<macroData>& macros, Point& displacement,
+                                    double& gain) const {
+  const BBox layout = getBBox(true), core = getBBox(false);
+  const BBox B = recordRect(pl, macros[idx]);
+  auto neighbours = [&](const BBox& box, std::set<unsigned>& out) {
+    unsigned x0, x1, y0, y1;
+    macroBinRange(box, layout, binWidth, binHeight, numYBins, numXBins, x0, x1, y0, y1);
+    for (unsigned y = y0; y < y1; ++y)
+      for (unsigned x = x0; x < x1; ++x)
+        for (unsigned r : bins[y][x])
+          if (r != idx) out.insert(r);
+  };
+  std::set<unsigned> near;
+  neighbours(B, near);
+  if (near.empty()) return false;
+
+  std::vector<Point> cands;
+  auto addEight = [&](double ow, double oh) {
+    const Point d[8] = {{ow, 0},  {-ow, 0},  {0, oh},   {0, -oh},
+                        {ow, oh}, {ow, -oh}, {-ow, oh}, {-ow, -oh}};
+    for (const Point& p : d)
+      if (core.contains(BBox(B.xMin + p.x, B.yMin + p.y, B.xMax + p.x, B.yMax + p.y)))
+        cands.push_back(p);
+  };
+  double current = 0.0;
+  BBox U;
+  unsigned counted = 0;
+  for (unsigned r : near) {
+    const BBox o = recordRect(pl, macros[r]);
+    const double a = overlapArea(B, o);
+    if (a == 0.0) continue;
+    const BBox inter = B.intersect(o);
+    current += a;
+    U.expandToInclude(inter);
+    ++counted;
+    addEight(inter.getWidth(), inter.getHeight());
+  }
+  if (counted > 1) addEight(U.getWidth(), U.getHeight());
+  if (cands.empty()) return false;
+
+  double bestSum = DBL_MAX;
+  Point best;
+  std::set<unsigned> there;
+  for (const Point& d : cands) {
+    const BBox S(B.xMin + d.x, B.yMin + d.y, B.xMax + d.x, B.yMax + d.y);
+    there.clear();
+    neighbours(S, there);
+    double sum = 0.0;
+    for (unsigned r : there) sum += overlapArea(S, recordRect(pl, macros[r]));
+    if (sum < bestSum || (sum == bestSum && std::fabs(d.x) + std::fabs(d.y) <
+                                                std::fabs(best.x) + std::fabs(best.y))) {
+      bestSum = sum;
+      best = d;
+    }
+  }
+  displacement = best;
+  gain = current - bestSum;
+  return true;
+}
+
+void RBPlacement::removeMacroOverlaps(bool snap, bool repopulate, bool verbose, unsigned badMoves) {
+  std::vector<unsigned> all(_placement.size());
+  for (unsigned i = 0; i < all.size(); ++i) all[i] = i;
+  removeMacroOverlaps(_placement, all, snap, repopulate, verbose, badMoves);
+}
+
+void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<unsigned>& nodes,
+                                      bool snap, bool repopulate, bool verbose, unsigned badMoves) {
+  const Verbosity& verb = _params.verb;
+  const HGraphWDimensions& hg = *_hgWDims;
+  if (verbose && verb.forActions > 0)
+    std::cout << " Running macro overlap removal ..." << std::endl;
+  Timer timer;
+  const BBox layout = getBBox(true), core = getBBox(false);
+  auto measure = [&]() { return calcOverlapSpecific(pl, layout, nodes, 2, false); };
+  auto hpwl = [&]() { return evalHPWL(pl, hg, true); };
+  double overlap = measure();
+  double H0 = 0.0;
+  if (verbose && verb.forMajStats > 0) {
+    H0 = hpwl();
+    std::cout << "  HPWL before macro overlap remover is " << H0 << "\n"
+              << "  Current macro overlap is " << overlap << std::endl;
+  }
+
+  const unsigned g = static_cast<unsigned>(std::sqrt(static_cast<double>(nodes.size())));
+  const double binW = g ? layout.getWidth() / g : 0.0, binH = g ? layout.getHeight() / g : 0.0;
+  MacroBinGrid bins(g, std::vector<std::vector<unsigned>>(g));
+  const double sp = _coreRows.empty() ? 0.0 : _coreRows[0]._siteSpacing;
+  // Row pitch from the first two rows; a single row gives its own height.
+  const double pitch = _coreRows.size() >= 2   ? _coreRows[1]._y - _coreRows[0]._y
+                       : _coreRows.size() == 1 ? _coreRows[0]._height
+                                               : 0.0;
+  // Snapping on an axis needs a positive step.
+  auto snapDown = [](double v, double origin, double step) {
+    return step > 0 ? origin + std::floor((v - origin) / step) * step : v;
+  };
+  auto roundUp = [](double v, double step) { return step > 0 ? std::ceil(v / step) * step : v; };
+
+  std::vector<macroData> macros;
+  std::map<unsigned, Point> fixedStart;
+  unsigned outOfCore = 0, snapMoves = 0, phase1 = 0, phase2 = 0;
+  bool moved = false, moved2 = false;
+  for (unsigned i : nodes) {
+    if (i >= pl.size()) continue;
+    const bool fixed = _isFixed[i];
+    if (!fixed && !hg.isNodeMacro(i)) continue;
+    const bool turned = pl.getOrient(i).isRotated90();
+    double w = turned ? hg.getNodeHeight(i) : hg.getNodeWidth(i);
+    double h = turned ? hg.getNodeWidth(i) : hg.getNodeHeight(i);
+    Point p = pl[i];
+    if (!fixed) {
+      bool out = false;
+      if (p.x < core.xMin) p.x = core.xMin, out = true;
+      if (p.x > core.xMax - w) p.x = core.xMax - w, out = true;
+      if (p.y < core.yMin) p.y = core.yMin, out = true;
+      if (p.y > core.yMax - h) p.y = core.yMax - h, out = true;
+      if (out) {
+        pl[i] = p;
+        ++outOfCore;
+        moved = true;
+      }
+    }
+    if (snap) {
+      w = roundUp(w, sp);
+      h = roundUp(h, pitch);
+      const Point q(snapDown(p.x, core.xMin, sp), snapDown(p.y, core.yMin, pitch));
+      if (q.x != p.x || q.y != p.y) {
+        if (fixed) {
+          fixedStart.emplace(i, pl[i]);
+        } else {
+          ++snapMoves;
+          moved = true;
+        }
+        pl[i] = q;
+      }
+    }
+    macros.push_back({i, fixed, w, h});
+    unsigned x0, x1, y0, y1;
+    macroBinRange(recordRect(pl, macros.back()), layout, binW, binH, g, g, x0, x1, y0, y1);
+    for (unsigned y = y0; y < y1; ++y)
+      for (unsigned x = x0; x < x1; ++x) bins[y][x].push_back(macros.size() - 1);
+  }
+  if (outOfCore || snapMoves) {
+    overlap = measure();
+    if (verbose && verb.forMajStats > 0)
+      std::cout << "  HPWL after out of core moves and snaps is " << hpwl() << "\n"
+                << "  Current macro overlap is " << overlap << std::endl;
+  }
+  std::vector<int> bad(macros.size(), static_cast<int>(badMoves));
+  MaxMem::update("Macro Overlap Removal");
+
+  auto rebuildRows = [&]() {
+    reinstateCoreRows();
+    for (const macroData& m : macros) {
+      if (m.fixed) continue;
+      const BBox r = recordRect(pl, m);
+      for (RBPCoreRow& row : _coreRows)
+        if (r.yMin < row._y + row._height && row._y < r.yMax) splitRowByObstacle(row, r);
+    }
+    invalidateSiteIndex();
+    if (repopulate) {
+      setCellsInRows();
+      populateCC();
+    }
+  };
+
+  std::vector<unsigned> gaveUpOn;
+  if (!(overlap == 0 || std::fabs(overlap) < 1e-6)) {
+    if (verbose && verb.forMajStats > 1)
+      std::cout << "  Number of bad moves allowed per movable macro: " << badMoves << std::endl;
+    const unsigned none = static_cast<unsigned>(macros.size());
+    unsigned excluded = none;
+    for (;;) {
+      double bestGain = -DBL_MAX, bestDist = DBL_MAX;
+      unsigned bestIdx = none;
+      Point bestDisp;
+      for (unsigned r = 0; r < macros.size(); ++r) {
+        if (macros[r].fixed || r == excluded) continue;
+        Point d;
+        double gain;
+        if (!findBestMacroMove(pl, bins, binW, binH, g, g, r, macros, d, gain)) continue;
+        const bool improving = gain > 0 && std::fabs(gain) >= 1e-6;
+        if (gain < bestGain || !(improving || bad[r] != 0)) continue;
+        const double dist = std::fabs(d.x) + std::fabs(d.y);
+        if (gain != bestGain || dist < bestDist) {
+          bestGain = gain;
+          bestDist = dist;
+          bestIdx = r;
+          bestDisp = d;
+        }
+      }
+      if (bestIdx == none) {
+        if (excluded == none) break;
+        excluded = none;
+        continue;
+      }
+      if (!(bestGain > 0) || std::fabs(bestGain) < 1e-6) {
+        --bad[bestIdx];
+        excluded = bestIdx;
+      } else {
+        excluded = none;
+      }
+      const unsigned node = macros[bestIdx].node;
+      const Point to(pl[node].x + bestDisp.x, pl[node].y + bestDisp.y);
+      moveMacro(pl, bins, binW, binH, g, g, bestIdx, to, macros);
+      pl[node] = to;
+      moved = true;
+      ++phase1;
+    }
+    overlap = measure();
+    if (verbose && verb.forMajStats > 1)
+      std::cout << "  HPWL after phase one is " << hpwl() << "\n"
+                << "  Current macro overlap is " << overlap << std::endl;
+    if (moved) rebuildRows();
+
+    if (!(overlap == 0 || std::fabs(overlap) < 1e-6)) {
+      std::vector<unsigned> still;
+      for (unsigned r = 0; r < macros.size(); ++r)
+        if (!macros[r].fixed &&
+            doIOverlapHere(pl, bins, binW, binH, g, g, r, pl[macros[r].node], macros))
+          still.push_back(r);
+      MaxMem::update("Macro Overlap Removal");
+      if (!still.empty()) {
+        if (verbose && verb.forMajStats > 1)
+          std::cout << "Going into phase two with " << still.size() << " macros that still overlap"
+                    << std::endl;
+        auto area = [&](unsigned r) { return macros[r].width * macros[r].height; };
+        if (_params.macroOverlapDecreasing)
+          std::sort(still.begin(), still.end(),
+                    [&](unsigned a, unsigned b) { return area(a) > area(b); });
+        else
+          std::sort(still.begin(), still.end(),
+                    [&](unsigned a, unsigned b) { return area(a) < area(b); });
+        const double coreSpan = core.getWidth() + core.getHeight();
+        for (unsigned r : still) {
+          const unsigned node = macros[r].node;
+          const double x = pl[node].x, y = pl[node].y;
+          const double w = macros[r].width, h = macros[r].height;
+          if (!doIOverlapHere(pl, bins, binW, binH, g, g, r, pl[node], macros)) continue;
+          const unsigned r0 = findCoreRowIdx(Point(x, snapDown(y, core.yMin, pitch)));
+          double R = 2 * (w + h), P = 0;
+          bool placed = false;
+          // Free positions of one row within budget b, the previous budget's
+          // range skipped.
+          auto searchRow = [&](const RBPCoreRow& row, double b, double pb, Point& found) {
+            if (!(sp > 0)) return false;
+            double prevLo = DBL_MAX, prevHi = -DBL_MAX;
+            if (pb > 0)
+              for (const RBPSubRow& sr : row._subRows) {
+                prevLo = std::min(
+                    prevLo,
+                    core.xMin + std::ceil((std::max(x - pb, sr._xStart) - core.xMin) / sp) * sp);
+                prevHi = std::max(
+                    prevHi,
+                    core.xMin + std::floor((std::min(x + pb, sr._xEnd - w) - core.xMin) / sp) * sp);
+              }
+            double bestD = DBL_MAX;
+            for (const RBPSubRow& sr : row._subRows) {
+              if (sr._xEnd - sr._xStart < w) continue;
+              const double lo =
+                  core.xMin + std::ceil((std::max(x - b, sr._xStart) - core.xMin) / sp) * sp;
+              const double hi =
+                  core.xMin + std::floor((std::min(x + b, sr._xEnd - w) - core.xMin) / sp) * sp;
+              for (double f = lo; f <= hi; f += sp) {
+                if (f >= prevLo && f <= prevHi) {
+                  f = std::max(f, lo + std::floor((prevHi - lo) / sp) * sp);
+                  continue;
+                }
+                const double d = std::fabs(f - x) + std::fabs(row._y - y);
+                if (d >= bestD) continue;
+                if (!doIOverlapHere(pl, bins, binW, binH, g, g, r, Point(f, row._y), macros)) {
+                  bestD = d;
+                  found = Point(f, row._y);
+                }
+              }
+            }
+            return bestD != DBL_MAX;
+          };
+          for (;;) {
+            long long d = r0 == UINT_MAX ? -1 : static_cast<long long>(r0);
+            unsigned long long u = r0 == UINT_MAX ? _coreRows.size() : r0 + 1ull;
+            bool down = true;
+            Point found;
+            for (;;) {
+              if (down) {
+                if (d < 0) break;
+                const RBPCoreRow& row = _coreRows[d];
+                const double b = R - (y - row._y);
+                if (!(b > 0)) break;
+                if (searchRow(row, b, P - std::fabs(row._y - y), found)) {
+                  placed = true;
+                  break;
+                }
+                --d;
+                down = false;
+              } else {
+                if (u >= _coreRows.size()) break;
+                const RBPCoreRow& row = _coreRows[u];
+                const double b = R - (row._y - y);
+                if (!(b > 0)) break;
+                if (row._y + h > core.yMax) {
+                  down = true;
+                  continue;
+                }
+                if (searchRow(row, b, P - std::fabs(row._y - y), found)) {
+                  placed = true;
+                  break;
+                }
+                ++u;
+                down = true;
+              }
+            }
+            if (placed) {
+              moveMacro(pl, bins, binW, binH, g, g, r, found, macros);
+              pl[node] = found;
+              ++phase2;
+              moved2 = true;
+              break;
+            }
+            if (R >= coreSpan) break;
+            P = R;
+            R += w + h;
+          }
+          if (!placed) gaveUpOn.push_back(r);
+        }
+      }
+      overlap = measure();
+      if (verbose && verb.forMajStats > 1)
+        std::cout << "  HPWL after phase two is " << hpwl() << "\n"
+                  << "  Current macro overlap is " << overlap << std::endl;
+      if (moved2) rebuildRows();
+    }
+  }
+
+  // A macro no row search could place and that still overlaps: never silent.
+  unsigned gaveUp = 0;
+  for (unsigned r : gaveUpOn)
+    if (doIOverlapHere(pl, bins, binW, binH, g, g, r, pl[macros[r].node], macros)) ++gaveUp;
+  for (const auto& [node, start] : fixedStart) pl[node] = start;
+  zovwarn(gaveUp == 0, "Macro overlap removal gave up on " << gaveUp << " macro(s)\n");
+  if (verbose && verb.forMajStats > 0) {
+    const double H = hpwl();
+    timer.stop();
+    std::cout << " Removing macro overlaps took " << timer << "\n";
+    if (outOfCore) std::cout << "  Out of core moves performed: " << outOfCore << "\n";
+    if (snapMoves) std::cout << "  Macro snap moves performed: " << snapMoves << "\n";
+    if (!fixedStart.empty())
+      std::cout << "  Fixed object snap moves performed: " << fixedStart.size() << "\n";
+    if (phase1 || phase2) {
+      std::cout << "  Macro moves performed: " << phase1 << "\n"
+                << "  Phase two moves performed: " << phase2 << "\n"
+                << "  HPWL after macro overlap removal is " << H << "\n"
+                << "  Current macro overlap is " << overlap << "\n";
+      printHPWLChange(std::cout, H0 == 0 ? 0.0 : (H - H0) / H0);
+    }
+    std::cout << std::flush;
+  } else {
+    timer.stop();
+  }
+}

@@ -1,0 +1,179 @@
+// Overlap of the nodes of a placement, by kind, and the out-of-core check.
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <set>
+#include <vector>
+
+#include "HGraph/hgWDims.h"
+#include "RBPlace/rbplace.h"
+#include "overlapRem.h"
+
+namespace {
+
+struct BoxLess {
+  bool operator()(const BBox& a, const BBox& b) const {
+    if (a.xMin != b.xMin) return a.xMin < b.xMin;
+    if (a.yMin != b.yMin) return a.yMin < b.yMin;
+    if (a.xMax != b.xMax) return a.xMax < b.xMax;
+    return a.yMax < b.yMax;
+  }
+};
+
+// An overlap region counts when it is a proper box of non-zero width and
+// height and an area of at least 1e-6.
+bool countsAsOverlap(const BBox& r) {
+  if (r.xMin > r.xMax || r.yMin > r.yMax) return false;
+  if (equalDouble(r.getWidth(), 0.0) || equalDouble(r.getHeight(), 0.0)) return false;
+  const double a = r.getArea();
+  return a != 0.0 && std::fabs(a) >= 1e-6;
+}
+
+BBox nodeRect(const HGraphWDimensions& hg, const PlacementWOrient& pl, unsigned i) {
+  const bool turned = pl.getOrient(i).isRotated90();
+  const double w = turned ? hg.getNodeHeight(i) : hg.getNodeWidth(i);
+  const double h = turned ? hg.getNodeWidth(i) : hg.getNodeHeight(i);
+  return BBox(pl[i].x, pl[i].y, pl[i].x + w, pl[i].y + h);
+}
+
+// Bins [lo, hi) of one axis covered by [a, b] on a grid from origin with
+// step `size` and n bins. A start before the origin takes the first bin.
+void binRange(double a, double b, double origin, double size, unsigned n, unsigned& lo,
+              unsigned& hi) {
+  if (n == 0 || !(size > 0)) {
+    lo = 0;
+    hi = n == 0 ? 0 : 1;
+    return;
+  }
+  const double f = std::floor((a - origin) / size), c = std::ceil((b - origin) / size);
+  lo = f <= 0 ? 0u : (f >= n ? n : static_cast<unsigned>(f));
+  hi = c <= 0 ? 0u : (c >= n ? n : static_cast<unsigned>(c));
+}
+
+}  // namespace
+
+void macroBinRange(const BBox& rect, const BBox& layout, double binWidth, double binHeight,
+                   unsigned numYBins, unsigned numXBins, unsigned& x0, unsigned& x1, unsigned& y0,
+                   unsigned& y1) {
+  binRange(rect.xMin, rect.xMax, layout.xMin, binWidth, numXBins, x0, x1);
+  binRange(rect.yMin, rect.yMax, layout.yMin, binHeight, numYBins, y0, y1);
+}
+
+double RBPlacement::calcOverlapSpecific(const PlacementWOrient& pl, BBox box,
+                                        const std::vector<unsigned>& nodes, overlapData kind,
+                                        bool print) const {
+  const HGraphWDimensions& hg = *_hgWDims;
+  const unsigned T = hg.getNumTerminals();
+  const unsigned g = static_cast<unsigned>(std::sqrt(static_cast<double>(nodes.size())));
+  if (g == 0) return 0.0;
+  if (kind < 1 || kind > 3) kind = 0;
+  auto takesPart = [&](unsigned i) {
+    return i < pl.size() && i < _isCoreCell.size() && (_isCoreCell[i] || i < T);
+  };
+  auto binned = [&](unsigned i) {
+    const bool nonTerm = i >= T, fixed = _isFixed[i];
+    switch (kind) {
+      case 2:
+        return fixed || (nonTerm && hg.isNodeMacro(i));
+      case 3:
+        return fixed;
+      default:
+        return nonTerm || fixed;
+    }
+  };
+  auto lookedFor = [&](unsigned i) {
+    const bool nonTerm = i >= T, fixed = _isFixed[i];
+    switch (kind) {
+      case 1:
+        return nonTerm && !fixed;
+      case 2:
+        return hg.isNodeMacro(i) && (nonTerm || fixed);
+      case 3:
+        return fixed;
+      default:
+        return nonTerm || fixed;
+    }
+  };
+  const double bw = box.getWidth() / g, bh = box.getHeight() / g;
+  std::vector<std::vector<unsigned>> bins(static_cast<std::size_t>(g) * g);
+  for (unsigned i : nodes) {
+    if (!takesPart(i) || !binned(i)) continue;
+    unsigned x0, x1, y0, y1;
+    macroBinRange(nodeRect(hg, pl, i), box, bw, bh, g, g, x0, x1, y0, y1);
+    for (unsigned y = y0; y < y1; ++y)
+      for (unsigned x = x0; x < x1; ++x) bins[std::size_t(y) * g + x].push_back(i);
+  }
+  std::set<BBox, BoxLess> regions;
+  std::vector<unsigned> handled;
+  for (unsigned u : nodes) {
+    if (!takesPart(u) || !lookedFor(u)) continue;
+    const BBox ru = nodeRect(hg, pl, u);
+    unsigned x0, x1, y0, y1;
+    macroBinRange(ru, box, bw, bh, g, g, x0, x1, y0, y1);
+    handled.clear();
+    for (unsigned y = y0; y < y1; ++y)
+      for (unsigned x = x0; x < x1; ++x)
+        for (unsigned v : bins[std::size_t(y) * g + x]) {
+          if (v == u || std::find(handled.begin(), handled.end(), v) != handled.end()) continue;
+          handled.push_back(v);
+          const BBox r = ru.intersect(nodeRect(hg, pl, v)).intersect(box);
+          if (countsAsOverlap(r)) regions.insert(r);
+        }
+  }
+  double sum = 0.0;
+  for (const BBox& r : regions) {
+    sum += r.getArea();
+    if (print) std::cout << "Overlap found at " << r << std::flush;
+  }
+  return sum;
+}
+
+double RBPlacement::calcOverlapGeneric(overlapData kind, bool print) const {
+  std::vector<unsigned> all(_placement.size());
+  for (unsigned i = 0; i < all.size(); ++i) all[i] = i;
+  const BBox layout = getBBox(true);
+  const double overlap = calcOverlapSpecific(_placement, layout, all, kind, print);
+  const double siteArea = getContainedSiteAreaInBBox(layout);
+  // Without site area the share is reported as 0.
+  const double p = siteArea > 0 ? std::floor(overlap / siteArea * 100000 + 0.5) / 1000 : 0.0;
+  const char* text = kind == 3   ? "Total overlap between fixed objects is "
+                     : kind == 2 ? "Total overlap between macros is "
+                     : kind == 1 ? "Total overlap of all movable objects is "
+                                 : "Total overlap is ";
+  std::cout << text << overlap << " OR " << p << " % of layout area" << std::endl;
+  if (kind == 3) {
+    if (p > 0.01)
+      std::cout << "  (most likely this overlap was not created by the placer)" << std::endl;
+  } else if (p > 0 && p < 0.01) {
+    std::cout << "  (one more run should get rid of this overlap)" << std::endl;
+  }
+  return overlap;
+}
+
+double RBPlacement::calcOverlapInBBox(const PlacementWOrient& pl, BBox box,
+                                      overlapData kind) const {
+  std::vector<unsigned> list;
+  for (unsigned i = 0; i < _placement.size() && i < pl.size(); ++i)
+    if (countsAsOverlap(nodeRect(*_hgWDims, pl, i).intersect(box))) list.push_back(i);
+  return calcOverlapSpecific(pl, box, list, kind, false);
+}
+
+bool RBPlacement::checkOutOfCoreCells() const {
+  const BBox core = getBBox(false);
+  const double rowH = _coreRows.empty() ? 0.0 : _coreRows[0]._height;
+  bool ok = true;
+  for (unsigned i = 0; i < _placement.size(); ++i) {
+    if (!_isCoreCell[i] || _isFixed[i]) continue;
+    const Point p = _placement[i];
+    const bool upright = !_placement.getOrient(i).isRotated90();
+    const double w = upright ? _hgWDims->getNodeWidth(i) : _hgWDims->getNodeHeight(i);
+    const double h = 0.9 * (upright ? _hgWDims->getNodeHeight(i) : _hgWDims->getNodeWidth(i));
+    if (p.x < core.xMin || p.x + w > core.xMax || p.y < core.yMin || p.y + h > core.yMax) {
+      std::cout << (h > rowH ? "Macro " : "Cell ") << _hgWDims->getNodeByIdx(i).getName() << " ("
+                << p.x << " " << p.y << "->" << p.x + w << " " << p.y + h << ")"
+                << " out of core " << core;
+      ok = false;
+    }
+  }
+  return ok;
+}

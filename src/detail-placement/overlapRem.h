@@ -1,0 +1,57 @@
+// Records and helpers of the legaliser: candidate moves of the standard-cell
+// overlap remover and of greedy swapping, macro records, and the distance of
+// a point to a sub-row. The operations themselves are RBPlacement members.
+#ifndef DETAIL_PLACEMENT_OVERLAPREM_H
+#define DETAIL_PLACEMENT_OVERLAPREM_H
+
+#include <climits>
+#include <list>
+
+#include "RBPlace/rbplace.h"
+#include "geometry/point.h"
+
+// One candidate move of a cell out of an overfull sub-row, with an optional
+// partner that comes back from the target sub-row.
+struct cellMoveData {
+  unsigned overfullIdx = UINT_MAX;
+  unsigned cell = UINT_MAX;
+  unsigned underfullIdx = UINT_MAX;
+  unsigned partner = UINT_MAX;
+  Point cellTarget;
+  Point partnerTarget;
+  double gain = 0.0;
+  double cost = 0.0;
+};
+
+// A group of two or three cells that may exchange places.
+struct greedySwapData {
+  unsigned cellX = UINT_MAX;
+  unsigned cellY = UINT_MAX;
+  unsigned cellZ = UINT_MAX;
+  Point targetX;
+  Point targetY;
+  Point targetZ;
+  double gain = 0.0;
+};
+
+// A macro or fixed object of the macro legaliser.
+struct macroData {
+  unsigned node = UINT_MAX;
+  bool fixed = false;
+  double width = 0.0;
+  double height = 0.0;
+};
+
+// |p.y - row y| plus how far p.x lies outside [xStart, xEnd].
+double distToSR(RBPCoreRow::itSubRow sr, Point p);
+
+// True when the sub-row is in the list.
+bool findInList(RBPCoreRow::itSubRow sr, const std::list<RBPCoreRow::itSubRow>& srList);
+
+// Bins [x0, x1) x [y0, y1) of a grid over `layout` covered by a rectangle;
+// clamped to the grid, a start before the grid taking the first bin.
+void macroBinRange(const BBox& rect, const BBox& layout, double binWidth, double binHeight,
+                   unsigned numYBins, unsigned numXBins, unsigned& x0, unsigned& x1, unsigned& y0,
+                   unsigned& y1);
+
+#endif

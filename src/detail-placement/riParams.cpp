@@ -1,0 +1,76 @@
+#include "riParams.h"
+
+#include <climits>
+#include <iostream>
+
+#include "ZovCommon/paramproc.h"
+
+RowIroningParameters::RowIroningParameters()
+    : passes(1),
+      windowSize(7),
+      overlap(2),
+      twoDim(false),
+      mixed(false),
+      cluster(false),
+      useDP(false),
+      leftToRightFirst(true),
+      verb("1_1_1") {
+  smPlParams.verb = Verbosity("0_0_0");
+}
+
+RowIroningParameters::RowIroningParameters(int argc, const char** argv)
+    : passes(1),
+      windowSize(12),
+      overlap(4),
+      twoDim(false),
+      mixed(false),
+      cluster(false),
+      useDP(true),
+      leftToRightFirst(true),
+      smPlParams(argc, argv),
+      verb(argc, argv) {
+  Param noParam(Param::NOPARAM, argc, argv);
+  Param help("help", Param::BOOL, argc, argv);
+  Param h("h", Param::BOOL, argc, argv);
+  Param passesP("ironPasses", Param::UNSIGNED, argc, argv);
+  Param windowP("ironWindow", Param::UNSIGNED, argc, argv);
+  Param overlapP("ironOverlap", Param::UNSIGNED, argc, argv);
+  Param twoDimP("ironTwoDim", Param::BOOL, argc, argv);
+  Param mixedP("ironMixed", Param::BOOL, argc, argv);
+  Param clusterP("ironCluster", Param::BOOL, argc, argv);
+  Param noDPP("ironNoDP", Param::BOOL, argc, argv);
+  Param ltrP("ironLeftToRightFirst", Param::BOOL, argc, argv);
+  if (noParam.found() || help.found() || h.found()) {
+    std::cout << " Row Ironing Parameters: "
+              << "\n\t -ironPasses <unsigned> "
+              << "\n\t -ironWindow <unsigned> "
+              << "\n\t -ironOverlap <unsigned> "
+              << "\n\t -ironTwoDim "
+              << "\n\t -ironMixed    (1D and 2D) "
+              << "\n\t -ironCluster "
+              << "\n\t -ironNoDP "
+              << "\n\t -ironRightToLeftFirst " << std::endl;
+    return;
+  }
+  if (passesP.found() && passesP.getUnsigned() != UINT_MAX) passes = passesP.getUnsigned();
+  if (windowP.found() && windowP.getUnsigned() != UINT_MAX) windowSize = windowP.getUnsigned();
+  if (overlapP.found() && overlapP.getUnsigned() != UINT_MAX) overlap = overlapP.getUnsigned();
+  if (twoDimP.found()) twoDim = true;
+  if (mixedP.found()) mixed = true;
+  if (clusterP.found()) cluster = true;
+  if (noDPP.found()) useDP = false;
+  if (ltrP.found()) leftToRightFirst = false;
+  smPlParams.verb = verb;
+  smPlParams.verb.forActions /= 10;
+  smPlParams.verb.forSysRes /= 10;
+  smPlParams.verb.forMajStats /= 10;
+}
+
+std::ostream& operator<<(std::ostream& os, const RowIroningParameters& p) {
+  os << " Row ironing parameters : "
+     << "\n   Num. passes    : " << p.passes << "\n   Window size    : " << p.windowSize
+     << "\n   Overlap        : " << p.overlap << "\n   Two Dimensional: " << p.twoDim
+     << "\n   Mixed(1D&2D)   : " << p.mixed << "\n   Cluster        : " << p.cluster
+     << "\n   Use DP         : " << p.useDP << "\n   Verbosity      : " << p.verb << std::endl;
+  return os;
+}

@@ -1,0 +1,134 @@
+// Wirelength change of moving one, two or three cells: only the nets of the
+// moving cells are visited, each once, and a net is left as soon as its
+// other pins span every moving pin before and after the move.
+#include <algorithm>
+#include <vector>
+
+#include "HGraph/hgWDims.h"
+#include "overlapRem.h"
+#include "pinGeom.h"
+
+namespace {
+
+struct NetEntry {
+  unsigned net;
+  unsigned mover;  // index into the moving cells
+  unsigned pos;    // position of the net in the mover's net list
+  bool operator<(const NetEntry& o) const {
+    return net != o.net ? net < o.net : (mover != o.mover ? mover < o.mover : pos < o.pos);
+  }
+};
+
+using pingeom::containsTol;
+using pingeom::grow;
+
+// Sum over the nets of the movers of HP(others + new pins) - HP(others + old
+// pins). Every pin of a mover on a net moves with it, also when the mover
+// has several pins on that net.
+double moveCost(const RBPlacement& rbp, const unsigned* movers, const Point* targets, unsigned m,
+                bool skipLargeNets) {
+  const HGraphWDimensions& hg = rbp.getHGraph();
+  const PlacementWOrient& pl = rbp.getPlacement();
+  thread_local std::vector<NetEntry> entries;
+  thread_local std::vector<BBox> oldPins, newPins;
+  entries.clear();
+  for (unsigned i = 0; i < m; ++i) {
+    const HGFNode& node = hg.getNodeByIdx(movers[i]);
+    const auto edges = node.edges();
+    for (unsigned k = 0; k < edges.size(); ++k) {
+      const unsigned d = edges[k]->getDegree();
+      if (d < 2 || (skipLargeNets && d > 32)) continue;
+      entries.push_back({edges[k]->getIndex(), i, k});
+    }
+  }
+  if (m > 1 || entries.size() > 1) std::sort(entries.begin(), entries.end());
+
+  double total = 0.0;
+  for (std::size_t a = 0; a < entries.size();) {
+    const unsigned net = entries[a].net;
+    std::size_t b = a;
+    oldPins.clear();
+    newPins.clear();
+    BBox span;  // plain union of the moving pins, before and after
+    for (; b < entries.size() && entries[b].net == net; ++b) {
+      const unsigned v = movers[entries[b].mover];
+      const BBox off =
+          pingeom::offsetBox(hg, v, hg.edgesOnNodePinPoint(entries[b].pos, v), pl.getOrient(v));
+      oldPins.push_back(pingeom::at(off, pl[v]));
+      newPins.push_back(pingeom::at(off, targets[entries[b].mover]));
+      for (const BBox* x : {&oldPins.back(), &newPins.back()}) {
+        span.xMin = std::min(span.xMin, x->xMin);
+        span.yMin = std::min(span.yMin, x->yMin);
+        span.xMax = std::max(span.xMax, x->xMax);
+        span.yMax = std::max(span.yMax, x->yMax);
+      }
+    }
+    a = b;
+
+    const HGFEdge& edge = hg.getEdgeByIdx(net);
+    const auto nodes = edge.nodes();
+    BBox others;
+    bool settled = false;
+    for (unsigned k = 0; k < nodes.size(); ++k) {
+      const unsigned v = nodes[k]->getIndex();
+      if (std::find(movers, movers + m, v) != movers + m) continue;
+      grow(others,
+           pingeom::at(pingeom::offsetBox(hg, v, hg.nodesOnEdgePinPoint(k, net), pl.getOrient(v)),
+                       pl[v]));
+      if (containsTol(others, span)) {
+        settled = true;
+        break;
+      }
+    }
+    if (settled) continue;
+    BBox after = others, before = others;
+    for (const BBox& p : newPins) grow(after, p);
+    for (const BBox& p : oldPins) grow(before, p);
+    total += after.getHalfPerim() - before.getHalfPerim();
+  }
+  return total;
+}
+
+}  // namespace
+
+double RBPlacement::CalcSwapCost(const unsigned& cell, const Point& p, bool skipLargeNets) const {
+  const unsigned movers[1] = {cell};
+  const Point targets[1] = {p};
+  return moveCost(*this, movers, targets, 1, skipLargeNets);
+}
+
+double RBPlacement::CalcSwapCost(const unsigned& a, const unsigned& b, const Point& pa,
+                                 const Point& pb, bool skipLargeNets) const {
+  const unsigned movers[2] = {a, b};
+  const Point targets[2] = {pa, pb};
+  return moveCost(*this, movers, targets, 2, skipLargeNets);
+}
+
+double RBPlacement::CalcSwapCost(const unsigned& a, const unsigned& b, const unsigned& e,
+                                 const Point& pa, const Point& pb, const Point& pe,
+                                 bool skipLargeNets) const {
+  const unsigned movers[3] = {a, b, e};
+  const Point targets[3] = {pa, pb, pe};
+  return moveCost(*this, movers, targets, 3, skipLargeNets);
+}
+
+double RBPlacement::calcSwapCost(RBPCoreRow::itSubRow source, unsigned cell, Point& cellPoint,
+                                 RBPCoreRow::itSubRow target, unsigned partner,
+                                 Point& partnerPoint) const {
+  const double w = _hgWDims->getNodeWidth(cell);
+  cellPoint = Point(std::max(target->_xStart, std::min(target->_xEnd - w, _placement[cell].x)),
+                    target->getCoreRow().getY());
+  if (partner == UINT_MAX) return CalcSwapCost(cell, cellPoint, true);
+  const double wp = _hgWDims->getNodeWidth(partner);
+  partnerPoint =
+      Point(std::max(source->_xStart, std::min(source->_xEnd - wp, _placement[partner].x)),
+            source->getCoreRow().getY());
+  return CalcSwapCost(cell, partner, cellPoint, partnerPoint, true);
+}
+
+double RBPlacement::calcSwapCost(const unsigned& a, unsigned b, unsigned e, const Point& pa,
+                                 const Point& pb, const Point& pe, bool skipLargeNets) const {
+  if (b == UINT_MAX) return CalcSwapCost(a, pa, skipLargeNets);
+  if (e == UINT_MAX) return CalcSwapCost(a, b, pa, pb, skipLargeNets);
+  return CalcSwapCost(a, b, e, pa, pb, pe, skipLargeNets);
+}

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "detail-placement/legality.h"
+#include "detail-placement/overlapRem.h"
+#include "dpTestUtil.h"
+
+namespace {
+
+using namespace dptest;
+
+TEST(GreedySwapping, StaysLegalAndNeverLengthens) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    ScratchDir dir;
+    GenOptions o;
+    o.cells = 200;
+    o.rows = 8;
+    o.sites = 70;
+    o.nets = 260;
+    o.maxDegree = 3;
+    o.seed = seed;
+    auto rbp = load(writeDesign(dir, o));
+    randomPlacement(*rbp, seed);
+    rbp->vaskRemOverlaps();
+    ASSERT_TRUE(checkLegality(*rbp).legal());
+    const double before = rbp->evalHPWL(rbp->getPlacement(), rbp->getHGraph(), true);
+    rbp->greedySwapping();
+    const double after = rbp->evalHPWL(rbp->getPlacement(), rbp->getHGraph(), true);
+    EXPECT_TRUE(checkLegality(*rbp).legal()) << seed;
+    EXPECT_TRUE(rbp->isConsistent()) << seed;
+    EXPECT_LE(after, before + 1e-6) << seed;
+    EXPECT_LT(after, before) << seed;  // random starts leave plenty to gain
+  }
+}
+
+TEST(GreedySwapping, CrossedPairExchanges) {
+  ScratchDir dir;
+  GenOptions o;
+  o.cells = 2;
+  o.rows = 1;
+  o.sites = 40;
+  o.maxWidthSites = 1;
+  o.nets = 0;
+  o.pinOffsets = false;
+  const std::string aux = writeDesign(dir, o);
+  // c0 pulled to the right pad, c1 to the left pad, and a net between them.
+  writeText(dir / "g.nets",
+            "BENCH nets 1.0\nNumNets : 3\nNumPins : 6\n"
+            "NetDegree : 2\n  c0 O\n  p1 I\nNetDegree : 2\n  c1 O\n  p0 I\n"
+            "NetDegree : 2\n  c0 O\n  c1 I\n");
+  auto rbp = load(aux);
+  const unsigned T = rbp->getHGraph().getNumTerminals();
+  PlacementWOrient pl = rbp->getPlacement();
+  pl[T] = Point(2, 0);
+  pl[T + 1] = Point(30, 0);
+  testing::internal::CaptureStdout();
+  rbp->resetPlacementWOri(pl);
+  testing::internal::GetCapturedStdout();
+  rbp->greedySwapping();
+  EXPECT_EQ(rbp->getLocation(T).x, 30);
+  EXPECT_EQ(rbp->getLocation(T + 1).x, 2);
+}
+
+}  // namespace

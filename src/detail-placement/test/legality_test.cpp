@@ -1,0 +1,82 @@
+#include "detail-placement/legality.h"
+
+#include <gtest/gtest.h>
+
+#include "dpTestUtil.h"
+
+namespace {
+
+using namespace dptest;
+
+class LegalityTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    GenOptions o;
+    o.cells = 3;
+    o.rows = 2;
+    o.xStart = 1;
+    o.sites = 10;
+    o.spacing = 2;
+    o.maxWidthSites = 1;  // every cell 2 wide
+    o.nets = 2;
+    aux = writeDesign(dir, o);
+    rbp = load(aux);
+  }
+  void put(std::vector<Point> pts) {
+    PlacementWOrient pl = rbp->getPlacement();
+    const unsigned T = rbp->getHGraph().getNumTerminals();
+    for (unsigned i = 0; i < pts.size(); ++i) pl[T + i] = pts[i];
+    testing::internal::CaptureStdout();
+    rbp->resetPlacementWOri(pl);
+    testing::internal::GetCapturedStdout();
+  }
+  ScratchDir dir;
+  std::string aux;
+  std::unique_ptr<RBPlacement> rbp;
+};
+
+TEST_F(LegalityTest, Cases) {
+  struct Case {
+    std::vector<Point> pts;
+    unsigned overlaps, offSite, outside;
+  } cases[] = {
+      {{{1, 0}, {3, 0}, {5, 10}}, 0, 0, 0},   // abutting, on the grid from x = 1
+      {{{2, 0}, {5, 0}, {7, 10}}, 0, 1, 0},   // 2 is off the grid 1, 3, 5, ...
+      {{{1, 0}, {2, 0}, {5, 10}}, 1, 1, 0},   // overlap
+      {{{1, 0}, {20, 0}, {5, 12}}, 0, 0, 2},  // past xEnd 21; y between rows
+      {{{-1, 0}, {5, 0}, {5, 10}}, 0, 0, 1},  // left of the sub-row
+      {{{19, 10}, {1, 0}, {3, 10}}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    put(c.pts);
+    const LegalityCounts k = checkLegality(*rbp);
+    EXPECT_EQ(k.cells, 3u);
+    EXPECT_EQ(k.overlaps, c.overlaps) << c.pts[0].x << "," << c.pts[1].x;
+    EXPECT_EQ(k.offSite, c.offSite) << c.pts[0].x << "," << c.pts[1].x;
+    EXPECT_EQ(k.outsideRows, c.outside) << c.pts[0].x << "," << c.pts[1].x;
+  }
+}
+
+TEST(Legality, CellOnAFixedBlockCounts) {
+  ScratchDir dir;
+  GenOptions o;
+  o.cells = 2;
+  o.rows = 4;
+  o.sites = 40;
+  o.fixedBlock = true;  // 8 wide at x 20, rows 1 and 2
+  auto rbp = load(writeDesign(dir, o));
+  PlacementWOrient pl = rbp->getPlacement();
+  const unsigned T = rbp->getHGraph().getNumTerminals();
+  pl[T] = Point(22, 10);
+  pl[T + 1] = Point(0, 0);
+  testing::internal::CaptureStdout();
+  rbp->resetPlacementWOri(pl);
+  testing::internal::GetCapturedStdout();
+  const LegalityCounts k = checkLegality(*rbp);
+  // Sub-rows are cut around the block, so the cell is in no sub-row.
+  EXPECT_EQ(k.outsideRows, 1u);
+  EXPECT_EQ(k.overlaps, 0u);  // counted once, as outside
+  EXPECT_FALSE(k.legal());
+}
+
+}  // namespace

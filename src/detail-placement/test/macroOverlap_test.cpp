@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "detail-placement/legality.h"
+#include "detail-placement/overlapRem.h"
+#include "dpTestUtil.h"
+
+namespace {
+
+using namespace dptest;
+
+// Cells c0.. at the given points (sizes from the generator: 1..4 x 10).
+struct Fixture {
+  ScratchDir dir;
+  std::unique_ptr<RBPlacement> rbp;
+  unsigned T = 0;
+  explicit Fixture(GenOptions o) {
+    rbp = load(writeDesign(dir, o));
+    T = rbp->getHGraph().getNumTerminals();
+  }
+  void at(unsigned i, Point p) { rbp->_placement[T + i] = p; }
+  std::vector<unsigned> all() const {
+    std::vector<unsigned> v(rbp->getNumNodes());
+    for (unsigned i = 0; i < v.size(); ++i) v[i] = i;
+    return v;
+  }
+  double overlap(int kind) const {
+    return rbp->calcOverlapSpecific(rbp->getPlacement(), rbp->getBBox(true), all(), kind, false);
+  }
+};
+
+GenOptions threeCells() {
+  GenOptions o;
+  o.cells = 3;
+  o.maxWidthSites = 1;  // 1 x 10 cells
+  o.nets = 2;
+  o.sites = 40;
+  return o;
+}
+
+TEST(OverlapMeasure, TouchingStackedAndByKind) {
+  Fixture f(threeCells());
+  f.at(0, Point(5, 0));
+  f.at(1, Point(6, 0));  // touches c0
+  f.at(2, Point(20, 0));
+  EXPECT_EQ(f.overlap(0), 0.0);
+  f.at(1, Point(5, 0));  // on top of c0
+  EXPECT_DOUBLE_EQ(f.overlap(0), 10.0);
+  f.at(2, Point(5, 0));  // three stacked: the area of one
+  EXPECT_DOUBLE_EQ(f.overlap(0), 10.0);
+  EXPECT_DOUBLE_EQ(f.overlap(1), 10.0);
+  EXPECT_EQ(f.overlap(3), 0.0);  // movable nodes ignored
+  f.at(2, Point(5, 2));
+  // Distinct regions are summed, also when one lies inside another.
+  EXPECT_DOUBLE_EQ(f.overlap(0), 10.0 + 8.0);
+}
+
+TEST(OverlapMeasure, GenericLineAndEmptyList) {
+  Fixture f(threeCells());
+  f.at(0, Point(5, 0));
+  f.at(1, Point(5.5, 0));
+  f.at(2, Point(20, 10));
+  testing::internal::CaptureStdout();
+  const double o = f.rbp->calcOverlapGeneric(1, false);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_DOUBLE_EQ(o, 5.0);
+  EXPECT_EQ(out.rfind("Total overlap of all movable objects is 5 OR ", 0), 0u) << out;
+  EXPECT_EQ(f.rbp->calcOverlapSpecific(f.rbp->getPlacement(), f.rbp->getBBox(true), {}, 0, false),
+            0.0);
+}
+
+TEST(OverlapMeasure, OutOfCoreCheckTestsNinetyPercentOfTheHeight) {
+  GenOptions o = threeCells();
+  o.rows = 2;  // core 0..40 x 0..20
+  Fixture f(o);
+  f.at(0, Point(0, 0));
+  f.at(1, Point(5, 10.5));  // top at 19.5 + 1 * 0.9... within 10 %
+  f.at(2, Point(10, 0));
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(f.rbp->checkOutOfCoreCells());
+  f.at(1, Point(5, 12));  // 12 + 9 > 20
+  EXPECT_FALSE(f.rbp->checkOutOfCoreCells());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Cell c1 (5 12->6 21) out of core "), std::string::npos) << out;
+}
+
+GenOptions macroDesign(unsigned seed, unsigned rows = 8) {
+  GenOptions o;
+  o.cells = 120;
+  o.macros = 4;
+  o.rows = rows;
+  o.sites = 90;
+  o.nets = 160;
+  o.fixedBlock = rows >= 4;
+  o.seed = seed;
+  return o;
+}
+
+TEST(MacroOverlapRemoval, MacrosApartThenCellsLegal) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    Fixture f(macroDesign(seed));
+    randomPlacement(*f.rbp, seed);
+    ASSERT_EQ(f.rbp->getNumMacros(), 4u);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    f.rbp->removeMacroOverlaps(false, true, true, 1);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(f.overlap(2), 0.0) << seed;
+    // Every macro inside the core.
+    const BBox core = f.rbp->getBBox(false);
+    for (unsigned m = 0; m < 4; ++m) {
+      const unsigned v = f.T + 120 + m;
+      EXPECT_GE(f.rbp->getLocation(v).x, core.xMin);
+      EXPECT_LE(f.rbp->getLocation(v).x + f.rbp->getHGraph().getNodeWidth(v), core.xMax + 1e-9);
+    }
+    testing::internal::CaptureStdout();
+    f.rbp->removeSitesBelowMacros();
+    testing::internal::GetCapturedStdout();
+    f.rbp->vaskRemOverlaps();
+    const LegalityCounts k = checkLegality(*f.rbp);
+    EXPECT_TRUE(k.legal()) << seed << " " << k.overlaps << " " << k.offSite << " " << k.outsideRows;
+  }
+}
+
+TEST(MacroOverlapRemoval, OneRowDesignDoesNotReadAMissingRow) {
+  GenOptions o = macroDesign(3, 1);
+  Fixture f(o);
+  randomPlacement(*f.rbp, 2);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  f.rbp->removeMacroOverlaps(true, true, true, 1);
+  testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  SUCCEED();
+}
+
+TEST(MacroBinGrid, MoveKeepsOrderAndTouchingIsNoOverlap) {
+  Fixture f(macroDesign(1));
+  PlacementWOrient& pl = f.rbp->_placement;
+  const BBox layout = f.rbp->getBBox(true);
+  const unsigned g = 4;
+  const double bw = layout.getWidth() / g, bh = layout.getHeight() / g;
+  MacroBinGrid bins(g, std::vector<std::vector<unsigned>>(g));
+  std::vector<macroData> macros;
+  for (unsigned m = 0; m < 2; ++m) {
+    const unsigned v = f.T + 120 + m;
+    macros.push_back({v, false, 10, 20});
+  }
+  pl[macros[0].node] = Point(0, 0);
+  pl[macros[1].node] = Point(10, 0);  // touching on x = 10
+  for (unsigned r = 0; r < 2; ++r) {
+    unsigned x0, x1, y0, y1;
+    macroBinRange(BBox(pl[macros[r].node].x, 0, pl[macros[r].node].x + 10, 20), layout, bw, bh, g,
+                  g, x0, x1, y0, y1);
+    for (unsigned y = y0; y < y1; ++y)
+      for (unsigned x = x0; x < x1; ++x) bins[y][x].push_back(r);
+  }
+  Point d;
+  double gain;
+  EXPECT_FALSE(f.rbp->doIOverlapHere(pl, bins, bw, bh, g, g, 0, pl[macros[0].node], macros));
+  EXPECT_FALSE(f.rbp->findBestMacroMove(pl, bins, bw, bh, g, g, 0, macros, d, gain) && gain != 0);
+  EXPECT_TRUE(f.rbp->doIOverlapHere(pl, bins, bw, bh, g, g, 0, Point(5, 0), macros));
+  f.rbp->moveMacro(pl, bins, bw, bh, g, g, 0, Point(60, 40), macros);
+  pl[macros[0].node] = Point(60, 40);
+  unsigned holding = 0;
+  for (const auto& row : bins)
+    for (const auto& bin : row) holding += std::count(bin.begin(), bin.end(), 0u);
+  unsigned x0, x1, y0, y1;
+  macroBinRange(BBox(60, 40, 70, 60), layout, bw, bh, g, g, x0, x1, y0, y1);
+  EXPECT_EQ(holding, (x1 - x0) * (y1 - y0));
+}
+
+}  // namespace
