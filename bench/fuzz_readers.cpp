@@ -438,6 +438,8 @@ void checkDB(const DB& db) {
     for (double c : {ea._Rint_c, ea._Rint_k, ea._Cint_c, ea._Cint_k})
       checkFinite(c, "interconnect coefficient", 0);
   if (db.design.getNumCells() != 4) bad("cells lost");
+}
+
 // Every reading operation of the stream reader, twice over the file: lines
 // into the shared buffer and into strings, NUL-ended strings, raw blocks and
 // doubles. A qelException is the reader's documented end for bad input.
