@@ -1,0 +1,529 @@
+#include "libkorvex/grRoute.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <utility>
+
+#include "libkorvex/grTracks.h"
+#include "libqel/qel_strings.h"
+#include "norb/cellView.h"
+#include "norb/db.h"
+
+using norb::db;
+
+namespace {
+
+// Highest technology layer number scanned for routing layers.
+constexpr int32_t kLayerScan = 4055;
+
+double secondsSince(std::chrono::steady_clock::time_point t) {
+  auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t);
+  return static_cast<double>(ns.count()) / 1e9;
+}
+
+int32_t narrow(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+grRoute::grRoute(norb::cellView* view) : cellView(view) {}
+
+grRoute::~grRoute() {
+  delete graph;
+  delete[] layers;
+}
+
+bool grRoute::route() {
+  db::infoNoPrompt("Global route\n");
+  patternOverflow = overflowEdges = totalOverflow = peakOverflow = layerOverflow = 0;
+  rerouteIterations = 0;
+  wirelength = 0;
+  vias = segments = nets = 0;
+  routeTime = 0.0;
+  spanningTreeNets = 0;
+
+  auto t0 = std::chrono::steady_clock::now();
+  if (!getLayerInfo()) return false;
+  setCellSize();
+  if (gcellWidth <= 0 || gcellHeight <= 0) {
+    db::errorNoPrompt("Global route: tracks per gcell must be > 0\n");
+    return false;
+  }
+  createGraph();
+  uint64_t n = getNetStats();
+  graph->setNumNets(n);
+  graph->gcellWidth = gcellWidth;
+  graph->gcellHeight = gcellHeight;
+  db::msgNoPrompt("Gcell width = %d, height = %d\n", gcellWidth, gcellHeight);
+
+  std::vector<std::pair<const char*, double>> phases;
+  auto mark = std::chrono::steady_clock::now();
+  auto phase = [&](const char* name) {
+    auto now = std::chrono::steady_clock::now();
+    phases.emplace_back(
+        name, static_cast<double>(
+                  std::chrono::duration_cast<std::chrono::nanoseconds>(now - mark).count()) /
+                  1e9);
+    mark = now;
+  };
+  mark = t0;
+  phase("setup");
+  computeCapacity();
+  phase("capacity");
+  buildData();
+  createSegments();
+  phase("nets and Steiner trees");
+  initialRoute();
+  int32_t edges = 0, total = 0, peak = 0;
+  measure(edges, total, peak);
+  patternOverflow = total;
+  db::msgNoPrompt("Pattern routing: %d overflowed edges, total overflow %d, peak %d\n", edges,
+                  total, peak);
+  phase("pattern routing");
+  reroute();
+  phase("rip-up and reroute");
+  assignLayers();
+  phase("layer assignment");
+  reportStatus();
+
+  routeTime = secondsSince(t0);
+  db::msgNoPrompt("Global route time %.3f s (", routeTime);
+  for (size_t i = 0; i < phases.size(); ++i) {
+    db::msgNoPrompt("%s%s %.3f s", i == 0 ? "" : ", ", phases[i].first, phases[i].second);
+  }
+  db::msgNoPrompt(")\n");
+  return true;
+}
+
+// ---- layers and grid
+
+bool grRoute::getLayerInfo() {
+  db::infoNoPrompt("getLayerInfo\n");
+  delete[] layers;
+  layers = nullptr;
+  layerInfo.clear();
+  numLayers = 0;
+  pitchX = pitchY = 0;
+
+  norb::techFile* tf = cellView->lib()->getTechFile();
+  std::vector<int32_t> accepted;
+  for (int32_t n = 0; n < kLayerScan; ++n) {
+    if (qelStrcmp(tf->getLayerPurpose(n, false), "net") != 0) continue;
+    if (tf->getLayerType(n) != norb::routingLayerType) continue;
+    int32_t dir = tf->getLayerDir(n);
+    if (dir != 0 && dir != 1) continue;
+    if (tf->getLayerPitch(n) < 1) {
+      const char* name = tf->getLayerName(n, false);
+      db::warnNoPrompt("Routing layer %s has no pitch, ignored\n", name ? name : "");
+      continue;
+    }
+    accepted.push_back(n);
+  }
+  if (accepted.empty()) {
+    db::errorNoPrompt("Global route: no routing layers with direction and pitch found\n");
+    return false;
+  }
+
+  numLayers = static_cast<uint32_t>(accepted.size());
+  layers = new grLayer[numLayers];
+  layerInfo.resize(numLayers);
+  std::vector<grTrackPattern> patterns = grReadTracks(cellView);
+  norb::Rect bound = cellView->getBoundary();
+
+  for (uint32_t i = 0; i < numLayers; ++i) {
+    int32_t n = accepted[i];
+    int32_t pitch = tf->getLayerPitch(n);
+    int32_t dir = tf->getLayerDir(n) != 0 ? 1 : 0;
+    layers[i].layer = n;
+    layers[i].dir = dir;
+    layers[i].pitch = pitch;
+    if (dir == 1 && pitchX == 0) pitchX = pitch;
+    if (dir == 0 && pitchY == 0) pitchY = pitch;
+
+    LayerInfo& info = layerInfo[i];
+    const char* name = tf->getLayerName(n, false);
+    info.name = name ? name : "";
+    info.pinLayer = static_cast<int16_t>(tf->getLayerNum(info.name.c_str(), "pin", true));
+    info.boundaryLayer = static_cast<int16_t>(tf->getLayerNum(info.name.c_str(), "boundary", true));
+    info.width = tf->getLayerWidth(n);
+    info.spacing = tf->getLayerSpacing(n);
+
+    if (i < layerReserves.size() && layerReserves[i] >= 0.0) {
+      info.reserve = layerReserves[i];
+    } else if (i < defaultReserves.size()) {
+      info.reserve = defaultReserves[i] > 0 ? std::min(defaultReserves[i], 1.0) : 0.0;
+    } else {
+      info.reserve = 0.0;
+    }
+
+    const grTrackPattern* best = nullptr;
+    for (const grTrackPattern& p : patterns) {
+      if (p.layer != info.name || p.isX != (dir == 1)) continue;
+      if (!best || p.count > best->count) best = &p;
+    }
+    info.tracks.clear();
+    if (best) {
+      // Positions beyond the coordinate range are dropped, not wrapped.
+      for (int64_t k = 0; k < best->count; ++k) {
+        int64_t pos = best->start + k * best->step;
+        if (pos > INT32_MAX) break;
+        info.tracks.push_back(static_cast<int32_t>(pos));
+      }
+    } else {
+      int32_t offset = tf->getLayerOffset(n);
+      int64_t r = ((offset % pitch) + pitch) % pitch;
+      int64_t lo = dir == 1 ? bound.xlo : bound.ylo;
+      int64_t hi = dir == 1 ? bound.xhi : bound.yhi;
+      for (int64_t pos = lo + r; pos <= hi; pos += pitch) {
+        info.tracks.push_back(static_cast<int32_t>(pos));
+      }
+    }
+  }
+  if (pitchX == 0) pitchX = pitchY;
+  if (pitchY == 0) pitchY = pitchX;
+  return true;
+}
+
+void grRoute::setCellSize() {
+  // A product beyond the coordinate range counts as no size at all.
+  int64_t w = static_cast<int64_t>(pitchX) * tracksPerGcellX;
+  int64_t h = static_cast<int64_t>(pitchY) * tracksPerGcellY;
+  gcellWidth = w > INT32_MAX ? 0 : static_cast<int32_t>(w);
+  gcellHeight = h > INT32_MAX ? 0 : static_cast<int32_t>(h);
+  defGcellGridUsed = false;
+  if (!useDefGcellGrid) return;
+
+  std::vector<grGcellGrid> grids = grReadGcellGrid(cellView);
+  const grGcellGrid* gx = nullptr;
+  const grGcellGrid* gy = nullptr;
+  for (const grGcellGrid& g : grids) {
+    if (g.step <= 0) continue;
+    const grGcellGrid*& best = g.isX ? gx : gy;
+    if (!best || g.count > best->count) best = &g;
+  }
+  if (gx && gy) {
+    gcellWidth = gx->step;
+    gcellHeight = gy->step;
+    offsetX = narrow(-static_cast<int64_t>(gx->start));
+    offsetY = narrow(-static_cast<int64_t>(gy->start));
+    defGcellGridUsed = true;
+    db::msgNoPrompt("Using DEF GCELLGRID: origin (%d, %d), gcell %d x %d\n", gx->start, gy->start,
+                    gx->step, gy->step);
+  } else {
+    db::warnNoPrompt("Global route: no DEF GCELLGRID in both X and Y, using tracks per gcell\n");
+  }
+}
+
+bool grRoute::createGraph() {
+  db::infoNoPrompt("createGraph\n");
+  norb::Rect b = cellView->getBoundary();
+  if (!defGcellGridUsed) {
+    offsetX = narrow(-static_cast<int64_t>(b.xlo));
+    offsetY = narrow(-static_cast<int64_t>(b.ylo));
+  }
+  auto count = [](int64_t extent, int64_t size) -> int32_t {
+    if (extent <= 0) return 1;
+    return narrow((extent + size - 1) / size);
+  };
+  gcellsX = count(static_cast<int64_t>(b.xhi) - b.xlo, gcellWidth);
+  gcellsY = count(static_cast<int64_t>(b.yhi) - b.ylo, gcellHeight);
+  db::msgNoPrompt("Gcells in x = %d\n", gcellsX);
+  db::msgNoPrompt("Gcells in y = %d\n", gcellsY);
+  delete graph;
+  graph = nullptr;
+  graph = new grGraph(static_cast<uint32_t>(gcellsX), static_cast<uint32_t>(gcellsY), numLayers);
+  return true;
+}
+
+uint64_t grRoute::getNetStats() {
+  db::infoNoPrompt("getNetStats\n");
+  uint64_t count = 0;
+  uint64_t totalPins = 0;
+  uint64_t maxPins = 0;
+  const norb::net* maxNet = nullptr;
+  uint64_t buckets[11] = {0};
+  for (norb::net* n : cellView->getNets()) {
+    int32_t sig = n->getSigType();
+    if (sig == norb::powerSig || sig == norb::groundSig) continue;
+    uint64_t pins = n->getInstPins().size();
+    if (!n->getTerms().empty() && n->getTerms().front()) {
+      pins += n->getTerms().front()->getPorts().size();
+    }
+    ++buckets[pins <= 9 ? pins : 10];
+    totalPins += pins;
+    ++count;
+    if (n->getInstPins().size() > maxPins) {
+      maxPins = n->getInstPins().size();
+      maxNet = n;
+    }
+  }
+  db::msgNoPrompt("Number of nets = %d\n", static_cast<int32_t>(count));
+  db::msgNoPrompt("Av. pins/net = %.3f\n",
+                  count ? static_cast<double>(totalPins) / static_cast<double>(count) : 0.0);
+  db::msgNoPrompt("Max pins/net = %d (net %s)\n", static_cast<int32_t>(maxPins),
+                  maxNet ? maxNet->getName().c_str() : "");
+  db::msgNoPrompt("Distribution:\n");
+  for (int p = 0; p <= 9; ++p) {
+    db::msgNoPrompt("%d pins: %d nets\n", p, static_cast<int32_t>(buckets[p]));
+  }
+  db::msgNoPrompt("> %d pins: %d nets\n", 9, static_cast<int32_t>(buckets[10]));
+  return count;
+}
+
+grPoint grRoute::gcellOf(int32_t x, int32_t y, const char* name) {
+  int64_t gx = static_cast<int64_t>(x) + offsetX;
+  int64_t gy = static_cast<int64_t>(y) + offsetY;
+  // Before a grid exists every point falls in gcell 0.
+  int64_t col = gx >= 0 && gcellWidth > 0 ? gx / gcellWidth : 0;
+  int64_t row = gy >= 0 && gcellHeight > 0 ? gy / gcellHeight : 0;
+  if (gx >= 0 && gy >= 0 && col < gcellsX && row < gcellsY) {
+    return grPoint{static_cast<int32_t>(col), static_cast<int32_t>(row)};
+  }
+  db::warnNoPrompt("Pin %s at (%d, %d) is outside the gcell grid, clamped\n", name ? name : "", x,
+                   y);
+  col = std::max<int64_t>(0, std::min<int64_t>(col, gcellsX - 1));
+  row = std::max<int64_t>(0, std::min<int64_t>(row, gcellsY - 1));
+  return grPoint{static_cast<int32_t>(col), static_cast<int32_t>(row)};
+}
+
+bool grRoute::isSupplyNet(norb::net* n) const {
+  auto supply = [](int32_t sig) { return sig == norb::powerSig || sig == norb::groundSig; };
+  if (supply(n->getSigType())) return true;
+  if (!n->isSpecial()) return false;
+  for (const norb::term* t : n->getTerms()) {
+    if (t && supply(t->getSigType())) return true;
+  }
+  for (const norb::instPin* p : n->getInstPins()) {
+    if ((p->getStatus() & norb::instPinSpecialFlag) && p->getTerm() &&
+        supply(p->getTerm()->getSigType()))
+      return true;
+  }
+  return false;
+}
+
+int32_t grRoute::layerIndex(int16_t techLayer) const {
+  if (techLayer < 0) return -1;
+  const char* name = cellView->lib()->getTechFile()->getLayerName(techLayer, false);
+  for (uint32_t i = 0; i < layerInfo.size(); ++i) {
+    if (qelStrcmp(layerInfo[i].name.c_str(), name) == 0) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+int32_t grRoute::pinLayerIndex(const grPin* pin) const {
+  if (pin->kind == 2) return -1;
+  return layerIndex(static_cast<int16_t>(pin->layer));
+}
+
+// ---- capacities
+
+namespace {
+
+norb::Rect mapRect(const norb::dbHierObj& h, norb::Rect r) {
+  if (h.isIdentity()) return r;
+  const double* t = h.getTransform().t;
+  auto mx = [&](double x, double y) { return static_cast<int32_t>(t[0] * x + t[2] * y + t[4]); };
+  auto my = [&](double x, double y) { return static_cast<int32_t>(t[1] * x + t[3] * y + t[5]); };
+  int32_t x1 = mx(r.xlo, r.ylo), y1 = my(r.xlo, r.ylo);
+  int32_t x2 = mx(r.xhi, r.yhi), y2 = my(r.xhi, r.yhi);
+  return norb::Rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+}  // namespace
+
+void grRoute::computeCapacity() {
+  db::infoNoPrompt("computeCapacity\n");
+  norb::Rect bound = cellView->getBoundary();
+  if (numLayers == 0) return;
+
+  std::vector<norb::Rect> obstacles;
+  std::vector<int64_t> lines;
+  std::vector<uint8_t> blocked;
+  for (uint32_t i = 0; i < numLayers; ++i) {
+    const grLayer& L = layers[i];
+    const LayerInfo& I = layerInfo[i];
+    const bool horizontal = L.dir == 0;
+    const int64_t b = I.width / 2 + static_cast<int64_t>(I.spacing);
+
+    lines.clear();
+    int32_t m = horizontal ? gcellsX - 1 : gcellsY - 1;
+    if (m < 0) m = 0;
+    for (int32_t k = 1; k <= m; ++k) {
+      lines.push_back(horizontal ? static_cast<int64_t>(k) * gcellWidth - offsetX
+                                 : static_cast<int64_t>(k) * gcellHeight - offsetY);
+    }
+    const std::vector<int32_t>& tracks = I.tracks;
+    blocked.assign(tracks.size() * lines.size(), 0);
+
+    obstacles.clear();
+    for (int32_t techLayer :
+         {L.layer, static_cast<int32_t>(I.pinLayer), static_cast<int32_t>(I.boundaryLayer)}) {
+      if (techLayer < 0) continue;
+      grHierObjs found;
+      cellView->dbGetHierOverlaps(found.list, bound, techLayer, false, 99, 0);
+      for (norb::dbHierObj* h : found.list) {
+        norb::dbObj* o = h->getObj();
+        switch (o->objType()) {
+          case norb::pathType: {
+            auto* p = static_cast<norb::path*>(o);
+            for (int32_t k = 0; k + 1 < p->nPoints(); ++k) {
+              norb::Rect r{
+                  std::min(p->rectXLo(k), p->rectXHi(k)), std::min(p->rectYLo(k), p->rectYHi(k)),
+                  std::max(p->rectXLo(k), p->rectXHi(k)), std::max(p->rectYLo(k), p->rectYHi(k))};
+              obstacles.push_back(mapRect(*h, r));
+            }
+            break;
+          }
+          case 5:
+          case 9:
+          case 16:
+          case 17:
+          case 20:
+            obstacles.push_back(mapRect(*h, o->bBox()));
+            break;
+          default:
+            break;
+        }
+      }
+    }
+    {
+      grHierObjs found;
+      cellView->dbGetHierOverlaps(found.list, bound, norb::viaLayer, false, 99, 0);
+      for (norb::dbHierObj* h : found.list) {
+        norb::dbObj* o = h->getObj();
+        if (o->objType() != norb::viaInstType) continue;
+        auto* vi = static_cast<norb::viaInst*>(o);
+        if (!vi->getVia()) continue;
+        norb::Point org = vi->getOrigin();
+        for (const norb::viaShape& s : vi->getVia()->getShapes()) {
+          if (s.layer != L.layer) continue;
+          norb::Rect r{s.box.xlo + org.x, s.box.ylo + org.y, s.box.xhi + org.x, s.box.yhi + org.y};
+          obstacles.push_back(mapRect(*h, r));
+        }
+      }
+    }
+
+    for (const norb::Rect& R : obstacles) {
+      int64_t acrossLo = (horizontal ? R.ylo : R.xlo) - b;
+      int64_t acrossHi = (horizontal ? R.yhi : R.xhi) + b;
+      int64_t alongLo = (horizontal ? R.xlo : R.ylo) - b;
+      int64_t alongHi = (horizontal ? R.xhi : R.yhi) + b;
+      auto tFirst = std::upper_bound(tracks.begin(), tracks.end(), acrossLo,
+                                     [](int64_t v, int32_t t) { return v < t; });
+      auto tLast = std::lower_bound(tracks.begin(), tracks.end(), acrossHi,
+                                    [](int32_t t, int64_t v) { return t < v; });
+      auto lFirst = std::upper_bound(lines.begin(), lines.end(), alongLo);
+      auto lLast = std::lower_bound(lines.begin(), lines.end(), alongHi);
+      for (auto t = tFirst; t < tLast; ++t) {
+        size_t row = static_cast<size_t>(t - tracks.begin()) * lines.size();
+        for (auto l = lFirst; l < lLast; ++l) blocked[row + (l - lines.begin())] = 1;
+      }
+    }
+
+    int64_t freeSum = 0, capSum = 0;
+    const int32_t bands = horizontal ? gcellsY : gcellsX;
+    const int64_t size = horizontal ? gcellHeight : gcellWidth;
+    const int64_t off = horizontal ? offsetY : offsetX;
+    for (int32_t a = 0; a < bands && !lines.empty(); ++a) {
+      int64_t lo = a * size - off;
+      int64_t hi = (a + 1) * size - off;
+      auto first = std::lower_bound(tracks.begin(), tracks.end(), lo,
+                                    [](int32_t t, int64_t v) { return t < v; });
+      auto last = std::lower_bound(tracks.begin(), tracks.end(), hi,
+                                   [](int32_t t, int64_t v) { return t < v; });
+      for (size_t k = 0; k < lines.size(); ++k) {
+        int32_t free = 0;
+        for (auto t = first; t < last; ++t) {
+          if (!blocked[static_cast<size_t>(t - tracks.begin()) * lines.size() + k]) ++free;
+        }
+        grEdge* e = horizontal ? graph->node(static_cast<uint32_t>(k), a)->east
+                               : graph->node(a, static_cast<uint32_t>(k))->north;
+        int32_t cap = static_cast<int32_t>(std::floor((1.0 - I.reserve) * free * capacityScale));
+        e->capacity[i] = cap;
+        freeSum += free;
+        capSum += cap;
+      }
+    }
+    int64_t edges = static_cast<int64_t>(lines.size()) * bands;
+    db::msgNoPrompt(
+        "Layer %s %s: %d obstacles, %.1f free tracks per edge, capacity %.1f per edge\n",
+        I.name.c_str(), horizontal ? "H" : "V", static_cast<int32_t>(obstacles.size()),
+        edges ? static_cast<double>(freeSum) / static_cast<double>(edges) : 0.0,
+        edges ? static_cast<double>(capSum) / static_cast<double>(edges) : 0.0);
+  }
+}
+
+void grRoute::setLayerReserve(uint32_t layer, double fraction) {
+  if (layerReserves.size() < static_cast<size_t>(layer) + 1) layerReserves.resize(layer + 1, -1.0);
+  layerReserves[layer] = fraction > 0 ? std::min(fraction, 1.0) : 0.0;
+}
+
+// ---- results and queries
+
+const grEdge* grRoute::westEdge(int32_t x, int32_t y) const {
+  if (!graph || x < 0 || y < 0 || static_cast<uint32_t>(x) >= graph->numX ||
+      static_cast<uint32_t>(y) >= graph->numY)
+    return nullptr;
+  return graph->node(x, y)->west;
+}
+
+const grEdge* grRoute::southEdge(int32_t x, int32_t y) const {
+  if (!graph || x < 0 || y < 0 || static_cast<uint32_t>(x) >= graph->numX ||
+      static_cast<uint32_t>(y) >= graph->numY)
+    return nullptr;
+  return graph->node(x, y)->south;
+}
+
+int32_t grRoute::getHorizontalCong(int32_t x, int32_t y) const {
+  const grEdge* e = westEdge(x, y);
+  return e ? e->usage - e->totalSupply() : 0;
+}
+
+int32_t grRoute::getVerticalCong(int32_t x, int32_t y) const {
+  const grEdge* e = southEdge(x, y);
+  return e ? e->usage - e->totalSupply() : 0;
+}
+
+namespace {
+double util(const grEdge* e) {
+  if (!e) return -1.0;
+  int32_t supply = e->totalSupply();
+  if (supply > 0) return static_cast<double>(e->usage) / supply;
+  return e->usage > 0 ? 10.0 : 0.0;
+}
+}  // namespace
+
+double grRoute::getHorizontalUtil(int32_t x, int32_t y) const { return util(westEdge(x, y)); }
+double grRoute::getVerticalUtil(int32_t x, int32_t y) const { return util(southEdge(x, y)); }
+
+void grRoute::measure(int32_t& edges, int32_t& total, int32_t& peak) const {
+  edges = total = peak = 0;
+  if (!graph) return;
+  for (uint32_t y = 0; y < graph->numY; ++y) {
+    for (uint32_t x = 0; x < graph->numX; ++x) {
+      const grNode* n = graph->node(x, y);
+      for (const grEdge* e : {n->east, n->north}) {
+        if (!e) continue;
+        int32_t over = e->usage - e->totalSupply();
+        if (over > 0) {
+          ++edges;
+          total += over;
+          peak = std::max(peak, over);
+        }
+      }
+    }
+  }
+}
+
+// ---- steps still to come: nets, routing, layer assignment, final report
+
+void grRoute::buildData() {}
+void grRoute::createSegments() {}
+void grRoute::initialRoute() {}
+void grRoute::reroute() {}
+void grRoute::assignLayers() {}
+void grRoute::reportStatus() { measure(overflowEdges, totalOverflow, peakOverflow); }
