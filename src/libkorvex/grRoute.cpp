@@ -298,7 +298,7 @@ bool grRoute::isSupplyNet(norb::net* n) const {
     if (t && supply(t->getSigType())) return true;
   }
   for (const norb::instPin* p : n->getInstPins()) {
-    if ((p->getStatus() & norb::instPinSpecialFlag) && p->getTerm() &&
+    if ((p->getStatus() & norb::instPinConnectedFlag) && p->getTerm() &&
         supply(p->getTerm()->getSigType()))
       return true;
   }

@@ -18,8 +18,10 @@ class term;
 // Signal types.
 enum sigType : int32_t { signalSig = 0, clockSig = 1, analogSig = 2, powerSig = 3, groundSig = 4 };
 
-// Status flag of an instance pin that belongs to a special wiring.
-inline constexpr uint32_t instPinSpecialFlag = 16;
+// Status flags of an instance pin: left out of a special net's routing, and
+// connected to its instance's terminal.
+inline constexpr uint32_t instPinUnroutedFlag = 1;
+inline constexpr uint32_t instPinConnectedFlag = 16;
 
 struct port {
   Rect box;
@@ -119,7 +121,7 @@ class cellView : public dbObj {
   term* createTerm(const std::string& termName, int32_t sig, int32_t kind);
   net* createNet(const std::string& netName, int32_t sig, bool special);
   // An instance pin of inst's master terminal, added to the net.
-  instPin* createInstPin(net* n, inst* i, term* masterTerm, uint32_t status = 0);
+  instPin* createInstPin(net* n, inst* i, term* masterTerm, uint32_t status = instPinConnectedFlag);
 
   term* findTerm(const std::string& termName) const;
   const std::vector<net*>& getNets() const { return netList; }

@@ -12,13 +12,15 @@ Transform Transform::of(Point origin, int32_t orientation) {
       {0, 1, -1, 0},   // R90
       {-1, 0, 0, -1},  // R180
       {0, -1, 1, 0},   // R270
-      {-1, 0, 0, 1},   // MY
-      {0, -1, -1, 0},  // MYR90
       {1, 0, 0, -1},   // MX
       {0, 1, 1, 0},    // MXR90
+      {-1, 0, 0, 1},   // MY
+      {0, -1, -1, 0},  // MYR90
   };
   Transform xf;
-  const double* c = m[(orientation >= 0 && orientation < 8) ? orientation : 0];
+  // Only the low four bits name the orientation; codes 8 to 15 place as R0.
+  int32_t code = orientation & 15;
+  const double* c = m[code < 8 ? code : 0];
   for (int i = 0; i < 4; ++i) xf.t[i] = c[i];
   xf.t[4] = origin.x;
   xf.t[5] = origin.y;

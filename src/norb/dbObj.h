@@ -28,7 +28,7 @@ inline bool overlaps(const Rect& a, const Rect& b) {
 }
 
 // Orientation codes of an instance.
-enum orient : int32_t { R0 = 0, R90, R180, R270, MY, MYR90, MX, MXR90 };
+enum orient : int32_t { R0 = 0, R90, R180, R270, MX, MXR90, MY, MYR90 };
 
 // x' = t[0]x + t[2]y + t[4], y' = t[1]x + t[3]y + t[5].
 struct Transform {

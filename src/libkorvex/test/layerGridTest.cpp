@@ -294,16 +294,16 @@ TEST(SupplyNets, ByOwnTypeOrBySpecialConnections) {
   EXPECT_TRUE(r.isSupplyNet(d.top.createNet("g", norb::groundSig, false)));
   // Not special: its connections do not matter.
   norb::net* plain = d.top.createNet("plain", norb::signalSig, false);
-  d.top.createInstPin(plain, u, vdd, norb::instPinSpecialFlag);
+  d.top.createInstPin(plain, u, vdd, norb::instPinConnectedFlag);
   EXPECT_FALSE(r.isSupplyNet(plain));
   // Special, to a supply terminal through a flagged instance pin.
   norb::net* s1 = d.top.createNet("s1", norb::signalSig, true);
-  d.top.createInstPin(s1, u, vdd, norb::instPinSpecialFlag);
+  d.top.createInstPin(s1, u, vdd, norb::instPinConnectedFlag);
   EXPECT_TRUE(r.isSupplyNet(s1));
   // Special, but the pin is not flagged or the terminal is a signal.
   norb::net* s2 = d.top.createNet("s2", norb::signalSig, true);
   d.top.createInstPin(s2, u, vdd, 0);
-  d.top.createInstPin(s2, u, a, norb::instPinSpecialFlag);
+  d.top.createInstPin(s2, u, a, norb::instPinConnectedFlag);
   EXPECT_FALSE(r.isSupplyNet(s2));
   // Special, with a supply terminal of the design.
   norb::net* s3 = d.top.createNet("s3", norb::signalSig, true);

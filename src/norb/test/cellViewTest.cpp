@@ -174,7 +174,7 @@ TEST(CellView, NetsTerminalsAndInstancePins) {
   net* n = top.createNet("n1", signalSig, false);
   term* io = top.createTerm("in", signalSig, 2);
   n->addTerm(io);
-  instPin* ip = top.createInstPin(n, u1, a, instPinSpecialFlag);
+  instPin* ip = top.createInstPin(n, u1, a, instPinConnectedFlag);
   net* vdd = top.createNet("VDD", powerSig, true);
 
   ASSERT_EQ(top.getNets().size(), 2u);
@@ -185,7 +185,7 @@ TEST(CellView, NetsTerminalsAndInstancePins) {
   ASSERT_EQ(n->getInstPins().size(), 1u);
   EXPECT_EQ(ip->getInst()->getOrigin().x, 500);
   EXPECT_EQ(ip->getTerm(), a);
-  EXPECT_EQ(ip->getStatus(), instPinSpecialFlag);
+  EXPECT_EQ(ip->getStatus(), instPinConnectedFlag);
   EXPECT_EQ(ip->getPortLoc().x, 20);
   EXPECT_EQ(ip->getPortLoc().y, 40);
   EXPECT_EQ(n->getTerms()[0]->getKind(), 2);
