@@ -30,6 +30,9 @@ struct grSegment {
   std::vector<int32_t> layers;
 };
 
+// The grid edge between two neighbouring nodes; null when they are not neighbours.
+grEdge* grEdgeBetween(const grNode* a, const grNode* b);
+
 class grNet {
  public:
   explicit grNet(uint64_t pinHint);
@@ -41,6 +44,11 @@ class grNet {
   grSegment* addSegment(grPin* from, grPin* to);
   void addEdge(grEdge* edge);
   void removeEdge(grEdge* edge);
+  void clearPath(grSegment& seg);
+  void setPath(grSegment& seg, const std::vector<grNode*>& nodes);
+  void ripup();
+  std::vector<grEdge*> edges() const;
+  double hpwl(double& width, double& height) const;
 
   std::vector<grPin*> pins;
   std::vector<grSegment> segments;

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
+#include "libkorvex/grSteiner.h"
 #include "libkorvex/grTracks.h"
 #include "libqel/qel_strings.h"
 #include "norb/cellView.h"
@@ -462,6 +464,226 @@ void grRoute::setLayerReserve(uint32_t layer, double fraction) {
   layerReserves[layer] = fraction > 0 ? std::min(fraction, 1.0) : 0.0;
 }
 
+// ---- nets and their decomposition
+
+void grRoute::buildData() {
+  db::infoNoPrompt("buildData\n");
+  for (norb::net* n : cellView->getNets()) {
+    if (isSupplyNet(n)) {
+      db::msgNoPrompt("Ignoring power/ground net %s\n", n->getName().c_str());
+      continue;
+    }
+    const bool special = n->isSpecial();
+    if (special && !routeSpecialNets) {
+      db::msgNoPrompt("Ignoring special net %s\n", n->getName().c_str());
+      continue;
+    }
+    auto counted = [&](const norb::instPin* p) {
+      return !special || !(p->getStatus() & norb::instPinUnroutedFlag);
+    };
+    uint64_t pins = 0;
+    for (const norb::instPin* p : n->getInstPins()) pins += counted(p) ? 1 : 0;
+    const norb::term* io = n->getTerms().empty() ? nullptr : n->getTerms().front();
+    if (io) pins += io->getPorts().size();
+    if (n->getInstPins().empty() || pins < 2) continue;
+
+    grNet* net = graph->createNet(n, pins);
+    if (!net) break;  // more routable nets than counted: the rest has no slot
+    auto kindOf = [](const norb::term* t) { return t->getKind() != 2 ? 1 : 0; };
+    for (const norb::instPin* p : n->getInstPins()) {
+      if (!counted(p)) continue;
+      norb::Point loc = p->getPortLoc();
+      const norb::term* t = p->getTerm();
+      if (!(p->getStatus() & norb::instPinConnectedFlag) || !t) continue;
+      if (t->getPorts().empty()) {
+        db::warnNoPrompt("Pin %s has no ports, ignored\n", t->getName().c_str());
+        continue;
+      }
+      const norb::inst* in = p->getInst();
+      const int64_t ox = in ? in->getOrigin().x : 0;
+      const int64_t oy = in ? in->getOrigin().y : 0;
+      const int64_t x = loc.x, y = loc.y;
+      int64_t px, py;
+      switch (in ? (in->getOrient() & 15) : 0) {
+        case 1:
+          px = ox - y;
+          py = oy + x;
+          break;
+        case 2:
+          px = ox - x;
+          py = oy - y;
+          break;
+        case 3:
+          px = ox + y;
+          py = oy - x;
+          break;
+        case 4:
+          px = ox + x;
+          py = oy - y;
+          break;
+        case 5:
+          px = ox + y;
+          py = oy + x;
+          break;
+        case 6:
+          px = ox - x;
+          py = oy + y;
+          break;
+        case 7:
+          px = ox - y;
+          py = oy - x;
+          break;
+        default:
+          px = ox + x;
+          py = oy + y;
+          break;
+      }
+      grPoint g = gcellOf(narrow(px), narrow(py), t->getName().c_str());
+      grPin* pin =
+          graph->createPin(static_cast<uint32_t>(t->getPorts().front().layer), net, g.x, g.y);
+      pin->kind = kindOf(t);
+    }
+    if (io) {
+      for (const norb::port& port : io->getPorts()) {
+        const norb::Rect& b = port.box;
+        int64_t x = (static_cast<int64_t>(b.xhi) - b.xlo) / 2 + b.xlo;
+        int64_t y = (static_cast<int64_t>(b.yhi) - b.ylo) / 2 + b.ylo;
+        grPoint g = gcellOf(narrow(x), narrow(y), io->getName().c_str());
+        grPin* pin = graph->createPin(static_cast<uint32_t>(port.layer), net, g.x, g.y);
+        pin->kind = kindOf(io);
+      }
+    }
+  }
+}
+
+void grRoute::createSegments() {
+  db::infoNoPrompt("createSegments\n");
+  std::vector<grPoint> gcells;
+  std::vector<std::pair<grPoint, grPoint>> tree;
+  for (uint64_t i = 0; i < graph->numNets; ++i) {
+    grNet* net = graph->nets[i];
+    gcells.clear();
+    for (const grPin* p : net->pins) {
+      grPoint g{p->x, p->y};
+      if (std::find(gcells.begin(), gcells.end(), g) == gcells.end()) gcells.push_back(g);
+    }
+    if (gcells.size() == 1) {
+      graph->addLocalUsage(graph->node(gcells[0].x, gcells[0].y));
+      net->local = true;
+    } else if (gcells.size() == 2) {
+      grPin* first = net->pins[0];
+      for (grPin* p : net->pins) {
+        if (p->x != first->x || p->y != first->y) {
+          net->addSegment(first, p);
+          break;
+        }
+      }
+    } else if (gcells.size() >= 3) {
+      tree.clear();
+      bool fallback = gcells.size() > grSteinerPinLimit;
+      if (!fallback) {
+        grSteiner st(gcells);
+        for (const GeomTreeEdge& e : st.edges) {
+          if (!(e.first == e.second)) tree.emplace_back(e.first, e.second);
+        }
+        fallback = !connectsAll(gcells, tree);
+      }
+      if (fallback) {
+        spanningTree(gcells, tree);
+        ++spanningTreeNets;
+      }
+      addTreeSegments(tree, net);
+    }
+    segments += static_cast<int32_t>(net->segments.size());
+  }
+  nets = static_cast<int32_t>(graph->numNets);
+}
+
+void grRoute::spanningTree(const std::vector<grPoint>& points,
+                           std::vector<std::pair<grPoint, grPoint>>& out) {
+  out.clear();
+  const size_t n = points.size();
+  if (n < 2) return;
+  auto dist = [&](size_t a, size_t b) {
+    return std::abs(static_cast<int64_t>(points[a].x) - points[b].x) +
+           std::abs(static_cast<int64_t>(points[a].y) - points[b].y);
+  };
+  std::vector<int64_t> best(n);
+  std::vector<size_t> nearest(n, 0);
+  std::vector<char> inTree(n, 0);
+  inTree[0] = 1;
+  for (size_t i = 1; i < n; ++i) best[i] = dist(0, i);
+  for (size_t step = 1; step < n; ++step) {
+    size_t pick = n;
+    for (size_t i = 1; i < n; ++i) {
+      if (!inTree[i] && (pick == n || best[i] < best[pick])) pick = i;
+    }
+    inTree[pick] = 1;
+    out.emplace_back(points[nearest[pick]], points[pick]);
+    for (size_t i = 1; i < n; ++i) {
+      if (!inTree[i] && dist(pick, i) < best[i]) {
+        best[i] = dist(pick, i);
+        nearest[i] = pick;
+      }
+    }
+  }
+}
+
+bool grRoute::connectsAll(const std::vector<grPoint>& points,
+                          const std::vector<std::pair<grPoint, grPoint>>& pairs) {
+  if (points.size() < 2) return true;
+  std::vector<grPoint> vertices(points);
+  auto indexOf = [&](const grPoint& p) {
+    auto it = std::find(vertices.begin(), vertices.end(), p);
+    if (it != vertices.end()) return static_cast<size_t>(it - vertices.begin());
+    vertices.push_back(p);
+    return vertices.size() - 1;
+  };
+  std::vector<std::pair<size_t, size_t>> joins;
+  for (const auto& [a, b] : pairs) {
+    size_t ia = indexOf(a);
+    joins.emplace_back(ia, indexOf(b));
+  }
+  std::vector<size_t> parent(vertices.size());
+  for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+  auto find = [&](size_t v) {
+    while (parent[v] != v) v = parent[v] = parent[parent[v]];
+    return v;
+  };
+  for (const auto& [a, b] : joins) parent[find(a)] = find(b);
+  const size_t root = find(0);
+  for (size_t i = 1; i < points.size(); ++i) {
+    if (find(i) != root) return false;
+  }
+  return true;
+}
+
+void grRoute::addTreeSegments(const std::vector<std::pair<grPoint, grPoint>>& pairs, grNet* net) {
+  auto pinAt = [&](const grPoint& g) -> grPin* {
+    for (grPin* p : net->pins) {
+      if (p->x == g.x && p->y == g.y) return p;
+    }
+    return nullptr;
+  };
+  auto steinerAt = [&](const grPoint& g) {
+    grPin* p = new grPin;
+    p->x = g.x;
+    p->y = g.y;
+    p->kind = 2;
+    p->layer = 0;
+    net->addPin(p);
+    return p;
+  };
+  for (const auto& [a, b] : pairs) {
+    if (a == b) continue;
+    grPin* pa = pinAt(a);
+    grPin* pb = pinAt(b);
+    if (!pa) pa = steinerAt(a);
+    if (!pb) pb = steinerAt(b);
+    net->addSegment(pa, pb);
+  }
+}
+
 // ---- results and queries
 
 const grEdge* grRoute::westEdge(int32_t x, int32_t y) const {
@@ -521,8 +743,6 @@ void grRoute::measure(int32_t& edges, int32_t& total, int32_t& peak) const {
 
 // ---- steps still to come: nets, routing, layer assignment, final report
 
-void grRoute::buildData() {}
-void grRoute::createSegments() {}
 void grRoute::initialRoute() {}
 void grRoute::reroute() {}
 void grRoute::assignLayers() {}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "libkorvex/grGraph.h"
@@ -14,6 +15,10 @@ namespace norb {
 class cellView;
 class net;
 }  // namespace norb
+
+// Nets with more distinct pin gcells than this are decomposed by the spanning
+// tree: the Steiner passes grow with the cube of the pin count.
+inline constexpr size_t grSteinerPinLimit = 400;
 
 class grRoute {
  public:
@@ -53,6 +58,11 @@ class grRoute {
   void computeCapacity();
   void buildData();
   void createSegments();
+  void spanningTree(const std::vector<grPoint>& points,
+                    std::vector<std::pair<grPoint, grPoint>>& out);
+  bool connectsAll(const std::vector<grPoint>& points,
+                   const std::vector<std::pair<grPoint, grPoint>>& pairs);
+  void addTreeSegments(const std::vector<std::pair<grPoint, grPoint>>& pairs, grNet* net);
   void initialRoute();
   void reroute();
   void assignLayers();
