@@ -746,4 +746,91 @@ void grRoute::measure(int32_t& edges, int32_t& total, int32_t& peak) const {
 void grRoute::initialRoute() {}
 void grRoute::reroute() {}
 void grRoute::assignLayers() {}
-void grRoute::reportStatus() { measure(overflowEdges, totalOverflow, peakOverflow); }
+
+void grRoute::results(std::vector<grNetResult>& out) const {
+  out.clear();
+  if (!graph) return;
+  out.reserve(graph->numNets);
+  for (uint64_t i = 0; i < graph->numNets; ++i) {
+    const grNet* n = graph->nets[i];
+    grNetResult rec;
+    rec.net = n->net;
+    for (const grSegment& seg : n->segments) {
+      grNetResult::Segment s;
+      for (const grNode* node : seg.path) {
+        s.points.push_back(grPoint{static_cast<int32_t>(node->x), static_cast<int32_t>(node->y)});
+      }
+      s.layers = seg.layers;
+      s.fromLayer = pinLayerIndex(seg.from);
+      s.toLayer = pinLayerIndex(seg.to);
+      rec.segments.push_back(std::move(s));
+    }
+    if (n->local && !n->pins.empty()) rec.localGcells.push_back({n->pins[0]->x, n->pins[0]->y});
+    out.push_back(std::move(rec));
+  }
+}
+
+bool grRoute::netRoute(const char* name, std::vector<grPoint>& from,
+                       std::vector<grPoint>& to) const {
+  from.clear();
+  to.clear();
+  if (!name || !graph || graph->numNets == 0) return false;
+  for (uint64_t i = 0; i < graph->numNets; ++i) {
+    const grNet* n = graph->nets[i];
+    if (!n->net || qelStrcmp(n->net->getName().c_str(), name) != 0) continue;
+    for (const auto& [e, count] : n->edgeUse) {
+      from.push_back({static_cast<int32_t>(e->from->x), static_cast<int32_t>(e->from->y)});
+      to.push_back({static_cast<int32_t>(e->to->x), static_cast<int32_t>(e->to->y)});
+    }
+    return true;
+  }
+  return false;
+}
+
+void grRoute::reportStatus() {
+  measure(overflowEdges, totalOverflow, peakOverflow);
+  if (!graph) return;
+  int64_t edgeCount = 0, length = 0;
+  std::vector<int64_t> cap(numLayers, 0), use(numLayers, 0), over(numLayers, 0);
+  const uint64_t count = static_cast<uint64_t>(graph->numX) * graph->numY;
+  for (uint64_t k = 0; k < count; ++k) {
+    const grNode* n = graph->nodes[k];
+    for (const grEdge* e : {n->east, n->north}) {
+      if (!e) continue;
+      ++edgeCount;
+      length += static_cast<int64_t>(e->usage) * (e == n->east ? gcellWidth : gcellHeight);
+      for (uint32_t l = 0; l < numLayers && l < e->numLayers; ++l) {
+        cap[l] += e->capacity[l];
+        use[l] += e->layerUsage[l];
+        over[l] += std::max<int64_t>(0, static_cast<int64_t>(e->layerUsage[l]) - e->capacity[l]);
+      }
+    }
+  }
+  wirelength = length;
+  int64_t overSum = 0;
+  for (int64_t o : over) overSum += o;
+  layerOverflow = narrow(overSum);
+  double scale = cellView->getDBUPerMicron() > 0 ? cellView->getDBUPerMicron() : 1;
+
+  db::msgNoPrompt("Global route: %d nets, %d segments, %d rip-up and reroute iterations\n", nets,
+                  segments, rerouteIterations);
+  if (spanningTreeNets > 0) {
+    db::msgNoPrompt("  %d nets used a spanning tree because their Steiner tree was incomplete\n",
+                    spanningTreeNets);
+  }
+  db::msgNoPrompt(
+      "Total %d overcon edges (%.2f%%), total overflow = %d, peak overcon = %d (pattern routing: "
+      "%d)\n",
+      overflowEdges, edgeCount ? 100.0 * overflowEdges / static_cast<double>(edgeCount) : 0.0,
+      totalOverflow, peakOverflow, patternOverflow);
+  db::msgNoPrompt("Wirelength %.0f um, about %d vias\n", static_cast<double>(wirelength) / scale,
+                  vias);
+  for (uint32_t l = 0; l < numLayers; ++l) {
+    db::msgNoPrompt(
+        "  %-8s %s use %6.1f%% (%lld of %lld tracks), overflow %lld\n", layerInfo[l].name.c_str(),
+        layers[l].dir == 0 ? "H" : "V",
+        cap[l] ? 100.0 * static_cast<double>(use[l]) / static_cast<double>(cap[l]) : 0.0,
+        static_cast<long long>(use[l]), static_cast<long long>(cap[l]),
+        static_cast<long long>(over[l]));
+  }
+}

@@ -9,6 +9,7 @@
 
 #include "libkorvex/grGraph.h"
 #include "libkorvex/grLayer.h"
+#include "libkorvex/grNetResult.h"
 #include "libkorvex/grPoint.h"
 
 namespace norb {
@@ -18,7 +19,7 @@ class net;
 
 // Nets with more distinct pin gcells than this are decomposed by the spanning
 // tree: the Steiner passes grow with the cube of the pin count.
-inline constexpr size_t grSteinerPinLimit = 400;
+inline constexpr size_t grSteinerPinLimit = 300;
 
 class grRoute {
  public:
@@ -38,6 +39,8 @@ class grRoute {
   grRoute& operator=(const grRoute&) = delete;
 
   bool route();
+  void results(std::vector<grNetResult>& out) const;
+  bool netRoute(const char* name, std::vector<grPoint>& from, std::vector<grPoint>& to) const;
 
   int32_t getHorizontalCong(int32_t x, int32_t y) const;
   int32_t getVerticalCong(int32_t x, int32_t y) const;
