@@ -34,6 +34,15 @@ class grGraph {
   grNet* createNet(norb::net* outside, uint64_t pinHint);
   grPin* createPin(uint32_t techLayer, grNet* net, int32_t x, int32_t y);
 
+  double edgeCost(const grEdge* e, const grNet* net, double penalty) const;
+  double pathCost(const grNet* net, const std::vector<grNode*>& path, double penalty,
+                  double bendCost) const;
+  void straight(int x1, int y1, int x2, int y2, std::vector<grNode*>& out) const;
+  void patternRoute(const grNet* net, grNode* from, grNode* to, double penalty, double bendCost,
+                    std::vector<grNode*>& path) const;
+  bool mazeRoute(const grNet* net, grNode* from, grNode* to, int xlo, int ylo, int xhi, int yhi,
+                 double penalty, double bendCost, std::vector<grNode*>& path);
+
   grNode** nodes = nullptr;
   uint32_t numX = 0;
   uint32_t numY = 0;

@@ -743,8 +743,104 @@ void grRoute::measure(int32_t& edges, int32_t& total, int32_t& peak) const {
 
 // ---- steps still to come: nets, routing, layer assignment, final report
 
-void grRoute::initialRoute() {}
-void grRoute::reroute() {}
+// ---- pattern routing and rip-up and reroute
+
+namespace {
+struct RouteItem {
+  grNet* net;
+  size_t segment;
+  int32_t length;
+};
+int32_t pinDistance(const grSegment& s) {
+  return std::abs(s.from->x - s.to->x) + std::abs(s.from->y - s.to->y);
+}
+}  // namespace
+
+void grRoute::initialRoute() {
+  db::infoNoPrompt("initialRoute\n");
+  if (!graph || graph->numNets == 0) return;
+  std::vector<RouteItem> items;
+  for (uint64_t i = 0; i < graph->numNets; ++i) {
+    grNet* n = graph->nets[i];
+    for (size_t k = 0; k < n->segments.size(); ++k) {
+      items.push_back({n, k, pinDistance(n->segments[k])});
+    }
+  }
+  std::stable_sort(items.begin(), items.end(),
+                   [](const RouteItem& a, const RouteItem& b) { return a.length < b.length; });
+  std::vector<grNode*> path;
+  for (const RouteItem& it : items) {
+    grSegment& s = it.net->segments[it.segment];
+    graph->patternRoute(it.net, graph->node(s.from->x, s.from->y), graph->node(s.to->x, s.to->y),
+                        1.0, bendCost, path);
+    it.net->setPath(s, path);
+  }
+}
+
+void grRoute::reroute() {
+  db::infoNoPrompt("reroute\n");
+  if (maxRerouteIterations < 1 || !graph) return;
+  int32_t iteration = 1, stall = 0, best = INT_MAX;
+  double penalty = 1.0;
+  std::vector<RouteItem> items;
+  std::vector<grNode*> path;
+  const uint64_t count = static_cast<uint64_t>(graph->numX) * graph->numY;
+  auto over = [](const grEdge* e) { return e->usage > e->totalSupply(); };
+  while (true) {
+    int32_t edges, total, peak;
+    measure(edges, total, peak);
+    if (total == 0) break;
+    for (uint64_t k = 0; k < count; ++k) {
+      for (grEdge* e : {graph->nodes[k]->east, graph->nodes[k]->north}) {
+        if (e && over(e)) e->history += historyIncrement;
+      }
+    }
+    items.clear();
+    for (uint64_t i = 0; i < graph->numNets; ++i) {
+      grNet* n = graph->nets[i];
+      for (size_t k = 0; k < n->segments.size(); ++k) {
+        const std::vector<grNode*>& p = n->segments[k].path;
+        for (size_t j = 1; j < p.size(); ++j) {
+          const grEdge* e = grEdgeBetween(p[j - 1], p[j]);
+          if (e && over(e)) {
+            items.push_back({n, k, pinDistance(n->segments[k])});
+            break;
+          }
+        }
+      }
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const RouteItem& a, const RouteItem& b) { return a.length < b.length; });
+    const int32_t margin = iteration / 2 + 2;
+    for (const RouteItem& it : items) {
+      grSegment& s = it.net->segments[it.segment];
+      it.net->clearPath(s);
+      grNode* from = graph->node(s.from->x, s.from->y);
+      grNode* to = graph->node(s.to->x, s.to->y);
+      if (!graph->mazeRoute(it.net, from, to, std::min(s.from->x, s.to->x) - margin,
+                            std::min(s.from->y, s.to->y) - margin,
+                            std::max(s.from->x, s.to->x) + margin,
+                            std::max(s.from->y, s.to->y) + margin, penalty, bendCost, path)) {
+        graph->patternRoute(it.net, from, to, penalty, bendCost, path);
+      }
+      it.net->setPath(s, path);
+    }
+    measure(edges, total, peak);
+    rerouteIterations = iteration;
+    db::msgNoPrompt(
+        "Rip-up and reroute %d: %d segments rerouted, %d overflowed edges, total overflow %d, "
+        "peak %d\n",
+        iteration, static_cast<int32_t>(items.size()), edges, total, peak);
+    if (total < best) {
+      best = total;
+      stall = 0;
+    } else if (++stall >= std::max(maxStallIterations, 1)) {
+      break;
+    }
+    penalty = std::min(penalty * penaltyGrowth, 1000.0);
+    if (++iteration > maxRerouteIterations) break;
+  }
+}
 void grRoute::assignLayers() {}
 
 void grRoute::results(std::vector<grNetResult>& out) const {
