@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <set>
 #include <utility>
 
 #include "libkorvex/grSteiner.h"
@@ -841,7 +843,128 @@ void grRoute::reroute() {
     if (++iteration > maxRerouteIterations) break;
   }
 }
-void grRoute::assignLayers() {}
+// ---- layer assignment
+
+void grRoute::assignLayers() {
+  db::infoNoPrompt("assignLayers\n");
+  if (!graph || graph->numNets == 0) {
+    vias = 0;
+    return;
+  }
+  std::vector<std::pair<grNet*, size_t>> order;
+  for (uint64_t i = 0; i < graph->numNets; ++i) {
+    order.emplace_back(graph->nets[i], graph->nets[i]->edgeUse.size());
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+
+  const int32_t L = static_cast<int32_t>(numLayers);
+  const double inf = std::numeric_limits<double>::infinity();
+  std::set<std::pair<const grEdge*, int32_t>> occupied;
+  std::vector<const grEdge*> edge;
+  std::vector<char> horizontal;
+  std::vector<int32_t> run;
+  std::vector<double> cost;
+  std::vector<int32_t> prev;
+  int64_t viaCount = 0;
+
+  auto layerCost = [&](size_t i, int32_t l) -> double {
+    if (layers[l].dir != (horizontal[i] ? 0 : 1)) return -1;
+    double p;
+    if (useLengthClasses) {
+      int64_t t = std::max(shortRunLength, 1);
+      int32_t target = 0;
+      while (run[i] >= t && target + 2 < L) {
+        target += 2;
+        t *= 2;
+      }
+      p = std::abs(l - target) * layerPreferenceCost;
+    } else {
+      p = (run[i] < shortRunLength ? l : L - 1 - l) * layerPreferenceCost;
+    }
+    const grEdge* e = edge[i];
+    if (!e || occupied.count({e, l})) return p;
+    const int64_t use = e->layerUsage[l];
+    const int64_t cap = e->capacity[l];
+    double c = p + overflowCost * static_cast<double>(std::max<int64_t>(0, use + 1 - cap));
+    if (congestionCost > 0) {
+      c += congestionCost * static_cast<double>(use + 1) /
+           static_cast<double>(std::max<int64_t>(cap, 1));
+    }
+    return c;
+  };
+
+  for (auto& [net, count] : order) {
+    occupied.clear();
+    for (grSegment& seg : net->segments) {
+      seg.layers.clear();
+      if (seg.path.size() < 2) continue;
+      const size_t n = seg.path.size() - 1;
+      seg.layers.assign(n, -1);
+      edge.assign(n, nullptr);
+      horizontal.assign(n, 0);
+      run.assign(n, 0);
+      for (size_t i = 0; i < n; ++i) {
+        edge[i] = grEdgeBetween(seg.path[i], seg.path[i + 1]);
+        horizontal[i] = seg.path[i]->y == seg.path[i + 1]->y;
+      }
+      for (size_t i = 0; i < n;) {
+        size_t j = i;
+        while (j < n && horizontal[j] == horizontal[i]) ++j;
+        for (size_t k = i; k < j; ++k) run[k] = static_cast<int32_t>(j - i);
+        i = j;
+      }
+      const int32_t a = pinLayerIndex(seg.from);
+      const int32_t b = pinLayerIndex(seg.to);
+      cost.assign(n * L, inf);
+      prev.assign(n * L, -1);
+      for (int32_t l = 0; l < L; ++l) {
+        double w = layerCost(0, l);
+        if (w < 0) continue;
+        cost[l] = w + (a >= 0 ? std::abs(l - a) * viaCost : 0.0);
+      }
+      for (size_t i = 1; i < n; ++i) {
+        for (int32_t l = 0; l < L; ++l) {
+          double w = layerCost(i, l);
+          if (w < 0) continue;
+          for (int32_t k = 0; k < L; ++k) {
+            double before = cost[(i - 1) * L + k];
+            if (std::isinf(before)) continue;
+            double v = before + w + std::abs(l - k) * viaCost;
+            if (v < cost[i * L + l]) {
+              cost[i * L + l] = v;
+              prev[i * L + l] = k;
+            }
+          }
+        }
+      }
+      int32_t winner = -1;
+      double bestEnd = inf;
+      for (int32_t l = 0; l < L; ++l) {
+        double v = cost[(n - 1) * L + l];
+        if (std::isinf(v)) continue;
+        if (b >= 0) v += std::abs(l - b) * viaCost;
+        if (v < bestEnd) {
+          bestEnd = v;
+          winner = l;
+        }
+      }
+      if (winner < 0) continue;
+      seg.layers[n - 1] = winner;
+      for (size_t i = n - 1; i > 0; --i) seg.layers[i - 1] = prev[i * L + seg.layers[i]];
+      for (size_t i = 0; i < n; ++i) {
+        const int32_t l = seg.layers[i];
+        if (edge[i] && occupied.insert({edge[i], l}).second) {
+          ++const_cast<grEdge*>(edge[i])->layerUsage[l];
+        }
+        if (i > 0) viaCount += std::abs(l - seg.layers[i - 1]);
+      }
+      if (a >= 0) viaCount += std::abs(seg.layers[0] - a);
+      if (b >= 0) viaCount += std::abs(seg.layers[n - 1] - b);
+    }
+  }
+  vias = narrow(viaCount);
+}
 
 void grRoute::results(std::vector<grNetResult>& out) const {
   out.clear();

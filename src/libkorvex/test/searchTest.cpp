@@ -159,10 +159,16 @@ TEST(Route, EveryPathJoinsItsPinsThroughNeighbours) {
       EXPECT_EQ(s.path.back(), r.graph->node(s.to->x, s.to->y));
       for (size_t k = 1; k < s.path.size(); ++k) {
         EXPECT_NE(grEdgeBetween(s.path[k - 1], s.path[k]), nullptr);
+        // Each step lies on a layer of its direction.
+        ASSERT_EQ(s.layers.size(), s.path.size() - 1);
+        const int32_t dir = s.path[k - 1]->y == s.path[k]->y ? 0 : 1;
+        ASSERT_GE(s.layers[k - 1], 0);
+        EXPECT_EQ(r.layers[s.layers[k - 1]].dir, dir);
       }
       steps += static_cast<int64_t>(s.path.size()) - 1;
     }
   }
   EXPECT_GT(steps, 0);
   EXPECT_GT(r.rerouteIterations, 0);
+  EXPECT_GT(r.vias, 0);
 }
