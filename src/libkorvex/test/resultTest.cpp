@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "design.h"
 #include "libkorvex/grRoute.h"
 
@@ -112,4 +114,68 @@ TEST(ReportStatus, WirelengthOverflowAndLayerUse) {
             "Wirelength 16 um, about 4 vias\n"
             "  M1       H use    0.0% (0 of 90 tracks), overflow 0\n"
             "  M2       V use   16.2% (13 of 80 tracks), overflow 2\n");
+}
+
+TEST(Results, RoutedNetsConnectAllTheirPinGcellsAndAddUpToTheWirelength) {
+  Design d({0, 0, 3000, 3000});
+  d.layer(1, "M1", 0, 10);
+  d.layer(2, "M2", 1, 10);
+  d.layer(3, "M3", 0, 10);
+  norb::cellView cell(&d.lib, "BUF");
+  norb::term* a = cell.createTerm("A", norb::signalSig, 0);
+  a->addPort({0, 0, 2, 2}, 1);
+  std::vector<std::vector<grPoint>> pinCells;
+  uint32_t seed = 11;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 3000; };
+  for (int i = 0; i < 80; ++i) {
+    norb::net* n = d.top.createNet("n" + std::to_string(i), norb::signalSig, false);
+    for (int k = 0, pins = 2 + i % 6; k < pins; ++k) {
+      norb::inst* u = d.top.createInst("u", &cell, {int32_t(next()), int32_t(next())}, norb::R0);
+      d.top.createInstPin(n, u, a);
+    }
+  }
+  grRoute r(&d.top);
+  r.tracksPerGcellX = r.tracksPerGcellY = 5;
+  bool ok = false;
+  capture([&] { ok = r.route(); });
+  ASSERT_TRUE(ok);
+  std::vector<grNetResult> res;
+  r.results(res);
+  ASSERT_EQ(res.size(), 80u);
+  int64_t length = 0;
+  for (size_t i = 0; i < res.size(); ++i) {
+    const grNet* n = r.graph->nets[i];
+    // Union of the reported paths; every pin gcell must be reachable from the first.
+    std::vector<std::pair<grPoint, grPoint>> steps;
+    for (const auto& s : res[i].segments) {
+      for (size_t k = 1; k < s.points.size(); ++k) steps.emplace_back(s.points[k - 1], s.points[k]);
+    }
+    std::vector<grPoint> reached{{n->pins[0]->x, n->pins[0]->y}};
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const auto& [p, q] : steps) {
+        bool hp = std::find(reached.begin(), reached.end(), p) != reached.end();
+        bool hq = std::find(reached.begin(), reached.end(), q) != reached.end();
+        if (hp != hq) {
+          reached.push_back(hp ? q : p);
+          grew = true;
+        }
+      }
+    }
+    for (const grPin* p : n->pins) {
+      EXPECT_NE(std::find(reached.begin(), reached.end(), grPoint{p->x, p->y}), reached.end())
+          << "net " << i;
+    }
+    std::vector<grPoint> from, to;
+    ASSERT_TRUE(r.netRoute(n->net->getName().c_str(), from, to));
+    for (size_t k = 0; k < from.size(); ++k) {
+      length += from[k].y == to[k].y ? r.gcellWidth : r.gcellHeight;
+    }
+    if (n->local) {
+      const grNode* g = r.graph->node(n->pins[0]->x, n->pins[0]->y);
+      for (const grEdge* e : {g->east, g->west}) length += e ? r.gcellWidth : 0;
+      for (const grEdge* e : {g->north, g->south}) length += e ? r.gcellHeight : 0;
+    }
+  }
+  EXPECT_EQ(r.wirelength, length);
 }
