@@ -1,0 +1,4 @@
+#include "libkorvex/grLayer.h"
+
+grLayer::grLayer() = default;
+grLayer::~grLayer() = default;
