@@ -11,15 +11,26 @@
 //   smallpl  AUX                   small placement problem (.aux naming .pln .plc .pla)
 //   points   FILE                  point list ("Total points : n")
 //   plorient FILE [NTERMS NCORE]   named-node .pl file (default 246 terminals, 12506 cells)
+//   floorplan BASE                 floorplanning instance (BASE.blocks .pl .nets .wts),
+//                                  then its export into the placer's files
+//   db       AUX                   design database .aux (LEF/DEF pair, GCELLGRID lines of the
+//                                  DEF, LGC and simple-timing files); the LEF and DEF
+//                                  themselves are not parsed: a small built-in design
+//                                  stands in for what they would give
 //   lef      FILE                  LEF library, every record accessor read
 //   def      FILE                  DEF design, every record accessor read
+//   qelstream FILE                 libqel's stream reader: lines, strings and raw reads
+//   qelgzip  FILE                  the same through its gzip decoder
+//   drav     FILE                  libdrav's record reader with every getter
 //
 // Reader messages on standard output are dropped. A file that reads ends in
 // exit 0 after a few checks of what was read: a value no file should give
 // (a NaN or infinite size, weight or coordinate, an inconsistent netlist) is
 // reported as "fuzz_readers: bad result: ..." with exit 3. Bad input must end
 // in the reader's own fatal report (abort) or a clean exit it documents; the
-// LEF and DEF readers refuse bad input with "file:line: message" and exit 1.
+// LEF and DEF readers refuse bad input with "file:line: message" and exit 1;
+// for libqel that is its exception, which ends the run in exit 0, and libdrav
+// reports on standard error and reads on.
 //
 //   fuzz_readers -batch SECONDS KIND FILE [MORE...] < DIRECTORIES
 //
@@ -40,13 +51,18 @@
 #include <streambuf>
 #include <string>
 
+#include "DB/DB.h"
 #include "HGraph/hgFixed.h"
 #include "HGraph/hgWDims.h"
 #include "Partitioning/partProb.h"
 #include "Placement/placement.h"
 #include "RBPlace/rbplace.h"
+#include "floorplanner/DB.h"
 #include "lefdef/defReader.h"
 #include "lefdef/lefReader.h"
+#include "libdrav/dravApi.h"
+#include "libqel/qel_exception.h"
+#include "libqel/qel_stream.h"
 #include "small-placement/smallPlProb.h"
 
 namespace {
@@ -361,9 +377,180 @@ int readDef(const char* file) {
 
 const char* arg(int argc, char** argv, int i) { return i < argc ? argv[i] : nullptr; }
 
+// The design that stands in for the LEF/DEF pair of the "db" kind: two
+// inverters, a latch and an IO pin on a 1000 x 1000 die.
+void fillSmallDesign(DB& db) {
+  db.context._bbox = BBox(0, 0, 1000, 1000);
+  auto* m2 = new dbLayer("M2", 0, dbLayer::ROUTING, dbLayer::VERTICAL);
+  db.context._layers.push_back(m2);
+  auto master = [&](const char* name, dbMasterCellType::MClass cls, double w,
+                    std::vector<std::pair<const char*, const char*>> pins) {
+    std::vector<dbMasterPin*> mp;
+    for (auto& [n, d] : pins) {
+      mp.push_back(new dbMasterPin(n, dbMasterPinType(d, "SIGNAL", ""), BBox(), Point(1, 1)));
+      db.design._pinLib.push_back(mp.back());
+    }
+    auto* m = new dbMasterCell(name, cls, dbMasterCellType::PadUNKNOWN, w, w == 0 ? 0 : 10, Point(),
+                               mp, {new dbLayerGeom(BBox(1, 0, 2, 10), *m2)}, Symmetry(), nullptr);
+    for (auto* p : mp) p->_cell = m;
+    db.design._cellLib.push_back(m);
+    return m;
+  };
+  dbMasterCell* inv = master("INVX1", dbMasterCellType::CORE, 4, {{"A", "INPUT"}, {"Y", "OUTPUT"}});
+  dbMasterCell* lat = master("LATX1", dbMasterCellType::CORE, 6, {{"D", "INPUT"}, {"Q", "OUTPUT"}});
+  dbMasterCell* io = master("FakedMasterCellForp", dbMasterCellType::EXTPIN, 0, {{"P", "OUTPUT"}});
+  auto cell = [&](const char* name, dbMasterCell* m, Point at) {
+    std::vector<dbPin*> pins;
+    for (dbMasterPin* mp : m->_pins) {
+      pins.push_back(new dbPin(static_cast<unsigned>(pins.size()), mp));
+      db.design._pins.push_back(pins.back());
+    }
+    auto* c = new dbCell(name, db.design.getNumCells(), m, pins);
+    for (dbPin* p : pins) p->_cell = c;
+    db.design._cells.push_back(c);
+    db.spatial.locations.points().push_back(at);
+    db.spatial.locationValid.push_back(true);
+    db.spatial.orientations.push_back(Orient());
+    return c;
+  };
+  dbCell* a = cell("a", inv, Point(0, 0));
+  dbCell* b = cell("b", inv, Point(10, 0));
+  dbCell* l = cell("l", lat, Point(20, 0));
+  dbCell* p = cell("FakedInstantiatedCellForp", io, Point(0, 500));
+  auto net = [&](const char* name, std::vector<dbPin*> pins) {
+    auto* n = new dbNet(name, db.design.getNumNets(), dbNetType("SIGNAL"), pins);
+    for (dbPin* q : pins) q->_net = n;
+    db.design._nets.push_back(n);
+  };
+  net("n1", {p->_pins[0], a->_pins[0]});
+  net("n2", {a->_pins[1], b->_pins[0], l->_pins[0]});
+  net("n3", {b->_pins[1], l->_pins[1]});
+  db.designName = "fuzz";
+}
+
+void checkDB(const DB& db) {
+  for (const dbGCellGrid* g : db.context._gcellGrids) {
+    checkFinite(g->_start, "gcell grid start", 0);
+    checkFinite(g->_step, "gcell grid step", 0);
+  }
+  const dbEasyAccess& ea = db.easyAccess;
+  if (ea._timingPresent)
+    for (double c : {ea._Rint_c, ea._Rint_k, ea._Cint_c, ea._Cint_k})
+      checkFinite(c, "interconnect coefficient", 0);
+  if (db.design.getNumCells() != 4) bad("cells lost");
+// Every reading operation of the stream reader, twice over the file: lines
+// into the shared buffer and into strings, NUL-ended strings, raw blocks and
+// doubles. A qelException is the reader's documented end for bad input.
+int readStream(const char* file, bool gzip) {
+  try {
+    for (int pass = 0; pass < 2; ++pass) {
+      qelStreamReader r(file);
+      if (gzip) r.gunzip(true);
+      std::string line;
+      QString q;
+      char buf[300];
+      double d, e;
+      for (unsigned k = 0;; ++k) {
+        bool more;
+        switch ((k + pass) % 6) {
+          case 0:
+            more = r.readLine(k % 2 == 0) != nullptr;
+            break;
+          case 1:
+            more = r.readLine(line, true);
+            break;
+          case 2:
+            more = r.readString(line, false);
+            break;
+          case 3:
+            more = r.readString(q, true);
+            break;
+          case 4:
+            more = r.read(buf, static_cast<int32_t>(k % sizeof buf)) > 0;
+            break;
+          default:
+            more = r.readString(buf, static_cast<int32_t>(sizeof buf)) > 0;
+            r.readComplex(d, e);
+            break;
+        }
+        if (!more && r.read(buf, 1) == 0) break;
+      }
+      if (!gzip) {
+        r.rewind();
+        if (r.size() < 0) bad("negative file size");
+      }
+    }
+  } catch (qelException* ex) {
+    std::cerr << "qel: " << ex->what();
+    delete ex;
+  }
+  return 0;
+}
+
+// The whole file through the record reader, each record read by its getter
+// into small buffers whose guard words must stay untouched.
+int readDrav(const char* file) {
+  constexpr int kCap = 16;
+  constexpr int kGuard = 0x5a5a5a5a;
+  int coords[kCap + 1];
+  coords[kCap] = kGuard;
+  std::string name(DRAV_NAME_CAPACITY + 8, '#');
+  name[0] = '\0';
+  int v[8];
+  for (long records = 0;; ++records) {
+    const int code = dravRead(file);
+    if (code == 0) break;
+    int count = -1;
+    switch (code) {
+      case dravRECTANGLE:
+        dravReadRectangle(&v[0], &v[1], &v[2], &v[3], &v[4]);
+        break;
+      case dravPOLYGON:
+        dravReadPoly(&v[0], &count, coords, kCap);
+        break;
+      case dravCLF:
+        dravReadClf(&v[0], &v[1], &count, coords, kCap);
+        break;
+      case dravCIRCLE:
+        dravReadCircle(&v[0], &v[1], &v[2], &v[3]);
+        break;
+      case dravSNAM:
+        dravReadSignalName(&v[0], &v[1], &v[2], &v[3], &v[4], name.data());
+        break;
+      case dravTEXT:
+        dravReadTextName(name.data());
+        break;
+      case dravATTR:
+        dravReadAttrName(name.data());
+        break;
+      case dravXCALL:
+        dravReadInstance(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], name.data());
+        break;
+      case dravCELL:
+        dravReadCellName(name.data());
+        break;
+      case dravLIB:
+        dravReadLibName(name.data());
+        break;
+      case dravNAME:
+        dravReadName(&v[0], name.data());
+        break;
+      default:
+        break;
+    }
+    if (count > kCap) bad("coordinate count beyond the capacity");
+    if (coords[kCap] != kGuard) bad("coordinates written beyond the capacity");
+    if (name.find('\0') >= DRAV_NAME_CAPACITY) bad("name written beyond the capacity");
+    for (std::size_t i = DRAV_NAME_CAPACITY; i < name.size(); ++i)
+      if (name[i] != '#') bad("name buffer written beyond the capacity");
+  }
+  return 0;
+}
+
 int usage() {
   std::cerr << "usage: fuzz_readers [-batch SECONDS] "
-               "hgraph|hgwd|rbplace|partprob|smallpl|points|plorient|lef|def FILE [MORE...]\n";
+               "hgraph|hgwd|rbplace|partprob|smallpl|points|plorient|floorplan|db|lef|def|"
+               "qelstream|qelgzip|drav FILE [MORE...]\n";
   return 2;
 }
 
@@ -373,6 +560,11 @@ int readFiles(const std::string& kind, int argc, char** argv) {
   NullBuf nullBuf;
   std::streambuf* const saved = std::cout.rdbuf(&nullBuf);
 
+  if (kind == "qelstream" || kind == "qelgzip" || kind == "drav") {
+    std::cout.rdbuf(saved);
+    if (kind == "drav") return readDrav(file);
+    return readStream(file, kind == "qelgzip");
+  }
   if (kind == "hgraph") {
     HGraphFixed g(file, arg(argc, argv, 1), arg(argc, argv, 2));
     checkGraph(g);
@@ -420,6 +612,30 @@ int readFiles(const std::string& kind, int argc, char** argv) {
       checkFinite(pl[i].x, "x", i);
       checkFinite(pl[i].y, "y", i);
     }
+  } else if (kind == "floorplan") {
+    dovrelfp::DB db(file);
+    const dovrelfp::Nodes& nodes = *db.getNodes();
+    for (const auto* list : {&nodes._nodes, &nodes._terminals})
+      for (const dovrelfp::Node& n : *list) {
+        const unsigned i = static_cast<unsigned>(n._index);
+        checkFinite(n._width, "block width", i);
+        checkFinite(n._height, "block height", i);
+        checkFinite(n._placement.x, "block x", i);
+        checkFinite(n._placement.y, "block y", i);
+        if (n._width < 0 || n._height < 0) bad("negative block size");
+      }
+    for (const dovrelfp::Net& net : db.getNets()->_nets) {
+      checkFinite(net._weight, "net weight", static_cast<unsigned>(net._index));
+      for (const dovrelfp::pin& p : net._pins) {
+        checkFinite(p._offsetX, "pin offset", static_cast<unsigned>(net._index));
+        checkFinite(p._offsetY, "pin offset", static_cast<unsigned>(net._index));
+      }
+    }
+    checkFinite(db.evalHPWL(true, false), "wirelength", 0);
+    db.saveBrova("fpexport", -9999.f, 15.f);
+  } else if (kind == "db") {
+    DB db(file);
+    checkDB(db);
   } else if (kind == "lef" || kind == "def") {
     const int rc = kind == "lef" ? readLef(file) : readDef(file);
     std::cout.rdbuf(saved);
@@ -462,6 +678,9 @@ int batch(unsigned seconds, const std::string& kind, int argc, char** argv) {
 }
 
 }  // namespace
+
+// The LEF/DEF loader of the "db" kind: the small design above.
+void DB::parseLEFDEFq(const char*, const char*) { fillSmallDesign(*this); }
 
 int main(int argc, char** argv) {
   if (argc >= 5 && std::strcmp(argv[1], "-batch") == 0)

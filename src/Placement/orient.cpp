@@ -25,6 +25,11 @@ Orient::Orient(const char* text) {
 
 Orient::operator const char*() const { return kOrientText[_ori & 7u]; }
 
+const char* defOrientText(const Orient& o) {
+  static const char* const kDefText[8] = {"FN ", "FW ", "FS ", "FE ", " N ", " E ", " S ", " W "};
+  return kDefText[o.getByte() & 7u];
+}
+
 std::ostream& operator<<(std::ostream& os, const Orient& o) {
   return os << static_cast<const char*>(o);
 }

@@ -42,4 +42,9 @@ class Orient {
 
 std::ostream& operator<<(std::ostream& os, const Orient& o);
 
+// The DEF name of an orientation in the same three-character form. DEF's
+// flipped east and west are the reverse of Orient's: Orient FE is DEF "FW"
+// and Orient FW is DEF "FE"; the others keep their names.
+const char* defOrientText(const Orient& o);
+
 #endif

@@ -67,10 +67,10 @@ void RBPlacement::fillInDEF(const char* surrogateName, const char* outName) cons
       continue;
     }
     char repl[128];
-    const int n = std::snprintf(repl, sizeof repl, "%sPLACED ( %11lld  %11lld ) %s ;\n",
-                                unplaced != l.npos ? "  " : "", static_cast<long long>(p.x),
-                                static_cast<long long>(p.y),
-                                static_cast<const char*>(_placement.getOrient(idx)));
+    const int n =
+        std::snprintf(repl, sizeof repl, "%sPLACED ( %11lld  %11lld ) %s ;\n",
+                      unplaced != l.npos ? "  " : "", static_cast<long long>(p.x),
+                      static_cast<long long>(p.y), defOrientText(_placement.getOrient(idx)));
     line.assign(l.substr(0, placed));
     line.append(repl, static_cast<std::size_t>(n));
     std::fwrite(line.data(), 1, line.size(), out);

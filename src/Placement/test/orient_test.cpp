@@ -96,3 +96,18 @@ TEST(OrientationSetDeathTest, NthPastTheEndIsFatal) {
 }
 
 }  // namespace
+
+namespace {
+
+// DEF names are Orient's texts with the flipped east and west exchanged, so
+// a DEF orientation read through the loader's table writes back as read.
+TEST(Orient, DefTextSwapsFlippedEastAndWest) {
+  const struct {
+    const char* orient;
+    const char* def;
+  } cases[] = {{"N", " N "},  {"E", " E "},  {"S", " S "},  {"W", " W "},
+               {"FN", "FN "}, {"FE", "FW "}, {"FS", "FS "}, {"FW", "FE "}};
+  for (const auto& c : cases) EXPECT_STREQ(defOrientText(Orient(c.orient)), c.def) << c.orient;
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+#include "DB/DB.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "HGraph/hgTextInput.h"
+#include "ZovCommon/zovassert.h"
+#include "ZovCommon/zovtimer.h"
+
+namespace {
+
+// Longest key, colon, directory or file-name word of an .aux line.
+constexpr std::size_t kMaxAuxWord = 99;
+// Most entries of auxFileNames.
+constexpr std::size_t kMaxAuxFileNames = 20;
+// Skipped key lines after which the .aux file is refused.
+constexpr unsigned kMaxSkippedLines = 6;
+// Longest first word of a DEF line and longest GCELLGRID word.
+constexpr std::size_t kMaxDEFWord = 699;
+constexpr std::size_t kMaxGCellWord = 99;
+
+std::string_view wordOf(HGTextInput& in, std::size_t max, const char* what) {
+  const std::string_view w = in.wordOnLine();
+  zovfatal(w.size() <= max, what << " longer than " << max << " characters: '" << w.substr(0, 40)
+                                 << "...'" << in.where());
+  return w;
+}
+
+void needMore(HGTextInput& in) {
+  in.skipBlanks();
+  zovfatal(!in.atEol(), " Unexpected end of line near line " << in.line() << in.where());
+}
+
+void needEnd(HGTextInput& in) {
+  in.skipBlanks();
+  zovfatal(in.atEol(), " End of line expected near line " << in.line() << in.where());
+}
+
+bool iequals(std::string_view a, const char* b) { return HGTextInput::iequals(a, b); }
+
+bool endsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+bool iendsWith(std::string_view s, const char* tail) {
+  const std::size_t n = std::char_traits<char>::length(tail);
+  return s.size() >= n && HGTextInput::iequals(s.substr(s.size() - n), tail);
+}
+
+// A name of the .aux file as a path: absolute names as they are, others
+// after the directory; backslashes become slashes.
+std::string joinPath(const std::string& dir, std::string_view name) {
+  std::string path;
+  if (!name.empty() && (name[0] == '/' || name[0] == '\\'))
+    path.assign(name);
+  else
+    path = dir + std::string(name);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+void printRowBasedRefusal() {
+  std::cerr << std::endl
+            << " This reader takes LEF/DEF designs only and cannot read RowBasedPlacement files."
+            << std::endl
+            << " A RowBasedPlacement .aux file names a row-based design (nodes, nets, rows);"
+            << std::endl
+            << " read it with the row-based placement reader instead." << std::endl;
+}
+
+}  // namespace
+
+DB::Parameters::Parameters() : verbosity("0 0 0") {}
+
+DB::DB(const char* auxFile, Parameters prm) : params(prm) {
+  Timer total;
+  zovfatal(auxFile != nullptr, "Can't construct DB: NULL aux file name passed");
+  HGTextInput in;
+  zovfatal(in.open(auxFile), "Can't open aux file to construct DB");
+
+  auxName = auxFile;
+  std::cout << "Reading " << auxName << std::endl;
+  const std::size_t slash = auxName.rfind('/');
+  auxDir = slash == std::string::npos ? std::string() : auxName.substr(0, slash + 1);
+
+  std::string lgcPath;
+  bool haveLGC = false;
+  unsigned skipped = 0;
+  for (;;) {
+    in.eatHash();
+    zovfatal(!in.atEnd(),
+             "No supported database input format found\n   (currently LEFDEF, LEFDEFLGC, "
+             "LEFDEFq, LEFDEFqLGC)"
+                 << in.where());
+    const std::string_view key = wordOf(in, kMaxAuxWord, "Key word");
+    needMore(in);
+    const std::string_view colon = wordOf(in, kMaxAuxWord, "Word");
+    zovfatal(colon == ":", " Error in aux file: space-separated column expected" << in.where());
+    needMore(in);
+
+    const bool q = iequals(key, "LEFDEFq"), qLGC = iequals(key, "LEFDEFqLGC");
+    const bool plain = iequals(key, "LEFDEF"), plainLGC = iequals(key, "LEFDEFLGC");
+    if (q || qLGC || plain || plainLGC) {
+      if (q)
+        std::cout << " Entering LEFDEFq parser based on the LEF/DEF reader library code "
+                  << std::endl;
+      const std::string lef = joinPath(auxDir, wordOf(in, kMaxAuxWord, "LEF file name"));
+      needMore(in);
+      const std::string def = joinPath(auxDir, wordOf(in, kMaxAuxWord, "DEF file name"));
+      if (qLGC || plainLGC) {
+        needMore(in);
+        lgcPath = joinPath(auxDir, wordOf(in, kMaxAuxWord, "LGC file name"));
+        haveLGC = true;
+      }
+      needEnd(in);
+      if (q || qLGC)
+        readLEFDEFq(lef.c_str(), def.c_str());
+      else
+        readLEFDEF(lef.c_str(), def.c_str());
+      formatName = q ? "LEFDEFq" : plain ? "LEFDEF" : "LEFDEFLGC";
+      if (plain) std::cout << "LEF/DEF pair read successfully" << std::endl;
+      if (q) std::cout << "LEF/DEF q pair read successfully" << std::endl;
+      if (plainLGC)
+        std::cout << "LEF/DEF pair read successfully (LGC file passed to postprocessor)"
+                  << std::endl;
+      if (qLGC)
+        std::cout << "LEF/DEF q pair read successfully (LGC file passed to postprocessor)"
+                  << std::endl;
+      inputPaths.push_back(lef);
+      inputPaths.push_back(def);
+      in.skipLine();
+      break;
+    }
+    if (iequals(key, "RowBasedPlacement")) {
+      printRowBasedRefusal();
+      std::exit(1);
+    }
+    if (iequals(key, "CD")) {
+      const std::string_view dir = wordOf(in, kMaxAuxWord, "Directory");
+      needEnd(in);
+      const bool absolute = !dir.empty() && (dir[0] == '\\' || dir[0] == '/');
+      if (absolute)
+        auxDir.assign(dir);
+      else
+        auxDir.append(dir);
+      if (!(endsWith(dir, "\\") && (dir.empty() || dir[0] != '/'))) auxDir += '/';
+    }
+    in.skipLine();
+    ++skipped;
+    zovfatal(skipped < kMaxSkippedLines, "Done" << in.where());
+  }
+
+  while (auxFileNames.size() < kMaxAuxFileNames) {
+    const std::string_view w = in.word();
+    if (w.empty()) break;
+    zovfatal(w.size() <= kMaxAuxWord, "File name longer than " << kMaxAuxWord << " characters: '"
+                                                               << w.substr(0, 40) << "...'"
+                                                               << in.where());
+    auxFileNames.emplace_back(w);
+  }
+
+  postProcessor(haveLGC ? lgcPath.c_str() : nullptr);
+
+  Timer check;
+  if (!isConsistent()) zovfatalNow("Database constructor failed: DB object corrupted");
+  check.stop();
+  total.stop();
+  std::cout << "Consistency check took " << check << std::endl;
+  std::cout << "Database setup took " << total << std::endl;
+}
+
+void DB::readLEFDEF(const char* lefFile, const char* defFile) { readPair(lefFile, defFile, false); }
+
+void DB::readLEFDEFq(const char* lefFile, const char* defFile) { readPair(lefFile, defFile, true); }
+
+void DB::readPair(const char* lefFile, const char* defFile, bool strictSuffix) {
+  zovfatal(lefFile != nullptr, "Can't construct DB: NULL LEF file name passed");
+  zovfatal(defFile != nullptr, "Can't construct DB: NULL DEF file name passed");
+  auto nameOk = [strictSuffix](std::string_view name, const char* lower, const char* upper) {
+    // lower: ".lef"; upper: ".LEF".
+    if (strictSuffix) return endsWith(name, lower) || endsWith(name, upper);
+    if (name.size() < 4) return iequals(name, lower + 1);
+    return iendsWith(name, lower) || iendsWith(name, (std::string("/") + (lower + 1)).c_str());
+  };
+  zovfatal(nameOk(lefFile, ".lef", ".LEF"), "LEF file expected instead of " << lefFile << "\n");
+  zovfatal(nameOk(defFile, ".def", ".DEF"), "DEF file expected instead of " << defFile << "\n");
+
+  std::cout << "Opening " << lefFile << std::endl;
+  std::ifstream lef(lefFile);
+  zovfatal(lef.is_open(), "Can't open LEF file");
+  std::cout << "Opening " << defFile << std::endl;
+  std::ifstream def(defFile);
+  zovfatal(def.is_open(), "Can't open DEF file");
+
+  parseLEFDEFq(lefFile, defFile);
+  parseDEFforGCell(defFile);
+  auxFileNames.emplace_back(lefFile);
+  auxFileNames.emplace_back(defFile);
+}
+
+void DB::parseDEFforGCell(const char* defFile) {
+  std::cout << "Opening " << defFile << " for GCell\n";
+  HGTextInput in;
+  zovfatal(in.open(defFile), "Can't open DEF file");
+  for (;;) {
+    in.eatHash();
+    if (in.atEnd()) break;
+    const std::string_view first = wordOf(in, kMaxDEFWord, "DEF word");
+    if (iequals(first, "COMPONENTS")) break;
+    if (iequals(first, "GCELLGRID")) {
+      needMore(in);
+      const std::string_view dir = wordOf(in, kMaxGCellWord, "GCELLGRID direction");
+      const bool isX = iequals(dir, "X");
+      zovfatal(isX || iequals(dir, "Y"), "Invalid direction for GCELLGRID" << in.where());
+      needMore(in);
+      double start = 0;
+      const std::string_view s = wordOf(in, kMaxGCellWord, "GCELLGRID start");
+      zovfatal(HGTextInput::parseDouble(s, start),
+               "GCELLGRID start expected, got '" << s << "'" << in.where());
+      needMore(in);
+      wordOf(in, kMaxGCellWord, "GCELLGRID word");  // DO
+      needMore(in);
+      unsigned count = 0;
+      const std::string_view c = wordOf(in, kMaxGCellWord, "GCELLGRID count");
+      zovfatal(HGTextInput::parseUnsigned(c, count),
+               "GCELLGRID count expected, got '" << c << "'" << in.where());
+      needMore(in);
+      wordOf(in, kMaxGCellWord, "GCELLGRID word");  // STEP
+      needMore(in);
+      double step = 0;
+      const std::string_view t = wordOf(in, kMaxGCellWord, "GCELLGRID step");
+      zovfatal(HGTextInput::parseDouble(t, step),
+               "GCELLGRID step expected, got '" << t << "'" << in.where());
+      context.addGCellGrid(isX, start, count, step);
+    }
+    in.skipLine();
+  }
+  std::cout << "DEF file " << defFile << " parsed\n";
+}
+
+void DB::setPlaceAndOrient(const PlacementWOrient& pl) {
+  zovfatal(pl.size() == design.getNumCells(),
+           "Placement of " << pl.size() << " points for " << design.getNumCells() << " cells");
+  spatial.locations = pl;
+  spatial.orientations.resize(pl.size());
+  spatial.locationValid.resize(pl.size());
+  for (unsigned i = 0; i < pl.size(); ++i) {
+    spatial.orientations[i] = pl.getOrient(i);
+    spatial.locationValid[i] = true;
+  }
+}
+
+Point DB::locatePin(const dbPin& pin, const Placement& pl,
+                    const std::vector<Orient>& orients) const {
+  const unsigned i = pin._cell->_index;
+  zovfatal(i < pl.size() && i < orients.size(), "Cell index " << i << " beyond the placement");
+  const Point& at = pl[i];
+  const double w = pin._cell->_master->_width, h = pin._cell->_master->_height;
+  const double px = pin._master->_center.x, py = pin._master->_center.y;
+  const Orient o = orients[i];
+  double dx = px, dy = py;
+  // Flip mirrors x within the width, then the rotation turns the cell.
+  const double fx = o.isFlipped() ? w - px : px;
+  switch (o.getRotation()) {
+    case 0:  // N
+      dx = fx;
+      dy = py;
+      break;
+    case 1:  // E
+      dx = py;
+      dy = w - fx;
+      break;
+    case 2:  // S
+      dx = w - fx;
+      dy = h - py;
+      break;
+    default:  // W
+      dx = h - py;
+      dy = fx;
+      break;
+  }
+  return Point(at.x + dx, at.y + dy);
+}
+
+const char* DB::getAuxName() const {
+  static std::string buf;
+  const std::size_t slash = auxName.rfind('/');
+  std::string base = slash == std::string::npos ? auxName : auxName.substr(slash + 1);
+  const std::size_t dot = base.rfind('.');
+  if (dot != std::string::npos) base.resize(dot);
+  buf = base.empty() ? "noname" : base;
+  return buf.c_str();
+}
+
+double DB::evalHPWLcost(unsigned threshold, bool ioOnly) const {
+  zovfatal(spatial.allCellsPlaced(), "Can't compute WL cost, some cells unplaced");
+  return design.evalHalfPerimCost(spatial.locations, &spatial.orientations, threshold, ioOnly);
+}
+
+double DB::evalWHPWLcost(unsigned threshold, bool ioOnly) const {
+  zovfatal(spatial.allCellsPlaced(), "Can't compute WL cost, some cells unplaced");
+  return design.evalWHalfPerimCost(spatial.locations, &spatial.orientations, threshold, ioOnly);
+}
+
+const DB& operator>>(const DB& db, Placement& pl) {
+  pl = db.spatial.locations;
+  return db;
+}
+
+const DB& operator>>(const DB& db, std::vector<Orient>& orients) {
+  orients = db.spatial.orientations;
+  return db;
+}
+
+DB& operator<<(DB& db, const Placement& pl) {
+  db.spatial.locations = pl;
+  db.spatial.locationValid.assign(pl.size(), true);
+  return db;
+}
+
+DB& operator<<(DB& db, const std::vector<Orient>& orients) {
+  db.spatial.orientations = orients;
+  return db;
+}
