@@ -62,7 +62,10 @@ ParserLEFDEFq& self(void* ud) { return *static_cast<ParserLEFDEFq*>(ud); }
 
 }  // namespace
 
+double ParserLEFDEFq::lastLoadSeconds = 0;
+
 ParserLEFDEFq::ParserLEFDEFq(DB& db, const char* lefFile, const char* defFile) : _db(db) {
+  const auto start = std::chrono::steady_clock::now();
   _db.context._unitsPerMicron = 100;
   lefparse(lefFile);
   _extPinSite = new dbSite("FakedSiteForExtPins", dbSite::PAD, Symmetry(), 0, 0);
@@ -74,6 +77,7 @@ ParserLEFDEFq::ParserLEFDEFq(DB& db, const char* lefFile, const char* defFile) :
   if (!_cellRegions.empty())
     std::stable_sort(_cellRegions.begin(), _cellRegions.end(), CompPairsByRegion());
   processRegions(*this);
+  lastLoadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 ParserLEFDEFq::~ParserLEFDEFq() {

@@ -4,6 +4,7 @@
 #ifndef LEFDEF_LOADER_PARSERLEFDEFQ_H
 #define LEFDEF_LOADER_PARSERLEFDEFQ_H
 
+#include <chrono>
 #include <climits>
 #include <string>
 #include <string_view>
@@ -69,6 +70,8 @@ class ParserLEFDEFq {
   int defparse(const char* fileName);
   int DBconvertUnit(double microns) const;
   static void processRegions(ParserLEFDEFq& p);
+  // Wall-clock seconds of the last complete load.
+  static double lastLoadSeconds;
 
   // LEF handlers.
   static int HandleLEFCaseSensitive(lefrCallbackType_e, int value, void* ud);

@@ -210,7 +210,16 @@ int ParserLEFDEFq::HandleDEFVia(defrCallbackType_e, defiVia* via, void* ud) {
 // ------------------------------------------------------ components, pins
 
 int ParserLEFDEFq::HandleDEFComponentStart(defrCallbackType_e, int count, void* ud) {
-  if (count > 0) self(ud)._cells.reserve(static_cast<std::size_t>(count * 1.2));
+  ParserLEFDEFq& p = self(ud);
+  if (count > 0) {
+    const auto room = static_cast<std::size_t>(count * 1.2);
+    p._cells.reserve(room);
+    p._placed.reserve(room);
+    p._orients.reserve(room);
+    p._locations.reserve(room);
+    p._cellByName.reserve(room);
+    p._pins.reserve(p._pins.size() + 6 * static_cast<std::size_t>(count));
+  }
   return 0;
 }
 
@@ -381,7 +390,10 @@ int ParserLEFDEFq::HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud) {
 
 int ParserLEFDEFq::HandleDEFNetStart(defrCallbackType_e, int count, void* ud) {
   ParserLEFDEFq& p = self(ud);
-  if (count > 0) p._nets.reserve(p._nets.size() + static_cast<unsigned>(count));
+  if (count > 0) {
+    p._nets.reserve(p._nets.size() + static_cast<unsigned>(count));
+    p._netByName.reserve(p._netByName.size() + static_cast<unsigned>(count));
+  }
   return 0;
 }
 
