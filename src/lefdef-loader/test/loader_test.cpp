@@ -224,6 +224,61 @@ TEST_F(Tiny, BlockagesAndRegions) {
   EXPECT_EQ(regions, 1u);
 }
 
+std::string listing(void (*print)(const DB*), const DB* db) {
+  ::testing::internal::CaptureStdout();
+  print(db);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+TEST_F(Tiny, Listings) {
+  using P = ParserLEFDEFq;
+  const std::string layers = listing(&P::printDBLayers, db);
+  EXPECT_NE(layers.find("LAYER: metal1\n\tLayerType: ROUTING\n\tLayerDirection: HORIZONTAL\n"
+                        "\tLayerPitch: 280\n"),
+            std::string::npos);
+  EXPECT_NE(layers.find("LAYER: poly\n\tLayerType: MASTERSLICE\n\tLayerDirection: NOPREFERRED\n"
+                        "\tLayerPitch: 4294967295\n"),
+            std::string::npos);
+  EXPECT_NE(layers.find("\tLayerSpacing: 200\n"), std::string::npos);
+  EXPECT_EQ(layers.substr(layers.size() - 2), "\n\n");
+  EXPECT_NE(listing(&P::printDBSites, db)
+                .find("SITE core\n\tSiteType: CORE\n\tSiteSymmetry: X: false Y: true R90: false\n"
+                      "\tWidth: 380\n\tHeight: 2800\n"),
+            std::string::npos);
+  const std::string pinLib = listing(&P::printDBPinLib, db);
+  EXPECT_NE(pinLib.find("\tShape: ABUTMENT\n\tUSE: POWER\n\tDirection: INOUT\n\tMustJoin: false\n"),
+            std::string::npos);
+  EXPECT_NE(pinLib.find("\t\tLAYER metal1\n\t\t\tIsVia: false\n\t\t\tRECT: "), std::string::npos);
+  EXPECT_NE(listing(&P::printDBCellLib, db).find("\tRiseDelay: -1.23457\n"), std::string::npos);
+  const std::string rows = listing(&P::printDBRows, db);
+  EXPECT_NE(rows.find("ROW r2\n"), std::string::npos);
+  EXPECT_NE(rows.find("\tDirection: VERT\n\tSpacing: 3000\n"), std::string::npos);
+  EXPECT_NE(rows.find("\tLength: 3800\n\tNumSites: 10\n\tSITE core\n\t\tSiteType: CORE\n"),
+            std::string::npos);
+  EXPECT_NE(listing(&P::printDBTracks, db)
+                .find("TRACK\n\tLayer: metal1\n\tStart: 70\n"
+                      "\tNumTracks: 20\n\tSpacing: 140\nHorizontal: true\n"),
+            std::string::npos);
+  const std::string pins = listing(&P::printDBPins, db);
+  EXPECT_EQ(pins.rfind("TOTALPINS: " + std::to_string(db->design.getNumPins()) + "\n", 0), 0u);
+  EXPECT_NE(pins.find("\tConnected: true\n\t\tNet: n1\n"), std::string::npos);
+  const std::string nets = listing(&P::printDBNets, db);
+  EXPECT_EQ(nets.rfind("TOTALNETS: 3\n", 0), 0u);
+  EXPECT_NE(nets.find("NET n2\n\tType: "), std::string::npos);
+  EXPECT_NE(nets.find("\tHasLogicalPin: 1 true\n"), std::string::npos);
+  const std::string snets = listing(&P::printDBSpecialNets, db);
+  EXPECT_EQ(snets.rfind("TOTALSPECIALNETS: 1\nSPECIAL NET VDD\n", 0), 0u);
+  EXPECT_NE(snets.find("\t\t\tRECT: 900 100 1100 600\n"), std::string::npos);
+  const std::string cells = listing(&P::printDBCells, db);
+  EXPECT_NE(cells.find("CELL u1\n\tMaster: INV\n"), std::string::npos);
+  EXPECT_NE(cells.find("\t\tNET n1\n\t\t\tCommonPin: A\n\t\t\tCellInput: true\n"
+                       "\t\t\tCellOutput: false\n"),
+            std::string::npos);
+  const std::string spatial = listing(&P::printDBSpatial, db);
+  EXPECT_EQ(spatial.rfind("SPATIAL\n\tAllCellsPlaced: false\n", 0), 0u);
+  EXPECT_NE(spatial.find("\tLocationValid[0] = "), std::string::npos);
+}
+
 TEST(Loader, UnitsDefaultAndRounding) {
   // Without UNITS the units are 100: 0.125 gives 13.
   std::string lef = edit(kLef, "UNITS\n  DATABASE MICRONS 1999.999995 ;\nEND UNITS\n", "");
