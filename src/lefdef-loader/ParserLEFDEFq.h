@@ -169,8 +169,9 @@ class ParserLEFDEFq {
   unsigned _regionIndex = 0;
   int _numBlockages = 0;
   std::vector<dbCell*> _groupCells;
-  // The LEF units, for the check of the DEF UNITS statement.
   bool _lefHasUnits = false;
+  // Pins of the net entry being read, reused from entry to entry.
+  std::vector<dbPin*> _netPins;
 
  private:
   void handOver();

@@ -423,8 +423,8 @@ dbNet* readNet(ParserLEFDEFq& p, defiNet* n, bool special, dbNetType::Use& use) 
       }
     }
   }
-  std::vector<dbPin*> pins;
-  pins.reserve(n->numConnections());
+  std::vector<dbPin*>& pins = p._netPins;
+  pins.clear();
   bool logical = false;
   std::string fakeCell, fakePin;
   for (int k = 0; k < n->numConnections(); ++k) {
