@@ -63,7 +63,7 @@ int ParserLEFDEFq::HandleDEFCaseSensitive(defrCallbackType_e, int value, void* u
 
 int ParserLEFDEFq::HandleDEFUnits(defrCallbackType_e, double units, void* ud) {
   const unsigned lef = self(ud)._db.context._unitsPerMicron;
-  if (static_cast<unsigned>(units + 1e-5) != lef || units < 0) {
+  if (!(units >= 0 && units < 4e9) || static_cast<unsigned>(units + 1e-5) != lef) {
     std::cerr << "DEF UNITS DISTANCE MICRONS " << units << " unlike the LEF database units " << lef
               << std::endl;
     return 1;

@@ -279,6 +279,62 @@ TEST_F(Tiny, Listings) {
   EXPECT_NE(spatial.find("\tLocationValid[0] = "), std::string::npos);
 }
 
+TEST(Loader, EquivalencesSitesRowsAndSoftGroups) {
+  std::string lef = edit(kLef, "END UNITS\n", "END UNITS\nMINFEATURE 0.05 0.1 ;\n");
+  lef = edit(lef, "END LIBRARY",
+             "MACRO INV3\n  CLASS CORE ;\n  SIZE 0.38 BY 1.4 ;\n  LEQ INV ;\n  EEQ INV ;\n"
+             "  PIN A DIRECTION INPUT ; END A\n"
+             "  PIN B DIRECTION INPUT ; MUSTJOIN A ; END B\n"
+             "  PIN C DIRECTION INPUT ; LEQ A ; END C\nEND INV3\nEND LIBRARY");
+  std::string def = edit(kDef, "TRACKS",
+                         "SITE core 0 8400 N DO 2 BY 1 STEP 380 0 ;\nTRACKS X 10 DO 3 STEP 190 "
+                         "LAYER metal2 ;\nTRACKS");
+  def = edit(def, "- u4 INV ;",
+             "- u4 INV ;\n- u5 INV + REGION ( 0 0 ) ( 100 100 ) + PLACED ( 0 0 ) N ;");
+  def = edit(def, "COMPONENTS 4", "COMPONENTS 5");
+  def = edit(def, "GROUPS 1 ;", "GROUPS 2 ;\n- g2 u1 + SOFT MAXX 1000 ;");
+  DB db(writeDesign(lef, def).c_str());
+  EXPECT_DOUBLE_EQ(db.context._minFeatureX, 100);
+  EXPECT_DOUBLE_EQ(db.context._minFeatureY, 200);
+  const dbMasterCell* inv = master(db, "INV");
+  const dbMasterCell* inv3 = master(db, "INV3");
+  ASSERT_EQ(db.design._cellLEQs.size(), 1u);
+  EXPECT_EQ(db.design._cellLEQs[0].size(), 2u);
+  EXPECT_EQ(db.design.getCellEEQClass(const_cast<dbMasterCell*>(inv3)).size(), 2u);
+  EXPECT_NE(inv, nullptr);
+  const dbMasterPin *a = nullptr, *b = nullptr, *c = nullptr;
+  for (const dbMasterPin* p : inv3->_pins) (p->_name == "A" ? a : p->_name == "B" ? b : c) = p;
+  ASSERT_TRUE(a && b && c);
+  ASSERT_TRUE(b->_mustJoin);
+  EXPECT_EQ(b->_mustJoin, a->_mustJoin);
+  EXPECT_EQ(b->_mustJoin->size(), 2u);
+  EXPECT_EQ(db.design.getPinLEQClass(const_cast<dbMasterPin*>(c)).size(), 2u);
+  ASSERT_EQ(db.context._rows.size(), 4u);
+  EXPECT_EQ(db.context._rows[3]->_name, "Anonymous Row 3");
+  EXPECT_EQ(db.context._rows[3]->_numSites, 2);
+  ASSERT_EQ(db.context._tracks.size(), 3u);
+  EXPECT_TRUE(db.context._tracks[0]->_isX);
+  EXPECT_FALSE(db.context._tracks[1]->_isX);
+  bool soft = false, own = false;
+  for (unsigned i = 0; i < db.spatial.constraints.size(); ++i) {
+    const Constraint* con = &db.spatial.constraints[i];
+    if (const auto* g = dynamic_cast<const SoftGroupConstraint*>(con)) {
+      soft = true;
+      EXPECT_DOUBLE_EQ(g->getMaxWidth(), 1000);
+      EXPECT_DOUBLE_EQ(g->getMaxHeight(), 7000);  // half the die perimeter
+      EXPECT_DOUBLE_EQ(g->getMaxHalfPerimeter(), 7000);
+      EXPECT_EQ(g->getSubPlacement().size(), 1u);
+    }
+    if (const auto* r = dynamic_cast<const RectRegionConstraint*>(con))
+      if (r->getRegion().xMax == 100) {
+        own = true;
+        EXPECT_EQ(r->getSubPlacement().size(), 1u);
+      }
+  }
+  EXPECT_TRUE(soft);
+  EXPECT_TRUE(own);
+}
+
 TEST(Loader, UnitsDefaultAndRounding) {
   // Without UNITS the units are 100: 0.125 gives 13.
   std::string lef = edit(kLef, "UNITS\n  DATABASE MICRONS 1999.999995 ;\nEND UNITS\n", "");
