@@ -370,6 +370,8 @@ struct Refusal {
   const char* message;  // expected on standard error
 };
 
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.message; }
+
 class Refused : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(Refused, EndsTheRunWithAnError) {
