@@ -438,6 +438,113 @@ void checkDB(const DB& db) {
     for (double c : {ea._Rint_c, ea._Rint_k, ea._Cint_c, ea._Cint_k})
       checkFinite(c, "interconnect coefficient", 0);
   if (db.design.getNumCells() != 4) bad("cells lost");
+// Every reading operation of the stream reader, twice over the file: lines
+// into the shared buffer and into strings, NUL-ended strings, raw blocks and
+// doubles. A qelException is the reader's documented end for bad input.
+int readStream(const char* file, bool gzip) {
+  try {
+    for (int pass = 0; pass < 2; ++pass) {
+      qelStreamReader r(file);
+      if (gzip) r.gunzip(true);
+      std::string line;
+      QString q;
+      char buf[300];
+      double d, e;
+      for (unsigned k = 0;; ++k) {
+        bool more;
+        switch ((k + pass) % 6) {
+          case 0:
+            more = r.readLine(k % 2 == 0) != nullptr;
+            break;
+          case 1:
+            more = r.readLine(line, true);
+            break;
+          case 2:
+            more = r.readString(line, false);
+            break;
+          case 3:
+            more = r.readString(q, true);
+            break;
+          case 4:
+            more = r.read(buf, static_cast<int32_t>(k % sizeof buf)) > 0;
+            break;
+          default:
+            more = r.readString(buf, static_cast<int32_t>(sizeof buf)) > 0;
+            r.readComplex(d, e);
+            break;
+        }
+        if (!more && r.read(buf, 1) == 0) break;
+      }
+      if (!gzip) {
+        r.rewind();
+        if (r.size() < 0) bad("negative file size");
+      }
+    }
+  } catch (qelException* ex) {
+    std::cerr << "qel: " << ex->what();
+    delete ex;
+  }
+  return 0;
+}
+
+// The whole file through the record reader, each record read by its getter
+// into small buffers whose guard words must stay untouched.
+int readDrav(const char* file) {
+  constexpr int kCap = 16;
+  constexpr int kGuard = 0x5a5a5a5a;
+  int coords[kCap + 1];
+  coords[kCap] = kGuard;
+  std::string name(DRAV_NAME_CAPACITY + 8, '#');
+  name[0] = '\0';
+  int v[8];
+  for (long records = 0;; ++records) {
+    const int code = dravRead(file);
+    if (code == 0) break;
+    int count = -1;
+    switch (code) {
+      case dravRECTANGLE:
+        dravReadRectangle(&v[0], &v[1], &v[2], &v[3], &v[4]);
+        break;
+      case dravPOLYGON:
+        dravReadPoly(&v[0], &count, coords, kCap);
+        break;
+      case dravCLF:
+        dravReadClf(&v[0], &v[1], &count, coords, kCap);
+        break;
+      case dravCIRCLE:
+        dravReadCircle(&v[0], &v[1], &v[2], &v[3]);
+        break;
+      case dravSNAM:
+        dravReadSignalName(&v[0], &v[1], &v[2], &v[3], &v[4], name.data());
+        break;
+      case dravTEXT:
+        dravReadTextName(name.data());
+        break;
+      case dravATTR:
+        dravReadAttrName(name.data());
+        break;
+      case dravXCALL:
+        dravReadInstance(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], name.data());
+        break;
+      case dravCELL:
+        dravReadCellName(name.data());
+        break;
+      case dravLIB:
+        dravReadLibName(name.data());
+        break;
+      case dravNAME:
+        dravReadName(&v[0], name.data());
+        break;
+      default:
+        break;
+    }
+    if (count > kCap) bad("coordinate count beyond the capacity");
+    if (coords[kCap] != kGuard) bad("coordinates written beyond the capacity");
+    if (name.find('\0') >= DRAV_NAME_CAPACITY) bad("name written beyond the capacity");
+    for (std::size_t i = DRAV_NAME_CAPACITY; i < name.size(); ++i)
+      if (name[i] != '#') bad("name buffer written beyond the capacity");
+  }
+  return 0;
 }
 
 // Every reading operation of the stream reader, twice over the file: lines

@@ -242,8 +242,13 @@ int main(int argc, char** argv) {
     }
     return false;
   };
-  auto printNet = [&](const std::string& head) {
-    std::printf("- n%ld %s", numNets++, head.c_str());
+  // Nets of IO pins carry the name their PINS entry gives them.
+  auto printNet = [&](const std::string& head, const std::string& name = std::string()) {
+    if (name.empty())
+      std::printf("- n%ld %s", numNets, head.c_str());
+    else
+      std::printf("- %s %s", name.c_str(), head.c_str());
+    ++numNets;
     for (const auto& [c, k] : sinks)
       std::printf(" ( c%ld %s )", c, lib.masters[master[c]].inputs[k].c_str());
     std::printf(" ;\n");
@@ -260,7 +265,7 @@ int main(int argc, char** argv) {
       pickSink(below(n), 50);
       if (sinks.empty()) continue;
       ++nets;
-      if (pass == 1) printNet("( PIN in" + std::to_string(k) + " )");
+      if (pass == 1) printNet("( PIN in" + std::to_string(k) + " )", "in" + std::to_string(k));
     }
     for (long i = 0; i < n; ++i) {
       const Master& m = lib.masters[master[i]];
@@ -273,7 +278,8 @@ int main(int argc, char** argv) {
           ++nets;
           if (pass == 1)
             printNet("( c" + std::to_string(i) + " " + m.outputs[o] + " ) ( PIN out" +
-                     std::to_string(i / 97) + " )");
+                         std::to_string(i / 97) + " )",
+                     "out" + std::to_string(i / 97));
           continue;
         }
         if (sinks.empty()) continue;

@@ -1,0 +1,325 @@
+// Loader frame and LEF handlers.
+#include "lefdef-loader/ParserLEFDEFq.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "Constraints/fxTypeConstr.h"
+#include "Placement/subPlacement.h"
+
+void DB::parseLEFDEFq(const char* lefFile, const char* defFile) {
+  ParserLEFDEFq loader(*this, lefFile, defFile);
+}
+
+dbVia::~dbVia() {
+  for (dbLayerGeom* g : _geoms) delete g;
+}
+
+bool CompareLayerGeoms::operator()(const dbLayerGeom* a, const dbLayerGeom* b) const {
+  if (a->_layer->_index != b->_layer->_index) return a->_layer->_index < b->_layer->_index;
+  if (a->_rect.xMin != b->_rect.xMin) return a->_rect.xMin < b->_rect.xMin;
+  if (a->_rect.yMin != b->_rect.yMin) return a->_rect.yMin < b->_rect.yMin;
+  return a->_rect.xMax < b->_rect.xMax;
+}
+
+void BBoxExtended::snip(const BBox& other) {
+  const bool ll = other.contains(xMin, yMin), lr = other.contains(xMax, yMin);
+  const bool ul = other.contains(xMin, yMax), ur = other.contains(xMax, yMax);
+  if (ll && lr) {
+    if (!ul) yMin = other.yMax;
+  } else if (ll && ul) {
+    xMin = other.xMax;
+  } else if (lr && ur) {
+    xMax = other.xMin;
+  } else if (ul && ur) {
+    yMax = other.yMin;
+  }
+}
+
+Orient orientFromDEF(int code) {
+  static const char* const names[8] = {"N", "W", "S", "E", "FN", "FE", "FS", "FW"};
+  if (code < 0 || code > 7) return Orient("N");
+  return Orient(names[code]);
+}
+
+namespace {
+
+template <class T>
+int inertLEF(lefrCallbackType_e, T, lefiUserData) {
+  return 0;
+}
+template <class T>
+int inertDEF(defrCallbackType_e, T, defiUserData) {
+  return 0;
+}
+
+ParserLEFDEFq& self(void* ud) { return *static_cast<ParserLEFDEFq*>(ud); }
+
+}  // namespace
+
+double ParserLEFDEFq::lastLoadSeconds = 0;
+
+ParserLEFDEFq::ParserLEFDEFq(DB& db, const char* lefFile, const char* defFile) : _db(db) {
+  const auto start = std::chrono::steady_clock::now();
+  _db.context._unitsPerMicron = 100;
+  lefparse(lefFile);
+  _extPinSite = new dbSite("FakedSiteForExtPins", dbSite::PAD, Symmetry(), 0, 0);
+  _db.context._sites.push_back(_extPinSite);
+  _blockageSite = new dbSite("FakedSiteForBlockages", dbSite::CORE, Symmetry(), 0, 0);
+  _db.context._sites.push_back(_blockageSite);
+  defparse(defFile);
+  handOver();
+  if (!_cellRegions.empty())
+    std::stable_sort(_cellRegions.begin(), _cellRegions.end(), CompPairsByRegion());
+  processRegions(*this);
+  lastLoadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+ParserLEFDEFq::~ParserLEFDEFq() {
+  for (dbVia* v : _lefVias) delete v;
+  for (dbVia* v : _defVias) delete v;
+  for (parserRegion* r : _regions) delete r;
+}
+
+void ParserLEFDEFq::handOver() {
+  dbNetlist& nl = _db.design;
+  nl._cellLEQs = _cellLEQs;
+  nl._cellEEQs = _cellEEQs;
+  _db.context._rows = _rows;
+  _db.context._tracks = _tracks;
+  nl._cells = _cells;
+  nl._nets = _nets;
+  nl._sNets = _snets;
+  nl._pins = _pins;
+  _db.spatial.locations = Placement(_locations);
+  _db.spatial.locationValid = _placed;
+  _db.spatial.orientations = _orients;
+  if (!_fixedCells.empty()) {
+    const Mapping map(static_cast<unsigned>(_fixedCells.size()),
+                      static_cast<unsigned>(_locations.size()), _fixedCells);
+    const Placement locs(map, _db.spatial.locations);
+    _db.spatial.constraints.add(
+        FixedGroupConstraint(SubPlacement(_db.spatial.locations, map), locs));
+  }
+}
+
+void ParserLEFDEFq::readFailed(const char* what) {
+  std::cout << what << " parser returns an error" << std::endl;
+  std::exit(1);
+}
+
+int ParserLEFDEFq::DBconvertUnit(double microns) const {
+  return static_cast<int>(std::floor(microns * _db.context._unitsPerMicron + 0.5));
+}
+
+int ParserLEFDEFq::lefparse(const char* fileName) {
+  FILE* f = std::fopen(fileName, "r");
+  if (f == nullptr) {
+    std::cout << "Couldn't open input file '" << fileName << "'" << std::endl;
+    std::exit(1);
+  }
+  lefrInit();
+  lefrSetUserData(this);
+#define ZOV_LEF_INERT(name, type) lefrSet##name##Cbk(&inertLEF<type>);
+  LEFR_CALLBACKS(ZOV_LEF_INERT)
+#undef ZOV_LEF_INERT
+  lefrSetCaseSensitiveCbk(&HandleLEFCaseSensitive);
+  lefrSetUnitsCbk(&HandleLEFUnits);
+  lefrSetLayerCbk(&HandleLEFLayer);
+  lefrSetViaCbk(&HandleLEFVia);
+  lefrSetMinFeatureCbk(&HandleLEFMinFeature);
+  lefrSetSiteCbk(&HandleLEFSite);
+  lefrSetArrayCbk(&HandleLEFArray);
+  lefrSetMacroCbk(&HandleLEFMacro);
+  lefrSetPinCbk(&HandleLEFPin);
+  lefrSetObstructionCbk(&HandleLEFObstruction);
+  const int res = lefrRead(f, fileName, this);
+  std::fclose(f);
+  if (res != 0) readFailed("LEF");
+  std::cout << "LEF file " << fileName << " parsed" << std::endl;
+  return 0;
+}
+
+int ParserLEFDEFq::defparse(const char* fileName) {
+  FILE* f = std::fopen(fileName, "r");
+  if (f == nullptr) {
+    std::cout << "Couldn't open input file '" << fileName << "'" << std::endl;
+    std::exit(1);
+  }
+  defrInit();
+  defrSetUserData(this);
+  defrSetAddPathToNet();
+#define ZOV_DEF_INERT(name, type) defrSet##name##Cbk(&inertDEF<type>);
+  DEFR_CALLBACKS(ZOV_DEF_INERT)
+#undef ZOV_DEF_INERT
+  defrSetCaseSensitiveCbk(&HandleDEFCaseSensitive);
+  defrSetUnitsCbk(&HandleDEFUnits);
+  defrSetDesignCbk(&HandleDEFDesign);
+  defrSetTechnologyCbk(&HandleDEFTechnology);
+  defrSetDieAreaCbk(&HandleDEFDieArea);
+  defrSetRowCbk(&HandleDEFRow);
+  defrSetSiteCbk(&HandleDEFSite);
+  defrSetTrackCbk(&HandleDEFTrack);
+  defrSetViaStartCbk(&HandleDEFViaStart);
+  defrSetViaCbk(&HandleDEFVia);
+  defrSetRegionStartCbk(&HandleDEFRegionStart);
+  defrSetRegionCbk(&HandleDEFRegion);
+  defrSetComponentStartCbk(&HandleDEFComponentStart);
+  defrSetComponentCbk(&HandleDEFComponent);
+  defrSetPinCbk(&HandleDEFPin);
+  defrSetBlockageStartCbk(&HandleDEFBlockagesStart);
+  defrSetBlockageCbk(&HandleDEFBlockage);
+  defrSetNetStartCbk(&HandleDEFNetStart);
+  defrSetNetCbk(&HandleDEFNet);
+  defrSetSNetCbk(&HandleDEFSNet);
+  defrSetGroupMemberCbk(&HandleDEFGroupMember);
+  defrSetGroupCbk(&HandleDEFGroup);
+  const int res = defrRead(f, fileName, this, 1);
+  std::fclose(f);
+  if (res != 0) readFailed("DEF");
+  std::cout << "DEF file " << fileName << " parsed" << std::endl;
+  return 0;
+}
+
+// ------------------------------------------------------------ technology
+
+int ParserLEFDEFq::HandleLEFCaseSensitive(lefrCallbackType_e, int value, void* ud) {
+  self(ud)._lefCaseSensitive = (value == 1);
+  return 0;
+}
+
+int ParserLEFDEFq::HandleLEFUnits(lefrCallbackType_e, lefiUnits* u, void* ud) {
+  if (u->hasDatabase()) {
+    self(ud)._db.context._unitsPerMicron = static_cast<unsigned>(u->databaseNumber() + 1e-5);
+    self(ud)._lefHasUnits = true;
+  }
+  return 0;
+}
+
+int ParserLEFDEFq::HandleLEFLayer(lefrCallbackType_e, lefiLayer* l, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  int type = -1;
+  if (!l->hasType()) {
+    std::cerr << "Error: Layer must have a type" << std::endl;
+  } else {
+    const std::string_view t = l->type();
+    if (t.substr(0, 11) == "MASTERSLICE")
+      type = 0;
+    else if (t.substr(0, 3) == "CUT")
+      type = 1;
+    else if (t.substr(0, 7) == "OVERLAP")
+      type = 2;
+    else if (t.substr(0, 7) == "ROUTING")
+      type = 3;
+  }
+  int dir = 2;
+  if (l->hasDirection()) {
+    const std::string_view d = l->direction();
+    if (d.substr(0, 10) == "HORIZONTAL")
+      dir = 0;
+    else if (d.substr(0, 8) == "VERTICAL")
+      dir = 1;
+  }
+  if (p._layerByName.find(std::string_view(l->name())) != p._layerByName.end()) {
+    std::cerr << "Duplicate declaration of layer " << l->name() << " in LEF, tossing this one"
+              << std::endl;
+    return 0;
+  }
+  auto* layer = new dbLayer(l->name(), static_cast<int>(p._numLayers), type, dir);
+  layer->_pitch = l->hasPitch() ? p.DBconvertUnit(l->pitch()) : -1;
+  layer->_height = l->hasHeight() ? p.DBconvertUnit(l->height()) : -1;
+  layer->_width = l->hasWidth() ? p.DBconvertUnit(l->width()) : -1;
+  layer->_thickness = l->hasThickness() ? p.DBconvertUnit(l->thickness()) : -1;
+  layer->_shrinkage = l->hasShrinkage() ? p.DBconvertUnit(l->shrinkage()) : -1;
+  layer->_capMult = l->hasCapMultiplier() ? l->capMultiplier() : DBL_MAX;
+  layer->_edgeCap = l->hasEdgeCap() ? l->edgeCap() : DBL_MAX;
+  layer->_unitRes = l->hasResistance() ? l->resistance() : DBL_MAX;
+  layer->_unitCap = l->hasCapacitance() ? l->capacitance() : DBL_MAX;
+  layer->_spacing = l->hasSpacingNumber() ? p.DBconvertUnit(l->spacing(l->numSpacing() - 1)) : -1;
+  if (l->numSpacing() > 1)
+    std::cerr << "This version of the parser only supports one spacing declaration in "
+              << "a LAYER section. All but the last one will be ignored. " << std::endl;
+  p._layerByName.emplace(layer->_name, layer);
+  p._db.context._layers.push_back(layer);
+  ++p._numLayers;
+  return 0;
+}
+
+int ParserLEFDEFq::HandleLEFVia(lefrCallbackType_e, lefiVia* v, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  std::vector<dbLayerGeom*> geoms;
+  for (int i = 0; i < v->numLayers(); ++i) {
+    auto it = p._layerByName.find(std::string_view(v->layerName(i)));
+    if (it == p._layerByName.end()) {
+      std::cerr << "Layer " << v->layerName(i) << " in via " << v->name() << " was not found"
+                << std::endl;
+      for (dbLayerGeom* g : geoms) delete g;
+      return 1;
+    }
+    for (int j = 0; j < v->numRects(i); ++j) {
+      const BBox box(p.DBconvertUnit(v->xl(i, j)), p.DBconvertUnit(v->yl(i, j)),
+                     p.DBconvertUnit(v->xh(i, j)), p.DBconvertUnit(v->yh(i, j)));
+      geoms.push_back(new dbLayerGeom(box, *it->second, true));
+    }
+  }
+  std::sort(geoms.begin(), geoms.end(), CompareLayerGeoms());
+  if (p._viaByName.find(std::string_view(v->name())) != p._viaByName.end()) {
+    std::cerr << "Duplicate declaration of layer " << v->name() << " in LEF, tossing this one"
+              << std::endl;
+    for (dbLayerGeom* g : geoms) delete g;
+    return 0;
+  }
+  auto* via =
+      new dbVia(v->name(), v->hasResistance() ? v->resistance() : DBL_MAX, std::move(geoms));
+  p._lefVias.push_back(via);
+  p._viaByName.emplace(via->_name, via);
+  return 0;
+}
+
+int ParserLEFDEFq::HandleLEFMinFeature(lefrCallbackType_e, lefiMinFeature* m, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  p._db.context._minFeatureX = p.DBconvertUnit(m->one());
+  p._db.context._minFeatureY = p.DBconvertUnit(m->two());
+  return 0;
+}
+
+int ParserLEFDEFq::HandleLEFSite(lefrCallbackType_e, lefiSite* s, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  int cls = -1;
+  if (s->hasClass()) {
+    if (std::strcmp(s->siteClass(), "PAD") == 0)
+      cls = 0;
+    else if (std::strcmp(s->siteClass(), "CORE") == 0)
+      cls = 1;
+    else
+      std::cerr << "Unknown site class for SITE " << s->name() << std::endl;
+  }
+  if (p._siteByName.find(std::string_view(s->name())) != p._siteByName.end()) {
+    std::cerr << "Duplicate declaration of site " << s->name() << " in LEF file, tossing this one"
+              << std::endl;
+    return 0;
+  }
+  auto* site =
+      new dbSite(s->name(), cls, Symmetry(s->has90Symmetry(), s->hasYSymmetry(), s->hasXSymmetry()),
+                 p.DBconvertUnit(s->sizeY()), p.DBconvertUnit(s->sizeX()));
+  p._siteByName.emplace(site->_name, site);
+  p._db.context._sites.push_back(site);
+  return 0;
+}
+
+int ParserLEFDEFq::HandleLEFArray(lefrCallbackType_e, lefiArray* a, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  for (int i = 0; i < a->numSitePattern(); ++i) {
+    const char* name = a->sitePattern(i)->name();
+    if (p._siteByName.find(std::string_view(name)) == p._siteByName.end()) {
+      std::cerr << "SITE name " << name << " unrecognized in ARRAY " << a->name() << std::endl;
+      return 1;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,184 @@
+// The LEF/DEF loader: fills a design database from one LEF and one DEF file
+// through the callbacks of the LEF/DEF reader. The whole load runs in the
+// constructor; a failed read ends the run with a non-zero status.
+#ifndef LEFDEF_LOADER_PARSERLEFDEFQ_H
+#define LEFDEF_LOADER_PARSERLEFDEFQ_H
+
+#include <chrono>
+#include <climits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "DB/DB.h"
+#include "lefdef/defReader.h"
+#include "lefdef/lefReader.h"
+
+// A LEF or DEF via: rectangles on layers, owned.
+class dbVia {
+ public:
+  dbVia(std::string name, double resistance, std::vector<dbLayerGeom*> geoms)
+      : _name(std::move(name)), _resistance(resistance), _geoms(std::move(geoms)) {}
+  ~dbVia();
+  dbVia(const dbVia&) = delete;
+  dbVia& operator=(const dbVia&) = delete;
+
+  std::string _name;
+  double _resistance;
+  std::vector<dbLayerGeom*> _geoms;
+};
+
+// By layer index, then xMin, yMin, xMax.
+struct CompareLayerGeoms {
+  bool operator()(const dbLayerGeom* a, const dbLayerGeom* b) const;
+};
+
+// A DEF region, a group's own region or a soft group.
+struct parserRegion {
+  std::vector<BBox> _rects;
+  bool _soft = false;
+  int _maxX = INT_MAX;
+  int _maxY = INT_MAX;
+  int _maxHalfPerim = INT_MAX;
+  int _index = 0;
+};
+
+struct CompPairsByRegion {
+  bool operator()(const std::pair<dbCell*, parserRegion*>& a,
+                  const std::pair<dbCell*, parserRegion*>& b) const {
+    return a.second->_index < b.second->_index;
+  }
+};
+
+// A rectangle that can give up the part another rectangle covers.
+class BBoxExtended : public BBox {
+ public:
+  using BBox::BBox;
+  void snip(const BBox& other);
+};
+
+class ParserLEFDEFq {
+ public:
+  ParserLEFDEFq(DB& db, const char* lefFile, const char* defFile);
+  ~ParserLEFDEFq();
+  ParserLEFDEFq(const ParserLEFDEFq&) = delete;
+  ParserLEFDEFq& operator=(const ParserLEFDEFq&) = delete;
+
+  int lefparse(const char* fileName);
+  int defparse(const char* fileName);
+  int DBconvertUnit(double microns) const;
+  static void processRegions(ParserLEFDEFq& p);
+  // Wall-clock seconds of the last complete load.
+  static double lastLoadSeconds;
+
+  // LEF handlers.
+  static int HandleLEFCaseSensitive(lefrCallbackType_e, int value, void* ud);
+  static int HandleLEFUnits(lefrCallbackType_e, lefiUnits* u, void* ud);
+  static int HandleLEFLayer(lefrCallbackType_e, lefiLayer* l, void* ud);
+  static int HandleLEFVia(lefrCallbackType_e, lefiVia* v, void* ud);
+  static int HandleLEFMinFeature(lefrCallbackType_e, lefiMinFeature* m, void* ud);
+  static int HandleLEFSite(lefrCallbackType_e, lefiSite* s, void* ud);
+  static int HandleLEFArray(lefrCallbackType_e, lefiArray* a, void* ud);
+  static int HandleLEFMacro(lefrCallbackType_e, lefiMacro* m, void* ud);
+  static int HandleLEFPin(lefrCallbackType_e, lefiPin* p, void* ud);
+  static int HandleLEFObstruction(lefrCallbackType_e, lefiObstruction* o, void* ud);
+
+  // DEF handlers.
+  static int HandleDEFCaseSensitive(defrCallbackType_e, int value, void* ud);
+  static int HandleDEFUnits(defrCallbackType_e, double units, void* ud);
+  static int HandleDEFDesign(defrCallbackType_e, const char* name, void* ud);
+  static int HandleDEFTechnology(defrCallbackType_e, const char* name, void* ud);
+  static int HandleDEFDieArea(defrCallbackType_e, defiBox* box, void* ud);
+  static int HandleDEFRow(defrCallbackType_e, defiRow* row, void* ud);
+  static int HandleDEFSite(defrCallbackType_e, defiSite* site, void* ud);
+  static int HandleDEFTrack(defrCallbackType_e, defiTrack* track, void* ud);
+  static int HandleDEFViaStart(defrCallbackType_e, int count, void* ud);
+  static int HandleDEFVia(defrCallbackType_e, defiVia* via, void* ud);
+  static int HandleDEFRegionStart(defrCallbackType_e, int count, void* ud);
+  static int HandleDEFRegion(defrCallbackType_e, defiRegion* region, void* ud);
+  static int HandleDEFComponentStart(defrCallbackType_e, int count, void* ud);
+  static int HandleDEFComponent(defrCallbackType_e, defiComponent* comp, void* ud);
+  static int HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud);
+  static int HandleDEFBlockagesStart(defrCallbackType_e, int count, void* ud);
+  static int HandleDEFBlockage(defrCallbackType_e, defiBlockage* b, void* ud);
+  static int HandleDEFNetStart(defrCallbackType_e, int count, void* ud);
+  static int HandleDEFNet(defrCallbackType_e, defiNet* net, void* ud);
+  static int HandleDEFSNet(defrCallbackType_e, defiNet* net, void* ud);
+  static int HandleDEFGroupMember(defrCallbackType_e, const char* name, void* ud);
+  static int HandleDEFGroup(defrCallbackType_e, defiGroup* group, void* ud);
+
+  // Listings of a filled database on standard output.
+  static void printDBLayers(const DB* db);
+  static void printDBSites(const DB* db);
+  static void printDBPinLEQs(const DB* db);
+  static void printDBPinLib(const DB* db);
+  static void printDBCellLib(const DB* db);
+  static void printDBCellLEQs(const DB* db);
+  static void printDBCellEEQs(const DB* db);
+  static void printDBRows(const DB* db);
+  static void printDBCells(const DB* db);
+  static void printDBTracks(const DB* db);
+  static void printDBPins(const DB* db);
+  static void printDBNets(const DB* db);
+  static void printDBSpecialNets(const DB* db);
+  static void printDBSpatial(const DB* db);
+
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  template <class T>
+  using NameMap = std::unordered_map<std::string, T*, NameHash, std::equal_to<>>;
+
+  NameMap<dbLayer> _layerByName;
+  NameMap<dbVia> _viaByName;
+  NameMap<dbSite> _siteByName;
+  NameMap<dbMasterCell> _macroByName;
+  NameMap<dbCell> _cellByName;
+  NameMap<dbNet> _netByName;
+  NameMap<dbNet> _snetByName;
+  NameMap<parserRegion> _regionByName;
+  std::vector<dbMasterPin*> _macroPins;
+  std::vector<dbLayerGeom*> _macroObstacles;
+  std::vector<dbVia*> _lefVias;
+  std::vector<dbVia*> _defVias;
+  std::vector<std::vector<dbMasterCell*>> _cellLEQs;
+  std::vector<std::vector<dbMasterCell*>> _cellEEQs;
+  std::vector<bool> _placed;
+  std::vector<dbRow*> _rows;
+  std::vector<dbPin*> _pins;
+  std::vector<dbCell*> _cells;
+  std::vector<dbTrack*> _tracks;
+  std::vector<Orient> _orients;
+  std::vector<Point> _locations;
+  std::vector<dbNet*> _snets;
+  std::vector<dbNet*> _nets;
+  std::vector<parserRegion*> _regions;
+  std::vector<std::pair<dbCell*, parserRegion*>> _cellRegions;
+  std::vector<unsigned> _fixedCells;
+  dbSite* _extPinSite = nullptr;
+  dbSite* _blockageSite = nullptr;
+  DB& _db;
+  bool _lefCaseSensitive = false;
+  bool _defCaseSensitive = false;
+  unsigned _numLayers = 0;
+  unsigned _netIndex = 0;
+  unsigned _snetIndex = 0;
+  unsigned _regionIndex = 0;
+  int _numBlockages = 0;
+  std::vector<dbCell*> _groupCells;
+  bool _lefHasUnits = false;
+  // Pins of the net entry being read, reused from entry to entry.
+  std::vector<dbPin*> _netPins;
+
+ private:
+  void handOver();
+  [[noreturn]] static void readFailed(const char* what);
+};
+
+// DEF orientation number (0 N ... 7 FE) as an Orient; FW and FE cross.
+Orient orientFromDEF(int code);
+
+#endif

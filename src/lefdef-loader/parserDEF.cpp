@@ -1,0 +1,606 @@
+// DEF handlers: header, rows, tracks, vias, components, IO pins and nets.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+
+#include "lefdef-loader/ParserLEFDEFq.h"
+
+namespace {
+
+ParserLEFDEFq& self(void* ud) { return *static_cast<ParserLEFDEFq*>(ud); }
+
+const char* const kFakeCell = "FakedInstantiatedCellFor";
+const char* const kFakeMasterPin = "FakedMasterPinFor";
+const char* const kFakeMaster = "FakedMasterCellFor";
+
+// Row shape from the repeat counts: 0 ok, 1 both directions, 2 illegal.
+int rowShape(double xNum, double yNum, double xStep, double yStep, int& dir, int& num, int& step) {
+  if (xNum > 1) {
+    if (yNum > 1) return 1;
+    dir = 0;
+    num = static_cast<int>(std::floor(xNum + 0.5));
+    step = static_cast<int>(std::floor(xStep + 0.5));
+    return 0;
+  }
+  if (yNum > 1) {
+    dir = 1;
+    num = static_cast<int>(std::floor(yNum + 0.5));
+    step = static_cast<int>(std::floor(yStep + 0.5));
+    return 0;
+  }
+  if (std::floor(xNum + 0.5) == 1 && std::floor(yNum + 0.5) == 1) {
+    dir = 0;
+    num = 1;
+    step = 0;
+    return 0;
+  }
+  return 2;
+}
+
+// DEF net USE word as a net type; false for a word outside the table.
+bool netUse(const defiNet* net, dbNetType::Use& use) {
+  if (!net->hasUse()) {
+    use = dbNetType::SIGNAL;
+    return true;
+  }
+  static const char* const words[] = {"SIGNAL", "POWER", "GROUND", "CLOCK", "TIEOFF", "ANALOG"};
+  for (int i = 0; i < 6; ++i)
+    if (std::strcmp(net->use(), words[i]) == 0) {
+      use = static_cast<dbNetType::Use>(i);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+int ParserLEFDEFq::HandleDEFCaseSensitive(defrCallbackType_e, int value, void* ud) {
+  self(ud)._defCaseSensitive = (value == 1);
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFUnits(defrCallbackType_e, double units, void* ud) {
+  const unsigned lef = self(ud)._db.context._unitsPerMicron;
+  if (!(units >= 0 && units < 4e9) || static_cast<unsigned>(units + 1e-5) != lef) {
+    std::cerr << "DEF UNITS DISTANCE MICRONS " << units << " unlike the LEF database units " << lef
+              << std::endl;
+    return 1;
+  }
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFDesign(defrCallbackType_e, const char* name, void* ud) {
+  self(ud)._db.designName = name;
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFTechnology(defrCallbackType_e, const char* name, void* ud) {
+  self(ud)._db.technoName = name;
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFDieArea(defrCallbackType_e, defiBox* box, void* ud) {
+  self(ud)._db.context._bbox = BBox(box->xl(), box->yl(), box->xh(), box->yh());
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFRow(defrCallbackType_e, defiRow* row, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  auto it = p._siteByName.find(std::string_view(row->macro()));
+  if (it == p._siteByName.end()) {
+    std::cerr << "Site " << row->macro() << " declared in ROW " << row->name() << " not found"
+              << std::endl;
+    return 1;
+  }
+  int dir = 0, num = 0, step = 0;
+  switch (rowShape(row->xNum(), row->yNum(), row->xStep(), row->yStep(), dir, num, step)) {
+    case 1:
+      std::cerr << "Ambigous row direction for ROW " << row->name() << std::endl;
+      return 1;
+    case 2:
+      std::cerr << "Illegal num sites for ROW " << row->name() << std::endl;
+      return 1;
+    default:
+      break;
+  }
+  p._rows.push_back(new dbRow(it->second, row->x(), row->y(), dir, step,
+                              orientFromDEF(row->orient()), num, row->name()));
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFSite(defrCallbackType_e, defiSite* site, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  const std::string rowName = "Anonymous Row " + std::to_string(p._rows.size());
+  auto it = p._siteByName.find(std::string_view(site->name()));
+  if (it == p._siteByName.end()) {
+    std::cerr << "SITE " << site->name() << " not found" << std::endl;
+    return 1;
+  }
+  int dir = 0, num = 0, step = 0;
+  switch (rowShape(site->x_num(), site->y_num(), site->x_step(), site->y_step(), dir, num, step)) {
+    case 1:
+      std::cerr << "Ambigous site direction for SITE " << site->name() << std::endl;
+      return 1;
+    case 2:
+      std::cerr << "Illegal num sites for SITE " << rowName << std::endl;
+      return 1;
+    default:
+      break;
+  }
+  p._rows.push_back(new dbRow(it->second, site->x_orig(), site->y_orig(), dir, step,
+                              orientFromDEF(site->orient()), num, rowName));
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFTrack(defrCallbackType_e, defiTrack* track, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  const bool isX = std::strcmp(track->macro(), "X") == 0;
+  for (int i = 0; i < track->numLayers(); ++i) {
+    auto it = p._layerByName.find(std::string_view(track->layer(i)));
+    if (it == p._layerByName.end()) {
+      std::cerr << "Layer " << track->layer(i) << " not found in TRACKS section" << std::endl;
+      return 1;
+    }
+    auto* t = new dbTrack;
+    t->_layer = it->second;
+    t->_isX = isX;
+    t->_start = track->x();
+    t->_count = track->xNum() > 0 ? static_cast<unsigned>(track->xNum()) : 0;
+    t->_step = track->xStep();
+    p._tracks.push_back(t);
+  }
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFViaStart(defrCallbackType_e, int count, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  if (count > 0) p._defVias.reserve(p._defVias.size() + static_cast<unsigned>(count));
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFVia(defrCallbackType_e, defiVia* via, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  const std::string name = via->name();
+  std::vector<dbLayerGeom*> geoms;
+  auto drop = [&geoms] {
+    for (dbLayerGeom* g : geoms) delete g;
+  };
+  for (int i = 0; i < via->numLayers(); ++i) {
+    const char* layer = nullptr;
+    int xl, yl, xh, yh;
+    via->layer(i, &layer, &xl, &yl, &xh, &yh);
+    auto it = p._layerByName.find(std::string_view(layer));
+    if (it == p._layerByName.end()) {
+      std::cerr << "LAYER " << layer << " defined in VIA " << name << " not found" << std::endl;
+      drop();
+      return 1;
+    }
+    geoms.push_back(new dbLayerGeom(BBox(xl, yl, xh, yh), *it->second, true));
+  }
+  std::sort(geoms.begin(), geoms.end(), CompareLayerGeoms());
+  auto known = p._viaByName.find(std::string_view(name));
+  if (known != p._viaByName.end()) {
+    const auto& old = known->second->_geoms;
+    if (old.size() != geoms.size()) {
+      std::cerr << "Size of via geometry size for VIA " << name << " does not match "
+                << " number of actual geoms for via. Internal Error." << std::endl;
+      drop();
+      return 1;
+    }
+    for (std::size_t k = 0; k < old.size(); ++k) {
+      const BBox& a = old[k]->_rect;
+      const BBox& b = geoms[k]->_rect;
+      if (std::fabs(a.xMin - b.xMin) > 1e-4 || std::fabs(a.yMin - b.yMin) > 1e-4 ||
+          std::fabs(a.xMax - b.xMax) > 1e-4 || std::fabs(a.yMax - b.yMax) > 1e-4) {
+        std::cerr << "Mismatch between layer geoms in VIA " << name << std::endl;
+        break;
+      }
+    }
+    drop();
+    return 0;
+  }
+  auto* v = new dbVia(name, -1.0, std::move(geoms));
+  p._defVias.push_back(v);
+  p._viaByName.emplace(v->_name, v);
+  return 0;
+}
+
+// ------------------------------------------------------ components, pins
+
+int ParserLEFDEFq::HandleDEFComponentStart(defrCallbackType_e, int count, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  if (count > 0) {
+    const auto room = static_cast<std::size_t>(count * 1.2);
+    p._cells.reserve(room);
+    p._placed.reserve(room);
+    p._orients.reserve(room);
+    p._locations.reserve(room);
+    p._cellByName.reserve(room);
+    p._pins.reserve(p._pins.size() + 6 * static_cast<std::size_t>(count));
+  }
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFComponent(defrCallbackType_e, defiComponent* comp, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  const char* name = comp->id();
+  auto mit = p._macroByName.find(std::string_view(comp->name()));
+  if (mit == p._macroByName.end()) {
+    std::cerr << "Master cell " << comp->name() << " not found" << std::endl;
+    return 1;
+  }
+  dbMasterCell* master = mit->second;
+  if (p._cellByName.find(std::string_view(name)) != p._cellByName.end()) {
+    std::cerr << "Duplicate declaration of cell " << name << std::endl;
+    return 1;
+  }
+  for (int i = 0; i < comp->numNets(); ++i)
+    std::cerr << "Net connection " << comp->net(i) << " specified in component ignored, unsupported"
+              << std::endl;
+  if (comp->hasGenerate())
+    std::cerr << "Component " << name << " GENERATE option ignored, unsupported" << std::endl;
+  parserRegion* region = nullptr;
+  if (comp->hasRegionBounds()) {
+    int size = 0;
+    int *xl, *yl, *xh, *yh;
+    comp->regionBounds(&size, &xl, &yl, &xh, &yh);
+    region = new parserRegion;
+    region->_index = static_cast<int>(p._regionIndex++);
+    region->_rects.emplace_back(xl[0], yl[0], xh[0], yh[0]);
+    p._regions.push_back(region);
+  }
+  if (comp->hasRegionName()) {
+    auto rit = p._regionByName.find(std::string_view(comp->regionName()));
+    if (rit == p._regionByName.end()) {
+      std::cerr << "REGION " << comp->regionName() << " not found for COMPONENT " << name
+                << std::endl;
+      return 1;
+    }
+    // The component joins the named region's constraint.
+    if (!region) region = rit->second;
+  }
+  const bool fixed = comp->isFixed() || comp->isCover();
+  const bool placed = fixed || comp->isPlaced();
+  const unsigned index = static_cast<unsigned>(p._cells.size());
+  auto* cell = new dbCell(name, index, master, {});
+  cell->_pins.reserve(master->_pins.size());
+  for (std::size_t k = 0; k < master->_pins.size(); ++k) {
+    auto* pin = new dbPin(static_cast<unsigned>(k), master->_pins[k], cell);
+    cell->_pins.push_back(pin);
+    p._pins.push_back(pin);
+  }
+  p._cellByName.emplace(cell->_name, cell);
+  p._cells.push_back(cell);
+  p._placed.push_back(placed);
+  p._orients.push_back(orientFromDEF(comp->placementOrient()));
+  p._locations.push_back(placed ? Point(comp->placementX(), comp->placementY()) : Point(-1, -1));
+  if (region) p._cellRegions.emplace_back(cell, region);
+  if (fixed) p._fixedCells.push_back(index);
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  const std::string name = pin->pinName();
+  using MT = dbMasterCellType;
+  const char* dirWord = "";
+  MT::PadSubClass sub = MT::PadUNKNOWN;
+  const std::string_view dir = pin->direction();
+  if (dir == "INPUT") {
+    dirWord = "OUTPUT";
+    sub = MT::INPUT;
+  } else if (dir == "OUTPUT") {
+    dirWord = "INPUT";
+    sub = MT::OUTPUT;
+  } else if (dir == "INOUT") {
+    dirWord = "INOUT";
+    sub = MT::INOUT;
+  } else if (dir == "FEEDTHRU") {
+    dirWord = "INOUT";
+  }
+  const bool special = pin->hasSpecial();
+  const bool fixed = pin->isFixed() || pin->isCover();
+  const bool placed = fixed || pin->isPlaced();
+  const Point at =
+      pin->hasPlacement() ? Point(pin->placementX(), pin->placementY()) : Point(DBL_MAX, DBL_MAX);
+  const std::string use = pin->hasUse() ? pin->use() : "SIGNAL";
+  if (use == "TIEOFF") {
+    std::cerr << "Illegal USE specification " << use << " for PIN " << name << std::endl;
+    return 1;
+  }
+  std::vector<dbPin*> local;
+  if (pin->numLayer() > 0) {
+    // One fake pin holds the rectangles of every LAYER of the pin.
+    BBox box;
+    std::vector<dbLayerGeom*> ports;
+    for (int i = 0; i < pin->numLayer(); ++i) {
+      auto lit = p._layerByName.find(std::string_view(pin->layer(i)));
+      if (lit == p._layerByName.end()) {
+        std::cerr << "Layer " << pin->layer(i) << " not found for pin " << name << std::endl;
+        for (dbLayerGeom* g : ports) delete g;
+        return 1;
+      }
+      int xl, yl, xh, yh;
+      pin->bounds(i, &xl, &yl, &xh, &yh);
+      ports.push_back(new dbLayerGeom(BBox(xl, yl, xh, yh), *lit->second, false));
+      if (xl > xh || yl > yh) {
+        std::cerr << "I/O pin " << name << " has empty bounding box, adding (0, 0) to avoid crash"
+                  << std::endl;
+        box.add(0, 0);
+      } else {
+        box.add(xl, yl);
+        box.add(xh, yh);
+      }
+    }
+    const std::string masterName = kFakeMaster + name;
+    const std::string cellName = kFakeCell + name;
+    if (p._macroByName.find(std::string_view(masterName)) != p._macroByName.end()) {
+      std::cerr << "Duplicate declaration of I/O pin master cell" << std::endl;
+      for (dbLayerGeom* g : ports) delete g;
+      return 1;
+    }
+    if (p._cellByName.find(std::string_view(cellName)) != p._cellByName.end()) {
+      std::cerr << "Duplicate IO pin name " << name << std::endl;
+      for (dbLayerGeom* g : ports) delete g;
+      return 1;
+    }
+    const Point center((box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2);
+    auto* mp = new dbMasterPin(kFakeMasterPin + name, dbMasterPinType(dirWord, use.c_str(), ""),
+                               box, center, std::move(ports));
+    p._db.design._pinLib.push_back(mp);
+    auto* mc = new dbMasterCell(masterName, MT::EXTPIN, sub, 0, 0, Point(0, 0), {mp}, {},
+                                Symmetry(), p._extPinSite);
+    mp->_cell = mc;
+    p._macroByName.emplace(masterName, mc);
+    p._db.design._cellLib.push_back(mc);
+    auto* ipin = new dbPin(static_cast<unsigned>(p._pins.size()), mp);
+    p._pins.push_back(ipin);
+    local.push_back(ipin);
+    const unsigned index = static_cast<unsigned>(p._cells.size());
+    auto* cell = new dbCell(cellName, index, mc, local);
+    ipin->_cell = cell;
+    p._cellByName.emplace(cellName, cell);
+    p._cells.push_back(cell);
+    p._placed.push_back(placed);
+    p._orients.push_back(orientFromDEF(pin->orient()));
+    p._locations.push_back(at);
+    if (fixed) p._fixedCells.push_back(index);
+  }
+  auto& map = special ? p._snetByName : p._netByName;
+  const std::string_view netName = pin->netName();
+  dbNet* net = nullptr;
+  auto nit = map.find(netName);
+  if (nit != map.end()) {
+    net = nit->second;
+    net->_pins.insert(net->_pins.end(), local.begin(), local.end());
+  } else {
+    unsigned& counter = special ? p._snetIndex : p._netIndex;
+    net = new dbNet(std::string(netName), counter++, dbNetType(use.c_str()), local);
+    map.emplace(net->_name, net);
+    (special ? p._snets : p._nets).push_back(net);
+  }
+  if (local.empty()) net->_hasLogicalPin = true;
+  for (dbPin* ip : local) ip->_net = net;
+  return 0;
+}
+
+// ------------------------------------------------------------------ nets
+
+int ParserLEFDEFq::HandleDEFNetStart(defrCallbackType_e, int count, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  if (count > 0) {
+    p._nets.reserve(p._nets.size() + static_cast<unsigned>(count));
+    p._netByName.reserve(p._netByName.size() + static_cast<unsigned>(count));
+  }
+  return 0;
+}
+
+namespace {
+
+// Steps shared by nets and special nets: USE, wiring check, connections and
+// the net itself. Null when the read must stop.
+dbNet* readNet(ParserLEFDEFq& p, defiNet* n, bool special, dbNetType::Use& use) {
+  const char* name = n->name();
+  if (!netUse(n, use)) {
+    std::cerr << "Unrecognized net type" << std::endl;
+    return nullptr;
+  }
+  for (int i = 0; i < n->numPaths(); ++i) {
+    defiPath* path = n->path(i);
+    path->initTraverse();
+    for (int kind = path->next(); kind != DEFIPATH_DONE; kind = path->next()) {
+      if (kind == DEFIPATH_LAYER &&
+          p._layerByName.find(std::string_view(path->getLayer())) == p._layerByName.end()) {
+        std::cerr << "LAYER " << path->getLayer() << " not found in NET section" << std::endl;
+        return nullptr;
+      }
+      if (kind == DEFIPATH_VIA &&
+          p._viaByName.find(std::string_view(path->getVia())) == p._viaByName.end()) {
+        std::cerr << "VIA " << path->getVia() << " not found in NET section" << std::endl;
+        return nullptr;
+      }
+    }
+  }
+  std::vector<dbPin*>& pins = p._netPins;
+  pins.clear();
+  bool logical = false;
+  std::string fakeCell, fakePin;
+  for (int k = 0; k < n->numConnections(); ++k) {
+    std::string_view inst = n->instance(k);
+    std::string_view pinName = n->pin(k);
+    const bool io = inst == "PIN";
+    if (io) {
+      fakeCell.assign(kFakeCell).append(pinName);
+      fakePin.assign(kFakeMasterPin).append(pinName);
+      inst = fakeCell;
+      pinName = fakePin;
+    }
+    auto cit = p._cellByName.find(inst);
+    if (cit != p._cellByName.end()) {
+      dbPin* found = nullptr;
+      for (dbPin* pin : cit->second->_pins)
+        if (pin->_master->_name == pinName) {
+          found = pin;
+          break;
+        }
+      if (!found) {
+        std::cerr << "Pin " << pinName << " not found in cell " << inst << " in net " << name
+                  << std::endl;
+        return nullptr;
+      }
+      pins.push_back(found);
+    } else if (io) {
+      logical = true;
+    } else if (special && inst == "*") {
+      for (dbCell* cell : p._cells)
+        for (dbPin* pin : cell->_pins)
+          if (pin->_master->_name == pinName) {
+            pins.push_back(pin);
+            break;
+          }
+      logical = true;
+    } else {
+      std::cerr << "Cell " << inst << " not found in net " << name << std::endl;
+      return nullptr;
+    }
+  }
+  auto twoNets = [&](const dbPin* pin, const dbNet* net) {
+    std::cerr << "Pin " << pin->_master->_name << "of cell " << pin->_cell->_name
+              << " found on two nets, " << pin->_net->_name << " and " << net->_name << std::endl;
+  };
+  auto& map = special ? p._snetByName : p._netByName;
+  dbNet* net = nullptr;
+  auto nit = map.find(std::string_view(name));
+  if (nit != map.end()) {
+    net = nit->second;
+    for (dbPin* pin : pins) {
+      if (pin->_net == net) continue;
+      if (pin->_net) {
+        twoNets(pin, net);
+        return nullptr;
+      }
+      net->_pins.push_back(pin);
+      pin->_net = net;
+    }
+  } else {
+    net = new dbNet(name, p._netIndex++, dbNetType(dbNetType::UNKNOWN), pins);
+    map.emplace(net->_name, net);
+    if (!special && n->hasWeight()) net->_weight = n->weight();
+    (special ? p._snets : p._nets).push_back(net);
+    for (dbPin* pin : pins) {
+      if (pin->_net && pin->_net != net) {
+        twoNets(pin, net);
+        return nullptr;
+      }
+      pin->_net = net;
+    }
+  }
+  if (logical) net->_hasLogicalPin = true;
+  return net;
+}
+
+}  // namespace
+
+int ParserLEFDEFq::HandleDEFNet(defrCallbackType_e, defiNet* n, void* ud) {
+  dbNetType::Use use;
+  dbNet* net = readNet(self(ud), n, false, use);
+  if (!net) return 1;
+  net->_type.setUse(use);
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFSNet(defrCallbackType_e, defiNet* n, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  dbNetType::Use use;
+  dbNet* net = readNet(p, n, true, use);
+  if (!net) return 1;
+  std::vector<dbLayerGeom*> wiring;
+  const dbLayer* layer = nullptr;
+  double width = DBL_MAX, prevX = DBL_MAX, prevY = DBL_MAX;
+  int dir = 2;
+  bool hasPoint = false;
+  BBox seg;
+  std::vector<BBoxExtended> rects;
+  std::vector<char> bits;
+  auto close = [&](int segDir) {
+    const double w = width / 2;
+    rects.emplace_back(seg.xMin - w, seg.yMin - w, seg.xMax + w, seg.yMax + w);
+    bits.push_back(layer && segDir != layer->_direction);
+  };
+  for (int i = 0; i < n->numPaths(); ++i) {
+    defiPath* path = n->path(i);
+    rects.clear();
+    bits.clear();
+    path->initTraverse();
+    for (int kind = path->next(); kind != DEFIPATH_DONE; kind = path->next()) {
+      switch (kind) {
+        case DEFIPATH_LAYER:
+          layer = p._layerByName.find(std::string_view(path->getLayer()))->second;
+          hasPoint = false;
+          break;
+        case DEFIPATH_WIDTH:
+          width = path->getWidth();
+          break;
+        case DEFIPATH_VIA: {
+          const dbVia* via = p._viaByName.find(std::string_view(path->getVia()))->second;
+          for (const dbLayerGeom* r : via->_geoms)
+            wiring.push_back(new dbLayerGeom(BBox(r->_rect.xMin + prevX, r->_rect.yMin + prevY,
+                                                  r->_rect.xMax + prevX, r->_rect.yMax + prevY),
+                                             *r->_layer, false));
+          break;
+        }
+        case DEFIPATH_POINT: {
+          int ix, iy;
+          path->getPoint(&ix, &iy);
+          const double x = ix, y = iy;
+          if (!hasPoint) {
+            seg = BBox(x, y, x, y);
+            dir = 2;
+            prevX = x;
+            prevY = y;
+            hasPoint = true;
+            break;
+          }
+          int step;
+          if (x == prevX)
+            step = 1;
+          else if (y == prevY)
+            step = 0;
+          else {
+            prevX = x;
+            prevY = y;
+            seg.add(x, y);
+            break;
+          }
+          if (step == dir || dir == 2) {
+            dir = step;
+          } else {
+            close(dir);
+            seg = BBox(prevX, prevY, prevX, prevY);
+            dir = step;
+          }
+          prevX = x;
+          prevY = y;
+          seg.add(x, y);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    if (hasPoint && (seg.xMax - seg.xMin > 1e-4 || seg.yMax - seg.yMin > 1e-4)) close(dir);
+    for (std::size_t k = 0; k < rects.size(); ++k) {
+      if (bits[k]) {
+        if (k > 0) rects[k].snip(rects[k - 1]);
+        if (k + 1 < rects.size()) rects[k].snip(rects[k + 1]);
+      }
+      if (layer) wiring.push_back(new dbLayerGeom(BBox(rects[k]), *layer, false));
+    }
+  }
+  net->_type.setUse(use);
+  for (dbLayerGeom* g : net->_wiring) delete g;
+  net->_wiring = std::move(wiring);
+  return 0;
+}

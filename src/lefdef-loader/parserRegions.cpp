@@ -1,0 +1,156 @@
+// DEF regions, groups and placement blockages, and the region constraints.
+#include <algorithm>
+#include <iostream>
+
+#include "Constraints/regionConstr.h"
+#include "Placement/subPlacement.h"
+#include "lefdef-loader/ParserLEFDEFq.h"
+
+namespace {
+ParserLEFDEFq& self(void* ud) { return *static_cast<ParserLEFDEFq*>(ud); }
+}  // namespace
+
+int ParserLEFDEFq::HandleDEFRegionStart(defrCallbackType_e, int count, void* ud) {
+  if (count > 0) self(ud)._regions.reserve(self(ud)._regions.size() + count);
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFRegion(defrCallbackType_e, defiRegion* r, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  if (r->numProps() > 0)
+    std::cerr << "Properties not supported in regions. Declared in REGION " << r->name()
+              << std::endl;
+  if (p._regionByName.find(std::string_view(r->name())) != p._regionByName.end()) {
+    std::cerr << "Internal error at REGION " << r->name() << std::endl;
+    return 1;
+  }
+  auto* region = new parserRegion;
+  region->_index = static_cast<int>(p._regionIndex++);
+  for (int i = 0; i < r->numRectangles(); ++i)
+    region->_rects.emplace_back(r->xl(i), r->yl(i), r->xh(i), r->yh(i));
+  p._regions.push_back(region);
+  p._regionByName.emplace(r->name(), region);
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFGroupMember(defrCallbackType_e, const char* name, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  auto it = p._cellByName.find(std::string_view(name));
+  if (it == p._cellByName.end()) {
+    std::cerr << "Cell " << name << " not found in group" << std::endl;
+    return 1;
+  }
+  p._groupCells.push_back(it->second);
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFGroup(defrCallbackType_e, defiGroup* g, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  const BBox& die = p._db.context._bbox;
+  const int half =
+      die.isEmpty() ? 0 : static_cast<int>((die.xMax - die.xMin) + (die.yMax - die.yMin));
+  parserRegion* region = nullptr;
+  if (g->hasRegionBox()) {
+    int size = 0;
+    int *xl, *yl, *xh, *yh;
+    g->regionRects(&size, &xl, &yl, &xh, &yh);
+    for (int i = 0; i < size; ++i) {
+      region = new parserRegion;
+      region->_index = static_cast<int>(p._regionIndex++);
+      region->_rects.emplace_back(xl[i], yl[i], xh[i], yh[i]);
+      p._regions.push_back(region);
+    }
+  }
+  if (g->hasRegionName()) {
+    std::cout << "Has Region Name: " << g->regionName() << std::endl;
+    auto it = p._regionByName.find(std::string_view(g->regionName()));
+    if (it == p._regionByName.end()) {
+      std::cerr << "REGION " << g->regionName() << " not found" << std::endl;
+      return 1;
+    }
+    region = it->second;
+  }
+  for (int i = 0; i < g->numProps(); ++i)
+    std::cerr << "Properties not supported in groups" << std::endl;
+  if (g->hasMaxX() || g->hasMaxY() || g->hasPerim()) {
+    auto* soft = new parserRegion;
+    soft->_index = static_cast<int>(p._regionIndex++);
+    soft->_soft = true;
+    soft->_maxX = g->hasMaxX() ? g->maxX() : half;
+    soft->_maxY = g->hasMaxY() ? g->maxY() : half;
+    soft->_maxHalfPerim = g->hasPerim() ? g->perim() : half;
+    if (region) soft->_rects = region->_rects;
+    p._regions.push_back(soft);
+    region = soft;
+  }
+  if (region)
+    for (dbCell* c : p._groupCells) p._cellRegions.emplace_back(c, region);
+  p._groupCells.clear();
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFBlockagesStart(defrCallbackType_e, int count, void* ud) {
+  self(ud)._numBlockages = count;
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFBlockage(defrCallbackType_e, defiBlockage* b, void* ud) {
+  ParserLEFDEFq& p = self(ud);
+  if (!b->hasPlacement() || b->hasComponent() || b->hasPushdown()) {
+    std::cerr << "This version of the parser only recognizes simple PLACEMENT blockages; others "
+                 "will be ignored."
+              << std::endl;
+    --p._numBlockages;
+    return 0;
+  }
+  for (int i = 0; i < b->numRectangles(); ++i) {
+    const std::string number = std::to_string(p._numBlockages) + std::to_string(i);
+    // Run-together numbers can repeat (1 and 11, 11 and 1): such a name gets
+    // a suffix.
+    std::string master = "FakedMasterCellForBlockage" + number;
+    std::string inst = "FakedInstantiatedCellForBlockage" + number;
+    for (unsigned k = 1; p._macroByName.count(master) || p._cellByName.count(inst); ++k) {
+      master = "FakedMasterCellForBlockage" + number + "_" + std::to_string(k);
+      inst = "FakedInstantiatedCellForBlockage" + number + "_" + std::to_string(k);
+    }
+    const double xl = b->xl(i), yl = b->yl(i);
+    auto* mc = new dbMasterCell(master, dbMasterCellType::CORE, dbMasterCellType::PadUNKNOWN,
+                                b->xh(i) - xl, b->yh(i) - yl, Point(0, 0), {}, {}, Symmetry(),
+                                p._blockageSite);
+    p._macroByName.emplace(master, mc);
+    p._db.design._cellLib.push_back(mc);
+    const unsigned index = static_cast<unsigned>(p._cells.size());
+    auto* cell = new dbCell(inst, index, mc, {});
+    p._cellByName.emplace(inst, cell);
+    p._cells.push_back(cell);
+    p._placed.push_back(true);
+    p._orients.push_back(Orient("N"));
+    p._locations.emplace_back(xl, yl);
+    p._fixedCells.push_back(index);
+  }
+  --p._numBlockages;
+  return 0;
+}
+
+void ParserLEFDEFq::processRegions(ParserLEFDEFq& p) {
+  Placement& locs = p._db.spatial.locations;
+  const unsigned n = static_cast<unsigned>(locs.size());
+  Constraints& cons = p._db.spatial.constraints;
+  std::vector<unsigned> members;
+  for (std::size_t s = 0; s < p._cellRegions.size();) {
+    const parserRegion* region = p._cellRegions[s].second;
+    std::size_t e = s;
+    members.clear();
+    while (e < p._cellRegions.size() && p._cellRegions[e].second->_index == region->_index)
+      members.push_back(p._cellRegions[e++].first->_index);
+    std::sort(members.begin(), members.end());
+    const SubPlacement sub(locs, Mapping(static_cast<unsigned>(members.size()), n, members));
+    if (region->_soft)
+      cons.add(SoftGroupConstraint(sub, region->_maxX, region->_maxY, region->_maxHalfPerim));
+    if (region->_rects.size() == 1)
+      cons.add(RectRegionConstraint(sub, region->_rects.front()));
+    else if (region->_rects.size() > 1)
+      cons.add(MultRectRegionConstraint(sub, region->_rects));
+    s = e;
+  }
+}

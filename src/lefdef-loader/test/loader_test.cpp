@@ -1,0 +1,431 @@
+// The loader on small hand-written LEF/DEF files: what each statement puts
+// into the database, and the inputs that stop the run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Constraints/fxTypeConstr.h"
+#include "Constraints/regionConstr.h"
+#include "DB/DB.h"
+#include "lefdef-loader/ParserLEFDEFq.h"
+#include "testsupport/testFiles.h"
+
+namespace {
+
+const std::string kLef = zovtest::readText(ZOV_TEST_DATA "/tiny.lef");
+const std::string kDef = zovtest::readText(ZOV_TEST_DATA "/tiny.def");
+
+// Text with the first `from` replaced by `to`; the piece must be there.
+std::string edit(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string writeDesign(const std::string& lef, const std::string& def) {
+  zovtest::writeText("./t.lef", lef);
+  zovtest::writeText("./t.def", def);
+  zovtest::writeText("./t.aux", "LEFDEF : t.lef t.def\n");
+  return "./t.aux";
+}
+
+const dbCell& cell(const DB& db, const char* name) { return *db.easyAccess.getCellByName(name); }
+const dbNet& net(const DB& db, const char* name) { return *db.easyAccess.getNetByName(name); }
+const dbMasterCell* master(const DB& db, const std::string& name) {
+  for (const dbMasterCell* m : db.design._cellLib)
+    if (m->_name == name) return m;
+  return nullptr;
+}
+void expectBox(const BBox& b, double xl, double yl, double xh, double yh) {
+  EXPECT_DOUBLE_EQ(b.xMin, xl);
+  EXPECT_DOUBLE_EQ(b.yMin, yl);
+  EXPECT_DOUBLE_EQ(b.xMax, xh);
+  EXPECT_DOUBLE_EQ(b.yMax, yh);
+}
+Orient orientOf(const DB& db, const char* name) {
+  return db.spatial.orientations[cell(db, name)._index];
+}
+
+class Tiny : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { db = new DB(writeDesign(kLef, kDef).c_str()); }
+  static void TearDownTestSuite() { delete db; }
+  static DB* db;
+};
+DB* Tiny::db = nullptr;
+
+TEST_F(Tiny, Technology) {
+  const dbContext& c = db->context;
+  EXPECT_EQ(c._unitsPerMicron, 2000u);  // MICRONS 1999.999995
+  ASSERT_EQ(c._layers.size(), 4u);
+  const dbLayer& m1 = *c._layers[1];
+  EXPECT_EQ(m1._name, "metal1");
+  EXPECT_EQ(m1._index, 1);
+  EXPECT_EQ(m1._type, dbLayer::ROUTING);
+  EXPECT_EQ(m1._direction, dbLayer::HORIZONTAL);
+  EXPECT_EQ(m1._pitch, 280);
+  EXPECT_EQ(m1._width, 140);
+  EXPECT_EQ(m1._spacing, 200);  // the last SPACING
+  EXPECT_EQ(m1._height, -1);
+  EXPECT_DOUBLE_EQ(m1._unitRes, 0.38);
+  EXPECT_EQ(c._layers[0]->_type, dbLayer::MASTERSLICE);
+  EXPECT_EQ(c._layers[0]->_direction, dbLayer::NODIR);
+  EXPECT_EQ(c._layers[2]->_type, dbLayer::CUT);
+  EXPECT_EQ(c._layers[3]->_direction, dbLayer::VERTICAL);
+  ASSERT_EQ(c._sites.size(), 3u);
+  EXPECT_EQ(c._sites[0]->_name, "core");
+  EXPECT_EQ(c._sites[0]->_class, dbSite::CORE);
+  EXPECT_DOUBLE_EQ(c._sites[0]->_width, 380);
+  EXPECT_DOUBLE_EQ(c._sites[0]->_height, 2800);
+  EXPECT_EQ(c._sites[1]->_name, "FakedSiteForExtPins");
+  EXPECT_EQ(c._sites[1]->_class, dbSite::PAD);
+  EXPECT_EQ(c._sites[2]->_name, "FakedSiteForBlockages");
+  EXPECT_EQ(c._sites[2]->_class, dbSite::CORE);
+}
+
+TEST_F(Tiny, MacrosAndPins) {
+  const dbMasterCell* inv = master(*db, "INV");
+  ASSERT_NE(inv, nullptr);
+  EXPECT_EQ(inv->_type.getClass(), dbMasterCellType::CORE);
+  EXPECT_DOUBLE_EQ(inv->_width, 760);
+  EXPECT_EQ(inv->_site, db->context._sites[0]);
+  ASSERT_EQ(inv->_obstacles.size(), 1u);
+  expectBox(inv->_obstacles[0]->_rect, 0, 0, 200, 200);
+  const dbMasterPin* zn = nullptr;
+  for (const dbMasterPin* p : inv->_pins)
+    if (p->_name == "ZN") zn = p;
+  ASSERT_NE(zn, nullptr);
+  EXPECT_EQ(zn->_ports.size(), 4u);  // a RECT and the three rectangles of a via
+  expectBox(zn->_bbox, 360, 400, 640, 2000);
+  EXPECT_EQ(zn->_type.getDir(), dbMasterPinType::OUTPUT);
+
+  // ORIGIN shifts the port rectangles, not the pin's own box.
+  const dbMasterCell* inv2 = master(*db, "INV2");
+  ASSERT_NE(inv2, nullptr);
+  for (const dbMasterPin* p : inv2->_pins) {
+    if (p->_name == "A") {
+      ASSERT_EQ(p->_ports.size(), 1u);
+      expectBox(p->_ports[0]->_rect, 1, 2, 4, 5);
+      expectBox(p->_bbox, 0, 0, 3, 3);
+      EXPECT_DOUBLE_EQ(p->_center.x, 1.5);
+    } else {
+      // A pin of PATHs alone: no geometry, and (0, 0) joins the box.
+      EXPECT_TRUE(p->_ports.empty());
+      expectBox(p->_bbox, 0, 0, 200, 400);
+    }
+  }
+  const dbMasterCell* pad = master(*db, "PADIN");
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->_type.getClass(), dbMasterCellType::PAD);
+  EXPECT_EQ(pad->_type.getSubClass(), unsigned(dbMasterCellType::INPUT));
+}
+
+TEST_F(Tiny, HeaderRowsAndTracks) {
+  EXPECT_EQ(db->designName, "tiny");
+  EXPECT_EQ(db->technoName, "tech1");
+  expectBox(db->context._bbox, 0, 0, 4000, 3000);
+  const auto& rows = db->context._rows;
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]->_name, "r0");
+  EXPECT_EQ(rows[0]->_direction, 0);
+  EXPECT_EQ(rows[0]->_numSites, 10);
+  EXPECT_EQ(rows[0]->_spacing, 380);
+  EXPECT_EQ(rows[1]->_numSites, 1);
+  EXPECT_EQ(rows[1]->_spacing, 0);
+  EXPECT_EQ(rows[1]->_orientation, Orient("FS"));
+  EXPECT_EQ(rows[2]->_direction, 1);
+  EXPECT_EQ(rows[2]->_numSites, 20);
+  EXPECT_EQ(rows[2]->_spacing, 3000);
+  EXPECT_EQ(rows[2]->_orientation, Orient("FE"));  // DEF FW
+  const auto& tracks = db->context._tracks;
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_EQ(tracks[1]->_layer->_name, "metal2");
+  EXPECT_FALSE(tracks[1]->_isX);
+  EXPECT_DOUBLE_EQ(tracks[1]->_start, 70);
+  EXPECT_EQ(tracks[1]->_count, 20u);
+  EXPECT_DOUBLE_EQ(tracks[1]->_step, 140);
+}
+
+TEST_F(Tiny, Components) {
+  EXPECT_EQ(orientOf(*db, "u1"), Orient("N"));
+  EXPECT_EQ(orientOf(*db, "u2"), Orient("FE"));  // DEF FW
+  EXPECT_EQ(orientOf(*db, "u3"), Orient("FW"));  // DEF FE
+  const dbCell& u4 = cell(*db, "u4");
+  EXPECT_FALSE(db->spatial.locationValid[u4._index]);
+  EXPECT_DOUBLE_EQ(db->spatial.locations[u4._index].x, -1);
+  const dbCell& u2 = cell(*db, "u2");
+  EXPECT_TRUE(db->spatial.locationValid[u2._index]);
+  EXPECT_DOUBLE_EQ(db->spatial.locations[u2._index].x, 380);
+  EXPECT_EQ(u2._pins.size(), 2u);
+  // u2, the IO pin and three blockage rectangles are fixed.
+  const FixedGroupConstraint* fixed = db->spatial.constraints.getFGC();
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_EQ(fixed->getSubPlacement().size(), 5u);
+}
+
+TEST_F(Tiny, IOPinWithTwoLayersIsOneFakePin) {
+  const dbCell& in = cell(*db, "FakedInstantiatedCellForin");
+  EXPECT_EQ(in._master->_name, "FakedMasterCellForin");
+  EXPECT_EQ(in._master->_type.getClass(), dbMasterCellType::EXTPIN);
+  EXPECT_EQ(in._master->_site->_name, "FakedSiteForExtPins");
+  ASSERT_EQ(in._pins.size(), 1u);
+  const dbMasterPin& mp = *in._pins[0]->_master;
+  EXPECT_EQ(mp._name, "FakedMasterPinForin");
+  EXPECT_EQ(mp._type.getDir(), dbMasterPinType::OUTPUT);  // DIRECTION INPUT
+  ASSERT_EQ(mp._ports.size(), 2u);
+  EXPECT_EQ(mp._ports[1]->_layer->_name, "metal2");
+  expectBox(mp._bbox, -20, -10, 20, 10);
+  EXPECT_DOUBLE_EQ(db->spatial.locations[in._index].y, 1400);
+  // A pin without LAYER makes no cell; its net counts it as a logical pin.
+  EXPECT_TRUE(net(*db, "n2")._hasLogicalPin);
+  EXPECT_EQ(net(*db, "n2")._pins.size(), 1u);
+}
+
+TEST_F(Tiny, Nets) {
+  const dbNet& n1 = net(*db, "n1");
+  EXPECT_EQ(n1._pins.size(), 3u);
+  EXPECT_DOUBLE_EQ(n1._weight, 1.0);  // made by the IO pin first
+  EXPECT_DOUBLE_EQ(net(*db, "n3")._weight, 5.0);
+  EXPECT_EQ(net(*db, "n2")._type.getUse(), dbNetType::CLOCK);
+  EXPECT_EQ(n1._type.getUse(), dbNetType::SIGNAL);
+}
+
+TEST_F(Tiny, SpecialNetPathAndStar) {
+  ASSERT_EQ(db->design._sNets.size(), 1u);
+  const dbNet& vdd = *db->design._sNets[0];
+  EXPECT_EQ(vdd._name, "VDD");
+  EXPECT_EQ(vdd._type.getUse(), dbNetType::POWER);
+  EXPECT_EQ(vdd._pins.size(), 3u);  // VDD of u1, u3, u4
+  EXPECT_TRUE(vdd._hasLogicalPin);
+  ASSERT_EQ(vdd._wiring.size(), 2u);
+  expectBox(vdd._wiring[0]->_rect, -100, -100, 1100, 100);
+  // The vertical piece on a horizontal layer is snipped by the first.
+  expectBox(vdd._wiring[1]->_rect, 900, 100, 1100, 600);
+}
+
+TEST_F(Tiny, BlockagesAndRegions) {
+  const dbCell& b30 = cell(*db, "FakedInstantiatedCellForBlockage30");
+  EXPECT_DOUBLE_EQ(db->spatial.locations[b30._index].x, 100);
+  EXPECT_DOUBLE_EQ(b30._master->_width, 200);
+  EXPECT_DOUBLE_EQ(b30._master->_height, 300);
+  EXPECT_EQ(b30._master->_name, "FakedMasterCellForBlockage30");
+  const dbCell& b31 = cell(*db, "FakedInstantiatedCellForBlockage31");
+  EXPECT_DOUBLE_EQ(db->spatial.locations[b31._index].y, 500);
+  // The layer blockage is passed over but still counts.
+  EXPECT_EQ(cell(*db, "FakedInstantiatedCellForBlockage10")._master->_width, 1);
+  unsigned regions = 0;
+  for (unsigned i = 0; i < db->spatial.constraints.size(); ++i)
+    if (const auto* r = dynamic_cast<const RectRegionConstraint*>(&db->spatial.constraints[i])) {
+      ++regions;
+      expectBox(r->getRegion(), 0, 0, 2000, 2800);
+      EXPECT_EQ(r->getSubPlacement().size(), 2u);  // u3, u4
+    }
+  EXPECT_EQ(regions, 1u);
+}
+
+std::string listing(void (*print)(const DB*), const DB* db) {
+  ::testing::internal::CaptureStdout();
+  print(db);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+TEST_F(Tiny, Listings) {
+  using P = ParserLEFDEFq;
+  const std::string layers = listing(&P::printDBLayers, db);
+  EXPECT_NE(layers.find("LAYER: metal1\n\tLayerType: ROUTING\n\tLayerDirection: HORIZONTAL\n"
+                        "\tLayerPitch: 280\n"),
+            std::string::npos);
+  EXPECT_NE(layers.find("LAYER: poly\n\tLayerType: MASTERSLICE\n\tLayerDirection: NOPREFERRED\n"
+                        "\tLayerPitch: 4294967295\n"),
+            std::string::npos);
+  EXPECT_NE(layers.find("\tLayerSpacing: 200\n"), std::string::npos);
+  EXPECT_EQ(layers.substr(layers.size() - 2), "\n\n");
+  EXPECT_NE(listing(&P::printDBSites, db)
+                .find("SITE core\n\tSiteType: CORE\n\tSiteSymmetry: X: false Y: true R90: false\n"
+                      "\tWidth: 380\n\tHeight: 2800\n"),
+            std::string::npos);
+  const std::string pinLib = listing(&P::printDBPinLib, db);
+  EXPECT_NE(pinLib.find("\tShape: ABUTMENT\n\tUSE: POWER\n\tDirection: INOUT\n\tMustJoin: false\n"),
+            std::string::npos);
+  EXPECT_NE(pinLib.find("\t\tLAYER metal1\n\t\t\tIsVia: false\n\t\t\tRECT: "), std::string::npos);
+  EXPECT_NE(listing(&P::printDBCellLib, db).find("\tRiseDelay: -1.23457\n"), std::string::npos);
+  const std::string rows = listing(&P::printDBRows, db);
+  EXPECT_NE(rows.find("ROW r2\n"), std::string::npos);
+  EXPECT_NE(rows.find("\tDirection: VERT\n\tSpacing: 3000\n"), std::string::npos);
+  EXPECT_NE(rows.find("\tLength: 3800\n\tNumSites: 10\n\tSITE core\n\t\tSiteType: CORE\n"),
+            std::string::npos);
+  EXPECT_NE(listing(&P::printDBTracks, db)
+                .find("TRACK\n\tLayer: metal1\n\tStart: 70\n"
+                      "\tNumTracks: 20\n\tSpacing: 140\nHorizontal: true\n"),
+            std::string::npos);
+  const std::string pins = listing(&P::printDBPins, db);
+  EXPECT_EQ(pins.rfind("TOTALPINS: " + std::to_string(db->design.getNumPins()) + "\n", 0), 0u);
+  EXPECT_NE(pins.find("\tConnected: true\n\t\tNet: n1\n"), std::string::npos);
+  const std::string nets = listing(&P::printDBNets, db);
+  EXPECT_EQ(nets.rfind("TOTALNETS: 3\n", 0), 0u);
+  EXPECT_NE(nets.find("NET n2\n\tType: "), std::string::npos);
+  EXPECT_NE(nets.find("\tHasLogicalPin: 1 true\n"), std::string::npos);
+  const std::string snets = listing(&P::printDBSpecialNets, db);
+  EXPECT_EQ(snets.rfind("TOTALSPECIALNETS: 1\nSPECIAL NET VDD\n", 0), 0u);
+  EXPECT_NE(snets.find("\t\t\tRECT: 900 100 1100 600\n"), std::string::npos);
+  const std::string cells = listing(&P::printDBCells, db);
+  EXPECT_NE(cells.find("CELL u1\n\tMaster: INV\n"), std::string::npos);
+  EXPECT_NE(cells.find("\t\tNET n1\n\t\t\tCommonPin: A\n\t\t\tCellInput: true\n"
+                       "\t\t\tCellOutput: false\n"),
+            std::string::npos);
+  const std::string spatial = listing(&P::printDBSpatial, db);
+  EXPECT_EQ(spatial.rfind("SPATIAL\n\tAllCellsPlaced: false\n", 0), 0u);
+  EXPECT_NE(spatial.find("\tLocationValid[0] = "), std::string::npos);
+}
+
+TEST(Loader, EquivalencesSitesRowsAndSoftGroups) {
+  std::string lef = edit(kLef, "END UNITS\n", "END UNITS\nMINFEATURE 0.05 0.1 ;\n");
+  lef = edit(lef, "END LIBRARY",
+             "MACRO INV3\n  CLASS CORE ;\n  SIZE 0.38 BY 1.4 ;\n  LEQ INV ;\n  EEQ INV ;\n"
+             "  PIN A DIRECTION INPUT ; END A\n"
+             "  PIN B DIRECTION INPUT ; MUSTJOIN A ; END B\n"
+             "  PIN C DIRECTION INPUT ; LEQ A ; END C\nEND INV3\nEND LIBRARY");
+  std::string def = edit(kDef, "TRACKS",
+                         "SITE core 0 8400 N DO 2 BY 1 STEP 380 0 ;\nTRACKS X 10 DO 3 STEP 190 "
+                         "LAYER metal2 ;\nTRACKS");
+  def = edit(def, "- u4 INV ;",
+             "- u4 INV ;\n- u5 INV + REGION ( 0 0 ) ( 100 100 ) + PLACED ( 0 0 ) N ;");
+  def = edit(def, "COMPONENTS 4", "COMPONENTS 5");
+  def = edit(def, "GROUPS 1 ;", "GROUPS 2 ;\n- g2 u1 + SOFT MAXX 1000 ;");
+  DB db(writeDesign(lef, def).c_str());
+  EXPECT_DOUBLE_EQ(db.context._minFeatureX, 100);
+  EXPECT_DOUBLE_EQ(db.context._minFeatureY, 200);
+  const dbMasterCell* inv = master(db, "INV");
+  const dbMasterCell* inv3 = master(db, "INV3");
+  ASSERT_EQ(db.design._cellLEQs.size(), 1u);
+  EXPECT_EQ(db.design._cellLEQs[0].size(), 2u);
+  EXPECT_EQ(db.design.getCellEEQClass(const_cast<dbMasterCell*>(inv3)).size(), 2u);
+  EXPECT_NE(inv, nullptr);
+  const dbMasterPin *a = nullptr, *b = nullptr, *c = nullptr;
+  for (const dbMasterPin* p : inv3->_pins) (p->_name == "A" ? a : p->_name == "B" ? b : c) = p;
+  ASSERT_TRUE(a && b && c);
+  ASSERT_TRUE(b->_mustJoin);
+  EXPECT_EQ(b->_mustJoin, a->_mustJoin);
+  EXPECT_EQ(b->_mustJoin->size(), 2u);
+  EXPECT_EQ(db.design.getPinLEQClass(const_cast<dbMasterPin*>(c)).size(), 2u);
+  ASSERT_EQ(db.context._rows.size(), 4u);
+  EXPECT_EQ(db.context._rows[3]->_name, "Anonymous Row 3");
+  EXPECT_EQ(db.context._rows[3]->_numSites, 2);
+  ASSERT_EQ(db.context._tracks.size(), 3u);
+  EXPECT_TRUE(db.context._tracks[0]->_isX);
+  EXPECT_FALSE(db.context._tracks[1]->_isX);
+  bool soft = false, own = false;
+  for (unsigned i = 0; i < db.spatial.constraints.size(); ++i) {
+    const Constraint* con = &db.spatial.constraints[i];
+    if (const auto* g = dynamic_cast<const SoftGroupConstraint*>(con)) {
+      soft = true;
+      EXPECT_DOUBLE_EQ(g->getMaxWidth(), 1000);
+      EXPECT_DOUBLE_EQ(g->getMaxHeight(), 7000);  // half the die perimeter
+      EXPECT_DOUBLE_EQ(g->getMaxHalfPerimeter(), 7000);
+      EXPECT_EQ(g->getSubPlacement().size(), 1u);
+    }
+    if (const auto* r = dynamic_cast<const RectRegionConstraint*>(con))
+      if (r->getRegion().xMax == 100) {
+        own = true;
+        EXPECT_EQ(r->getSubPlacement().size(), 1u);
+      }
+  }
+  EXPECT_TRUE(soft);
+  EXPECT_TRUE(own);
+}
+
+TEST(Loader, UnitsDefaultAndRounding) {
+  // Without UNITS the units are 100: 0.125 gives 13.
+  std::string lef = edit(kLef, "UNITS\n  DATABASE MICRONS 1999.999995 ;\nEND UNITS\n", "");
+  lef = edit(lef, "PITCH 0.19 ;\n  WIDTH 0.07 ;", "PITCH 0.19 ;\n  WIDTH 0.125 ;");
+  const std::string def = edit(kDef, "UNITS DISTANCE MICRONS 2000 ;\n", "");
+  DB db(writeDesign(lef, def).c_str());
+  EXPECT_EQ(db.context._unitsPerMicron, 100u);
+  EXPECT_EQ(db.context._layers[3]->_width, 13);
+  EXPECT_DOUBLE_EQ(db.context._sites[0]->_width, 19);
+}
+
+TEST(Loader, BlockageNamesThatCollideGetASuffix) {
+  // Count 11 with rectangle 0 and count 1 with rectangle 10 both give "110".
+  std::string blk = "BLOCKAGES 11 ;\n- PLACEMENT RECT ( 0 0 ) ( 5 5 ) ;\n";
+  for (int i = 0; i < 9; ++i) blk += "- LAYER metal1 RECT ( 0 0 ) ( 1 1 ) ;\n";
+  blk += "- PLACEMENT";
+  for (int i = 0; i < 11; ++i) blk += " RECT ( " + std::to_string(i) + " 0 ) ( 100 7 )";
+  blk += " ;\nEND BLOCKAGES\n";
+  const auto from = kDef.find("BLOCKAGES 3");
+  const auto to = kDef.find("SPECIALNETS");
+  std::string def = kDef;
+  def.replace(from, to - from, blk);
+  DB db(writeDesign(kLef, def).c_str());
+  EXPECT_DOUBLE_EQ(cell(db, "FakedInstantiatedCellForBlockage110")._master->_height, 5);
+  EXPECT_DOUBLE_EQ(cell(db, "FakedInstantiatedCellForBlockage110_1")._master->_height, 7);
+  EXPECT_NE(master(db, "FakedMasterCellForBlockage110_1"), nullptr);
+}
+
+struct Refusal {
+  bool inLef;
+  const char* from;
+  const char* to;
+  const char* message;  // expected on standard error
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.message; }
+
+class Refused : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(Refused, EndsTheRunWithAnError) {
+  const Refusal& r = GetParam();
+  const std::string lef = r.inLef ? edit(kLef, r.from, r.to) : kLef;
+  const std::string def = r.inLef ? kDef : edit(kDef, r.from, r.to);
+  const std::string aux = writeDesign(lef, def);
+  EXPECT_EXIT(DB db(aux.c_str()), ::testing::ExitedWithCode(1), r.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loader, Refused,
+    ::testing::Values(
+        Refusal{false, "UNITS DISTANCE MICRONS 2000", "UNITS DISTANCE MICRONS 1000",
+                "MICRONS 1000 unlike the LEF database units 2000"},
+        Refusal{false, "DO 10 BY 1 STEP 380 0", "DO 2 BY 2 STEP 380 380",
+                "Ambigous row direction for ROW r0"},
+        Refusal{false, "r0 core", "r0 nosite", "Site nosite declared in ROW r0 not found"},
+        Refusal{false, "- u4 INV ;", "- u4 NOPE ;", "Master cell NOPE not found"},
+        Refusal{false, "- u4 INV ;", "- u1 INV ;", "Duplicate declaration of cell u1"},
+        Refusal{false, "+ USE CLOCK", "+ USE SCAN", "Unrecognized net type"},
+        Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u9 A )", "Cell u9 not found in net n3"},
+        Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u3 Q )",
+                "Pin Q not found in cell u3 in net n3"},
+        Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u1 A )", "found on two nets, n1 and n3"},
+        Refusal{false, "ROUTED metal1 200", "ROUTED metal7 200",
+                "LAYER metal7 not found in NET section"},
+        Refusal{false, "- g1 u3 u4", "- g1 u3 u7", "Cell u7 not found in group"},
+        Refusal{false, "+ REGION reg1", "+ REGION reg9", "REGION reg9 not found"},
+        Refusal{false, "TRACKS Y 70 DO 20 STEP 140 LAYER metal1",
+                "TRACKS Y 70 DO 20 STEP 140 LAYER m5", "Layer m5 not found in TRACKS section"},
+        Refusal{false, "+ USE SIGNAL + LAYER", "+ USE TIEOFF + LAYER",
+                "Illegal USE specification TIEOFF for PIN in"},
+        Refusal{false, "+ LAYER metal2 ( -20", "+ LAYER metal9 ( -20",
+                "Layer metal9 not found for pin in"},
+        Refusal{false, "END NETS", "", "t.def:"},
+        Refusal{true, "  LAYER via1 ;\n    RECT", "  LAYER via9 ;\n    RECT",
+                "Layer via9 in via V12 was not found"},
+        Refusal{true, "  SITE core ;\n  PIN A", "  SITE nosite ;\n  PIN A",
+                "SITE nosite unrecognized in MACRO INV"},
+        Refusal{true, "      VIA 0.25 0.6 V12 ;", "      VIA 0.25 0.6 V99 ;",
+                "VIA V99 specified in PIN ZN could not be found"},
+        Refusal{true, "      LAYER metal1 ;\n        RECT 0.05",
+                "      LAYER m8 ;\n        RECT 0.05",
+                "LAYER m8 specified in PIN A could not be found"}));
+
+TEST(Loader, MissingFileEndsTheRun) {
+  const std::string aux = writeDesign(kLef, kDef);
+  EXPECT_EXIT(
+      {
+        DB db(aux.c_str());
+        ParserLEFDEFq again(db, "t.lef", "gone.def");
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
