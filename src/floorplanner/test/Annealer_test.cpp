@@ -287,3 +287,46 @@ TEST(FpAnnealer, DriverFloorplansAmi33IntoTheOutline) {
   }
   EXPECT_TRUE(overlapFree(db));
 }
+
+TEST(FpAnnealer, TimeLimitEndsAfterTheMeasuredMoves) {
+  DB db;
+  blocks(db, 5);
+  Command_Line p = quietParams();
+  p.verb.forActions = 1;
+  p.timeLimitGiven = true;
+  p.timeLimit = 1e-9f;
+  Annealer a(&p, &db);
+  testing::internal::CaptureStdout();
+  a.anneal();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("NumMoves attempted: 1001\n"), std::string::npos) << out;
+}
+
+// Soft blocks keep their area and stay within their aspect-ratio range.
+TEST(FpAnnealer, SoftBlocksKeepAreaAndRange) {
+  DB db;
+  for (int i = 0; i < 8; ++i) {
+    addBlock(db, "s" + std::to_string(i), 2, 2);
+    db.getNodes()->_nodes.back()._minAR = 0.5f;
+    db.getNodes()->_nodes.back()._maxAR = 2.f;
+  }
+  for (int i = 0; i + 1 < 8; ++i)
+    addNet(db, {{"s" + std::to_string(i)}, {"s" + std::to_string(i + 1)}});
+  finish(db);
+  Command_Line p = quietParams();
+  p.soft = true;
+  p.reqdAR = 1.f;
+  p.startTime = 300.f;
+  Annealer a(&p, &db);
+  a.go();
+  bool reshaped = false;
+  for (const Node& n : db.getNodes()->_nodes) {
+    EXPECT_NEAR(n._width * n._height, 4.f, 1e-3f);
+    const float ar = n._width / n._height;
+    EXPECT_GE(ar, 0.5f - 1e-4f);
+    EXPECT_LE(ar, 2.f + 1e-4f);
+    if (std::fabs(ar - 1.f) > 1e-3f) reshaped = true;
+  }
+  EXPECT_TRUE(reshaped);
+  EXPECT_TRUE(overlapFree(db));
+}
