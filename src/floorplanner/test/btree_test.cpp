@@ -1,0 +1,307 @@
+#include "floorplanner/btree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <random>
+
+#include "floorplanner/basepacking.h"
+#include "fpTestUtil.h"
+
+using namespace fptest;
+using Node = BTree::BTreeNode;
+
+namespace {
+
+const int U = BTree::Undefined;
+const float Infty = basepacking_h::Dimension::Infty;
+
+// A table of blocks with the given orientation-N sizes and the two walls.
+struct Table {
+  explicit Table(const std::vector<std::pair<float, float>>& sizes)
+      : info(static_cast<int>(sizes.size())) {
+    const int n = static_cast<int>(sizes.size());
+    for (int i = 0; i < n; ++i) info.set_dimensions(i, sizes[i].first, sizes[i].second);
+    info.set_dimensions(n, 0, Infty);
+    info.set_dimensions(n + 1, Infty, 0);
+  }
+  HardBlockInfoType info;
+};
+
+std::vector<int> zeros(std::size_t n) { return std::vector<int>(n, 0); }
+std::vector<int> iota(int n) {
+  std::vector<int> v(n);
+  for (int i = 0; i < n; ++i) v[i] = i;
+  return v;
+}
+
+// Every real node hangs below the sentinel once, with matching parent links.
+void checkLinks(const BTree& t) {
+  const auto& tr = t.getTree();
+  const int n = t.getBlockCount();
+  std::vector<int> seen(n + 2, 0), stack = {n};
+  ASSERT_EQ(tr[n].parent, U);
+  while (!stack.empty()) {
+    const int v = stack.back();
+    stack.pop_back();
+    for (int c : {v == n ? tr[n].left : tr[v].left, v == n ? U : tr[v].right}) {
+      if (c == U) continue;
+      ASSERT_GE(c, 0);
+      ASSERT_LT(c, n);
+      ASSERT_EQ(tr[c].parent, v);
+      ASSERT_EQ(seen[c]++, 0);
+      stack.push_back(c);
+    }
+  }
+  for (int i = 0; i < n; ++i) ASSERT_EQ(seen[i], 1) << i;
+}
+
+// Positions by the definition: x from the parent, y on the highest block
+// placed earlier (pre-order) that overlaps horizontally.
+void checkPacking(const BTree& t) {
+  const auto& tr = t.getTree();
+  const int n = t.getBlockCount();
+  std::vector<float> x(n), y(n);
+  std::vector<int> order;
+  std::vector<int> stack = {tr[n].left};
+  while (!stack.empty()) {
+    const int v = stack.back();
+    stack.pop_back();
+    if (v == U) continue;
+    order.push_back(v);
+    stack.push_back(tr[v].right);
+    stack.push_back(tr[v].left);
+  }
+  float W = 0, H = 0;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const int v = order[k], p = tr[v].parent;
+    x[v] = p == n ? 0.f : tr[p].left == v ? x[p] + t.getWidth()[p] : x[p];
+    y[v] = 0.f;
+    for (std::size_t j = 0; j < k; ++j) {
+      const int u = order[j];
+      if (x[u] < x[v] + t.getWidth()[v] && x[v] < x[u] + t.getWidth()[u])
+        y[v] = std::max(y[v], y[u] + t.getHeight()[u]);
+    }
+    W = std::max(W, x[v] + t.getWidth()[v]);
+    H = std::max(H, y[v] + t.getHeight()[v]);
+  }
+  for (int i = 0; i < n; ++i) {
+    ASSERT_EQ(t.getXloc()[i], x[i]) << i;
+    ASSERT_EQ(t.getYloc()[i], y[i]) << i;
+  }
+  ASSERT_EQ(t.totalWidth(), W);
+  ASSERT_EQ(t.totalHeight(), H);
+}
+
+bool overlaps(float ax, float ay, float aw, float ah, float bx, float by, float bw, float bh) {
+  return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
+}
+
+}  // namespace
+
+TEST(FpBlockTable, FromTheDatabase) {
+  dovrelfp::DB db;
+  addBlock(db, "rot", 4, 2);
+  db.getNodes()->_nodes[0]._orient = dovrelfp::E;
+  addBlock(db, "hard", 2, 1);
+  addBlock(db, "soft", 2, 2);
+  db.getNodes()->_nodes[2]._minAR = 0.5f;
+  db.getNodes()->_nodes[2]._maxAR = 2.f;
+  MixedBlockInfoTypeFromDB t(db);
+  const auto& b = t.currDimensions.blocks;
+  ASSERT_EQ(b.size(), 5u);
+  EXPECT_EQ(b[0].width[0], 2.f);
+  EXPECT_EQ(b[0].height[0], 4.f);
+  EXPECT_EQ(b[0].width[1], 4.f);
+  EXPECT_EQ(b[0].height[1], 2.f);
+  EXPECT_FALSE(t.blockARinfo[1].isSoft);
+  EXPECT_EQ(t.blockARinfo[1].minAR[2], 2.f);
+  EXPECT_EQ(t.blockARinfo[1].maxAR[3], 0.5f);
+  EXPECT_TRUE(t.blockARinfo[2].isSoft);
+  for (int o = 0; o < 8; ++o) {
+    EXPECT_EQ(t.blockARinfo[2].minAR[o], 0.5f);
+    EXPECT_EQ(t.blockARinfo[2].maxAR[o], 2.f);
+  }
+  EXPECT_EQ(t.currDimensions.block_names[3], "LEFT");
+  EXPECT_EQ(b[3].width[0], 0.f);
+  EXPECT_EQ(b[3].height[0], Infty);
+  EXPECT_EQ(t.currDimensions.block_names[4], "BOTTOM");
+  EXPECT_EQ(b[4].width[0], Infty);
+  EXPECT_EQ(b[4].height[0], 0.f);
+  EXPECT_FALSE(t.blockARinfo[4].isSoft);
+  EXPECT_EQ(t.blockARinfo[4].area, 0.f);
+
+  dovrelfp::DB empty;
+  MixedBlockInfoTypeFromDB walls(empty);
+  EXPECT_EQ(walls.currDimensions.blocks.size(), 2u);
+  EXPECT_EQ(BTree(walls.currDimensions).getBlockCount(), 0);
+}
+
+TEST(FpBlockTable, SetDimensionsLeavesEightEntries) {
+  HardBlockInfoType t(1);
+  t.m_blocks[0].width.assign(12, 1.f);
+  t.m_blocks[0].height.assign(3, 1.f);
+  t.set_dimensions(0, 3, 5);
+  EXPECT_EQ(t.blocks[0].width, (std::vector<float>{3, 5, 3, 5, 3, 5, 3, 5}));
+  EXPECT_EQ(t.blocks[0].height, (std::vector<float>{5, 3, 5, 3, 5, 3, 5, 3}));
+}
+
+TEST(FpBTree, ChainsAndOneBlock) {
+  Table tab({{2, 1}, {3, 2}, {1, 4}});
+  BTree t(tab.info);
+  t.evaluate(zeros(3), iota(3), zeros(3));
+  EXPECT_EQ(t.getXloc()[2], 5.f);
+  EXPECT_EQ(t.getYloc()[2], 0.f);
+  EXPECT_EQ(t.totalWidth(), 6.f);
+  EXPECT_EQ(t.totalHeight(), 4.f);
+  EXPECT_EQ(t.totalArea(), 24.f);
+  // 0, then 1 and 2 each the right child of the one before: a stack.
+  t.evaluate({0, 1, 0, 1, 0}, iota(3), {0, 1, 0});
+  EXPECT_EQ(t.getXloc()[2], 0.f);
+  EXPECT_EQ(t.getYloc()[1], 1.f);
+  EXPECT_EQ(t.getHeight()[1], 3.f);  // turned
+  EXPECT_EQ(t.getYloc()[2], 4.f);
+  EXPECT_EQ(t.totalHeight(), 8.f);
+
+  Table one({{2, 3}});
+  BTree s(one.info);
+  s.evaluate(zeros(1), iota(1), zeros(1));
+  EXPECT_EQ(s.getXloc()[0], 0.f);
+  EXPECT_EQ(s.totalWidth(), 2.f);
+  EXPECT_EQ(s.totalHeight(), 3.f);
+}
+
+TEST(FpBTree, BitsToTree) {
+  std::vector<Node> nodes;
+  BTree::bits2tree({0, 0, 1, 0, 1, 1, 0}, iota(4), zeros(4), nodes);
+  ASSERT_EQ(nodes.size(), 6u);
+  EXPECT_EQ(nodes[4].left, 0);
+  EXPECT_EQ(nodes[0].left, 1);
+  EXPECT_EQ(nodes[1].right, 2);
+  EXPECT_EQ(nodes[0].right, 3);
+  EXPECT_EQ(nodes[3].parent, 0);
+  EXPECT_EQ(nodes[4].orient, U);
+  BTree::bits2tree({0, 0, 0}, iota(3), zeros(3), nodes);
+  EXPECT_EQ(nodes[3].left, 0);
+  EXPECT_EQ(nodes[0].left, 1);
+  EXPECT_EQ(nodes[1].left, 2);
+}
+
+TEST(FpBTree, ContourRestsOnTheHigherSegment) {
+  // 0 (2 x 1), its right child 1 (1 x 3) on top, then 2 (2 x 1) as 1's left
+  // child spans 0's top (1) and nothing else: it rests at y = 1.
+  Table tab({{2, 1}, {1, 3}, {2, 1}, {1, 1}});
+  BTree t(tab.info);
+  t.evaluate({0, 1, 0, 0, 1, 1, 0}, iota(4), zeros(4));
+  EXPECT_EQ(t.getXloc()[2], 1.f);
+  EXPECT_EQ(t.getYloc()[2], 1.f);
+  checkPacking(t);
+}
+
+TEST(FpBTree, ObstaclePushes) {
+  struct Case {
+    float ox, oy, ow, oh;
+    float x0, y0, x1, y1;
+  } cases[] = {
+      {0, 0, 2, 2, 0, 2, 1, 2},  // root up; its left child up as well
+      {1, 0, 1, 5, 0, 0, 2, 0},  // root only touches; left child right
+  };
+  for (const Case& c : cases) {
+    Table tab({{1, 1}, {1, 1}});
+    BTree t(tab.info);
+    BasePacking obs;
+    obs.xloc = {c.ox};
+    obs.yloc = {c.oy};
+    obs.width = {c.ow};
+    obs.height = {c.oh};
+    const float frame[2] = {10, 10};
+    t.addObstacles(obs, frame);
+    t.evaluate(zeros(2), iota(2), zeros(2));
+    EXPECT_EQ(t.getXloc()[0], c.x0);
+    EXPECT_EQ(t.getYloc()[0], c.y0);
+    EXPECT_EQ(t.getXloc()[1], c.x1);
+    EXPECT_EQ(t.getYloc()[1], c.y1);
+  }
+}
+
+TEST(FpBTree, AssignmentNeedsTheSameBlockCount) {
+  Table a({{1, 1}, {2, 2}}), b({{1, 1}});
+  BTree ta(a.info), tb(b.info), tc(a.info);
+  ta.evaluate(zeros(2), iota(2), zeros(2));
+  tb.evaluate(zeros(1), iota(1), zeros(1));
+  tb = ta;
+  EXPECT_EQ(tb.getBlockCount(), 1);
+  EXPECT_EQ(tb.totalWidth(), 1.f);
+  tc = ta;
+  EXPECT_EQ(tc.totalWidth(), 3.f);
+  EXPECT_EQ(tc.getTree()[2].left, 0);
+}
+
+// The messages go to standard output: the dying child sends it to the
+// error stream, where the death test reads it.
+TEST(FpBTreeDeathTest, WrongLengthsExitWithStatusOne) {
+  Table tab({{1, 1}});
+  BTree t(tab.info);
+  EXPECT_EXIT(
+      {
+        std::cout.rdbuf(std::cerr.rdbuf());
+        t.evaluate(std::vector<Node>(5));
+      },
+      testing::ExitedWithCode(1), "ERROR: size of btree's doesn't match.");
+  EXPECT_EXIT(
+      {
+        std::cout.rdbuf(std::cerr.rdbuf());
+        t.evaluate(zeros(3), iota(3), zeros(3));
+      },
+      testing::ExitedWithCode(1),
+      "ERROR: the permutation length doesn't match with size of the tree.");
+}
+
+// Random swaps and moves keep the links consistent; every packing matches
+// the definition and is free of overlaps, with and without obstacles.
+TEST(FpBTree, RandomEditsKeepLinksAndPackings) {
+  std::mt19937 gen(21);
+  for (bool withObstacles : {false, true}) {
+    const int n = 14;
+    std::vector<std::pair<float, float>> sizes;
+    for (int i = 0; i < n; ++i)
+      sizes.push_back({static_cast<float>(1 + gen() % 6), static_cast<float>(1 + gen() % 6)});
+    Table tab(sizes);
+    BTree t(tab.info);
+    BasePacking obs;
+    if (withObstacles) {
+      obs.xloc = {3, 12};
+      obs.yloc = {0, 5};
+      obs.width = {2, 3};
+      obs.height = {4, 2};
+      const float frame[2] = {40, 40};
+      t.addObstacles(obs, frame);
+    }
+    std::vector<int> orient(n);
+    for (int& o : orient) o = static_cast<int>(gen() % 8);
+    t.evaluate(zeros(n), iota(n), orient);
+    for (int step = 0; step < 10000; ++step) {
+      const int a = static_cast<int>(gen() % n);
+      int b;
+      do b = static_cast<int>(gen() % n);
+      while (b == a);
+      if (gen() % 2)
+        t.swap(a, b);
+      else
+        t.move(a, b, gen() % 2 == 0);
+      checkLinks(t);
+      if (!withObstacles) checkPacking(t);
+      for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j)
+          ASSERT_FALSE(overlaps(t.getXloc()[i], t.getYloc()[i], t.getWidth()[i], t.getHeight()[i],
+                                t.getXloc()[j], t.getYloc()[j], t.getWidth()[j], t.getHeight()[j]))
+              << step << " " << i << " " << j;
+        for (std::size_t k = 0; k < obs.xloc.size(); ++k)
+          ASSERT_FALSE(overlaps(t.getXloc()[i], t.getYloc()[i], t.getWidth()[i], t.getHeight()[i],
+                                obs.xloc[k], obs.yloc[k], obs.width[k], obs.height[k]))
+              << step << " " << i;
+      }
+    }
+  }
+}

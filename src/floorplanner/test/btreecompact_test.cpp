@@ -1,0 +1,175 @@
+#include "floorplanner/btreecompact.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+using Node = BTree::BTreeNode;
+
+namespace {
+
+const int U = BTree::Undefined;
+const float Infty = basepacking_h::Dimension::Infty;
+
+struct Table {
+  explicit Table(const std::vector<std::pair<float, float>>& sizes)
+      : info(static_cast<int>(sizes.size())) {
+    const int n = static_cast<int>(sizes.size());
+    for (int i = 0; i < n; ++i) info.set_dimensions(i, sizes[i].first, sizes[i].second);
+    info.set_dimensions(n, 0, Infty);
+    info.set_dimensions(n + 1, Infty, 0);
+  }
+  HardBlockInfoType info;
+};
+
+std::vector<int> zeros(std::size_t n) { return std::vector<int>(n, 0); }
+std::vector<int> iota(int n) {
+  std::vector<int> v(n);
+  for (int i = 0; i < n; ++i) v[i] = i;
+  return v;
+}
+
+bool overlapFree(const BTree& t) {
+  for (int i = 0; i < t.getBlockCount(); ++i)
+    for (int j = i + 1; j < t.getBlockCount(); ++j)
+      if (t.getXloc()[i] < t.getXloc()[j] + t.getWidth()[j] &&
+          t.getXloc()[j] < t.getXloc()[i] + t.getWidth()[i] &&
+          t.getYloc()[i] < t.getYloc()[j] + t.getHeight()[j] &&
+          t.getYloc()[j] < t.getYloc()[i] + t.getHeight()[i])
+        return false;
+  return true;
+}
+
+}  // namespace
+
+TEST(FpBTreeCompact, OrientationMapIsAnInvolution) {
+  for (int o = 0; o < 8; ++o) {
+    const int t = BTreeCompactor::transposeOrient(o);
+    EXPECT_NE(t % 2, o % 2);
+    EXPECT_EQ(BTreeCompactor::transposeOrient(t), o);
+  }
+  EXPECT_EQ(BTreeCompactor::transposeOrient(U), U);
+}
+
+TEST(FpBTreeCompact, RowOnTheFloor) {
+  Table tab({{2, 1}, {1, 3}, {3, 2}});
+  BTree t(tab.info);
+  t.evaluate(zeros(3), iota(3), zeros(3));
+  BTreeCompactor c(t);
+  c.build_orth_tree();
+  const auto& o = c.orthTree();
+  EXPECT_EQ(o[3].left, 0);
+  EXPECT_EQ(o[0].right, 1);
+  EXPECT_EQ(o[1].right, 2);
+  EXPECT_EQ(o[0].left, U);
+  BTreeCompactor d(t);
+  EXPECT_EQ(d.compact(), 0);
+  EXPECT_EQ(d.getXloc(), t.getXloc());
+  EXPECT_EQ(d.getYloc(), t.getYloc());
+
+  BTreeSlackEval s(t);
+  s.loadTree(t);
+  const auto xs = s.evaluateXSlacks(t);
+  const auto ys = s.evaluateYSlacks(t);
+  EXPECT_EQ(xs, (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(ys, (std::vector<float>{2, 0, 1}));
+}
+
+TEST(FpBTreeCompact, ObstaclesStopCompaction) {
+  Table tab({{2, 1}, {1, 3}});
+  BTree t(tab.info);
+  BasePacking obs;
+  obs.xloc = {5};
+  obs.yloc = {5};
+  obs.width = {1};
+  obs.height = {1};
+  const float frame[2] = {10, 10};
+  t.addObstacles(obs, frame);
+  t.evaluate({0, 1, 0}, iota(2), zeros(2));
+  BTreeCompactor c(t);
+  EXPECT_EQ(c.compact(), 0);
+  EXPECT_EQ(c.getYloc(), t.getYloc());
+}
+
+TEST(FpBTreeCompact, ReverseTree) {
+  // A chain of right children 0 (bottom), 1, 2 under the sentinel 3.
+  std::vector<Node> t;
+  BTree::bits2tree({0, 1, 0, 1, 0}, iota(3), zeros(3), t);
+  std::vector<Node> rev(5);
+  BTreeSlackEval::reverse_tree(t, rev);
+  EXPECT_EQ(rev[3].left, 2);
+  EXPECT_EQ(rev[2].right, 1);
+  EXPECT_EQ(rev[1].right, 0);
+  EXPECT_EQ(rev[0].parent, 1);
+  EXPECT_EQ(rev[2].parent, 3);
+  BTree::bits2tree({0, 0, 0}, iota(3), zeros(3), t);
+  BTreeSlackEval::reverse_tree(t, rev);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(rev[i].left, t[i].left) << i;
+    EXPECT_EQ(rev[i].right, t[i].right) << i;
+  }
+}
+
+TEST(FpBTreeCompact, TwoBlockSlacks) {
+  Table tab({{2, 1}, {1, 2}});
+  BTree t(tab.info);
+  t.evaluate({0, 0}, iota(2), zeros(2));
+  EXPECT_EQ(t.getXloc()[1], 2.f);
+  EXPECT_EQ(t.totalArea(), 6.f);
+  BTreeSlackEval s(t);
+  s.loadTree(t);
+  s.build_orth_tree();
+  EXPECT_EQ(s.orthTree()[2].left, 0);
+  EXPECT_EQ(s.orthTree()[0].right, 1);
+  s.loadTree(t);
+  EXPECT_EQ(s.evaluateXSlacks(t), (std::vector<float>{0, 0}));
+  EXPECT_EQ(s.evaluateYSlacks(t), (std::vector<float>{1, 0}));
+}
+
+// Repeated passes never grow the packing, keep it free of overlaps and stop;
+// slacks are never negative without obstacles and some block is critical in
+// each direction.
+TEST(FpBTreeCompact, RandomTreesCompactAndHaveSlacks) {
+  std::mt19937 gen(8);
+  for (int trial = 0; trial < 300; ++trial) {
+    const int n = 1 + static_cast<int>(gen() % 12);
+    std::vector<std::pair<float, float>> sizes;
+    for (int i = 0; i < n; ++i)
+      sizes.push_back({static_cast<float>(1 + gen() % 6), static_cast<float>(1 + gen() % 6)});
+    Table tab(sizes);
+    BTree t(tab.info);
+    std::vector<int> orient(n);
+    for (int& o : orient) o = static_cast<int>(gen() % 8);
+    t.evaluate(zeros(n), iota(n), orient);
+    for (int k = 0; k < 3 * n && n > 1; ++k) {
+      const int a = static_cast<int>(gen() % n);
+      int b;
+      do b = static_cast<int>(gen() % n);
+      while (b == a);
+      if (gen() % 2)
+        t.swap(a, b);
+      else
+        t.move(a, b, gen() % 2 == 0);
+    }
+    BTreeSlackEval s(t);
+    s.loadTree(t);
+    const auto xs = s.evaluateXSlacks(t);
+    const auto ys = s.evaluateYSlacks(t);
+    ASSERT_GE(*std::min_element(xs.begin(), xs.end()), 0.f);
+    ASSERT_GE(*std::min_element(ys.begin(), ys.end()), 0.f);
+    ASSERT_EQ(*std::min_element(xs.begin(), xs.end()), 0.f);
+    ASSERT_EQ(*std::min_element(ys.begin(), ys.end()), 0.f);
+
+    BTreeCompactor c(t);
+    float area = t.totalArea();
+    int passes = 0;
+    while (c.compact() != 0) {
+      ASSERT_LE(c.totalArea(), area);
+      area = c.totalArea();
+      ASSERT_LT(++passes, 100);
+    }
+    ASSERT_TRUE(overlapFree(c)) << trial;
+    ASSERT_LE(c.totalArea(), t.totalArea());
+  }
+}
