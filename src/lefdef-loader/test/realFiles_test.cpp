@@ -13,9 +13,9 @@ namespace {
 
 const std::string kData = ZOV_SOURCE_DIR "/src/lefdef/test/data";
 
-TEST(RealFiles, GcdOnNangate45) {
+TEST(RealFiles, GcdOnTheOpen45nmLibrary) {
   zovtest::writeText("./gcd.aux",
-                     "LEFDEF : " + kData + "/NangateOpenCellLibrary.lef " + kData + "/gcd.def\n");
+                     "LEFDEF : " + kData + "/lib45.lef " + kData + "/gcd.def\n");
   DB db("./gcd.aux");
   EXPECT_EQ(db.context._unitsPerMicron, 2000u);
   EXPECT_EQ(db.context._layers.size(), 22u);

@@ -105,7 +105,7 @@ int onNet(defrCallbackType_e, defiNet* n, defiUserData ud) {
 }
 
 TEST(RealFiles, CellLibrary) {
-  FILE* f = std::fopen(ZOV_TEST_DATA "/NangateOpenCellLibrary.lef", "r");
+  FILE* f = std::fopen(ZOV_TEST_DATA "/lib45.lef", "r");
   ASSERT_NE(f, nullptr);
   lefrInit();
   lefrSetUnitsCbk(onUnits);
@@ -116,7 +116,7 @@ TEST(RealFiles, CellLibrary) {
   lefrSetPinCbk(onPin);
   lefrSetObstructionCbk(onObs);
   LefCounts c;
-  EXPECT_EQ(lefrRead(f, "NangateOpenCellLibrary.lef", &c), 0);
+  EXPECT_EQ(lefrRead(f, "lib45.lef", &c), 0);
   std::fclose(f);
   EXPECT_EQ(c.units, 2000);
   EXPECT_EQ(c.layers, 22);
