@@ -4,7 +4,8 @@
 //
 //   split_bins DESIGN.aux [placer options]
 //
-// Progress messages are suppressed; the output is exactly:
+// Messages on standard output are suppressed (standard error keeps the
+// progress characters and any report); the output is exactly:
 //   cells <movable cells> bins <finished bins> seconds <user CPU seconds after loading>
 #include <iostream>
 #include <streambuf>
@@ -35,7 +36,6 @@ int main(int argc, char** argv) {
 
   NullBuf nullBuf;
   std::streambuf* savedOut = std::cout.rdbuf(&nullBuf);
-  std::streambuf* savedErr = std::cerr.rdbuf(&nullBuf);
   RBPlacement::Parameters rbParams(n, args.data());
   RBPlacement rbp(argv[1], rbParams);
   BrovaParameters params(n, args.data());
@@ -60,7 +60,6 @@ int main(int argc, char** argv) {
   placer._layerBins[0] = cur;
   timer.stop();
   std::cout.rdbuf(savedOut);
-  std::cerr.rdbuf(savedErr);
   std::cout << "cells " << cells << " bins " << placer._placedBins.size() << " seconds "
             << timer.getUserTime() << "\n";
   return 0;

@@ -16,6 +16,7 @@
 #include "ZovCommon/zovtimer.h"
 #include "congestion/ISPD04CongMap.h"
 #include "congestion/congestionMaps.h"
+#include "small-placement/baseSmallPl.h"
 #include "small-placement/smallPlProb.h"
 #include "small-placement/smallPlacer.h"
 #include "topdown/brovaBin.h"
@@ -216,8 +217,21 @@ bool BrovaPlacer::refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins,
       p.verb.forActions /= 10;
       p.verb.forSysRes /= 10;
       p.verb.forMajStats /= 10;
-      { SmallPlacer placer(*prob, p); }
-      const Placement& sol = prob->getCurrSoln()._placement;
+      // The exact placers take at most kSmallPlMaxNets nets; beyond that the
+      // cells are packed from the left in list order.
+      Placement packed(static_cast<unsigned>(list.size()));
+      const bool exact = prob->getNumNets() <= kSmallPlMaxNets;
+      if (exact) {
+        SmallPlacer placer(*prob, p);
+      } else {
+        double x = box.xMin;
+        unsigned spacer = 0;
+        for (unsigned i = 0; i < list.size(); ++i) {
+          packed[i] = Point(x, row0.getY());
+          x += list[i] == UINT_MAX ? spacers[spacer++] : _hgWDim.getNodeWidth(list[i]);
+        }
+      }
+      const Placement& sol = exact ? prob->getCurrSoln()._placement : packed;
       const RBPSubRow& sub = row0._subRows[bin._startOffsets[0].first];
       for (unsigned i = 0; i < list.size(); ++i) {
         if (list[i] == UINT_MAX) continue;

@@ -155,6 +155,36 @@ TEST(RefineBin, OneRowBinsOfSixAreSmallPlacedOfSevenSplit) {
   }
 }
 
+TEST(RefineBin, SmallBinWithMoreNetsThanTheExactPlacersTakeIsPacked) {
+  tdtest::Design d;
+  d.numRows = 2;
+  d.numSites = 60;
+  d.nodes = bintest::cells(6, 2);
+  for (unsigned k = 0; k < 70; ++k)
+    d.nets.push_back({{"c" + std::to_string(k % 6)}, {"c" + std::to_string((k + 1 + k / 6) % 6)}});
+  World w(d);
+  std::vector<unsigned> cells = w.root()._cellIds;
+  testing::internal::CaptureStdout();
+  auto bin = w.bin(cells, BBox(0, 10, 60, 20), "row");
+  w.ownAll(*bin);
+  testing::internal::GetCapturedStdout();
+  std::vector<BrovaBin*> next;
+  std::string out;
+  out =
+      quietly([&] { EXPECT_FALSE(w.placer->refineBin(*bin, next, BrovaPlacer::HAndV, 0, false)); });
+  EXPECT_EQ(out, "-");
+  std::vector<double> xs;
+  for (unsigned c : cells) {
+    EXPECT_TRUE(w.placer->_placed[c]);
+    EXPECT_EQ(w.placer->_placement[c].y, 10.0);
+    xs.push_back(w.placer->_placement[c].x);
+  }
+  std::sort(xs.begin(), xs.end());
+  for (unsigned i = 1; i < xs.size(); ++i) EXPECT_GE(xs[i] - xs[i - 1], 2.0);
+  EXPECT_LE(xs.back() + 2, 60.0);
+  w.placer->_placedBins.pop_back();
+}
+
 TEST(RefineBin, SmallSplitterUpTo200CellsLargeAbove) {
   for (unsigned n : {200u, 201u}) {
     World w(generated(300, 10, 200, 7));
