@@ -27,6 +27,9 @@ class BaseBinSplitter {
                             std::vector<double>& partCaps) const;
   unsigned shiftSplitRow(unsigned row, double cellArea0, double cellArea1,
                          std::vector<double>& partCaps, double whitespace) const;
+  unsigned snapRowToOracleFeature(unsigned row, double cellArea0, double cellArea1,
+                                  std::vector<double>& partCaps, double whitespace,
+                                  double maxPct) const;
   unsigned shiftSplitRowAndSnap(unsigned row, double cellArea0, double cellArea1,
                                 std::vector<double>& partCaps, double whitespace,
                                 double snapRange) const;
@@ -39,12 +42,24 @@ class BaseBinSplitter {
   // --- child-bin creation ---
   void createHSplitBins(const PartitioningProblemForBrova& problem, unsigned row);
   void createVSplitBins(const PartitioningProblemForBrova& problem, double x);
+  // Cells, smallest first, leave a part above its maximum; a warning when
+  // the bounds stay unmet.
+  void repairPartition(PartitioningProblemForBrova& problem) const;
+  // Chooses the split row from the part areas of the best solution.
+  void createHSplitBins(const PartitioningProblemForBrova& problem);
 
   // --- members, in declaration order ---
   BrovaBin* _bin;
   std::vector<BrovaBin*> _newBins;
   const BrovaPlacer* _placer;
   BrovaSplitterParams _params;
+
+ private:
+  // Row of a split with a part without cell area: one third of the rows.
+  unsigned oneThirdRow(double cellArea0, double cellArea1, std::vector<double>& partCaps) const;
+  // The first two children become siblings, the second after the first.
+  void linkChildren(std::vector<BrovaBin*> BrovaBin::*after,
+                    std::vector<BrovaBin*> BrovaBin::*before);
 };
 
 #endif

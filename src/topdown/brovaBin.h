@@ -86,6 +86,8 @@ class BrovaBin {
                     double weight1, std::vector<double>& partCaps) const;
   double shiftXSplit(double x, double whitespace, double cellArea0, double cellArea1,
                      std::vector<double>& partCaps) const;
+  double skylineSnapingForOracle(double x, double whitespace, double cellArea0, double cellArea1,
+                                 double snapRange, std::vector<double>& partCaps) const;
   double shiftXSplitAndSnap(double x, double whitespace, double cellArea0, double cellArea1,
                             double snapRange, std::vector<double>& partCaps) const;
   bool findSplitPtDir(bool horizontal, const std::vector<Region>& regions, bool& newHorizontal,

@@ -2,6 +2,7 @@
 #ifndef TOPDOWN_SPLITLARGEH_H
 #define TOPDOWN_SPLITLARGEH_H
 
+#include <string>
 #include <vector>
 
 #include "topdown/baseBinSplitter.h"
@@ -13,6 +14,16 @@ class SplitLargeBinHorizontally : public BaseBinSplitter {
   SplitLargeBinHorizontally(BrovaBin& bin, const BrovaPlacer& placer,
                             const BrovaSplitterParams& params, PlacementWOrient* placement,
                             bool fixedCut, double cutY);
+
+  void callPartitioner(PartitioningProblemForBrova& problem, PlacementWOrient* placement);
+  // Partitions, moves the cut row and repartitions when needed; the chosen
+  // solution is the problem's best and the chosen row its cut row.
+  bool callTiverm(PartitioningProblemForBrova& problem, PlacementWOrient* placement);
 };
+
+// Zero-terminated copies of the names (freed by the second call).
+void string_vec_to_char_star_new(const std::vector<std::string>& names,
+                                 std::vector<const char*>& out);
+void string_vec_to_char_star_delete(std::vector<const char*>& list);
 
 #endif

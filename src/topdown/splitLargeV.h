@@ -2,8 +2,6 @@
 #ifndef TOPDOWN_SPLITLARGEV_H
 #define TOPDOWN_SPLITLARGEV_H
 
-#include <vector>
-
 #include "topdown/baseBinSplitter.h"
 
 class PlacementWOrient;
@@ -13,6 +11,10 @@ class SplitLargeBinVertically : public BaseBinSplitter {
   SplitLargeBinVertically(BrovaBin& bin, const BrovaPlacer& placer,
                           const BrovaSplitterParams& params, PlacementWOrient* placement,
                           bool fixedCut, double cutX);
+
+  void callPartitioner(PartitioningProblemForBrova& problem, PlacementWOrient* placement);
+  // As the horizontal splitter, with the cut x as the problem's cut position.
+  bool callTiverm(PartitioningProblemForBrova& problem, PlacementWOrient* placement);
 };
 
 #endif

@@ -10,6 +10,12 @@ class SplitSmallBinHorizontally : public BaseBinSplitter {
  public:
   SplitSmallBinHorizontally(BrovaBin& bin, const BrovaPlacer& placer,
                             const BrovaSplitterParams& params);
+
+  void callPartitioner(PartitioningProblemForBrova& problem);
+  // Branch and bound with an FM fallback; true when the result is to be used.
+  bool callBBFM(PartitioningProblemForBrova& problem);
+  // Multi-start FM, then repartitioning with a narrowing tolerance.
+  bool callFMPart(PartitioningProblemForBrova& problem);
 };
 
 #endif

@@ -10,6 +10,10 @@ class SplitSmallBinVertically : public BaseBinSplitter {
  public:
   SplitSmallBinVertically(BrovaBin& bin, const BrovaPlacer& placer,
                           const BrovaSplitterParams& params);
+
+  void callPartitioner(PartitioningProblemForBrova& problem);
+  bool callBBFM(PartitioningProblemForBrova& problem);
+  bool callFMPart(PartitioningProblemForBrova& problem);
 };
 
 #endif

@@ -55,6 +55,11 @@ struct World {
   }
   // Puts the bin's cells into it (map and centre), as the placer does.
   void own(BrovaBin& b) { placer->updateInfoAboutBin(&b); }
+  // own() and the movable point sets of the bin's nets, as after a split.
+  void ownAll(BrovaBin& b) {
+    own(b);
+    placer->updatePointSetsForPartitionedOrFPedBin(b);
+  }
 };
 
 // Movable cells c0 .. c(n-1) of the given size.

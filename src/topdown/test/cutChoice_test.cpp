@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "binTestUtil.h"
+#include "splitTestUtil.h"
+#include "tdTestUtil.h"
+#include "topdown/baseBinSplitter.h"
+#include "topdown/brovaBin.h"
+#include "topdown/brovaPlacer.h"
+
+namespace {
+
+using bintest::World;
+
+// n rows of 100 sites, 10 high: each row holds 1000.
+tdtest::Design rows(unsigned n) {
+  tdtest::Design d;
+  d.numRows = n;
+  d.nodes = bintest::cells(2);
+  return d;
+}
+
+struct Splitter {
+  World w;
+  BaseBinSplitter s;
+  explicit Splitter(unsigned n, std::vector<std::string> opts = {},
+                    const std::vector<BBox>& obstacles = {})
+      : w(rows(n), opts, obstacles), s(w.root(), *w.placer, w.placer->getParams().splitterParams) {}
+};
+
+std::string captured(const std::function<void()>& f) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  f();
+  return testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+}
+
+TEST(CutChoice, OneThirdRuleForAPartWithoutArea) {
+  const unsigned zero0[] = {1, 1, 2, 3, 3, 4, 5, 5, 6};
+  const unsigned zero1[] = {1, 1, 1, 2, 2, 2, 3, 3, 3};
+  for (unsigned n = 2; n <= 10; ++n) {
+    Splitter t(n);
+    std::vector<double> caps(2);
+    EXPECT_EQ(t.s.findBestSplitRow(0, 500, 1, 1, caps), zero0[n - 2]) << n;
+    EXPECT_EQ(caps[1], 1000.0 * zero0[n - 2]);
+    EXPECT_EQ(caps[0] + caps[1], 1000.0 * n);
+    EXPECT_EQ(t.s.findBestSplitRow(500, 0, 1, 1, caps), zero1[n - 2]) << n;
+    EXPECT_EQ(t.s.findBestSplitRow(0, 0, 1, 1, caps), zero1[n - 2]) << n;
+    EXPECT_EQ(t.s.shiftSplitRow(1, 0, 500, caps, 0.1), zero0[n - 2]) << n;
+  }
+}
+
+TEST(CutChoice, OneThirdRuleTalksAtHigherVerbosity) {
+  Splitter t(7);
+  t.s._params.verb = Verbosity("2_0_0");
+  std::vector<double> caps(2);
+  EXPECT_NE(captured([&] {
+              t.s.findBestSplitRow(0, 5, 1, 1, caps);
+            }).find("Part 0 of H split has no cell area, giving it one third of total area"),
+            std::string::npos);
+  t.s._params.verb = Verbosity("0_0_0");
+  EXPECT_EQ(captured([&] { t.s.findBestSplitRow(0, 5, 1, 1, caps); }), "");
+}
+
+TEST(CutChoice, BestRowByWeightedWhitespace) {
+  const struct {
+    unsigned n;
+    double A0, A1, w0, w1;
+    unsigned row;
+  } cases[] = {
+      {2, 900, 900, 1, 1, 1},    // two rows: the only row
+      {3, 500, 500, 1, 1, 1},    // a tie keeps the lower row
+      {5, 1000, 1000, 2, 1, 2},  // part 0 twice as congested takes more room
+      {3, 2500, 2500, 1, 1, 1},  // both overfull, tie
+      {3, 2500, 2500, 1, 2, 2},  // both overfull: the other cost decides
+      {4, 1000, 2000, 1, 1, 3},
+  };
+  for (const auto& c : cases) {
+    Splitter t(c.n);
+    std::vector<double> caps(2);
+    EXPECT_EQ(t.s.findBestSplitRow(c.A0, c.A1, c.w0, c.w1, caps), c.row) << c.n << " " << c.A0;
+    EXPECT_EQ(caps[1], 1000.0 * c.row);
+    EXPECT_EQ(caps[0], 1000.0 * (c.n - c.row));
+  }
+}
+
+TEST(CutChoice, ShiftSplitRow) {
+  Splitter t(5);
+  std::vector<double> caps(2);
+  // Already fine: unchanged.
+  EXPECT_EQ(t.s.shiftSplitRow(2, 1000, 1000, caps, 0), 2u);
+  EXPECT_EQ(caps, (std::vector<double>{3000, 2000}));
+  // Part 0 short of whitespace: the cut moves down one row.
+  EXPECT_EQ(t.s.shiftSplitRow(2, 2500, 500, caps, 0.2), 1u);
+  EXPECT_EQ(caps, (std::vector<double>{4000, 1000}));
+  // Part 1 short: the cut moves up two rows.
+  EXPECT_EQ(t.s.shiftSplitRow(1, 100, 2500, caps, 0.1), 3u);
+  EXPECT_EQ(caps, (std::vector<double>{2000, 3000}));
+}
+
+TEST(CutChoice, ShiftSplitRowThatCannotSatisfyBothWarnsOnlyWhenAsked) {
+  Splitter t(5);
+  std::vector<double> caps(2);
+  unsigned row = 0;
+  EXPECT_EQ(captured([&] { row = t.s.shiftSplitRow(2, 2500, 900, caps, 0.2); }), "");
+  EXPECT_EQ(row, 2u);
+  EXPECT_EQ(caps, (std::vector<double>{3000, 2000}));
+  t.s._params.verb = Verbosity("2_0_0");
+  EXPECT_NE(captured([&] {
+              row = t.s.shiftSplitRow(2, 2500, 900, caps, 0.2);
+            }).find("Forced to return an illegal row split wrt localWS"),
+            std::string::npos);
+  EXPECT_EQ(row, 2u);
+}
+
+TEST(CutChoice, SnapToAnOracleFeatureWithinTheRange) {
+  // Seven rows; the features are rows 3 and 4 (row 3 mostly blocked).
+  Splitter t(7, {}, {BBox(10, 30, 100, 40)});
+  std::vector<double> caps(2);
+  const double A0 = 2000, A1 = 1500;
+  const double exact = 10 * 100.0 / 70;
+  EXPECT_EQ(t.s.snapRowToOracleFeature(2, A0, A1, caps, 0.1, exact + 1e-9), 3u);
+  EXPECT_EQ(caps[1], 3000.0);
+  EXPECT_EQ(t.s.snapRowToOracleFeature(2, A0, A1, caps, 0.1, exact), 2u);
+  EXPECT_EQ(caps[1], 2000.0);
+  // Whitespace left too small in part 1 at row 3 and at 4: no snap.
+  EXPECT_EQ(t.s.snapRowToOracleFeature(2, A0, 2990, caps, 0.1, 50), 2u);
+  // Only with the cut oracle does shifting also snap.
+  EXPECT_EQ(t.s.shiftSplitRowAndSnap(2, A0, A1, caps, 0.1, 15), 2u);
+  t.s._params.useCutOracle = true;
+  EXPECT_EQ(t.s.shiftSplitRowAndSnap(2, A0, A1, caps, 0.1, 15), 3u);
+}
+
+TEST(CutChoice, FillerCellTargets) {
+  const struct {
+    unsigned fillers;
+    double fillerWidth;
+    bool written;
+  } cases[] = {{1, 1.0, true}, {1, 0.99, false}, {18, 10.0, false}};
+  for (const auto& c : cases) {
+    tdtest::Design d = rows(5);
+    d.nodes = bintest::cells(9);
+    for (unsigned k = 0; k < c.fillers; ++k)
+      d.nodes.push_back({"f" + std::to_string(k), c.fillerWidth, 10});
+    for (unsigned i = 0; i + 1 < 9; ++i)
+      d.nets.push_back({{"c" + std::to_string(i)}, {"c" + std::to_string(i + 1)}});
+    World w(d);
+    BaseBinSplitter s(w.root(), *w.placer, w.placer->getParams().splitterParams);
+    std::vector<double> targets{-1, -1};
+    EXPECT_EQ(s.partAreasForFillerCells(true, targets), c.written) << c.fillerWidth;
+    if (!c.written) {
+      EXPECT_EQ(targets, (std::vector<double>{-1, -1}));
+      continue;
+    }
+    const double total = w.root()._totalCellArea;
+    const double t = 10.0 / (5 * 100.0) * total;
+    // The bin is the core: its centre is the core's, the left part is farther.
+    EXPECT_DOUBLE_EQ(targets[0], t);
+    EXPECT_DOUBLE_EQ(targets[1], total - t);
+  }
+}
+
+TEST(CutChoice, DensityCorrectionShrinksThePartOfFewLargeCells) {
+  // Part 0 (above y 50): one cell 20 x 10; part 1: 40 cells 1 x 10.
+  tdtest::Design d;
+  d.numRows = 10;
+  d.nodes = {{"big", 20, 10}};
+  for (unsigned i = 0; i < 40; ++i) d.nodes.push_back({"s" + std::to_string(i), 1, 10});
+  World w(d);
+  BrovaBin& root = w.root();
+  splittest::HandSplit h(w, root, true, 50, 5, [&](unsigned c) { return c == w.id("big"); });
+  // P0 = 60, P1 = 40 * 22 = 880: rho = 14.67, f = 0.2; T = 200 + 4800 * 0.2 = 1160.
+  const double y = h.splitter->adjustSplitByUtilizationDensity(*h.problem, 50, true);
+  EXPECT_DOUBLE_EQ(y, 100 - 1160.0 / 100);
+  // A cut whose move would be small stays.
+  tdtest::Design e = d;
+  World w2(e);
+  splittest::HandSplit h2(w2, w2.root(), true, 50, 5, [](unsigned) { return true; });
+  EXPECT_EQ(h2.splitter->adjustSplitByUtilizationDensity(*h2.problem, 50, true), 50.0);
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// Refinement of bins: finishing, exact placement, direction and splitter
+// choice, and a whole design refined to its end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "RBPlace/rbRows.h"
+#include "binTestUtil.h"
+#include "tdTestUtil.h"
+#include "topdown/brovaBin.h"
+#include "topdown/brovaPlacer.h"
+
+namespace {
+
+using bintest::World;
+
+tdtest::Design generated(unsigned numCells, unsigned numRows, unsigned numSites, unsigned seed) {
+  std::mt19937 rng(seed);
+  tdtest::Design d;
+  d.numRows = numRows;
+  d.numSites = numSites;
+  std::uniform_int_distribution<int> width(1, 4);
+  for (unsigned i = 0; i < numCells; ++i)
+    d.nodes.push_back({"c" + std::to_string(i), double(width(rng)), 10});
+  for (unsigned t = 0; t < 8; ++t)
+    d.nodes.push_back({"t" + std::to_string(t), 1, 1, true, double(t * numSites / 8),
+                       t % 2 ? -5.0 : 10.0 * numRows + 5, true});
+  std::uniform_int_distribution<unsigned> pick(0, numCells - 1), degree(2, 4), term(0, 7);
+  for (unsigned k = 0; k < numCells * 3 / 2; ++k) {
+    std::vector<tdtest::Pin> net;
+    std::set<unsigned> used;
+    const unsigned base = pick(rng), n = degree(rng);
+    while (used.size() < n) used.insert((base + pick(rng) % 10) % numCells);
+    for (unsigned c : used) net.push_back({"c" + std::to_string(c)});
+    if (k % 11 == 0) net.push_back({"t" + std::to_string(term(rng))});
+    d.nets.push_back(net);
+  }
+  return d;
+}
+
+std::string quietly(const std::function<void()>& f) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  f();
+  return testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+}
+
+// Refines layer by layer until no bin is split.
+void refineAll(World& w) {
+  std::vector<BrovaBin*> cur = w.placer->_layerBins[0];
+  w.placer->_layerBins[0].clear();
+  for (unsigned layer = 0; !cur.empty(); ++layer) {
+    ASSERT_LT(layer, 200u);
+    w.placer->_layer = layer;
+    std::vector<BrovaBin*> next;
+    for (BrovaBin* b : cur) {
+      b->_toBeRefined = true;
+      if (w.placer->refineBin(*b, next, BrovaPlacer::HAndV, 0, false)) delete b;
+    }
+    cur.swap(next);
+  }
+}
+
+TEST(RefineBin, WholeDesignEndsWithEveryCellPlacedInOneBin) {
+  World w(generated(1000, 20, 160, 3), {}, {BBox(40, 30, 60, 60), BBox(100, 120, 130, 150)});
+  quietly([&] { refineAll(w); });
+  const BrovaPlacer& p = *w.placer;
+  std::vector<unsigned> seen(w.hg().getNumNodes(), 0);
+  std::set<unsigned> numbers;
+  const BBox core = w.rbp->getBBox(false);
+  for (const BrovaBin* b : p._placedBins) {
+    EXPECT_TRUE(numbers.insert(b->_binNum).second) << b->_name;
+    for (unsigned c : b->_cellIds) {
+      ++seen[c];
+      const Point& at = p._placement[c];
+      EXPECT_TRUE(core.contains(at)) << b->_name << " " << at;
+      EXPECT_GE(at.x + 1e-9, b->_bbox.xMin) << b->_name;
+      EXPECT_LE(at.x, b->_bbox.xMax + 1e-9) << b->_name;
+      EXPECT_GE(at.y + 1e-9, b->_bbox.yMin) << b->_name;
+      EXPECT_LE(at.y, b->_bbox.yMax + 1e-9) << b->_name;
+    }
+  }
+  for (unsigned c = 0; c < seen.size(); ++c) {
+    if (w.hg().isTerminal(c)) continue;
+    EXPECT_EQ(seen[c], 1u) << c;
+    EXPECT_TRUE(p._placed[c]) << c;
+  }
+}
+
+TEST(RefineBin, OneCellLandsOnASiteInsideTheBin) {
+  tdtest::Design d = generated(40, 4, 100, 5);
+  d.siteSpacing = d.siteWidth = 0.19;
+  World w(d);
+  std::vector<unsigned> one{w.root()._cellIds[0]};
+  testing::internal::CaptureStdout();
+  auto bin = w.bin(one, BBox(5.13, 10, 12.16, 30), "one");
+  w.ownAll(*bin);
+  testing::internal::GetCapturedStdout();
+  std::vector<BrovaBin*> next;
+  std::string out;
+  out =
+      quietly([&] { EXPECT_FALSE(w.placer->refineBin(*bin, next, BrovaPlacer::HAndV, 0, false)); });
+  EXPECT_EQ(out, "1");
+  const Point& at = w.placer->_placement[one[0]];
+  EXPECT_TRUE(at.y == 10 || at.y == 20) << at;
+  const double k = at.x / 0.19;
+  EXPECT_NEAR(k, std::round(k), 1e-6) << at;
+  EXPECT_GE(at.x + 1e-9, 5.13);
+  EXPECT_LE(at.x, 12.16);
+  EXPECT_TRUE(w.placer->_placed[one[0]]);
+  EXPECT_EQ(w.placer->_placedBins.back(), bin.get());
+  w.placer->_placedBins.pop_back();
+}
+
+TEST(RefineBin, OneRowBinsOfSixAreSmallPlacedOfSevenSplit) {
+  for (unsigned n : {6u, 7u}) {
+    World w(generated(40, 4, 100, 6));
+    std::vector<unsigned> cells(w.root()._cellIds.begin(), w.root()._cellIds.begin() + n);
+    testing::internal::CaptureStdout();
+    auto bin = w.bin(cells, BBox(0, 0, 60, 10), "row").release();
+    w.ownAll(*bin);
+    testing::internal::GetCapturedStdout();
+    std::vector<BrovaBin*> next;
+    bool split = false;
+    const std::string out =
+        quietly([&] { split = w.placer->refineBin(*bin, next, BrovaPlacer::HAndV, 0, false); });
+    EXPECT_EQ(split, n == 7) << n;
+    if (n == 6) {
+      EXPECT_EQ(out, "-");
+      std::set<double> xs;
+      for (unsigned c : cells) {
+        EXPECT_TRUE(w.placer->_placed[c]);
+        EXPECT_EQ(w.placer->_placement[c].y, 0.0);
+        xs.insert(w.placer->_placement[c].x);
+      }
+      EXPECT_EQ(xs.size(), 6u);
+      w.placer->_placedBins.pop_back();
+      delete bin;
+    } else {
+      // Much whitespace may leave one part empty; the cells all go on.
+      ASSERT_GE(next.size(), 1u);
+      std::size_t total = 0;
+      for (BrovaBin* b : next) total += b->_cellIds.size();
+      EXPECT_EQ(total, 7u);
+      EXPECT_TRUE(out == "*" || out == "e") << out;
+      for (BrovaBin* b : next) delete b;
+      delete bin;
+    }
+  }
+}
+
+TEST(RefineBin, SmallBinWithMoreNetsThanTheExactPlacersTakeIsPacked) {
+  tdtest::Design d;
+  d.numRows = 2;
+  d.numSites = 60;
+  d.nodes = bintest::cells(6, 2);
+  for (unsigned k = 0; k < 70; ++k)
+    d.nets.push_back({{"c" + std::to_string(k % 6)}, {"c" + std::to_string((k + 1 + k / 6) % 6)}});
+  World w(d);
+  std::vector<unsigned> cells = w.root()._cellIds;
+  testing::internal::CaptureStdout();
+  auto bin = w.bin(cells, BBox(0, 10, 60, 20), "row");
+  w.ownAll(*bin);
+  testing::internal::GetCapturedStdout();
+  std::vector<BrovaBin*> next;
+  std::string out;
+  out =
+      quietly([&] { EXPECT_FALSE(w.placer->refineBin(*bin, next, BrovaPlacer::HAndV, 0, false)); });
+  EXPECT_EQ(out, "-");
+  std::vector<double> xs;
+  for (unsigned c : cells) {
+    EXPECT_TRUE(w.placer->_placed[c]);
+    EXPECT_EQ(w.placer->_placement[c].y, 10.0);
+    xs.push_back(w.placer->_placement[c].x);
+  }
+  std::sort(xs.begin(), xs.end());
+  for (unsigned i = 1; i < xs.size(); ++i) EXPECT_GE(xs[i] - xs[i - 1], 2.0);
+  EXPECT_LE(xs.back() + 2, 60.0);
+  w.placer->_placedBins.pop_back();
+}
+
+TEST(RefineBin, SmallSplitterUpTo200CellsLargeAbove) {
+  for (unsigned n : {200u, 201u}) {
+    World w(generated(300, 10, 200, 7));
+    std::vector<unsigned> cells(w.root()._cellIds.begin(), w.root()._cellIds.begin() + n);
+    testing::internal::CaptureStdout();
+    auto bin = w.bin(cells, BBox(0, 0, 200, 100), "mid").release();
+    w.ownAll(*bin);
+    testing::internal::GetCapturedStdout();
+    w.placer->_params.verb = Verbosity("6_0_0");
+    w.placer->_params.splitterParams.verb = Verbosity("3_0_0");
+    std::vector<BrovaBin*> next;
+    const std::string out = quietly(
+        [&] { EXPECT_TRUE(w.placer->refineBin(*bin, next, BrovaPlacer::HAndV, 0, false)); });
+    EXPECT_EQ(out.find("Splitting a small bin") != std::string::npos, n == 200) << n;
+    EXPECT_EQ(out.find("Splitting a large bin") != std::string::npos, n == 201) << n;
+    for (BrovaBin* b : next) delete b;
+    delete bin;
+  }
+}
+
+TEST(RefineBin, EmptyAndForbiddenDirectionBins) {
+  World w(generated(40, 4, 100, 8));
+  testing::internal::CaptureStdout();
+  auto empty = w.bin({}, BBox(0, 0, 50, 20), "e");
+  testing::internal::GetCapturedStdout();
+  std::vector<BrovaBin*> next;
+  quietly([&] { EXPECT_FALSE(w.placer->refineBin(*empty, next, BrovaPlacer::HAndV, 0, false)); });
+  EXPECT_EQ(w.placer->_placedBins.back(), empty.get());
+  w.placer->_placedBins.pop_back();
+  // A one-row bin may only be cut vertically.
+  std::vector<unsigned> cells(w.root()._cellIds.begin(), w.root()._cellIds.begin() + 10);
+  testing::internal::CaptureStdout();
+  auto row = w.bin(cells, BBox(0, 0, 100, 10), "r");
+  w.own(*row);
+  testing::internal::GetCapturedStdout();
+  std::string out;
+  out =
+      quietly([&] { EXPECT_FALSE(w.placer->refineBin(*row, next, BrovaPlacer::HOnly, 0, false)); });
+  EXPECT_EQ(out, "x");
+  EXPECT_EQ(next, std::vector<BrovaBin*>{row.get()});
+}
+
+}  // namespace
