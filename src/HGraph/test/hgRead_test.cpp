@@ -25,7 +25,7 @@ Names nodeNames(const HGraphFixed& g) {
   return v;
 }
 const char* const kNodes =
-    "UCLA nodes 1.0\n"
+    "BENCH nodes 1.0\n"
     "# comment\n"
     "\n"
     "NumNodes : 5\n"
@@ -40,7 +40,7 @@ const char* const kNodes =
 // Net A lists its pins sink, source-sink, source; net B has a name-less
 // header and lower-case letters.
 const char* const kNets =
-    "UCLA nets 1.0\n"
+    "BENCH nets 1.0\n"
     "NumNets : 2\n"
     "NumPins : 5\n"
     "NetDegree : 3 A\n"

@@ -355,7 +355,7 @@ TEST(HGWDimsSoft, BlocksFileMarksListedNodes) {
 // ---------------------------------------------------------------- benchmark
 
 TEST(HGWDimsBench, Ibm01MixedSize) {
-  const std::string dir = std::string(ZOV_BENCH_DATA) + "/placement/ibm01-mixed/";
+  const std::string dir = std::string(ZOV_REAL_DATA) + "/placement/ibm01-mixed/";
   auto hg = hgwdtest::readAux(dir + "ibm01.aux");
   EXPECT_EQ(hg->getNumNodes(), 12752u);
   EXPECT_EQ(hg->getNumTerminals(), 246u);
@@ -424,7 +424,7 @@ TEST(HGWDimsFiles, NamesAreClassifiedByTheirExtensions) {
 }
 
 TEST(HGWDimsFiles, NumericNetlistGetsCentrePins) {
-  const std::string dir = std::string(ZOV_BENCH_DATA) + "/partitioning/ibm01/";
+  const std::string dir = std::string(ZOV_REAL_DATA) + "/partitioning/ibm01/";
   const std::string netD = dir + "ibm01.netD", areM = dir + "ibm01.areM";
   std::unique_ptr<HGraphWDimensions> hg;
   captureStdout(

@@ -462,8 +462,8 @@ TEST(RBPlaceBenchTest, IbmDesigns) {
   } cases[] = {{"/placement/ibm03-std/ibm03.aux", 22853, 283, 27401, 121, 0},
                {"/placement/ibm01-mixed/ibm01.aux", 12506, 246, 14111, 144, 12260}};
   for (const Case& c : cases) {
-    const std::string aux = std::string(ZOV_BENCH_DATA) + c.aux;
-    if (!rbtest::fileExists(aux)) GTEST_SKIP() << aux << " missing";
+    const std::string aux = std::string(ZOV_REAL_DATA) + c.aux;
+    ASSERT_TRUE(rbtest::fileExists(aux)) << aux;
     auto rbp = load(aux);
     const HGraphWDimensions& hg = rbp->getHGraph();
     EXPECT_EQ(hg.getNumNodes() - hg.getNumTerminals(), c.cells) << c.aux;

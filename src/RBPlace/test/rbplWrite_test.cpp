@@ -46,10 +46,10 @@ void expectHeader(const std::string& text, const std::string& format) {
 Design richDesign() {
   Design d = rbtest::smallDesign();
   d.pl =
-      "UCLA pl 1.0\n\n"
+      "BENCH pl 1.0\n\n"
       "a0 12.9 0 : N\na1 30.25 7.5 : FN /FIXED\na2 5 10 : FS\na3 1234567.125 10 : FS\n"
       "a4 70 20 : N\nm0 80 0 : N\np1 -5.5 5 : W\np2 105 25 : N\n";
-  d.lgt = "UCLA lgt 1.0\na2 STOR\n";
+  d.lgt = "BENCH lgt 1.0\na2 STOR\n";
   return d;
 }
 
@@ -154,8 +154,8 @@ TEST(RBPlaceWriteTest, DesignRoundTrip) {
 }
 
 TEST(RBPlaceWriteTest, BenchDesignRoundTrip) {
-  const std::string aux = std::string(ZOV_BENCH_DATA) + "/placement/ibm01-mixed/ibm01.aux";
-  if (!rbtest::fileExists(aux)) GTEST_SKIP();
+  const std::string aux = std::string(ZOV_REAL_DATA) + "/placement/ibm01-mixed/ibm01.aux";
+  ASSERT_TRUE(rbtest::fileExists(aux)) << aux;
   ScratchDir dir;
   auto a = rbtest::loadQuiet(aux);
   testing::internal::CaptureStdout();

@@ -160,7 +160,7 @@ TEST_F(SmallProblemFiles, ReadsHandWrittenFilesAndLowerCaseKeys) {
 }
 
 TEST_F(SmallProblemFiles, HeadersTakeAnyFirstWord) {
-  auto retitled = [](std::string text) { return text.replace(0, 4, "UCLA"); };
+  auto retitled = [](std::string text) { return text.replace(0, 4, "BENCH"); };
   writeSet("SmallPlaceProb : p.pln p.plc p.pla\n", retitled(kPln), retitled(kPlc), retitled(kPla));
   auto q = readBack(path("p.aux"));
   EXPECT_EQ(q->getNumCells(), 2u);
