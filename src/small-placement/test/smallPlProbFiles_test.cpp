@@ -204,6 +204,15 @@ TEST_F(SmallProblemFiles, CountMismatchesAreFatal) {
   EXPECT_DEATH(readBack(path("p.aux")), rx("Expecting a fixed cell at "));
 }
 
+// Counts of a short header cannot make the reader allocate a table no file
+// of that size could fill.
+TEST_F(SmallProblemFiles, HeaderCountsBeyondTheFileSizeAreRefused) {
+  for (const char* counts : {"Cells : 8000000\nNets : 8\n", "Cells : 2\nNets : 1000\n"}) {
+    writeSet("SmallPlaceProb : p.pln p.plc p.pla\n", std::string("VESK pln 1.1\n\n") + counts);
+    EXPECT_DEATH(readBack(path("p.aux")), rx("nets are too many for a file of ")) << counts;
+  }
+}
+
 TEST_F(SmallProblemFiles, OutOfRangeIndicesAreRejected) {
   struct Case {
     const char* file;
