@@ -524,7 +524,7 @@ void HGraphFixed::readWts(const char* fileName) {
 
   in.reset(body);
   const unsigned n = getNumNodes(), m = getNumEdges();
-  unsigned clashes = 0, capped = 0;
+  unsigned clashes = 0, capped = 0, unknown = 0;
   for (;;) {
     in.eatHash();
     const std::string_view tok = in.word();
@@ -561,6 +561,11 @@ void HGraphFixed::readWts(const char* fileName) {
       _edges[net]->_weight = w;
     } else if (node < n) {
       readNodeWeights(in, *this, node);
+    } else if (++unknown <= 10) {
+      zovwarn(false, "no node or net named " << tok << ": its weights are passed over" << in.where()
+                                             << (unknown == 10 ? "\nFurther unknown names are "
+                                                                 "not reported."
+                                                               : ""));
     }
     // Anything else on the line (an unknown name's numbers) is passed over.
     in.skipToEol();

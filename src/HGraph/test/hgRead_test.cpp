@@ -421,6 +421,21 @@ TEST_P(HGraphWtsError, Reports) {
 INSTANTIATE_TEST_SUITE_P(Table, HGraphWtsError, ::testing::ValuesIn(kWtsErrors),
                          hgtest::NameFromWhat());
 
+TEST(HGraphReadWts, UnknownNamesAreWarnedAbout) {
+  Files f("X nodes 1.0\nNumNodes : 2\nNumTerminals : 0\nu\nv\n",
+          "X nets 1.0\nNumPins : 2\nNetDegree : 2 n1\nu O\nv I\n");
+  const std::string wts = f.dir / "e.wts";
+  writeText(wts, "X wts 1.0\nu 2\nzz 3\nv 4\n");
+  testing::internal::CaptureStderr();
+  auto g = load(f.nodes, f.nets, wts);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g->getWeight(g->getNodeByName("v").getIndex()), 4.0);
+  EXPECT_NE(err.find("no node or net named zz: its weights are passed over (in " + wts +
+                     ", line 3) (Warning in "),
+            std::string::npos)
+      << err;
+}
+
 struct AuxCase {
   const char* what;
   const char* text;

@@ -248,7 +248,7 @@ TEST(RBPlaceReadTest, PlacementLineForms) {
       "X pl 1.0\r\n\r\n# comment\r\n"
       "a0 10 20\r\n"             // no orientation: N, not fixed
       "a1 30 0 : FS /FIXED\r\n"  // orientation and fixed mark
-      "a2 40 5 /FIXED\r\n"       // FIXED taken as the orientation (FE)
+      "a2 40 5 /FIXED\r\n"       // fixed, orientation N
       "a3 +50.5 1e1 : S\r\n"     // numbers in any form
       "a3 51 10\r\n"             // a later line replaces the point, keeps S
       "p1 -5 5 : N\r\n"          // a terminal stays fixed
@@ -260,8 +260,8 @@ TEST(RBPlaceReadTest, PlacementLineForms) {
   EXPECT_FALSE(rbp->isFixed(idx("a0")));
   EXPECT_EQ(rbp->getOrient(idx("a1")), Orient("FS"));
   EXPECT_TRUE(rbp->isFixed(idx("a1")));
-  EXPECT_EQ(rbp->getOrient(idx("a2")), Orient("FE"));
-  EXPECT_FALSE(rbp->isFixed(idx("a2")));
+  EXPECT_EQ(rbp->getOrient(idx("a2")), Orient("N"));
+  EXPECT_TRUE(rbp->isFixed(idx("a2")));
   EXPECT_EQ(rbp->getLocation(idx("a3")), Point(51, 10));
   EXPECT_TRUE(rbp->isFixed(idx("p1")));
   EXPECT_TRUE(rbp->isFixed(idx("a4")));
