@@ -683,13 +683,14 @@ void HGraphFixed::readNetD(const char* fileName) {
            "no such node: p" << maxPad << " (" << numTerms << " pads in " << fileName << ")");
   zovfatal(!anyCell || maxCell < numCells,
            "no such node: a" << maxCell << " (" << numCells << " cells in " << fileName << ")");
-  // Every node the header promises must be named by some pin, the last pad
-  // and the last cell at least (nodes are not listed otherwise).
+  // Nodes without pins (the last cells or pads among them) are valid, but
+  // the header may not promise more of them than the file has bytes: that
+  // is a damaged header, not a table to allocate.
   const unsigned heldPads = anyPad ? maxPad : 0, heldCells = anyCell ? maxCell + 1 : 0;
-  zovfatal(heldPads == numTerms && heldCells == numCells,
+  zovfatal(numNodes - heldPads - heldCells <= in.size(),
            "header of " << fileName << " promises " << numNodes << " nodes (" << numTerms
                         << " pads), its pins name only " << heldPads << " pads and " << heldCells
-                        << " cells");
+                        << " cells: more than a file of " << in.size() << " bytes describes");
 
   _numTerminals = numTerms;
   init(numNodes, 0);
