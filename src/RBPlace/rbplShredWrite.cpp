@@ -17,6 +17,7 @@
 
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplCompanion.h"
+#include "RBPlace/rbplTextOut.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/zovassert.h"
 
@@ -71,6 +72,7 @@ void writeShreddedCompanions(const RBPlacement& rb, const std::string& base, Shr
                              Shreds shreds) {
   const PlacementWOrient& pl = rb.getPlacement();
   std::ofstream out;
+  const rbtext::CheckedClose closeCheck(out, base + ".pl", "placement file");
   if (rbcompanion::openPl(out, base + ".pl")) {
     std::string buf;
     for (unsigned i = 0; i < pl.size(); ++i) {
@@ -162,6 +164,7 @@ void RBPlacement::saveAsNodesNetsWtsShredHW(const char* baseName, double heightU
 
 void RBPlacement::savePlacementUnShredHW(const char* fileName) const {
   std::ofstream out;
+  const rbtext::CheckedClose closeCheck(out, fileName, "placement file");
   if (!rbcompanion::openPl(out, fileName)) return;
   const HGraphWDimensions& hg = *_hgWDims;
   const unsigned n = static_cast<unsigned>(_placement.size());
@@ -275,6 +278,7 @@ void RBPlacement::saveAsNodesNetsWtsUnShred(const char* baseName) const {
   };
 
   std::ofstream out;
+  const rbtext::CheckedClose closeCheck(out, base + ".pl", "placement file");
   if (rbcompanion::openPl(out, base + ".pl")) {
     std::string buf;
     unsigned i = 0;

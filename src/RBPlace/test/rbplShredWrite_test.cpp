@@ -297,12 +297,13 @@ TEST(ShredRowTest, NoRowsIsFatal) {
                "Shredding needs a positive height unit");
 }
 
-TEST(ShredRowTest, UnwritablePlacementIsReported) {
+TEST(ShredRowTest, UnwritablePlacementIsFatal) {
   ScratchDir dir;
   auto rbp = rbtest::loadQuiet(shredDesign().write(dir));
-  const auto c = rbout::capture([&] { rbp->savePlacementUnShredHW("/nonexistent-dir/u.pl"); });
-  EXPECT_NE(c.err.find("Could not open placement file '/nonexistent-dir/u.pl'"), std::string::npos)
-      << c.err;
+  EXPECT_DEATH(rbp->savePlacementUnShredHW("/nonexistent-dir/u.pl"),
+               "Could not open placement file '/nonexistent-dir/u\\.pl'");
+  EXPECT_DEATH(rbp->savePlacementUnShredHW("/dev/full"),
+               "Error writing placement file '/dev/full'");
 }
 
 }  // namespace

@@ -195,26 +195,33 @@ TEST(RBPlaceWriteTest, OtherWriters) {
   EXPECT_EQ(macroLines[2], "m0          80           0 :  N ");
 }
 
-TEST(RBPlaceWriteTest, UnwritableFilesAreReported) {
+// A design file that cannot be created (a missing directory) or written (a
+// full disk) ends the run: nothing reports success on a lost file.
+TEST(RBPlaceWriteDeathTest, UnwritableFilesAreFatal) {
   ScratchDir dir;
   auto rbp = rbtest::loadQuiet(richDesign().write(dir));
   const std::string no = dir / "nodir/d";
   struct Case {
     const char* what;
     std::function<void()> call;
-    std::string file;
+    std::string message;
   } cases[] = {
-      {"placement", [&] { rbp->savePlacement((no + ".pl").c_str(), true); }, no + ".pl"},
-      {"rows", [&] { rbp->saveAsSCL(no.c_str()); }, no + ".scl"},
-      {"coarsened rows", [&] { rbp->saveAsSCLcoarsenRows(10, no); }, no + ".scl"},
-      {"storage elements", [&] { EXPECT_FALSE(rbp->saveLgt(no + ".lgt")); }, no + ".lgt"},
-      {"placement without dummies", [&] { rbp->savePlNoDummy(no.c_str()); }, no + ".pl"},
+      {"placement", [&] { rbp->savePlacement((no + ".pl").c_str(), true); },
+       "Could not open placement file '" + no + ".pl' for writing"},
+      {"rows", [&] { rbp->saveAsSCL(no.c_str()); },
+       "Could not open row file '" + no + ".scl' for writing"},
+      {"coarsened rows", [&] { rbp->saveAsSCLcoarsenRows(10, no); },
+       "Could not open row file '" + no + ".scl' for writing"},
+      {"storage elements", [&] { rbp->saveLgt(no + ".lgt"); },
+       "Could not open storage-element file '" + no + ".lgt' for writing"},
+      {"placement without dummies", [&] { rbp->savePlNoDummy(no.c_str()); },
+       "Could not open placement file '" + no + ".pl' for writing"},
+      {"full disk", [&] { rbp->savePlacement("/dev/full", true); },
+       "Error writing placement file '/dev/full'"},
+      {"full disk, rows", [&] { rbp->saveAsSCL("/dev/full/x"); }, "/dev/full/x.scl"},
   };
-  for (const Case& c : cases) {
-    const auto out = rbout::capture(c.call);
-    EXPECT_NE(out.err.find("'" + c.file + "' for writing"), std::string::npos)
-        << c.what << ": " << out.err;
-  }
+  for (const Case& c : cases)
+    EXPECT_DEATH(c.call(), zovtest::rx(c.message)) << c.what;
 }
 
 TEST(RBPlaceWriteTest, PlacementWithoutDummies) {
