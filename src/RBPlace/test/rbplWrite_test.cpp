@@ -220,8 +220,7 @@ TEST(RBPlaceWriteDeathTest, UnwritableFilesAreFatal) {
        "Error writing placement file '/dev/full'"},
       {"full disk, rows", [&] { rbp->saveAsSCL("/dev/full/x"); }, "/dev/full/x.scl"},
   };
-  for (const Case& c : cases)
-    EXPECT_DEATH(c.call(), zovtest::rx(c.message)) << c.what;
+  for (const Case& c : cases) EXPECT_DEATH(c.call(), zovtest::rx(c.message)) << c.what;
 }
 
 TEST(RBPlaceWriteTest, PlacementWithoutDummies) {
