@@ -43,12 +43,12 @@ inline bool writeAll(const std::string& path, const std::string& text) {
 inline std::string nodeName(unsigned i) { return "o" + std::to_string(i); }
 
 inline std::string nodesHeader(unsigned numNodes, unsigned numTerms) {
-  return "UCLA nodes 1.0\n# generated\n\nNumNodes : " + std::to_string(numNodes) +
+  return "BENCH nodes 1.0\n# generated\n\nNumNodes : " + std::to_string(numNodes) +
          "\nNumTerminals : " + std::to_string(numTerms) + "\n";
 }
 
 inline std::string netsHeader(unsigned numNets, unsigned long numPins) {
-  return "UCLA nets 1.0\n\nNumNets : " + std::to_string(numNets) +
+  return "BENCH nets 1.0\n\nNumNets : " + std::to_string(numNets) +
          "\nNumPins : " + std::to_string(numPins) + "\n";
 }
 

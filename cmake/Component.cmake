@@ -38,7 +38,7 @@ function(zov_component name)
       target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
       target_compile_definitions(${name}_tests PRIVATE
         ZOV_TEST_DATA="${dir}/test/data"
-        ZOV_BENCH_DATA="${PROJECT_SOURCE_DIR}/../shared/bench"
+        ZOV_REAL_DATA="${PROJECT_SOURCE_DIR}/testdata"
         ZOV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         ZOV_BINARY_DIR="${PROJECT_BINARY_DIR}")
       zov_source_names(${name}_tests ${dir})

@@ -364,6 +364,9 @@ class HGraphFixed : public HGraphBase {
   // --- sorting (hgSorting) ---
   void computeNodesSortedByWeights() const;
   void computeNodesSortedByWeightsWShuffle() const;
+  // The order computeNodesSortedByWeightsWShuffle caches, returned instead;
+  // the cache is left alone.
+  std::vector<unsigned> nodesSortedByWeightsWShuffle() const;
   void computeNodesSortedByDegrees() const;
   const std::vector<unsigned>& getNodesSortedByWeights() const {
     if (_nodesSortedByWeights.empty()) computeNodesSortedByWeights();

@@ -242,40 +242,31 @@ void HGraphFixed::readNodes(const char* fileName) {
   in.needHeader("nodes");
   in.eatHash();
   in.needCaseWord("NumNodes");
+  const int numNodesLine = in.line();
   in.needWord(":");
-  const unsigned numNodes = in.needUnsigned();
+  unsigned numNodes = in.needUnsigned();
   in.skipToEol();
   in.needCaseWord("NumTerminals");
+  const int numTermsLine = in.line();
   in.needWord(":");
-  const unsigned numTerms = in.needUnsigned();
+  unsigned numTerms = in.needUnsigned();
   in.skipToEol();
   // Comment lines may come before the first node line too.
   in.eatHash();
 
-  // Names are collected before anything is sized by the header's counts: a
-  // node line takes at least two bytes.
+  // The whole body is read; the counts of the header are checked after
+  // (real files carry wrong counts). A node line takes at least two bytes.
   const std::size_t bound = in.size() / 2 + 1;
   std::vector<std::string_view> terms, others;
+  std::vector<int> termLines, otherLines;
   terms.reserve(std::min<std::size_t>(numTerms, bound));
   others.reserve(std::min<std::size_t>(numNodes, bound));
-  int lastLine = in.line();
-  auto reportLastNames = [&] {
-    if (!terms.empty()) std::cerr << "Last terminal name seen: " << terms.back() << ", ";
-    if (!others.empty()) std::cerr << "last non-terminal name seen: " << others.back();
-    std::cerr << std::endl;
-  };
-  for (unsigned i = 0; i < numNodes; ++i) {
+  for (;;) {
+    const int line = in.line();
     const std::string_view name = in.word();
-    if (name.empty()) {
-      std::cerr << "Expected " << numNodes << " nodes, of them " << numTerms << " terminals "
-                << std::endl
-                << "Found only " << i << " (through line " << lastLine << ") " << std::endl;
-      reportLastNames();
-      zovfatalNow("Not enough nodeNames in .nodes file" << in.where(lastLine));
-    }
+    if (name.empty()) break;
     zovfatal(name.size() <= kMaxNodeName,
              "node name longer than " << kMaxNodeName << " characters" << in.where());
-    lastLine = in.line();
     bool terminal = false;
     for (;;) {
       const std::string_view tok = in.wordOnLine();
@@ -286,16 +277,19 @@ void HGraphFixed::readNodes(const char* fileName) {
       }
     }
     (terminal ? terms : others).push_back(name);
+    (terminal ? termLines : otherLines).push_back(line);
     in.skipToEol();
     in.eatHash();
   }
-  if (terms.size() != numTerms) {
-    std::cerr << "Expected " << numTerms << " terminals " << std::endl
-              << "Found only " << terms.size() << " (through line " << lastLine << ") "
-              << std::endl;
-    reportLastNames();
-    zovfatalNow("Did not find the expected number of terminals" << in.where(lastLine));
-  }
+  const std::size_t found = terms.size() + others.size();
+  zovfatal(found <= UINT_MAX, "more than 4294967295 nodes" << in.where());
+  zovwarn(found == numNodes,
+          "NumNodes : " << numNodes << " but " << found << " nodes read" << in.where(numNodesLine));
+  zovwarn(terms.size() == numTerms, "NumTerminals : " << numTerms << " but " << terms.size()
+                                                      << " terminals read"
+                                                      << in.where(numTermsLine));
+  numNodes = static_cast<unsigned>(found);
+  numTerms = static_cast<unsigned>(terms.size());
 
   init(numNodes, 0);
   _numTerminals = numTerms;
@@ -312,6 +306,18 @@ void HGraphFixed::readNodes(const char* fileName) {
   for (unsigned i = 0; i < numNodes; ++i) hashes[i] = HGNameMap::hash(ordered[i]);
   for (unsigned i = 0; i < numNodes; ++i) {
     if (i + kAhead < numNodes) _nodeNameMap.prefetch(hashes[i + kAhead]);
+    const unsigned before = _nodeNameMap.find(ordered[i], hashes[i]);
+    if (before != UINT_MAX) {
+      // Name twice: the later line is reported (by index order, terminals
+      // first, so compare the two lines).
+      auto lineOf = [&](unsigned k) {
+        return k < numTerms ? termLines[k] : otherLines[k - numTerms];
+      };
+      zovfatalNow("node name " << ordered[i] << " given twice, on lines "
+                               << std::min(lineOf(before), lineOf(i)) << " and "
+                               << std::max(lineOf(before), lineOf(i))
+                               << in.where(std::max(lineOf(before), lineOf(i))));
+    }
     _nodeNameMap.assign(ordered[i], i, hashes[i]);
     _nodeNames.emplace_back(ordered[i]);
   }
@@ -328,9 +334,11 @@ void HGraphFixed::readNets(const char* fileName) {
   _numPins = 0;
 
   unsigned numNetsGiven = UINT_MAX;
+  int countLine = in.line();
   {
     const HGTextInput::Mark at = in.mark();
     const std::string_view tok = in.word();
+    countLine = in.line();
     if (tok == "NumNets") {
       // The net count is a hint only; the rest of its line is not checked.
       if (in.wordOnLine() == ":") {
@@ -348,6 +356,7 @@ void HGraphFixed::readNets(const char* fileName) {
     }
   }
   in.needWord(":");
+  const int pinsLine = in.line();
   const unsigned numPins = in.needUnsigned();
   in.skipToEol();
 
@@ -414,13 +423,14 @@ void HGraphFixed::readNets(const char* fileName) {
   };
   auto shortOfPins = [&]() {
     resolve();
-    std::cerr << "Expected " << numPins << " got " << pins << std::endl;
-    zovfatalNow("mal-formed nets file (incorrect # pins)" << in.where());
+    zovfatalNow("did not find expected number of node names: the file ends inside a net"
+                << in.where());
   };
 
-  while (pins < numPins) {
+  // The whole body is read; the counts of the header are checked after.
+  for (;;) {
     in.eatHash();
-    if (in.atEnd()) shortOfPins();
+    if (in.atEnd()) break;
     {
       const HGTextInput::Mark at = in.mark();
       const std::string_view tok = in.word();
@@ -466,35 +476,27 @@ void HGraphFixed::readNets(const char* fileName) {
       p.line = in.line();
       _nodeNameMap.prefetch(p.hash);
       in.skipBlanks();
-      char c;
       if (in.atEol()) {
-        // The direction letter is required; what stands next is reported.
-        const HGTextInput::Mark at = in.mark();
-        in.skipSpace();
-        c = in.peek();
-        in.reset(at);
-      } else {
-        c = in.get();
+        --pending;  // the pins before this one are reported first
+        resolve();
+        zovfatalNow("pin of " << name << " has no direction letter (I, O or B)"
+                              << in.where(p.line));
       }
+      const char c = in.get();
       p.dir = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
       in.skipToEol();
       if (pending == kWindow) resolve();
     }
   }
   resolve();
-  // The count must match the body both ways: a net cut short by the count,
-  // or pins after it, would otherwise be lost without a word.
-  in.eatHash();
-  if (pins != numPins || !in.atEnd()) {
-    std::cerr << "Expected " << numPins << " got " << pins;
-    if (pins == numPins) std::cerr << " and more text";
-    std::cerr << std::endl;
-    zovfatalNow("mal-formed nets file (incorrect # pins)" << in.where());
-  }
   zovfatal(pins <= UINT_MAX, "more than 4294967295 pins in " << fileName);
   _numPins = static_cast<unsigned>(pins);
-  zovwarn(numNetsGiven == UINT_MAX || numNetsGiven == netsRead,
-          "NumNets : " << numNetsGiven << " but " << netsRead << " nets in " << fileName);
+  // Real files carry wrong counts: the body holds.
+  zovwarn(pins == numPins,
+          "NumPins : " << numPins << " but " << pins << " pins read" << in.where(pinsLine));
+  zovwarn(
+      numNetsGiven == UINT_MAX || numNetsGiven == netsRead,
+      "NumNets : " << numNetsGiven << " but " << netsRead << " nets read" << in.where(countLine));
 }
 
 // ---------------------------------------------------------------- .wts
@@ -522,7 +524,7 @@ void HGraphFixed::readWts(const char* fileName) {
 
   in.reset(body);
   const unsigned n = getNumNodes(), m = getNumEdges();
-  unsigned clashes = 0, capped = 0;
+  unsigned clashes = 0, capped = 0, unknown = 0;
   for (;;) {
     in.eatHash();
     const std::string_view tok = in.word();
@@ -559,6 +561,11 @@ void HGraphFixed::readWts(const char* fileName) {
       _edges[net]->_weight = w;
     } else if (node < n) {
       readNodeWeights(in, *this, node);
+    } else if (++unknown <= 10) {
+      zovwarn(false, "no node or net named " << tok << ": its weights are passed over" << in.where()
+                                             << (unknown == 10 ? "\nFurther unknown names are "
+                                                                 "not reported."
+                                                               : ""));
     }
     // Anything else on the line (an unknown name's numbers) is passed over.
     in.skipToEol();
@@ -676,13 +683,14 @@ void HGraphFixed::readNetD(const char* fileName) {
            "no such node: p" << maxPad << " (" << numTerms << " pads in " << fileName << ")");
   zovfatal(!anyCell || maxCell < numCells,
            "no such node: a" << maxCell << " (" << numCells << " cells in " << fileName << ")");
-  // Every node the header promises must be named by some pin, the last pad
-  // and the last cell at least (nodes are not listed otherwise).
+  // Nodes without pins (the last cells or pads among them) are valid, but
+  // the header may not promise more of them than the file has bytes: that
+  // is a damaged header, not a table to allocate.
   const unsigned heldPads = anyPad ? maxPad : 0, heldCells = anyCell ? maxCell + 1 : 0;
-  zovfatal(heldPads == numTerms && heldCells == numCells,
+  zovfatal(numNodes - heldPads - heldCells <= in.size(),
            "header of " << fileName << " promises " << numNodes << " nodes (" << numTerms
                         << " pads), its pins name only " << heldPads << " pads and " << heldCells
-                        << " cells");
+                        << " cells: more than a file of " << in.size() << " bytes describes");
 
   _numTerminals = numTerms;
   init(numNodes, 0);

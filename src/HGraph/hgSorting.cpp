@@ -89,6 +89,11 @@ void HGraphFixed::computeNodesSortedByDegrees() const {
 }
 
 void HGraphFixed::computeNodesSortedByWeightsWShuffle() const {
+  _nodesSortedByWeights = nodesSortedByWeightsWShuffle();
+  _numNodesSortedByWeights = static_cast<unsigned>(_nodesSortedByWeights.size());
+}
+
+std::vector<unsigned> HGraphFixed::nodesSortedByWeightsWShuffle() const {
   std::vector<unsigned> v(getNumNodes());
   std::iota(v.begin(), v.end(), 0u);
   std::sort(v.begin(), v.end(), HGNodeIdSortByWeights(*this));
@@ -135,6 +140,5 @@ void HGraphFixed::computeNodesSortedByWeightsWShuffle() const {
         std::swap(v[q], v[n - 1 - j]);
       }
   }
-  _nodesSortedByWeights.swap(v);
-  _numNodesSortedByWeights = static_cast<unsigned>(_nodesSortedByWeights.size());
+  return v;
 }

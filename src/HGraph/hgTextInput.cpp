@@ -72,6 +72,7 @@ void HGTextInput::failShared(const Manip& m, const char* what) {
 }
 
 void HGTextInput::needHeader(const char* format) {
+  eatHash();  // comment lines may come first
   skipSpace();
   tokenHere();  // the tool's own word
   needCaseWord(format, -1);

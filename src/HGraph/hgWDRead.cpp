@@ -220,11 +220,13 @@ void HGraphWDimensions::readNets(const char* fileName) {
   in.eatHash();
   _numPins = 0;
 
-  unsigned numPins = 0;
+  unsigned numPins = 0, numNetsGiven = UINT_MAX;
+  int pinsLine = 0, netsLine = 0;
   std::size_t netsHint = 0;
   {
     const HGTextInput::Mark at = in.mark();
     const std::string_view key = in.word();
+    netsLine = in.line();
     if (key == "NumNets") {
       // The net count only sizes the name store (bounded by what the file
       // can hold); it is not checked.
@@ -233,6 +235,7 @@ void HGraphWDimensions::readNets(const char* fileName) {
         in.get();
         unsigned announced = 0;
         if (HGTextInput::parseUnsigned(in.wordOnLine(), announced)) {
+          numNetsGiven = announced;
           netsHint = std::min<std::size_t>(announced, in.size() / 16 + 1);
           hgReserveHuge(getNetNames(), getNetNames().size() + netsHint);
           _netNameMap.reserve(netsHint);
@@ -241,14 +244,20 @@ void HGraphWDimensions::readNets(const char* fileName) {
       in.skipToEol();
       in.needCaseWord("NumPins");
       in.needWord(":");
+      pinsLine = in.line();
       numPins = in.needUnsigned();
       in.skipToEol();
     } else if (key == "NumPins") {
       in.needWord(":");
+      pinsLine = in.line();
       numPins = in.needUnsigned();
       in.skipToEol();
     } else {
+      // Without the pin count the file would be taken for empty.
       in.reset(at);
+      in.skipSpace();
+      zovfatalNow("'NumNets' or 'NumPins' expected near line " << in.line() << ". Got " << key
+                                                               << in.where());
     }
   }
   // Every pin line takes at least two bytes: a bound on what the file holds.
@@ -361,8 +370,8 @@ void HGraphWDimensions::readNets(const char* fileName) {
 
   auto ranShort = [&]() {
     resolve();
-    std::cout << "Expected " << numPins << " got " << _numPins << std::endl;
-    zovfatal(false, "mal-formed nets file (incorrect # pins)" << in.where());
+    zovfatalNow("did not find expected number of node names: the file ends inside a net"
+                << in.where());
   };
   // An offset number; a bad one is reported by the shared check.
   auto offsetNumber = [&](const char* what) {
@@ -374,9 +383,11 @@ void HGraphWDimensions::readNets(const char* fileName) {
     return in.needDouble(what);
   };
 
-  while (_numPins < numPins) {
+  // The whole body is read; the counts of the header are checked after.
+  unsigned netsRead = 0;
+  for (;;) {
     in.eatHash();
-    if (in.atEnd()) ranShort();
+    if (in.atEnd()) break;
     const int netLine = in.line();
     unsigned degree = 0;
     if (!readNetLine(in, degree)) {
@@ -390,6 +401,7 @@ void HGraphWDimensions::readNets(const char* fileName) {
     if (rawNetName.size() > kMaxNameLength) resolve();
     const std::string_view netName = checkedName(in, rawNetName, netLine);
     in.skipLine();
+    ++netsRead;
 
     if (degree < 2) {
       // Nets of no or one pin are left out; their pin lines still count.
@@ -460,6 +472,12 @@ void HGraphWDimensions::readNets(const char* fileName) {
   }
   resolve();
   closeNet();
+  // Real files carry wrong counts: the body holds.
+  zovwarn(_numPins == numPins,
+          "NumPins : " << numPins << " but " << _numPins << " pins read" << in.where(pinsLine));
+  zovwarn(
+      numNetsGiven == UINT_MAX || numNetsGiven == netsRead,
+      "NumNets : " << numNetsGiven << " but " << netsRead << " nets read" << in.where(netsLine));
 }
 
 // ---------------------------------------------------------------- soft blocks

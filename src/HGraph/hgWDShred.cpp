@@ -58,7 +58,7 @@ void writeShredNet(std::ostream& os, const HGraphWDimensions& hg, unsigned j, Cu
     const char* section = sectionText(e, p);
     if (!cutPin(v, off, section))
       writePinLine(os, list[p]->getName(), section, off.x - hg._nodeWidths[v] / 2,
-                   off.y - hg._nodeHeights[v] / 2);
+                   off.y - hg._nodeHeights[v] / 2, hg._nodeWidths[v] / 2, hg._nodeHeights[v] / 2);
   }
 }
 
@@ -147,7 +147,8 @@ void HGraphWDimensions::saveAsNodesNetsWtsShred(const char* baseName, double uni
       const unsigned s = off.y <= unit ? 0u : std::min(ceilCount(off.y / unit) - 1, k - 1);
       const double stripH = s == k - 1 ? _nodeHeights[v] - s * unit : unit;
       writePinLine(ne, _nodes[v]->getName() + "@" + std::to_string(s), section,
-                   off.x - _nodeWidths[v] / 2, (off.y - s * unit) - stripH / 2);
+                   off.x - _nodeWidths[v] / 2, (off.y - s * unit) - stripH / 2, _nodeWidths[v] / 2,
+                   stripH / 2);
       return true;
     });
   }
@@ -260,7 +261,8 @@ void HGraphWDimensions::saveAsNodesNetsWtsShredHW(const char* baseName, double w
       const double rowH = row == rows - 1 ? h - row * heightUnit : heightUnit;
       const double colW = col == cols - 1 ? w - col * widthUnit : widthUnit;
       writePinLine(ne, pieceName(_nodes[v]->getName(), row, col), section,
-                   (x - col * widthUnit) - colW / 2, (y - row * heightUnit) - rowH / 2);
+                   (x - col * widthUnit) - colW / 2, (y - row * heightUnit) - rowH / 2, colW / 2,
+                   rowH / 2);
       return true;
     });
   }
@@ -414,7 +416,7 @@ void HGraphWDimensions::saveAsNodesNetsWtsUnShred(const char* baseName, double u
                                  ? static_cast<unsigned>(std::strtoul(after, nullptr, 10))
                                  : 0u;
       const auto [W, H] = sizeOfBase[base];
-      writePinLine(ne, base, section, off.x - W / 2, (piece * unit + off.y) - H / 2);
+      writePinLine(ne, base, section, off.x - W / 2, (piece * unit + off.y) - H / 2, W / 2, H / 2);
       return true;
     });
   }

@@ -114,10 +114,10 @@ const char* sectionText(const HGFEdge& e, unsigned k) {
 }
 
 void writePinLine(std::ostream& os, std::string_view name, const char* section, double dx,
-                  double dy) {
+                  double dy, double halfW, double halfH) {
   os << padded{name, 10} << section;
   if (std::fabs(dx) > 1e-10 || std::fabs(dy) > 1e-10)
-    os << " : " << exactNum(dx) << ' ' << exactNum(dy);
+    os << " : " << fmtFloatOffset(dx, halfW) << ' ' << fmtFloatOffset(dy, halfH);
   os << '\n';
 }
 
@@ -142,7 +142,8 @@ void writeNetWithPins(std::ostream& os, const HGraphWDimensions& hg, unsigned j)
       dx = p.x - hg._nodeWidths[v] / 2;
       dy = p.y - hg._nodeHeights[v] / 2;
     }
-    writePinLine(os, nodeName(hg, v, scratch), sectionText(e, k), dx, dy);
+    writePinLine(os, nodeName(hg, v, scratch), sectionText(e, k), dx, dy, hg._nodeWidths[v] / 2,
+                 hg._nodeHeights[v] / 2);
   }
 }
 

@@ -84,8 +84,10 @@ void writeNodeLine(std::ostream& os, const HGraphWDimensions& hg, unsigned nodeI
 // " O ", " B " or " I ": the section of the k-th pin of e.
 const char* sectionText(const HGFEdge& e, unsigned k);
 // Name, section and, unless both are 0, the offset from the node's centre.
+// Offsets dx, dy from the centre of a node of half sizes halfW, halfH; the
+// reader stores the pin in single precision from its corner.
 void writePinLine(std::ostream& os, std::string_view name, const char* section, double dx,
-                  double dy);
+                  double dy, double halfW, double halfH);
 // "NetDegree : " line (the name, or " net" and the index) and the pin lines
 // with offsets from the node centres.
 void writeNetWithPins(std::ostream& os, const HGraphWDimensions& hg, unsigned edgeIdx);

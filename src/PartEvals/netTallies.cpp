@@ -55,8 +55,10 @@ void NetTallies::reinitializeProper() {
 }
 
 void NetTallies::moveModuleTo(unsigned module, unsigned from, unsigned to) {
+  // A terminal moves as many counts as it was tallied with.
+  const unsigned times = module < _hgraph.getNumTerminals() ? _terminalsCountAs : 1;
   for (const HGFEdge* e : _hgraph.getNodeByIdx(module).edges()) {
-    updateNetForMovedModule(e->getIndex(), from, to);
+    for (unsigned k = 0; k < times; ++k) updateNetForMovedModule(e->getIndex(), from, to);
     recomputeCostOfOneNet(e->getIndex());
   }
 }

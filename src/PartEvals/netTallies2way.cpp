@@ -27,6 +27,10 @@ NetTallies2way::NetTallies2way(const HGraphFixed& hgraph, const Partitioning& pa
   NetTallies2way::reinitializeProper();
 }
 
+unsigned NetTallies2way::countOf(unsigned i) const {
+  return i < _hgraph.getNumTerminals() ? _terminalsCountAs : 1;
+}
+
 void NetTallies2way::reinitialize() { reinitializeProper(); }
 
 void NetTallies2way::reinitializeProper() {
@@ -48,8 +52,10 @@ void NetTallies2way::reinitializeProper() {
 }
 
 void NetTallies2way::moveModuleTo(unsigned module, unsigned from, unsigned to) {
+  // A terminal moves as many counts as it was tallied with.
+  const unsigned times = countOf(module);
   for (const HGFEdge* e : _hgraph.getNodeByIdx(module).edges()) {
-    updateNetForMovedModule(e->getIndex(), from, to);
+    for (unsigned k = 0; k < times; ++k) updateNetForMovedModule(e->getIndex(), from, to);
     recomputeCostOfOneNet(e->getIndex());
   }
 }

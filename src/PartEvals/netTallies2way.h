@@ -31,6 +31,8 @@ class NetTallies2way : public PartEvalXFace {
 
   unsigned getTally(unsigned net, unsigned side) const { return _tallies[net][side]; }
   unsigned getTerminalsCountAs() const { return _terminalsCountAs; }
+  // How many modules node i is tallied as.
+  unsigned countOf(unsigned i) const;
 
  protected:
   unsigned _terminalsCountAs;

@@ -36,12 +36,30 @@ void TalliesWConfigIds::reinitializeProper() {
   std::fill(_configIds.begin(), _configIds.end(), PartitionIds(0));
   const Partitioning& part = *_part;
   const unsigned numTerms = _hgraph.getNumTerminals();
+  _terminalTallies.assign(std::size_t(_hgraph.getNumEdges()) * _numPartitions, 0u);
   for (unsigned i = 0; i < _hgraph.getNumNodes(); ++i) {
     std::vector<PartitionIds>& ids = i < numTerms ? _fixedConfigIds : _configIds;
-    for (const HGFEdge* e : _hgraph.getNodeByIdx(i).edges()) ids[e->getIndex()] |= part[i];
+    for (const HGFEdge* e : _hgraph.getNodeByIdx(i).edges()) {
+      ids[e->getIndex()] |= part[i];
+      if (i >= numTerms) continue;
+      for (unsigned p = 0; p < _numPartitions; ++p)
+        if (part[i].isInPart(p))
+          ++_terminalTallies[std::size_t(e->getIndex()) * _numPartitions + p];
+    }
   }
   if (_terminalsCountAs != 0)
     for (std::size_t j = 0; j < _configIds.size(); ++j) _configIds[j] |= _fixedConfigIds[j];
+}
+
+void TalliesWConfigIds::moveModuleTo(unsigned module, unsigned from, unsigned to) {
+  if (module < _hgraph.getNumTerminals())
+    for (const HGFEdge* e : _hgraph.getNodeByIdx(module).edges()) {
+      const unsigned net = e->getIndex();
+      unsigned* t = &_terminalTallies[std::size_t(net) * _numPartitions];
+      if (t[from] > 0 && --t[from] == 0) _fixedConfigIds[net].removeFromPart(from);
+      if (t[to]++ == 0) _fixedConfigIds[net].addToPart(to);
+    }
+  NetTallies::moveModuleTo(module, from, to);
 }
 
 void TalliesWConfigIds::netLostModule(unsigned net, unsigned part) {

@@ -18,6 +18,8 @@ class TalliesWConfigIds : public TalliesWCosts {
                     unsigned terminalsCountAs);
 
   void reinitialize() override;
+  void moveModuleTo(unsigned module, unsigned from, unsigned to) override;
+  using NetTallies::moveModuleTo;
   void netLostModule(unsigned net, unsigned part) override;
   void netGotModule(unsigned net, unsigned part) override;
   void prettyPrint(std::ostream& os) const override;
@@ -31,6 +33,9 @@ class TalliesWConfigIds : public TalliesWCosts {
  protected:
   std::vector<PartitionIds> _fixedConfigIds;
   std::vector<PartitionIds> _configIds;
+  // Per net and partition, its terminals there: a moved terminal leaves a
+  // partition of the fixed id only when it was the last one there.
+  std::vector<unsigned> _terminalTallies;
 };
 
 #endif

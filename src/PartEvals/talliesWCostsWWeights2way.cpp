@@ -76,8 +76,9 @@ void NetCut2wayWWeights::reinitialize() {
 }
 
 void NetCut2wayWWeights::moveModuleTo(unsigned module, unsigned from, unsigned to) {
+  const unsigned times = countOf(module);
   for (const HGFEdge* e : _hgraph.getNodeByIdx(module).edges())
-    moveModuleOnNet(e->getIndex(), from, to);
+    for (unsigned k = 0; k < times; ++k) moveModuleOnNet(e->getIndex(), from, to);
 }
 
 void NetCut2wayWWeights::moveModuleTo(unsigned module, PartitionIds from, PartitionIds to) {

@@ -65,10 +65,9 @@ std::vector<double> SBGWeightRand::generateSoln(Partitioning& soln) {
     zovfatal(!soln[i].isEmpty(), "no legal partitions for node");
   }
 
-  // The graph offers no test for an empty order cache, so the order is
-  // recomputed (with its shuffle of near-equal weights) at every call.
-  hg.computeNodesSortedByWeightsWShuffle();
-  const std::vector<unsigned>& order = hg.getNodesSortedByWeights();
+  // A fresh shuffle of near-equal weights for every start, in a copy: the
+  // graph's cached weight order is shared with deterministic users.
+  const std::vector<unsigned> order = hg.nodesSortedByWeightsWShuffle();
 
   double total = 0;
   for (std::size_t idx = order.size(); idx-- > 0;) {

@@ -56,6 +56,7 @@ void RBPlacement::saveAsNodesNetsWtsWDummy(const char* baseName, double whitespa
   saveAsSCL(baseName);
   const std::string base(baseName);
   std::ofstream out;
+  const rbtext::CheckedClose closeCheck(out, base + ".pl", "placement file");
   if (rbcompanion::openPl(out, base + ".pl")) writePlacedNodes(out, *this);
   writeLgtAndAux(*this, base);
 }
@@ -70,6 +71,7 @@ void RBPlacement::saveAsNodesNetsWtsWTether(const char* baseName, double tetherP
   saveAsSCL(baseName);
   const std::string base(baseName);
   std::ofstream out;
+  const rbtext::CheckedClose closeCheck(out, base + ".pl", "placement file");
   const bool plOpen = rbcompanion::openPl(out, base + ".pl");
 
   const BBox core = getBBox(false);
@@ -104,6 +106,7 @@ void RBPlacement::saveAsNodesNetsWtsWCongInfo(const char* baseName, double white
   saveAsSCL(baseName);
   const std::string base(baseName);
   std::ofstream out;
+  const rbtext::CheckedClose closeCheck(out, base + ".pl", "placement file");
   if (rbcompanion::openPl(out, base + ".pl")) writePlacedNodes(out, *this);
   writeLgtAndAux(*this, base);
 }

@@ -42,7 +42,8 @@ void RBPlacement::coarsenRows(double heightUnit) {
 
 void RBPlacement::saveAsSCLcoarsenRows(double heightUnit, const std::string& baseName) const {
   std::ofstream out;
-  if (!rbtext::openForWriting(out, baseName + ".scl", "row file")) return;
+  if (!rbtext::openOrDie(out, baseName + ".scl", "row file")) return;
+  const rbtext::CheckedClose closeCheck(out, baseName + ".scl", "row file");
   const std::vector<RBPCoreRow> rows = coarsenedRows(heightUnit);
   writeFileHeader(out, "VESK scl 1.0");
   out << "Numrows : " << rows.size() << "\n\n";

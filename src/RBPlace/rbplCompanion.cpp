@@ -9,7 +9,7 @@
 namespace rbcompanion {
 
 bool openPl(std::ofstream& out, const std::string& fileName) {
-  if (!rbtext::openForWriting(out, fileName, "placement file")) return false;
+  if (!rbtext::openOrDie(out, fileName, "placement file")) return false;
   RBPlacement::writeFileHeader(out, "VESK pl 1.0");
   return true;
 }
@@ -55,7 +55,8 @@ bool writeLgt(const RBPlacement& rbp, const std::string& base,
   }
   if (!any) return false;
   std::ofstream out;
-  if (!rbtext::openForWriting(out, base + ".lgt", "storage-element file")) return false;
+  if (!rbtext::openOrDie(out, base + ".lgt", "storage-element file")) return false;
+  const rbtext::CheckedClose closeCheck(out, base + ".lgt", "storage-element file");
   RBPlacement::writeFileHeader(out, "VESK lgt 1.0");
   out << text;
   return true;
@@ -63,7 +64,8 @@ bool writeLgt(const RBPlacement& rbp, const std::string& base,
 
 void writeAux(const std::string& base, bool withLgt) {
   std::ofstream out;
-  if (!rbtext::openForWriting(out, base + ".aux", "aux file")) return;
+  if (!rbtext::openOrDie(out, base + ".aux", "aux file")) return;
+  const rbtext::CheckedClose closeCheck(out, base + ".aux", "aux file");
   const std::size_t slash = base.find_last_of('/');
   const std::string f = slash == std::string::npos ? base : base.substr(slash + 1);
   out << "RowBasedPlacement : " << f << ".nodes " << f << ".nets " << f << ".wts " << f << ".pl "

@@ -308,7 +308,8 @@ void RBPlacement::readPlFile(const std::string& fileName) {
     const double y = needNumber(in, "y coordinate");
     _placement[idx] = Point(x, y);
     in.skipBlanks();
-    if (in.peek() == ':' || in.peek() == '/') {
+    // ": orientation", then the fixed mark; "/FIXED" alone keeps N.
+    if (in.peek() == ':') {
       in.get();
       in.skipBlanks();
       if (!in.atEol()) {

@@ -17,6 +17,7 @@
 
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplCompanion.h"
+#include "RBPlace/rbplTextOut.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/zovassert.h"
 
@@ -26,38 +27,14 @@ bool isPlaced(const Point& p) { return p.x <= 1e308; }
 
 unsigned ceilCount(double v) { return v > 0 ? static_cast<unsigned>(std::ceil(v)) : 0u; }
 
-// Lower-left corner, inside a macro of w x h turned to `o`, of the part of
-// the macro that covers [x0, x1] x [y0, y1] in orientation N. The turns are
-// those under which the shreds' arrangement votes for `o`
-// (getOrientSubNode): FN mirrors x, FS mirrors y, W turns a quarter
-// counterclockwise, E clockwise, FW and FE mirror and then turn.
-Point orientedCorner(const Orient& o, double w, double h, double x0, double y0, double x1,
-                     double y1) {
-  auto map = [&](double x, double y) {
-    if (o.isFaceUp()) {
-      switch (o.getRotation()) {
-        case 0:
-          return Point(x, y);  // N
-        case 1:
-          return Point(y, w - x);  // E
-        case 2:
-          return Point(w - x, h - y);  // S
-        default:
-          return Point(h - y, x);  // W
-      }
-    }
-    switch (o.getRotation()) {
-      case 0:
-        return Point(w - x, y);  // FN
-      case 1:
-        return Point(h - y, w - x);  // FE
-      case 2:
-        return Point(x, h - y);  // FS
-      default:
-        return Point(y, x);  // FW
-    }
-  };
-  const Point a = map(x0, y0), b = map(x1, y1);
+// Lower-left corner, inside macro i turned to `o`, of the part of the macro
+// that covers [x0, x1] x [y0, y1] in orientation N: the macro's own pin
+// offsets turn the same way, so pins on shreds stay where the macro has them.
+Point orientedCorner(const HGraphWDimensions& hg, unsigned i, const Orient& o, double x0, double y0,
+                     double x1, double y1) {
+  Point a(x0, y0), b(x1, y1);
+  hg.calcRealOffset(i, a, o);
+  hg.calcRealOffset(i, b, o);
   return Point(std::min(a.x, b.x), std::min(a.y, b.y));
 }
 
@@ -95,6 +72,7 @@ void writeShreddedCompanions(const RBPlacement& rb, const std::string& base, Shr
                              Shreds shreds) {
   const PlacementWOrient& pl = rb.getPlacement();
   std::ofstream out;
+  const rbtext::CheckedClose closeCheck(out, base + ".pl", "placement file");
   if (rbcompanion::openPl(out, base + ".pl")) {
     std::string buf;
     for (unsigned i = 0; i < pl.size(); ++i) {
@@ -125,10 +103,12 @@ unsigned RBPlacement::getQuad(Point& v) const {
 }
 
 clusterNodeOrient RBPlacement::getOrientSubNode(unsigned s, unsigned r, unsigned u) const {
+  // Where the macro's x and y axes point under each orientation, as
+  // calcRealOffset turns pin offsets (FE: x north, y east; FW: x south, y west).
   static const clusterNodeOrient table[4][4] = {{CN_I, CN_N, CN_I, CN_FS},   // right east
-                                                {CN_FW, CN_I, CN_W, CN_I},   // right north
+                                                {CN_FE, CN_I, CN_W, CN_I},   // right north
                                                 {CN_I, CN_FN, CN_I, CN_S},   // right west
-                                                {CN_E, CN_I, CN_FE, CN_I}};  // right south
+                                                {CN_E, CN_I, CN_FW, CN_I}};  // right south
   Point right = _placement[r] - _placement[s];
   Point up = _placement[u] - _placement[s];
   return table[getQuad(right)][getQuad(up)];
@@ -174,7 +154,7 @@ void RBPlacement::saveAsNodesNetsWtsShredHW(const char* baseName, double heightU
     for (unsigned r = 0; r < rows; ++r)
       for (unsigned j = 0; j < cols; ++j) {
         const double sx = j * widthUnit, sy = r * heightUnit;
-        const Point c = orientedCorner(o, w, h, sx, sy, std::min(w, sx + widthUnit),
+        const Point c = orientedCorner(hg, i, o, sx, sy, std::min(w, sx + widthUnit),
                                        std::min(h, sy + heightUnit));
         rbcompanion::appendNamedLine(buf, name + "@" + std::to_string(r) + "#" + std::to_string(j),
                                      p.x + c.x, p.y + c.y, static_cast<const char*>(o), fixed);
@@ -184,6 +164,7 @@ void RBPlacement::saveAsNodesNetsWtsShredHW(const char* baseName, double heightU
 
 void RBPlacement::savePlacementUnShredHW(const char* fileName) const {
   std::ofstream out;
+  const rbtext::CheckedClose closeCheck(out, fileName, "placement file");
   if (!rbcompanion::openPl(out, fileName)) return;
   const HGraphWDimensions& hg = *_hgWDims;
   const unsigned n = static_cast<unsigned>(_placement.size());
@@ -297,6 +278,7 @@ void RBPlacement::saveAsNodesNetsWtsUnShred(const char* baseName) const {
   };
 
   std::ofstream out;
+  const rbtext::CheckedClose closeCheck(out, base + ".pl", "placement file");
   if (rbcompanion::openPl(out, base + ".pl")) {
     std::string buf;
     unsigned i = 0;

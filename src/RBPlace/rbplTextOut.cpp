@@ -27,4 +27,16 @@ bool openForWriting(std::ofstream& out, const std::string& fileName, const char*
   return false;
 }
 
+bool openOrDie(std::ofstream& out, const std::string& fileName, const char* what) {
+  out.open(fileName, std::ios::out | std::ios::trunc);
+  zovfatal(out.good(), "Could not open " << what << " '" << fileName << "' for writing");
+  return true;
+}
+
+CheckedClose::~CheckedClose() {
+  if (!_out.is_open()) return;
+  _out.close();
+  zovfatal(!_out.fail(), "Error writing " << _what << " '" << _fileName << "'");
+}
+
 }  // namespace rbtext

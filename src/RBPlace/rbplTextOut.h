@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace rbtext {
 
@@ -23,6 +24,24 @@ void appendDataLine(std::string& out, double x, double y, const char* tail = "")
 // created is reported with a warning naming `what`; the result is false and
 // the stream stays closed.
 bool openForWriting(std::ofstream& out, const std::string& fileName, const char* what);
+// The same for design files, whose loss ends the run: a fatal report.
+bool openOrDie(std::ofstream& out, const std::string& fileName, const char* what);
+
+// Closes a written file when it goes out of scope: a stream that failed (a
+// full disk) ends the run with a fatal report instead of a silent loss.
+class CheckedClose {
+ public:
+  CheckedClose(std::ofstream& out, std::string fileName, const char* what)
+      : _out(out), _fileName(std::move(fileName)), _what(what) {}
+  CheckedClose(const CheckedClose&) = delete;
+  CheckedClose& operator=(const CheckedClose&) = delete;
+  ~CheckedClose();
+
+ private:
+  std::ofstream& _out;
+  std::string _fileName;
+  const char* _what;
+};
 
 }  // namespace rbtext
 

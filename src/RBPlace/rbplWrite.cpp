@@ -59,7 +59,8 @@ void RBPlacement::writeRealPlLine(std::ostream& os, unsigned i) const {
 
 void RBPlacement::savePlacement(const char* fileName, bool markFixed) const {
   std::ofstream out;
-  if (!rbtext::openForWriting(out, fileName, "placement file")) return;
+  if (!rbtext::openOrDie(out, fileName, "placement file")) return;
+  const rbtext::CheckedClose closeCheck(out, fileName, "placement file");
   writeFileHeader(out, "VESK pl 1.0");
   const bool haveNames = _hgWDims->namesExist();
   std::string line;
@@ -82,7 +83,8 @@ void RBPlacement::savePlacement(const char* fileName, bool markFixed) const {
 
 void RBPlacement::saveAsSCL(const char* baseName) const {
   std::ofstream out;
-  if (!rbtext::openForWriting(out, std::string(baseName) + ".scl", "row file")) return;
+  if (!rbtext::openOrDie(out, std::string(baseName) + ".scl", "row file")) return;
+  const rbtext::CheckedClose closeCheck(out, std::string(baseName) + ".scl", "row file");
   writeFileHeader(out, "VESK scl 1.0");
   out << "Numrows : " << _coreRows.size() << "\n\n";
   for (const RBPCoreRow& row : _coreRows) row.save(out);
@@ -93,7 +95,8 @@ bool RBPlacement::saveLgt(const std::string& fileName) const {
   for (unsigned i = 0; i < _storElt.size() && !any; ++i) any = _storElt[i];
   if (!any) return false;
   std::ofstream out;
-  if (!rbtext::openForWriting(out, fileName, "storage-element file")) return false;
+  if (!rbtext::openOrDie(out, fileName, "storage-element file")) return false;
+  const rbtext::CheckedClose closeCheck(out, fileName, "storage-element file");
   writeFileHeader(out, "VESK lgt 1.0");
   for (unsigned i = 0; i < _storElt.size(); ++i)
     if (_storElt[i]) out << std::setw(20) << _hgWDims->getNodeByIdx(i).getName() << "    STOR \n";
@@ -108,7 +111,8 @@ void RBPlacement::saveAsNodesNetsWts(const char* baseName, bool markMacros, bool
   const std::string base(baseName);
   {
     std::ofstream out;
-    if (rbtext::openForWriting(out, base + ".pl", "placement file")) {
+    if (rbtext::openOrDie(out, base + ".pl", "placement file")) {
+      const rbtext::CheckedClose closeCheck(out, base + ".pl", "placement file");
       writeFileHeader(out, "VESK pl 1.0");
       const unsigned T = _hgWDims->getNumTerminals();
       for (unsigned i = 0; i < _placement.size(); ++i) {
@@ -122,7 +126,8 @@ void RBPlacement::saveAsNodesNetsWts(const char* baseName, bool markMacros, bool
   }
   const bool lgt = saveLgt(base + ".lgt");
   std::ofstream aux;
-  if (!rbtext::openForWriting(aux, base + ".aux", "aux file")) return;
+  if (!rbtext::openOrDie(aux, base + ".aux", "aux file")) return;
+  const rbtext::CheckedClose closeCheck(aux, base + ".aux", "aux file");
   const std::string B = baseOf(base);
   aux << "RowBasedPlacement : " << B << ".nodes " << B << ".nets ";
   if (saveNodeWeights || saveNetWeights) aux << B << ".wts ";
@@ -137,7 +142,8 @@ void RBPlacement::saveAsNetDAre(const char* baseName) const {
   const std::string base(baseName);
   _placement.save((base + ".pl").c_str(), _hgWDims->getNumTerminals());
   std::ofstream aux;
-  if (!rbtext::openForWriting(aux, base + ".aux", "aux file")) return;
+  if (!rbtext::openOrDie(aux, base + ".aux", "aux file")) return;
+  const rbtext::CheckedClose closeCheck(aux, base + ".aux", "aux file");
   aux << "RowBasedPlacement : " << base << ".netD " << base << ".areM " << base << ".pl " << base
       << ".scl\n";
 }
@@ -151,7 +157,8 @@ void RBPlacement::saveMacrosAsNodesNetsPlFloorplan(const char* baseName) const {
   _hgWDims->markNodesAsMacro(DBL_MAX, getMaxHeightCoreRow());
   _hgWDims->saveMacrosAsNodesNetsFloorplan(baseName);
   std::ofstream out;
-  if (!rbtext::openForWriting(out, std::string(baseName) + ".pl", "placement file")) return;
+  if (!rbtext::openOrDie(out, std::string(baseName) + ".pl", "placement file")) return;
+  const rbtext::CheckedClose closeCheck(out, std::string(baseName) + ".pl", "placement file");
   writeFileHeader(out, "VESK pl 1.0");
   const unsigned T = _hgWDims->getNumTerminals();
   for (unsigned i = 0; i < _placement.size(); ++i) {
@@ -164,7 +171,8 @@ void RBPlacement::saveMacrosAsNodesNetsPlFloorplan(const char* baseName) const {
 
 void RBPlacement::savePlNoDummy(const char* baseName) {
   std::ofstream out;
-  if (!rbtext::openForWriting(out, std::string(baseName) + ".pl", "placement file")) return;
+  if (!rbtext::openOrDie(out, std::string(baseName) + ".pl", "placement file")) return;
+  const rbtext::CheckedClose closeCheck(out, std::string(baseName) + ".pl", "placement file");
   writeFileHeader(out, "VESK pl 1.0");
   const unsigned T = _hgWDims->getNumTerminals();
   for (unsigned i = 0; i < _placement.size(); ++i) {

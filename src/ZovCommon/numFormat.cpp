@@ -22,3 +22,17 @@ std::ostream& operator<<(std::ostream& os, exactNum n) {
   auto res = std::to_chars(buf, buf + sizeof(buf), v);
   return os.write(buf, res.ptr - buf);
 }
+
+std::string fmtFloatOffset(double v, double base) {
+  if (v == 0.0 || !std::isfinite(v)) return fmtNum(v);
+  const float target = static_cast<float>(v + base);
+  char buf[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general, digits);
+    double back = 0.0;
+    std::from_chars(buf, res.ptr, back);
+    // The value found, in its own shortest form ("10", not "1e+01").
+    if (static_cast<float>(back + base) == target) return fmtNum(back);
+  }
+  return fmtNum(v);
+}

@@ -10,6 +10,10 @@ std::string fmtNum(double v);
 // Appends the same text to `out` without building a std::string.
 void appendNum(std::string& out, double v);
 
+// Shortest text t of an offset v from a base such that a reader that stores
+// float(t + base) gets float(v + base): offsets of single-precision values.
+std::string fmtFloatOffset(double v, double base);
+
 // Stream manipulator: `os << exactNum(x)` writes fmtNum(x).
 struct exactNum {
   double v;

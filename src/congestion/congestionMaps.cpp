@@ -183,9 +183,9 @@ void CongestionMaps::computePMatrix(PMatrix& horizP, PMatrix& vertP, const Point
     return;
   }
   if (dc == 0) {
-    // The jog across the column lies in one of the dr + 1 rows: its length
-    // is shared among them so that the edge's horizontal extent is kept.
-    const double share = std::fabs(x2 - x1) / ((dr + 1) * W);
+    // The jog across the column may turn in any of the rows: each row gets
+    // half of it, as a route turning in a cell counts half there.
+    const double share = std::fabs(x2 - x1) / (2 * W);
     for (unsigned j = 0; j <= dr; ++j) horizP.at(j, 0) = share;
     vertP.at(0, 0) = b1 / H;
     vertP.at(dr, 0) = b2 / H;
@@ -193,7 +193,7 @@ void CongestionMaps::computePMatrix(PMatrix& horizP, PMatrix& vertP, const Point
     return;
   }
   if (dr == 0) {
-    const double share = std::fabs(y2 - y1) / ((dc + 1) * H);
+    const double share = std::fabs(y2 - y1) / (2 * H);
     for (unsigned k = 0; k <= dc; ++k) vertP.at(0, k) = share;
     horizP.at(0, 0) = a1 / W;
     horizP.at(0, dc) = a2 / W;

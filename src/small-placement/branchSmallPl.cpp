@@ -25,9 +25,6 @@ BranchSmallPlacer::BranchSmallPlacer(SmallPlacementProblem& problem, Parameters 
     : BaseSmallPlacer(problem, params) {
   zovfatal(problem._rows.size() == 1, "BB SmallPlacer can't deal with multiple rows");
   zovfatal(problem._netlist.isSetUp(), "BB SmallPlacer: problem netlist is not set up");
-  zovfatal(problem.getNumNets() <= kSmallPlMaxNets,
-           "BB SmallPlacer can't deal with this many nets (" << problem.getNumNets() << ", at most "
-                                                             << kSmallPlMaxNets << ")");
   const unsigned numCells = problem.getNumCells();
   SmallPlacementSolution& sol = problem._solutions.at(0);
   zovfatal(sol._placement.size() == numCells, "BB SmallPlacer: first solution has "

@@ -26,10 +26,14 @@ SmPlSpan outsideSpan(const BBox& box, double left, double right) {
   return s;
 }
 
-void checkShape(const BaseSmallPlacementProblem& problem, const char* what) {
+// Open-net sets hold nets 0 to 63; a net beyond them is never raised to a
+// bound, which only lowers the cost of a partial placement.
+inline std::uint64_t openBit(unsigned net) { return net < 64 ? std::uint64_t(1) << net : 0; }
+
+void checkShape(const BaseSmallPlacementProblem& problem, const char* what, bool limitNets) {
   zovfatal(problem._netlist.isSetUp(), what << ": problem netlist is not set up");
   zovfatal(!problem._rows.empty(), what << ": problem has no row");
-  zovfatal(problem.getNumNets() <= kSmallPlMaxNets,
+  zovfatal(!limitNets || problem.getNumNets() <= kSmallPlMaxNets,
            what << " can't deal with " << problem.getNumNets() << " nets (at most "
                 << kSmallPlMaxNets << ")");
   zovfatal(problem._cellWidths.size() >= problem.getNumCells() &&
@@ -75,7 +79,7 @@ void smallPlBuildPinLists(const BaseSmallPlacementProblem& problem,
 
 SmallPlacerNetStacks::SmallPlacerNetStacks(const BaseSmallPlacementProblem& problem,
                                            double minSpan) {
-  checkShape(problem, "SmallPlacerNetStacks");
+  checkShape(problem, "SmallPlacerNetStacks", false);
   const unsigned numCells = problem.getNumCells(), numNets = problem.getNumNets();
   _numNets = numNets;
   _numCells = numCells;
@@ -139,8 +143,8 @@ void SmallPlacerNetStacks::populate(const BaseSmallPlacementProblem& problem) {
   for (unsigned n = 0; n < numNets; ++n) {
     const SmPlSpan& s = getSpan(n);
     if (s.isEmpty() || _pinsLeft[n] <= 0) continue;
-    if (s.min <= _leftEnd) left |= std::uint64_t(1) << n;
-    if (s.max >= _rightEnd) right |= std::uint64_t(1) << n;
+    if (s.min <= _leftEnd) left |= openBit(n);
+    if (s.max >= _rightEnd) right |= openBit(n);
   }
   const std::uint64_t both = left & right;
   _leftOpen[0] = left & ~both;
@@ -206,7 +210,7 @@ double SmallPlacerNetStacks::addNodeToLeft(unsigned q) {
   for (const EdgeAndOffset* e = _cellPins[q]; e != _cellPins[q + 1]; ++e) {
     const unsigned n = e->net;
     placePin(n, _leftEnd + e->offset.xMax, pw, cost);
-    const std::uint64_t bit = std::uint64_t(1) << n;
+    const std::uint64_t bit = openBit(n);
     if (_pinsLeft[n] == 0)
       leftOpen &= ~bit;
     else if (newEnd > getSpan(n).max)
@@ -241,7 +245,7 @@ double SmallPlacerNetStacks::addNodeToRight(unsigned q) {
   for (const EdgeAndOffset* e = _cellPins[q]; e != _cellPins[q + 1]; ++e) {
     const unsigned n = e->net;
     placePin(n, newEnd + e->offset.xMin, pw, cost);
-    const std::uint64_t bit = std::uint64_t(1) << n;
+    const std::uint64_t bit = openBit(n);
     if (_pinsLeft[n] == 0)
       rightOpen &= ~bit;
     else if (getSpan(n).min > newEnd)
@@ -280,7 +284,7 @@ void SmallPlacerNetStacks::print() const {
 StripNetStacks::StripNetStacks(const BaseSmallPlacementProblem& problem,
                                const std::vector<const EdgeAndOffset*>& cellPins)
     : _cellPins(cellPins) {
-  checkShape(problem, "StripNetStacks");
+  checkShape(problem, "StripNetStacks", true);
   _numNets = problem.getNumNets();
   _numCells = problem.getNumCells();
   _xSpan.assign(_numNets, SmPlSpan{});

@@ -4,7 +4,8 @@
 // share of the row's free space); cells are added at an end of the free
 // stretch. The cost of a partial placement is, per net, the x extent its
 // pins already cover, stretched to where its remaining cells must still
-// reach. Open-net sets are 64-bit masks (bit n = net n), so at most 63 nets.
+// reach. Open-net sets are 64-bit masks (bit n = net n): SmallPlacerNetStacks
+// leaves nets from 64 on out of them, StripNetStacks takes at most 63 nets.
 #ifndef SMALL_PLACEMENT_NETSTACKS_H
 #define SMALL_PLACEMENT_NETSTACKS_H
 

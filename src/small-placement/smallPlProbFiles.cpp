@@ -2,6 +2,7 @@
 // widths and fixed marks) and the .aux file naming them.
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <fstream>
@@ -249,6 +250,9 @@ void BaseSmallPlacementProblem::readAUX(const std::string& auxFileName) {
 bool BaseSmallPlacementProblem::readPLN(std::ifstream& is) {
   zovfatal(is.good(), "can't open .pln file for reading"
                           << "\n");
+  is.seekg(0, std::ios::end);
+  const std::streamoff fileSize = std::max<std::streamoff>(is.tellg(), 0);
+  is.seekg(0);
   int line = 1;
   is >> eathash(line) >> anyWord >> needcaseword("pln", line) >> skiptoeol;
   ++line;
@@ -258,9 +262,15 @@ bool BaseSmallPlacementProblem::readPLN(std::ifstream& is) {
   is >> eathash(line) >> needcaseword("Nets", line) >> needcaseword(":", line);
   const unsigned numNets = readUnsigned(is, line, "net count");
   is >> needeol(line);
+  // Every net has its "Net n :" line of at least 8 bytes, and no file holds
+  // more cells than bytes: larger counts are a damaged header, not a table
+  // to allocate.
   zovfatal(numCells <= kMaxCount && numNets <= kMaxCount &&
-               std::size_t(numCells) * numNets <= kMaxPinTable,
-           "pln file: " << numCells << " cells and " << numNets << " nets are too many");
+               std::size_t(numCells) * numNets <= kMaxPinTable &&
+               std::streamoff(numCells) <= fileSize && std::streamoff(numNets) * 8 <= fileSize,
+           "pln file: " << numCells << " cells and " << numNets
+                        << " nets are too many for a file of " << fileSize << " bytes near line "
+                        << line);
 
   _netlist.setup(numCells, numNets);
   // The problem's solutions must fit the cells read.

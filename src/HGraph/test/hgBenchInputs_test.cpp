@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string kBench = ZOV_BENCH_DATA;
+const std::string kBench = ZOV_REAL_DATA;
 
 using hgtest::load;
 

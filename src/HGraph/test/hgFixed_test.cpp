@@ -309,12 +309,11 @@ TEST(HGraphFixedNames, ClearingOrderAndLookupsAfterwards) {
 TEST(HGraphFixedNames, LookupByNameAndUnknownName) {
   // Names entered the way the readers enter them.
   hgtest::ScratchDir dir;
-  hgtest::writeText(dir / "t.nodes", "X nodes 1.0\nNumNodes : 3\nNumTerminals : 0\nu\nv\nu\n");
+  hgtest::writeText(dir / "t.nodes", "X nodes 1.0\nNumNodes : 3\nNumTerminals : 0\nx\nv\nu\n");
   hgtest::writeText(dir / "t.nets", "X nets 1.0\nNumPins : 2\nNetDegree : 2 n1\nu O\nv I\n");
   std::unique_ptr<HGraphFixed> g;
   captureStdout(
       [&] { g.reset(new HGraphFixed((dir / "t.nodes").c_str(), (dir / "t.nets").c_str())); });
-  // The later of two equal names wins.
   EXPECT_EQ(g->getNodeByName("u").getIndex(), 2u);
   EXPECT_EQ(g->getNetByName("n1").getIndex(), 0u);
   EXPECT_TRUE(g->haveSuchNode("v"));

@@ -85,6 +85,20 @@ TEST(HGraphNetD, ExtraAndMissingNetsWarn) {
   EXPECT_NE(err.find("missing 2 nets in .netD file"), std::string::npos) << err;
 }
 
+// The last cell and the last pads need no pin: such files are valid (our
+// own writer makes them for isolated nodes).
+TEST(HGraphNetD, NodesWithoutPinsAtTheEndAreKept) {
+  ScratchDir dir;
+  writeText(dir / "n.netD", "0\n2\n1\n5\n2\na0 s\na1 l\n");
+  auto g = load(dir / "n.netD");
+  EXPECT_EQ(g->getNumNodes(), 5u);
+  EXPECT_EQ(g->getNumTerminals(), 2u);
+  EXPECT_EQ(g->getNumEdges(), 1u);
+  EXPECT_EQ(g->getNodeByName("a2").getIndex(), 4u);
+  EXPECT_EQ(g->getNodeByName("p2").getIndex(), 1u);
+  EXPECT_EQ(g->getNodeByName("a2").getDegree(), 0u);
+}
+
 TEST(HGraphNetD, AreMWeights) {
   ScratchDir dir;
   writeText(dir / "g.netD", "0\n4\n2\n3\n1\np1 s\na0 l\na0 s\na1 l\n");
@@ -115,7 +129,8 @@ const NetDError kErrors[] = {
     {"unknown pad", "0\n2\n1\n5\n3\na0 s\np2 l\n", "no such node: p2 (1 pads"},
     {"not a node name", "0\n2\n1\n5\n3\na0 s\nq1 l\n", "no such node: q1"},
     {"more nodes than the pins name", "0\n2\n1\n4000000000\n1\na0 s\na1 l\n",
-     "promises 4000000000 nodes (3999999998 pads), its pins name only 0 pads and 2 cells"},
+     "promises 4000000000 nodes (3999999998 pads), its pins name only 0 pads and 2 cells: "
+     "more than a file of "},
     {"pad offset beyond the nodes", "0\n2\n1\n3\n7\na0 s\na1 l\n",
      "pad offset 7 not below the node count 3"},
     {"header cut short", "0\n2\n1\n", " Number expected near line 4"},

@@ -25,7 +25,7 @@ Names nodeNames(const HGraphFixed& g) {
   return v;
 }
 const char* const kNodes =
-    "UCLA nodes 1.0\n"
+    "BENCH nodes 1.0\n"
     "# comment\n"
     "\n"
     "NumNodes : 5\n"
@@ -40,7 +40,7 @@ const char* const kNodes =
 // Net A lists its pins sink, source-sink, source; net B has a name-less
 // header and lower-case letters.
 const char* const kNets =
-    "UCLA nets 1.0\n"
+    "BENCH nets 1.0\n"
     "NumNets : 2\n"
     "NumPins : 5\n"
     "NetDegree : 3 A\n"
@@ -278,17 +278,14 @@ const ErrorCase kErrors[] = {
      "no such node: zz", 5},
     {"bad direction", kSmallNodes, "X nets 1.0\nNumPins : 2\nNetDegree : 2\nu O\nv X\n",
      "X: unexpected symbol in line 5", 5},
+    // Not completed with the first letter of the next line.
     {"missing direction", kSmallNodes,
-     "X nets 1.0\nNumPins : 4\nNetDegree : 2\nu\nv I\nNetDegree : 2\nu O\nv I\n",
-     "V: unexpected symbol in line 4", 4},
-    {"fewer pins than the count", kSmallNodes, "X nets 1.0\nNumPins : 5\nNetDegree : 2\nu O\nv I\n",
-     "Expected 5 got 2\n.*mal-formed nets file \\(incorrect # pins\\)", 0},
-    {"more pins than the count", kSmallNodes,
-     "X nets 1.0\nNumPins : 2\nNetDegree : 2\nu O\nv I\nNetDegree : 2\nu O\nt I\n",
-     "Expected 2 got 2 and more text\n.*mal-formed nets file \\(incorrect # pins\\)", 6},
-    {"count ends inside a net", kSmallNodes,
-     "X nets 1.0\nNumPins : 2\nNetDegree : 3\nu O\nv I\nt I\n",
-     "Expected 2 got 3\n.*mal-formed nets file \\(incorrect # pins\\)", 0},
+     "X nets 1.0\nNumPins : 4\nNetDegree : 2\nu\nIv I\nNetDegree : 2\nu O\nv I\n",
+     "pin of u has no direction letter \\(I, O or B\\)", 4},
+    {"file ends inside a net", kSmallNodes, "X nets 1.0\nNumPins : 5\nNetDegree : 3\nu O\nv I\n",
+     "did not find expected number of node names: the file ends inside a net", 0},
+    {"node named twice", "X nodes 1.0\nNumNodes : 3\nNumTerminals : 0\nu 1 1\nv\nu 5 5\n", nullptr,
+     "node name u given twice, on lines 4 and 6", 6},
     {"NetDegree instead of a pin", kSmallNodes,
      "X nets 1.0\nNumPins : 4\nNetDegree : 3\nu O\nv I\nNetDegree : 2\nu O\n",
      "did not find expected number of node names", 6},
@@ -296,15 +293,6 @@ const ErrorCase kErrors[] = {
      "'NumNets' or 'NumPins' expected near line 2. Got numpins", 2},
     {"no count line", kSmallNodes, "X nets 1.0\nNetDegree : 2\nu O\nv I\n",
      "'NumNets' or 'NumPins' expected near line 2. Got NetDegree", 2},
-    {"too few node lines", "X nodes 1.0\nNumNodes : 4\nNumTerminals : 1\nt terminal\nu\n", nullptr,
-     "Expected 4 nodes, of them 1 terminals \nFound only 2 \\(through line 5\\) \n"
-     "Last terminal name seen: t, last non-terminal name seen: u\n.*"
-     "Not enough nodeNames in .nodes file",
-     5},
-    {"terminal count", "X nodes 1.0\nNumNodes : 2\nNumTerminals : 1\nt terminal_NI\nu\n", nullptr,
-     "Expected 1 terminals \nFound only 0 \\(through line 5\\) \n.*"
-     "Did not find the expected number of terminals",
-     5},
     {"bad nodes header", "X nets 1.0\nNumNodes : 2\n", nullptr, " 'nodes' expected. Got nets ", 0},
     {"bad version", "X nodes 1.00\nNumNodes : 2\n", nullptr, " '1.0' expected. Got 1.00 ", 0},
     {"missing colon", "X nodes 1.0\nNumNodes 2\n", nullptr, " ':' expected near line 2 . Got 2 ",
@@ -312,6 +300,57 @@ const ErrorCase kErrors[] = {
 };
 
 class HGraphReadError : public ::testing::TestWithParam<ErrorCase> {};
+
+// Real files carry wrong header counts: the whole body is read and the
+// count is warned about with the file, its line and both numbers.
+TEST(HGraphRead, HeaderCountsThatDisagreeWithTheBodyWarn) {
+  const char* kNets2 =
+      "X nets 1.0\nNumPins : 4\nNetDegree : 2\nu O\nv I\nNetDegree : 2\nt O\nv I\n";
+  struct Case {
+    const char* what;
+    const char* nodes;
+    const char* nets;
+    unsigned numNodes, numTerminals, numNets, numPins;
+    const char* file;  // "nodes" or "nets"
+    int line;
+    const char* warning;
+  } cases[] = {
+      {"fewer pins", kSmallNodes, "X nets 1.0\nNumPins : 5\nNetDegree : 2\nu O\nv I\n", 3, 1, 1, 2,
+       "nets", 2, "NumPins : 5 but 2 pins read"},
+      {"more pins", kSmallNodes,
+       "X nets 1.0\nNumPins : 2\nNetDegree : 2\nu O\nv I\nNetDegree : 2\nu O\nt I\n", 3, 1, 2, 4,
+       "nets", 2, "NumPins : 2 but 4 pins read"},
+      {"count ends inside a net", kSmallNodes,
+       "X nets 1.0\nNumPins : 2\nNetDegree : 3\nu O\nv I\nt I\n", 3, 1, 1, 3, "nets", 2,
+       "NumPins : 2 but 3 pins read"},
+      {"net count", kSmallNodes,
+       "X nets 1.0\nNumNets : 1\nNumPins : 4\nNetDegree : 2\nu O\nv I\nNetDegree : 2\nt O\nv I\n",
+       3, 1, 2, 4, "nets", 2, "NumNets : 1 but 2 nets read"},
+      {"fewer node lines", "X nodes 1.0\nNumNodes : 4\nNumTerminals : 1\nt terminal\nu\nv\n",
+       kNets2, 3, 1, 2, 4, "nodes", 2, "NumNodes : 4 but 3 nodes read"},
+      {"more node lines", "X nodes 1.0\nNumNodes : 2\nNumTerminals : 1\nt terminal\nu\nv\n", kNets2,
+       3, 1, 2, 4, "nodes", 2, "NumNodes : 2 but 3 nodes read"},
+      {"terminal count",
+       "X nodes 1.0\nNumNodes : 3\nNumTerminals : 2\nt terminal\nu terminal_NI\nv\n", kNets2, 3, 1,
+       2, 4, "nodes", 3, "NumTerminals : 2 but 1 terminals read"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    writeText(dir / "w.nodes", c.nodes);
+    writeText(dir / "w.nets", c.nets);
+    testing::internal::CaptureStderr();
+    auto g = load(dir / "w.nodes", dir / "w.nets");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g->getNumNodes(), c.numNodes) << c.what;
+    EXPECT_EQ(g->getNumTerminals(), c.numTerminals) << c.what;
+    EXPECT_EQ(g->getNumEdges(), c.numNets) << c.what;
+    EXPECT_EQ(g->getNumPins(), c.numPins) << c.what;
+    const std::string where =
+        " (in " + (dir / (std::string("w.") + c.file)) + ", line " + std::to_string(c.line) + ")";
+    EXPECT_NE(err.find(std::string(c.warning) + where + " (Warning in "), std::string::npos)
+        << c.what << ": " << err;
+  }
+}
 
 TEST_P(HGraphReadError, ReportsTextFileAndLine) {
   const ErrorCase& c = GetParam();
@@ -381,6 +420,21 @@ TEST_P(HGraphWtsError, Reports) {
 
 INSTANTIATE_TEST_SUITE_P(Table, HGraphWtsError, ::testing::ValuesIn(kWtsErrors),
                          hgtest::NameFromWhat());
+
+TEST(HGraphReadWts, UnknownNamesAreWarnedAbout) {
+  Files f("X nodes 1.0\nNumNodes : 2\nNumTerminals : 0\nu\nv\n",
+          "X nets 1.0\nNumPins : 2\nNetDegree : 2 n1\nu O\nv I\n");
+  const std::string wts = f.dir / "e.wts";
+  writeText(wts, "X wts 1.0\nu 2\nzz 3\nv 4\n");
+  testing::internal::CaptureStderr();
+  auto g = load(f.nodes, f.nets, wts);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g->getWeight(g->getNodeByName("v").getIndex()), 4.0);
+  EXPECT_NE(err.find("no node or net named zz: its weights are passed over (in " + wts +
+                     ", line 3) (Warning in "),
+            std::string::npos)
+      << err;
+}
 
 struct AuxCase {
   const char* what;

@@ -172,12 +172,61 @@ TEST(HGWDimsReadNets, BadPinLinesAreFatal) {
   EXPECT_DEATH(read("a1 : 1\nb\n"), rx("pin y offset expected"));
   EXPECT_DEATH(read("zz\nb\n"), rx("no such node: zz"));
   EXPECT_DEATH(read("a1\nNetDegree : 2\n"), rx("did not find expected number of node names"));
-  EXPECT_DEATH(read("a1\nb\n", 5), rx("mal-formed nets file (incorrect # pins)"));
+  EXPECT_DEATH(readDesign(dir, nodes, netsFile(1, 3, "NetDegree : 3\na1\nb\n")),
+               rx("did not find expected number of node names: the file ends inside a net"));
   // Pins are single precision: an offset or a node size beyond its range.
   EXPECT_DEATH(read("a1 : 1e300 0\nb\n"), rx("pin of node a1 lies beyond the number range"));
-  EXPECT_DEATH(readDesign(dir, nodesFile(2, 0, "a1 4 1e300\nb\n"),
-                          netsFile(1, 2, "NetDegree : 2\nb\na1\n")),
-               "pin of node a1 lies beyond the number range \\(in .*line 7\\)");
+  EXPECT_DEATH(
+      readDesign(dir, nodesFile(2, 0, "a1 4 1e300\nb\n"), netsFile(1, 2, "NetDegree : 2\nb\na1\n")),
+      "pin of node a1 lies beyond the number range \\(in .*line 7\\)");
+}
+
+// A missing or lower-case count line would leave the file read as empty.
+TEST(HGWDimsReadNets, MissingCountLineIsFatal) {
+  ScratchDir dir;
+  const std::string nodes = nodesFile(2, 0, "a1 4 4\nb\n");
+  EXPECT_DEATH(
+      readDesign(dir, nodes, "VESK nets 1.0\nNetDegree : 2\na1\nb\n"),
+      "'NumNets' or 'NumPins' expected near line 2. Got NetDegree \\(in .*d\\.nets, line 2\\)");
+  EXPECT_DEATH(readDesign(dir, nodes, "VESK nets 1.0\nnumpins : 2\nNetDegree : 2\na1\nb\n"),
+               "'NumNets' or 'NumPins' expected near line 2. Got numpins");
+}
+
+// Real files carry wrong counts: the whole body is read, the counts warned
+// about with the file, the line and both numbers.
+TEST(HGWDimsReadNets, HeaderCountsThatDisagreeWithTheBodyWarn) {
+  ScratchDir dir;
+  const std::string nodes = nodesFile(3, 0, "a1 4 4\nb\nc\n");
+  const std::string body = "NetDegree : 2 n0\na1\nb\nNetDegree : 2 n1\nb\nc\n";
+  struct Case {
+    unsigned nets, pins;
+    const char* warning;
+  } cases[] = {{2, 3, "NumPins : 3 but 4 pins read \\(in .*d\\.nets, line 4\\)"},
+               {2, 6, "NumPins : 6 but 4 pins read"},
+               {1, 4, "NumNets : 1 but 2 nets read \\(in .*d\\.nets, line 3\\)"}};
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    auto hg = readDesign(dir, nodes, netsFile(c.nets, c.pins, body));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(hg->getNumEdges(), 2u);
+    EXPECT_EQ(hg->getNumPins(), 4u);
+    EXPECT_TRUE(testing::internal::RE::PartialMatch(err, testing::internal::RE(c.warning))) << err;
+  }
+  // Trailing node lines are kept too.
+  testing::internal::CaptureStderr();
+  auto hg = readDesign(dir, nodesFile(2, 0, "a1 4 4\nb\nc 7 8\n"), netsFile(2, 4, body));
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(hg->getNumNodes(), 3u);
+  EXPECT_EQ(hg->_nodeWidths[nodeIndex(*hg, "c")], 7.0);
+  EXPECT_NE(err.find("NumNodes : 2 but 3 nodes read"), std::string::npos) << err;
+}
+
+// A name given twice would give the second line's size to the first node.
+TEST(HGWDimsReadNodes, NameGivenTwiceIsFatal) {
+  ScratchDir dir;
+  EXPECT_DEATH(readDesign(dir, nodesFile(3, 0, "a1 4 4\nb\na1 9 9\n"),
+                          netsFile(1, 2, "NetDegree : 2\na1\nb\n")),
+               "node name a1 given twice, on lines 6 and 8 \\(in .*d\\.nodes, line 8\\)");
 }
 
 TEST(HGWDimsReadNets, EarliestFaultIsReportedFirst) {
@@ -202,7 +251,7 @@ TEST(HGWDimsReadNets, EarliestFaultIsReportedFirst) {
       // Without an unknown node, the later fault itself.
       {"NetDegree : 2 n0\na1\nb : 1 x\n", 2, "pin y offset expected, got 'x' \\(in .*line 7\\)"},
       {"NetDegree : 2 n0\na1\nb\nNetDegre : 2\na1\nb\n", 4, "'NetDegree' expected near line 8"},
-      {"NetDegree : 2 n0\na1\nb\n", 5, "mal-formed nets file \\(incorrect # pins\\)"},
+      {"NetDegree : 3 n0\na1\nb\n", 3, "the file ends inside a net \\(in .*line 8\\)"},
   };
   for (const Case& c : cases) {
     const std::string nets = netsFile(2, c.numPins, c.body);
@@ -355,7 +404,7 @@ TEST(HGWDimsSoft, BlocksFileMarksListedNodes) {
 // ---------------------------------------------------------------- benchmark
 
 TEST(HGWDimsBench, Ibm01MixedSize) {
-  const std::string dir = std::string(ZOV_BENCH_DATA) + "/placement/ibm01-mixed/";
+  const std::string dir = std::string(ZOV_REAL_DATA) + "/placement/ibm01-mixed/";
   auto hg = hgwdtest::readAux(dir + "ibm01.aux");
   EXPECT_EQ(hg->getNumNodes(), 12752u);
   EXPECT_EQ(hg->getNumTerminals(), 246u);
@@ -424,7 +473,7 @@ TEST(HGWDimsFiles, NamesAreClassifiedByTheirExtensions) {
 }
 
 TEST(HGWDimsFiles, NumericNetlistGetsCentrePins) {
-  const std::string dir = std::string(ZOV_BENCH_DATA) + "/partitioning/ibm01/";
+  const std::string dir = std::string(ZOV_REAL_DATA) + "/partitioning/ibm01/";
   const std::string netD = dir + "ibm01.netD", areM = dir + "ibm01.areM";
   std::unique_ptr<HGraphWDimensions> hg;
   captureStdout(

@@ -221,6 +221,25 @@ TEST(HGWDimsWrite, RoundTripKeepsEveryNumber) {
   expectPinTablesPaired(*back);
 }
 
+// Pins are stored in single precision: each offset is written as the
+// shortest text that reads back as the same stored value, not as the
+// double of the stored float.
+TEST(HGWDimsWrite, PinOffsetsAreTheShortestTextOfTheStoredValue) {
+  ScratchDir dir;
+  auto hg = readDesign(dir, nodesFile(2, 0, "a 13.5 80\nb 3 7\n"),
+                       netsFile(1, 2, "NetDegree : 2 n0\na I : 48.7308 -40\nb O : 0.1 -3.3\n"));
+  const std::string base = dir / "sh";
+  hg->saveAsNodesNetsWts(base.c_str(), false, false, false);
+  const std::string nets = hgtest::readText(base + ".nets");
+  EXPECT_NE(nets.find(" : 48.7308 -40\n"), std::string::npos) << nets;
+  EXPECT_NE(nets.find(" : 0.1 -3.3\n"), std::string::npos) << nets;
+  auto back = readAux(base + ".aux");
+  for (unsigned k = 0; k < 2; ++k) {
+    EXPECT_EQ(back->nodesOnEdgePinPoint(k, 0).x, hg->nodesOnEdgePinPoint(k, 0).x) << k;
+    EXPECT_EQ(back->nodesOnEdgePinPoint(k, 0).y, hg->nodesOnEdgePinPoint(k, 0).y) << k;
+  }
+}
+
 TEST(HGWDimsWrite, FileThatCannotBeCreatedIsFatal) {
   ScratchDir dir;
   auto hg = readDesign(dir, nodesFile(2, 0, "a\nb\n"), netsFile(1, 2, "NetDegree : 2\na\nb\n"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -183,6 +184,54 @@ TEST(Evaluators2way, RandomMovesMatchRecount) {
     const unsigned strayRunning = stray.getTotalCost();
     stray.resetTo(part);
     EXPECT_EQ(strayRunning, stray.getTotalCost());
+  }
+}
+
+// Terminals that move (free pads of a random start) carry their full count:
+// after every move the running tallies and cost equal a fresh evaluation.
+TEST(Evaluators2way, TerminalMovesMatchAFreshEvaluation) {
+  std::mt19937 rng(32);
+  for (unsigned termsAs : {0u, 1u, 2u}) {
+    for (int round = 0; round < 6; ++round) {
+      const unsigned n = 20, terms = 5;
+      std::vector<std::vector<unsigned>> nets;
+      for (unsigned j = 0; j < 30; ++j) {
+        std::vector<unsigned> pins;
+        const unsigned deg = 1 + rng() % 5;
+        while (pins.size() < deg) {
+          const unsigned v = rng() % n;
+          if (std::find(pins.begin(), pins.end(), v) == pins.end()) pins.push_back(v);
+        }
+        nets.push_back(pins);
+      }
+      TestGraph g(n, nets, {}, std::vector<double>(nets.size(), 2.0), terms);
+      TwoWayProblem tw(g, 0.5);
+      Partitioning part(n);
+      for (auto& ids : part) ids = rng() % 2 ? 1 : 2;
+      NetCut2way cut(*tw.problem, part, termsAs);
+      NetCut2wayWWeights wcut(*tw.problem, part, termsAs);
+      StrayNodes2way stray(*tw.problem, part, termsAs);
+      for (int move = 0; move < 200; ++move) {
+        const unsigned m = rng() % (move % 2 ? terms : n);
+        const unsigned from = part[m].lowestNumPart(), to = 1 - from;
+        cut.moveModuleTo(m, from, to);
+        wcut.moveModuleTo(m, from, to);
+        stray.moveModuleTo(m, from, to);
+        part[m].setToPart(to);
+        NetCut2way freshCut(*tw.problem, part, termsAs);
+        NetCut2wayWWeights freshWcut(*tw.problem, part, termsAs);
+        StrayNodes2way freshStray(*tw.problem, part, termsAs);
+        for (unsigned e = 0; e < nets.size(); ++e)
+          for (unsigned side : {0u, 1u}) {
+            ASSERT_EQ(stray.getTally(e, side), freshStray.getTally(e, side))
+                << "terminals as " << termsAs << ", move " << move << ", net " << e;
+            ASSERT_EQ(cut.getTally(e, side), freshCut.getTally(e, side));
+          }
+        ASSERT_EQ(cut.getTotalCost(), freshCut.getTotalCost()) << termsAs << " " << move;
+        ASSERT_EQ(wcut.getTotalCost(), freshWcut.getTotalCost()) << termsAs << " " << move;
+        ASSERT_EQ(stray.getTotalCost(), freshStray.getTotalCost()) << termsAs << " " << move;
+      }
+    }
   }
 }
 

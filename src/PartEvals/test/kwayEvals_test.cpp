@@ -141,7 +141,7 @@ TEST(KWayEvaluators, IncrementalMovesMatchRecomputation) {
       auto eval = c.make(*tw.problem, part);
       expectMatches(c, *eval, g, part, k, "start");
       for (unsigned step = 0; step < 60; ++step) {
-        const unsigned v = terms + rng() % (n - terms);
+        const unsigned v = rng() % n;  // terminals move too
         const unsigned from = part[v].lowestNumPart(), to = rng() % k;
         if (to == from) continue;
         part[v].setToPart(to);

@@ -14,7 +14,7 @@ namespace {
 
 // A netlist of six nodes (two terminals) with three weights per node.
 const char* const kNodes =
-    "UCLA nodes 1.0\n"
+    "BENCH nodes 1.0\n"
     "NumNodes : 6\n"
     "NumTerminals : 2\n"
     "p1 terminal\n"
@@ -24,7 +24,7 @@ const char* const kNodes =
     "a2\n"
     "a3\n";
 const char* const kNets =
-    "UCLA nets 1.0\n"
+    "BENCH nets 1.0\n"
     "NumNets : 4\n"
     "NumPins : 9\n"
     "NetDegree : 2\n"
@@ -41,7 +41,7 @@ const char* const kNets =
     "p2 B\n"
     "a3 B\n";
 const char* const kWts =
-    "UCLA wts 1.0\n"
+    "BENCH wts 1.0\n"
     "p1 10 1 4\n"
     "p2 20 3 4\n"
     "a0 40 2 4\n"

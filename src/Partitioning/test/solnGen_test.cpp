@@ -68,6 +68,19 @@ TEST(SBGWeightRand, LegalCompleteAssignmentsRespectFixed) {
   }
 }
 
+// Random starts shuffle their own copy of the weight order: the graph's
+// cached order, which deterministic users read, stays as it was.
+TEST(SBGWeightRand, LeavesTheSharedWeightOrderAlone) {
+  std::mt19937 rng(5);
+  auto g = randomGraph(40, 30, 3, rng, false);
+  const std::vector<unsigned> before = g->getNodesSortedByWeights();
+  TwoWayProblem tw(*g, 0.2, 1);
+  for (int round = 0; round < 5; ++round) {
+    SBGWeightRand(*tw.problem).generateSoln(tw.buffer[0]);
+    ASSERT_EQ(g->getNodesSortedByWeights(), before) << round;
+  }
+}
+
 TEST(SBGWeightRand, Failures) {
   TestGraph one(1, {{0}});
   TwoWayProblem tw(one, 0.1);

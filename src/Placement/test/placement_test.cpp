@@ -101,7 +101,7 @@ TEST(PlacementWOrient, UnwritableFileIsReported) {
 
 TEST(PlacementWOrient, NamedNodeReaderDetails) {
   // Any first word in the header.
-  writeFile("d.pl", "UCLA pl 1.0\np1 9 8\n");
+  writeFile("d.pl", "BENCH pl 1.0\np1 9 8\n");
   EXPECT_EQ(PlacementWOrient("d.pl", 1, 1)[0], Point(9, 8));
   writeFile("d.pl",
             "vesk PL 1.0 trailing\r\n# comment\r\n\r\n"

@@ -37,7 +37,7 @@ Design exportDesign() {
   d.nets.replace(d.nets.find("NumPins : 11"), 12, "NumPins : 13");
   d.nets += "NetDegree : 2\n  a1 O\n  a2 I\n";
   d.pl += "f0 40 0 : N\n";
-  d.scl = "UCLA scl 1.0\n\nNumRows : 3\n\n" + rbtest::rowBlock(0, 10, "N", {{0, 100}}) +
+  d.scl = "BENCH scl 1.0\n\nNumRows : 3\n\n" + rbtest::rowBlock(0, 10, "N", {{0, 100}}) +
           rbtest::rowBlock(10, 10, "FS", {{0, 100}}) +
           rbtest::rowBlock(20, 10, "N", {{0, 20}, {40, 20}, {70, 30}});
   return d;

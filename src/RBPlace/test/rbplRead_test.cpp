@@ -248,7 +248,7 @@ TEST(RBPlaceReadTest, PlacementLineForms) {
       "X pl 1.0\r\n\r\n# comment\r\n"
       "a0 10 20\r\n"             // no orientation: N, not fixed
       "a1 30 0 : FS /FIXED\r\n"  // orientation and fixed mark
-      "a2 40 5 /FIXED\r\n"       // FIXED taken as the orientation (FE)
+      "a2 40 5 /FIXED\r\n"       // fixed, orientation N
       "a3 +50.5 1e1 : S\r\n"     // numbers in any form
       "a3 51 10\r\n"             // a later line replaces the point, keeps S
       "p1 -5 5 : N\r\n"          // a terminal stays fixed
@@ -260,8 +260,8 @@ TEST(RBPlaceReadTest, PlacementLineForms) {
   EXPECT_FALSE(rbp->isFixed(idx("a0")));
   EXPECT_EQ(rbp->getOrient(idx("a1")), Orient("FS"));
   EXPECT_TRUE(rbp->isFixed(idx("a1")));
-  EXPECT_EQ(rbp->getOrient(idx("a2")), Orient("FE"));
-  EXPECT_FALSE(rbp->isFixed(idx("a2")));
+  EXPECT_EQ(rbp->getOrient(idx("a2")), Orient("N"));
+  EXPECT_TRUE(rbp->isFixed(idx("a2")));
   EXPECT_EQ(rbp->getLocation(idx("a3")), Point(51, 10));
   EXPECT_TRUE(rbp->isFixed(idx("p1")));
   EXPECT_TRUE(rbp->isFixed(idx("a4")));
@@ -462,8 +462,8 @@ TEST(RBPlaceBenchTest, IbmDesigns) {
   } cases[] = {{"/placement/ibm03-std/ibm03.aux", 22853, 283, 27401, 121, 0},
                {"/placement/ibm01-mixed/ibm01.aux", 12506, 246, 14111, 144, 12260}};
   for (const Case& c : cases) {
-    const std::string aux = std::string(ZOV_BENCH_DATA) + c.aux;
-    if (!rbtest::fileExists(aux)) GTEST_SKIP() << aux << " missing";
+    const std::string aux = std::string(ZOV_REAL_DATA) + c.aux;
+    ASSERT_TRUE(rbtest::fileExists(aux)) << aux;
     auto rbp = load(aux);
     const HGraphWDimensions& hg = rbp->getHGraph();
     EXPECT_EQ(hg.getNumNodes() - hg.getNumTerminals(), c.cells) << c.aux;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "HGraph/hgWDims.h"
@@ -71,9 +73,9 @@ TEST(ShredAuxTest, QuadrantsNamesAndVotes) {
   // the four directions.
   const Point dirs[4] = {{10, 0}, {0, 10}, {-10, 0}, {0, -10}};  // E N W S
   const clusterNodeOrient expected[4][4] = {{CN_I, CN_N, CN_I, CN_FS},
-                                            {CN_FW, CN_I, CN_W, CN_I},
+                                            {CN_FE, CN_I, CN_W, CN_I},
                                             {CN_I, CN_FN, CN_I, CN_S},
-                                            {CN_E, CN_I, CN_FE, CN_I}};
+                                            {CN_E, CN_I, CN_FW, CN_I}};
   for (unsigned r = 0; r < 4; ++r)
     for (unsigned u = 0; u < 4; ++u) {
       rbp->_placement[1] = Point(0, 0);
@@ -184,6 +186,46 @@ TEST(ShredGridTest, UnshreddingRestoresLocationAndOrientation) {
   }
 }
 
+// Absolute pin positions of every net, by net name, sorted.
+std::map<std::string, std::vector<Point>> pinPositions(const RBPlacement& rb) {
+  const HGraphWDimensions& hg = rb.getHGraph();
+  std::map<std::string, std::vector<Point>> pins;
+  for (unsigned e = 0; e < hg.getNumEdges(); ++e) {
+    std::vector<Point>& v = pins[hg.getNetNameByIndex(e)];
+    const HGFEdge& edge = hg.getEdgeByIdx(e);
+    for (unsigned k = 0; k < edge.getDegree(); ++k) {
+      const unsigned node = edge.nodes()[k]->getIndex();
+      const Orient o = rb.getOrient(node);
+      v.push_back(rb.getLocation(node) + hg.nodesOnEdgePinOffset(k, e, o));
+    }
+    std::sort(v.begin(), v.end(), [](const Point& a, const Point& b) {
+      return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+  }
+  return pins;
+}
+
+// The shreds' pins sit where the macro's own pins are, in every orientation.
+// (The macro is fixed: movable shreds read back in rows would take the rows'
+// orientation.)
+TEST(ShredGridTest, ShreddedPinsStayWhereTheMacroHasThem) {
+  for (const char* orient : {"N", "FN", "S", "FS", "W", "FW", "E", "FE"}) {
+    ScratchDir dir;
+    Design d = shredDesign(orient);
+    d.pl.replace(d.pl.find("\nT 100"), 1, std::string(" /FIXED\n"));
+    auto rbp = rbtest::loadQuiet(d.write(dir));
+    ASSERT_TRUE(rbp->isFixed(rbp->getHGraph().findNodeIndex("M")));
+    const auto before = pinPositions(*rbp);
+    rbout::capture([&] { rbp->saveAsNodesNetsWtsShredHW((dir / "s").c_str(), 10, 10, 0); });
+    auto shredded = rbtest::loadQuiet(dir / "s.aux");
+    const auto after = pinPositions(*shredded);
+    for (const char* net : {"n0", "n2"}) {
+      ASSERT_EQ(after.count(net), 1u) << net;
+      EXPECT_EQ(after.at(net), before.at(net)) << orient << " " << net;
+    }
+  }
+}
+
 TEST(ShredGridTest, FixedMacroStaysFixedThroughTheRoundTrip) {
   ScratchDir dir;
   Design d = shredDesign();
@@ -255,12 +297,13 @@ TEST(ShredRowTest, NoRowsIsFatal) {
                "Shredding needs a positive height unit");
 }
 
-TEST(ShredRowTest, UnwritablePlacementIsReported) {
+TEST(ShredRowTest, UnwritablePlacementIsFatal) {
   ScratchDir dir;
   auto rbp = rbtest::loadQuiet(shredDesign().write(dir));
-  const auto c = rbout::capture([&] { rbp->savePlacementUnShredHW("/nonexistent-dir/u.pl"); });
-  EXPECT_NE(c.err.find("Could not open placement file '/nonexistent-dir/u.pl'"), std::string::npos)
-      << c.err;
+  EXPECT_DEATH(rbp->savePlacementUnShredHW("/nonexistent-dir/u.pl"),
+               "Could not open placement file '/nonexistent-dir/u\\.pl'");
+  EXPECT_DEATH(rbp->savePlacementUnShredHW("/dev/full"),
+               "Error writing placement file '/dev/full'");
 }
 
 }  // namespace

@@ -72,20 +72,20 @@ struct Design {
 inline Design smallDesign() {
   Design d;
   d.nodes =
-      "UCLA nodes 1.0\n\nNumNodes : 9\nNumTerminals : 2\n"
+      "BENCH nodes 1.0\n\nNumNodes : 9\nNumTerminals : 2\n"
       "  a0 4 10\n  a1 6 10\n  a2 2 10\n  a3 8 10\n  a4 3 10\n  a5 5 10\n"
       "  m0 4 25\n  p1 1 1 terminal\n  p2 1 1 terminal\n";
   d.nets =
-      "UCLA nets 1.0\n\nNumNets : 4\nNumPins : 11\n"
+      "BENCH nets 1.0\n\nNumNets : 4\nNumPins : 11\n"
       "NetDegree : 3 n0\n  a0 O : 1 2\n  a1 I : -2 0.5\n  p1 I\n"
       "NetDegree : 3 n1\n  a2 O : 0 -3\n  a3 I : 3 4\n  m0 I : 1 10\n"
       "NetDegree : 2 n2\n  a4 B : -1 -1\n  a5 B : 2 2\n"
       "NetDegree : 3 n3\n  a0 I : -1 -4\n  a5 O : 0 0\n  p2 I : 0 0\n";
   d.pl =
-      "UCLA pl 1.0\n\n"
+      "BENCH pl 1.0\n\n"
       "a0 10 0 : N\na1 30 0 : N\na2 5 10 : FS\na3 50 10 : FS\na4 70 20 : N\n"
       "a5 20 20 : N\nm0 80 0 : N\np1 -5 5 : N\np2 105 25 : N\n";
-  d.scl = "UCLA scl 1.0\n\nNumRows : 3\n\n" + rowBlock(0, 10, "N", {{0, 100}}) +
+  d.scl = "BENCH scl 1.0\n\nNumRows : 3\n\n" + rowBlock(0, 10, "N", {{0, 100}}) +
           rowBlock(10, 10, "FS", {{0, 100}}) + rowBlock(20, 10, "N", {{0, 100}});
   return d;
 }

@@ -46,10 +46,10 @@ void expectHeader(const std::string& text, const std::string& format) {
 Design richDesign() {
   Design d = rbtest::smallDesign();
   d.pl =
-      "UCLA pl 1.0\n\n"
+      "BENCH pl 1.0\n\n"
       "a0 12.9 0 : N\na1 30.25 7.5 : FN /FIXED\na2 5 10 : FS\na3 1234567.125 10 : FS\n"
       "a4 70 20 : N\nm0 80 0 : N\np1 -5.5 5 : W\np2 105 25 : N\n";
-  d.lgt = "UCLA lgt 1.0\na2 STOR\n";
+  d.lgt = "BENCH lgt 1.0\na2 STOR\n";
   return d;
 }
 
@@ -154,8 +154,8 @@ TEST(RBPlaceWriteTest, DesignRoundTrip) {
 }
 
 TEST(RBPlaceWriteTest, BenchDesignRoundTrip) {
-  const std::string aux = std::string(ZOV_BENCH_DATA) + "/placement/ibm01-mixed/ibm01.aux";
-  if (!rbtest::fileExists(aux)) GTEST_SKIP();
+  const std::string aux = std::string(ZOV_REAL_DATA) + "/placement/ibm01-mixed/ibm01.aux";
+  ASSERT_TRUE(rbtest::fileExists(aux)) << aux;
   ScratchDir dir;
   auto a = rbtest::loadQuiet(aux);
   testing::internal::CaptureStdout();
@@ -195,26 +195,32 @@ TEST(RBPlaceWriteTest, OtherWriters) {
   EXPECT_EQ(macroLines[2], "m0          80           0 :  N ");
 }
 
-TEST(RBPlaceWriteTest, UnwritableFilesAreReported) {
+// A design file that cannot be created (a missing directory) or written (a
+// full disk) ends the run: nothing reports success on a lost file.
+TEST(RBPlaceWriteDeathTest, UnwritableFilesAreFatal) {
   ScratchDir dir;
   auto rbp = rbtest::loadQuiet(richDesign().write(dir));
   const std::string no = dir / "nodir/d";
   struct Case {
     const char* what;
     std::function<void()> call;
-    std::string file;
+    std::string message;
   } cases[] = {
-      {"placement", [&] { rbp->savePlacement((no + ".pl").c_str(), true); }, no + ".pl"},
-      {"rows", [&] { rbp->saveAsSCL(no.c_str()); }, no + ".scl"},
-      {"coarsened rows", [&] { rbp->saveAsSCLcoarsenRows(10, no); }, no + ".scl"},
-      {"storage elements", [&] { EXPECT_FALSE(rbp->saveLgt(no + ".lgt")); }, no + ".lgt"},
-      {"placement without dummies", [&] { rbp->savePlNoDummy(no.c_str()); }, no + ".pl"},
+      {"placement", [&] { rbp->savePlacement((no + ".pl").c_str(), true); },
+       "Could not open placement file '" + no + ".pl' for writing"},
+      {"rows", [&] { rbp->saveAsSCL(no.c_str()); },
+       "Could not open row file '" + no + ".scl' for writing"},
+      {"coarsened rows", [&] { rbp->saveAsSCLcoarsenRows(10, no); },
+       "Could not open row file '" + no + ".scl' for writing"},
+      {"storage elements", [&] { rbp->saveLgt(no + ".lgt"); },
+       "Could not open storage-element file '" + no + ".lgt' for writing"},
+      {"placement without dummies", [&] { rbp->savePlNoDummy(no.c_str()); },
+       "Could not open placement file '" + no + ".pl' for writing"},
+      {"full disk", [&] { rbp->savePlacement("/dev/full", true); },
+       "Error writing placement file '/dev/full'"},
+      {"full disk, rows", [&] { rbp->saveAsSCL("/dev/full/x"); }, "/dev/full/x.scl"},
   };
-  for (const Case& c : cases) {
-    const auto out = rbout::capture(c.call);
-    EXPECT_NE(out.err.find("'" + c.file + "' for writing"), std::string::npos)
-        << c.what << ": " << out.err;
-  }
+  for (const Case& c : cases) EXPECT_DEATH(c.call(), zovtest::rx(c.message)) << c.what;
 }
 
 TEST(RBPlaceWriteTest, PlacementWithoutDummies) {

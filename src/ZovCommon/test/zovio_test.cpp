@@ -147,10 +147,10 @@ TEST(ZovIo, ChecksThatPass) {
   }
 
   // The word is copied: the manipulator outlives the caller's buffer.
-  std::string word = "UCLA";
+  std::string word = "BENCH";
   auto m = needword(word.c_str(), 1);
   word = "xxxx";
-  std::istringstream u("UCLA");
+  std::istringstream u("BENCH");
   u >> m;
   EXPECT_TRUE(u.eof());
 }
@@ -248,7 +248,7 @@ Header readHeader(const std::string& text) {
   std::istringstream in(text);
   Header h;
   int line = 0;
-  in >> eathash(line) >> needcaseword("UCLA", -1) >> needword("nodes", -1) >> needword("1.0", -1);
+  in >> eathash(line) >> needcaseword("BENCH", -1) >> needword("nodes", -1) >> needword("1.0", -1);
   in >> eathash(line) >> needword("NumNodes", line) >> needword(":", line) >> my_isnumber(line) >>
       h.numNodes >> needeol(line);
   in >> eathash(line) >> needword("NumTerminals", line) >> needword(":", line) >>
@@ -261,7 +261,7 @@ Header readHeader(const std::string& text) {
 }  // namespace
 
 TEST(ZovIo, CrLfReadsLikeLf) {
-  const std::string lf = "UCLA nodes 1.0\n# comment\n\nNumNodes : 5\n  NumTerminals : 2   \n\n";
+  const std::string lf = "BENCH nodes 1.0\n# comment\n\nNumNodes : 5\n  NumTerminals : 2   \n\n";
   Header a = readHeader(lf);
   Header b = readHeader(withCrLf(lf));
   EXPECT_EQ(a.numNodes, 5);
@@ -271,12 +271,12 @@ TEST(ZovIo, CrLfReadsLikeLf) {
   EXPECT_EQ(b.numTerminals, a.numTerminals);
   EXPECT_EQ(b.line, a.line);
   // Without the final line end.
-  Header c = readHeader("UCLA nodes 1.0\nNumNodes : 5\nNumTerminals : 2");
+  Header c = readHeader("BENCH nodes 1.0\nNumNodes : 5\nNumTerminals : 2");
   EXPECT_EQ(c.numTerminals, 2);
 }
 
 TEST(ZovIoDeathTest, CrLfErrorsReportTheSameLine) {
-  const std::string bad = "UCLA nodes 1.0\n# comment\n\nNumNodes : 5\nNumTerminals = 2\n";
+  const std::string bad = "BENCH nodes 1.0\n# comment\n\nNumNodes : 5\nNumTerminals = 2\n";
   const std::string msg = fatalMessage(" ':' expected near line 4 . Got = ");
   EXPECT_DEATH(readHeader(bad), msg);
   EXPECT_DEATH(readHeader(withCrLf(bad)), msg);

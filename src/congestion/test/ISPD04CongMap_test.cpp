@@ -432,7 +432,10 @@ TEST(ISPD04CongMapPlot, NegativeResidueIsColouredAsZero) {
   p.m.plotXPM(dir / "n");
   testing::internal::GetCapturedStdout();
   const auto xt = readLines(dir / "nX.xpm");
+  // The map's largest total is 3 (cell (1, 0)), so colours have a scale:
+  // cell (0, 0) holds -1e-10 and cell (1, 0), 134 pixels on, a full colour.
   EXPECT_EQ(xt[68 + 399][1], ' ');
+  EXPECT_NE(xt[68 + 399][1 + 134], ' ');
 }
 
 TEST(ISPD04CongMapPlot, UnwritableFilesAreReported) {

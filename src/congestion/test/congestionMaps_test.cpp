@@ -143,18 +143,18 @@ TEST(CongestionMapsEdge, VerticalEdgeOverThreeRowsEitherWay) {
   }
 }
 
-TEST(CongestionMapsEdge, HorizontalEdgeInOneRowKeepsBothExtents) {
+TEST(CongestionMapsEdge, HorizontalEdgeInOneRowGivesHalfItsJogToEveryCell) {
   auto rbp = edgeDesign(Point(5, 12), Point(37, 16));
   auto m = makeMap(*rbp, 10);
   m->createCongestionMapProb();
   const double h[] = {0.5, 1.0, 1.0, 0.7};
   for (unsigned c = 0; c < 4; ++c) {
     EXPECT_DOUBLE_EQ(m->_horizCongestion[1][c], h[c]) << c;
-    // The jog of 4 is shared by the four cells of the row.
-    EXPECT_DOUBLE_EQ(m->_vertCongestion[1][c], 0.1) << c;
+    // The jog of 4 may turn in any cell of the row: half of it in each.
+    EXPECT_DOUBLE_EQ(m->_vertCongestion[1][c], 0.2) << c;
   }
   EXPECT_DOUBLE_EQ(sumOf(m->_horizCongestion) * 10, 32.0);
-  EXPECT_DOUBLE_EQ(sumOf(m->_vertCongestion) * 10, 4.0);
+  EXPECT_DOUBLE_EQ(sumOf(m->_vertCongestion) * 10, 8.0);
 }
 
 TEST(CongestionMapsEdge, DiagonalNeighbourCellsShareTheRoutesEvenly) {
@@ -182,9 +182,25 @@ TEST(CongestionMapsEdge, DownwardEdgeFillsTheRowsBelowItsLeftEnd) {
   EXPECT_EQ(m->_horizCongestion[4][0], 0.0);
 }
 
-// Every edge, whatever its shape, keeps its x extent horizontally and its y
-// extent vertically, also when an end lies on the layout border.
-TEST(CongestionMapsEdge, EveryEdgeKeepsItsExtents) {
+// Demand of one edge as the model counts it: its x extent horizontally and
+// its y extent vertically, except that an edge inside one row gives half its
+// jog to each of its cells vertically, and one inside one column half its
+// jog to each of its rows horizontally.
+Point edgeDemand(const Point& a, const Point& b, double W, double H, double size) {
+  auto cell = [size](double v, double unit) {
+    return std::min(unsigned(std::floor(v / unit)), unsigned(std::ceil(size / unit)) - 1);
+  };
+  const unsigned c1 = cell(a.x, W), c2 = cell(b.x, W), r1 = cell(a.y, H), r2 = cell(b.y, H);
+  const double dx = std::fabs(b.x - a.x), dy = std::fabs(b.y - a.y);
+  const unsigned dc = c1 > c2 ? c1 - c2 : c2 - c1, dr = r1 > r2 ? r1 - r2 : r2 - r1;
+  if (dc == 0 && dr > 0) return Point((dr + 1) * dx / 2, dy);
+  if (dr == 0 && dc > 0) return Point(dx, (dc + 1) * dy / 2);
+  return Point(dx, dy);
+}
+
+// Every edge, whatever its shape, gives the demand of the model, also when
+// an end lies on the layout border.
+TEST(CongestionMapsEdge, EveryEdgeGivesItsDemand) {
   auto rbp = edgeDesign(Point(0, 0), Point(1, 1));
   auto m = makeMap(*rbp, 10);
   CongestionMaps::PMatrix ph, pv;
@@ -199,8 +215,9 @@ TEST(CongestionMapsEdge, EveryEdgeKeepsItsExtents) {
     if (t % 17 == 0) b = Point(std::floor(a.x / 10) * 10 + 3, a.y + 2);
     if (b.x < a.x) std::swap(a, b);
     m->computePMatrix(ph, pv, a, b);
-    ASSERT_NEAR(sumOf(ph) * 10, b.x - a.x, 1e-9 * 100) << t;
-    ASSERT_NEAR(sumOf(pv) * 10, std::fabs(b.y - a.y), 1e-9 * 100) << t;
+    const Point want = edgeDemand(a, b, 10, 10, 100);
+    ASSERT_NEAR(sumOf(ph) * 10, want.x, 1e-9 * 100) << t;
+    ASSERT_NEAR(sumOf(pv) * 10, want.y, 1e-9 * 100) << t;
     for (double v : ph.v) ASSERT_GE(v, -1e-12) << t;
     for (double v : pv.v) ASSERT_GE(v, -1e-12) << t;
   }
@@ -323,7 +340,7 @@ RandomCase randomCase(unsigned seed, unsigned n, unsigned numNets) {
 
 }  // namespace
 
-TEST(CongestionMapsNets, DemandAddsUpToTheSpanningTreeLength) {
+TEST(CongestionMapsNets, DemandAddsUpOverTheSpanningTreeEdges) {
   for (unsigned seed : {1u, 2u, 3u}) {
     RandomCase rc = randomCase(seed, 120, 200);
     auto m = makeMap(*rc.rbp, 10 + seed);
@@ -336,9 +353,12 @@ TEST(CongestionMapsNets, DemandAddsUpToTheSpanningTreeLength) {
       for (const Pin& p : net) pts.push_back(pl[p.node] + Point(p.x, p.y));
       const MST8 tree(pts);
       for (const GeomTreeEdge& e : tree.getEdges()) {
-        auto cl = [](double v) { return std::clamp(v, 0.0, 100.0); };
-        dx += std::fabs(cl(e.first.x) - cl(e.second.x));
-        dy += std::fabs(cl(e.first.y) - cl(e.second.y));
+        auto cl = [](const Point& p) {
+          return Point(std::clamp(p.x, 0.0, 100.0), std::clamp(p.y, 0.0, 100.0));
+        };
+        const Point d = edgeDemand(cl(e.first), cl(e.second), m->_cellWidth, m->_cellHeight, 100);
+        dx += d.x;
+        dy += d.y;
       }
     }
     EXPECT_NEAR(sumOf(m->_horizCongestion) * m->_cellWidth, dx, 1e-9 * dx);

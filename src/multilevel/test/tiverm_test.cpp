@@ -12,7 +12,6 @@
 #include "HGraph/subHGraph.h"
 #include "Partitioning/test/testGraphs.h"
 #include "Placement/placement.h"
-#include "ZovCommon/zovtimer.h"
 
 namespace {
 
@@ -120,22 +119,17 @@ TEST(TivermDeathTest, ThreePartitions) {
                "partitioning into more than two partitions is not supported");
 }
 
-// Multilevel partitioning finds a smaller cut than 20 starts of flat FM, and
-// takes less time doing it.
+// Multilevel partitioning finds a smaller cut than 20 starts of flat FM.
+// (Run times are compared by bench/bisect.)
 TEST(Tiverm, BeatsTwentyStartFlatFM) {
   auto g = localGraph(15000, 18000, 8);
   TwoWayProblem ml(*g, 0.02);
-  Timer mlTimer;
   Tiverm t(*ml.problem, quietParams(), nullptr);
-  mlTimer.stop();
   checkResult(*g, *ml.problem, t);
   TwoWayProblem flat(*g, 0.02, 20);
-  Timer flatTimer;
   Tiverm f(*flat.problem, quietParams({"-doFlat"}), nullptr);
-  flatTimer.stop();
   checkResult(*g, *flat.problem, f);
   EXPECT_LT(t.getBestCost(), f.getBestCost());
-  EXPECT_LE(mlTimer.getUserTime(), flatTimer.getUserTime());
 }
 
 // Heavy nets (counted by weight) and no pruning slack: the first descent's

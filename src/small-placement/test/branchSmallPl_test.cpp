@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "smallPlTestUtil.h"
@@ -70,17 +71,38 @@ TEST(BranchSmallPlacer, MatchesBruteForceUpToSevenCells) {
   EXPECT_GT(runs, 300u);
 }
 
-TEST(BranchSmallPlacer, SubsetBoundNeverBeatsTheOptimumAndKeepsAPacking) {
+// The subset bound prunes a prefix that is not cheaper than an earlier one of
+// the same cells, although their open nets may end elsewhere: it trades
+// exactness for speed. What holds: the result is never worse than the start
+// orders (the given one and the identity), and the search without the bound
+// on the same problems is exact.
+TEST(BranchSmallPlacer, SubsetBoundNeverLosesToTheStartOrders) {
   std::mt19937 rng(7);
-  for (unsigned trial = 0; trial < 40; ++trial) {
+  for (unsigned trial = 0; trial < 300; ++trial) {
     RandomShape shape;
     shape.numCells = 2 + trial % 6;
-    shape.numNets = 1 + trial % 10;
-    auto p = randomProblem(rng, shape);
+    shape.numNets = 1 + trial % 11;
+    shape.integral = trial % 2 == 0;
+    auto base = randomProblem(rng, shape);
+    std::vector<unsigned> given(shape.numCells), identity(shape.numCells);
+    for (unsigned q = 0; q < shape.numCells; ++q) given[q] = identity[q] = q;
+    std::shuffle(given.begin(), given.end(), rng);
+    giveSolution(*base, given);
+    const std::vector<double> floors = netFloors(*base, 0.0);
+    const double optimum = bruteForceFloorCost(*base, floors);
+
+    auto p = clone(*base);
     BranchSmallPlacer placer(*p, params({"-subsetBound", "-smPlLeftOnly"}));
-    const std::vector<double> floors = netFloors(*p, 0.0);
-    EXPECT_GE(floorCost(*p, solutionX(*p), floors), bruteForceFloorCost(*p, floors) - 1e-7);
+    const double cost = floorCost(*p, solutionX(*p), floors);
+    EXPECT_LE(cost, floorCost(*p, packedX(*p, given), floors) + 1e-9) << trial;
+    EXPECT_LE(cost, floorCost(*p, packedX(*p, identity), floors) + 1e-9) << trial;
+    EXPECT_GE(cost, optimum - 1e-7) << trial;
     expectPacked(*p);
+
+    auto q = clone(*base);
+    BranchSmallPlacer exact(*q, params({"-smPlLeftOnly"}));
+    EXPECT_NEAR(floorCost(*q, solutionX(*q), floors), optimum, 1e-7) << trial;
+    if (HasFailure()) return;
   }
 }
 
@@ -125,30 +147,37 @@ TEST(BranchSmallPlacer, GivenOrderWinsWhenStrictlyCheaper) {
   EXPECT_EQ(solutionX(*p), (std::vector<double>{2, 0}));
 }
 
-TEST(BranchSmallPlacer, RefusesOtherRowCountsAndTooManyNets) {
+TEST(BranchSmallPlacer, RefusesOtherRowCountsAndTooManyCellsForTheSubsetBound) {
   auto two = emptyProblem({1, 1}, 1, {makeRow(0, 0, 4, 1), makeRow(0, 1, 4, 2)});
   EXPECT_DEATH(BranchSmallPlacer(*two, params({})),
                rx("BB SmallPlacer can't deal with multiple rows"));
   auto none = emptyProblem({1, 1}, 1, {});
   EXPECT_DEATH(BranchSmallPlacer(*none, params({})),
                rx("BB SmallPlacer can't deal with multiple rows"));
-  auto many = emptyProblem({1, 1}, 64, {makeRow(0, 0, 4, 1)});
-  EXPECT_DEATH(BranchSmallPlacer(*many, params({})),
-               rx("BB SmallPlacer can't deal with this many nets"));
   auto sixteen = emptyProblem(std::vector<double>(16, 1.0), 1, {makeRow(0, 0, 20, 1)});
   EXPECT_DEATH(BranchSmallPlacer(*sixteen, params({"-subsetBound", "-smPlLeftOnly"})),
                rx("Can't take more than 15 cells at the moment"));
 }
 
-TEST(BranchSmallPlacer, SixtyThreeNetsArePlaced) {
+// Nets from 64 on stay out of the open-net masks: the bound is weaker, the
+// result still exact.
+TEST(BranchSmallPlacer, ManyNetsArePlaced) {
   std::mt19937 rng(63);
-  RandomShape shape;
-  shape.numCells = 5;
-  shape.numNets = 63;
-  auto p = randomProblem(rng, shape);
-  BranchSmallPlacer placer(*p, params({}));
-  const std::vector<double> floors = netFloors(*p, 0.0);
-  EXPECT_NEAR(floorCost(*p, solutionX(*p), floors), bruteForceFloorCost(*p, floors), 1e-7);
+  for (unsigned nets : {63u, 64u, 65u, 120u}) {
+    RandomShape shape;
+    shape.numCells = 5;
+    shape.numNets = nets;
+    auto base = randomProblem(rng, shape);
+    for (bool leftOnly : {false, true}) {
+      auto p = clone(*base);
+      BranchSmallPlacer placer(*p, params(leftOnly ? std::vector<const char*>{"-smPlLeftOnly"}
+                                                   : std::vector<const char*>{}));
+      const std::vector<double> floors = netFloors(*p, 0.0);
+      EXPECT_NEAR(floorCost(*p, solutionX(*p), floors), bruteForceFloorCost(*p, floors), 1e-7)
+          << nets << " nets, leftOnly " << leftOnly;
+      expectPacked(*p);
+    }
+  }
 }
 
 TEST(BranchSmallPlacer, VerboseRunReportsItsBounds) {

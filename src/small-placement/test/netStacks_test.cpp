@@ -180,9 +180,10 @@ TEST(SmallPlacerNetStacks, CellWithoutPinsStillRaisesTheOpenNets) {
   EXPECT_DOUBLE_EQ(s.getCost(), 3.0);
 }
 
-TEST(SmallPlacerNetStacks, MoreThan63NetsIsFatal) {
+TEST(SmallPlacerNetStacks, MoreThan63NetsOnlyForTheBranchStacks) {
   auto p = emptyProblem({1, 1}, 64, {makeRow(0, 0, 4, 1)});
-  EXPECT_DEATH(SmallPlacerNetStacks(*p, 0.0), rx("can't deal with 64 nets"));
+  SmallPlacerNetStacks branch(*p, 0.0);
+  EXPECT_EQ(branch._numNets, 64u);
   EXPECT_DEATH(
       {
         std::vector<const EdgeAndOffset*> pins;

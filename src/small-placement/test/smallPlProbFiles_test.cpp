@@ -160,7 +160,7 @@ TEST_F(SmallProblemFiles, ReadsHandWrittenFilesAndLowerCaseKeys) {
 }
 
 TEST_F(SmallProblemFiles, HeadersTakeAnyFirstWord) {
-  auto retitled = [](std::string text) { return text.replace(0, 4, "UCLA"); };
+  auto retitled = [](std::string text) { return text.replace(0, 4, "BENCH"); };
   writeSet("SmallPlaceProb : p.pln p.plc p.pla\n", retitled(kPln), retitled(kPlc), retitled(kPla));
   auto q = readBack(path("p.aux"));
   EXPECT_EQ(q->getNumCells(), 2u);
@@ -202,6 +202,15 @@ TEST_F(SmallProblemFiles, CountMismatchesAreFatal) {
   pla.replace(pla.find("FIXED"), 5, "MOVED");
   writeSet("SmallPlaceProb : p.pln p.plc p.pla\n", kPln, kPlc, pla);
   EXPECT_DEATH(readBack(path("p.aux")), rx("Expecting a fixed cell at "));
+}
+
+// Counts of a short header cannot make the reader allocate a table no file
+// of that size could fill.
+TEST_F(SmallProblemFiles, HeaderCountsBeyondTheFileSizeAreRefused) {
+  for (const char* counts : {"Cells : 8000000\nNets : 8\n", "Cells : 2\nNets : 1000\n"}) {
+    writeSet("SmallPlaceProb : p.pln p.plc p.pla\n", std::string("VESK pln 1.1\n\n") + counts);
+    EXPECT_DEATH(readBack(path("p.aux")), rx("nets are too many for a file of ")) << counts;
+  }
 }
 
 TEST_F(SmallProblemFiles, OutOfRangeIndicesAreRejected) {
