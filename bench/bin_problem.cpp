@@ -16,20 +16,12 @@
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/numFormat.h"
 #include "ZovCommon/zovtimer.h"
+#include "nullBuf.h"
 #include "topdown/baseBinSplitter.h"
 #include "topdown/brovaBin.h"
 #include "topdown/brovaParams.h"
 #include "topdown/brovaPlacer.h"
 #include "topdown/partProbForBrova.h"
-
-namespace {
-
-struct NullBuf : std::streambuf {
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -29,13 +29,9 @@
 #include "RBPlace/rbplace.h"
 #include "congestion/ISPD04CongMap.h"
 #include "congestion/congestionMaps.h"
+#include "nullBuf.h"
 
 namespace {
-
-struct NullBuf : std::streambuf {
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 double secondsSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -26,13 +26,9 @@
 #include "Constraints/fxTypeConstr.h"
 #include "DB/DB.h"
 #include "Placement/subPlacement.h"
+#include "nullBuf.h"
 
 namespace {
-
-struct NullBuf : std::streambuf {
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 unsigned gCells = 200000;
 unsigned gSeed = 1;

@@ -63,14 +63,10 @@
 #include "libdrav/dravApi.h"
 #include "libqel/qel_exception.h"
 #include "libqel/qel_stream.h"
+#include "nullBuf.h"
 #include "small-placement/smallPlProb.h"
 
 namespace {
-
-struct NullBuf : std::streambuf {
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 [[noreturn]] void bad(const std::string& what) {
   std::cerr << "fuzz_readers: bad result: " << what << std::endl;

@@ -34,13 +34,9 @@
 #include "ZovCommon/numFormat.h"
 #include "detail-placement/legaliseFlow.h"
 #include "detail-placement/legality.h"
+#include "nullBuf.h"
 
 namespace {
-
-struct NullBuf : std::streambuf {
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 [[noreturn]] void usage(const char* msg) {
   std::cerr << "legalize: " << msg << "\n"

@@ -19,15 +19,7 @@
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/numFormat.h"
-
-namespace {
-
-struct NullBuf : std::streambuf {
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-}  // namespace
+#include "nullBuf.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {

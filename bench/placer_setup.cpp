@@ -13,17 +13,9 @@
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/zovtimer.h"
+#include "nullBuf.h"
 #include "topdown/brovaBin.h"
 #include "topdown/brovaPlacer.h"
-
-namespace {
-
-struct NullBuf : std::streambuf {
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
