@@ -178,14 +178,13 @@ const std::vector<Point>& DovrelDBFromRBP::getNodeLocs() {
 }
 
 const std::vector<Orient>& DovrelDBFromRBP::getNodeOrients() {
-  static const char* const kNames[8] = {"N", "E", "S", "W", "FN", "FE", "FS", "FW"};
   for (unsigned k = 0; k < _cells->size(); ++k) {
     const int o = _nodes->_nodes[k]._orient;
     if (o < 0 || o > 7) {
       std::cout << "Something wrong with node " << k << std::endl;
       zovfatalNow("Invalid Orientation returned\n");
     }
-    _orients[k] = Orient(kNames[o]);
+    _orients[k] = Orient(dovrelfp::toChar(static_cast<dovrelfp::ORIENT>(o)));
   }
   return _orients;
 }

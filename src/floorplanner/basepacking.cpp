@@ -10,13 +10,12 @@ int MixedBlockInfoType::Orient_Num = HardBlockInfoType::Orient_Num;
 namespace OrientedPacking {
 
 std::ostream& operator<<(std::ostream& os, ORIENT o) {
-  static const char* const names[] = {"N", "E", "S", "W", "FN", "FE", "FS", "FW"};
   if (o == Undefined) return os << "--";
   if (o < 0 || o > 7) {
     std::cout << "ERROR in outputting orientations." << std::endl;
     std::exit(1);
   }
-  return os << names[o];
+  return os << dovrelfp::toChar(static_cast<dovrelfp::ORIENT>(o));
 }
 
 }  // namespace OrientedPacking
