@@ -5,22 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
+
+#include "callbackLog.h"
 
 namespace {
 
-std::string g_log;
-
-void add(const char* fmt, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  g_log += buf;
-}
+using cblog::add;
+using cblog::g_log;
+using cblog::Inert;
 
 const char* names[] = {"",
 #define DEFR_NAME(name, type) #name,
@@ -32,19 +25,6 @@ int inert(defrCallbackType_e t, void* rec, defiUserData ud) {
   add("%s%s%s\n", names[t], rec ? " record" : "", ud == &g_log ? "" : " bad-ud");
   return 0;
 }
-
-template <class T>
-struct Inert {
-  template <class S>
-  static void set(S) {}
-};
-template <>
-struct Inert<void*> {
-  template <class S>
-  static void set(S setter) {
-    setter(inert);
-  }
-};
 
 int onInt(defrCallbackType_e t, int v, defiUserData) {
   add("%s %d\n", names[t], v);
@@ -227,7 +207,7 @@ int onGroup(defrCallbackType_e, defiGroup* g, defiUserData) {
 
 void registerAll() {
   defrInit();
-#define DEFR_INERT(name, type) Inert<type>::set(defrSet##name##Cbk);
+#define DEFR_INERT(name, type) Inert<type>::set(defrSet##name##Cbk, inert);
   DEFR_CALLBACKS(DEFR_INERT)
 #undef DEFR_INERT
   defrSetCaseSensitiveCbk(onInt);

@@ -4,22 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
+
+#include "callbackLog.h"
 
 namespace {
 
-std::string g_log;
-
-void add(const char* fmt, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  g_log += buf;
-}
+using cblog::add;
+using cblog::g_log;
+using cblog::Inert;
 
 const char* names[] = {"",
 #define LEFR_NAME(name, type) #name,
@@ -31,20 +24,6 @@ int inert(lefrCallbackType_e t, void* rec, lefiUserData ud) {
   add("%s%s%s\n", names[t], rec ? " record" : "", ud == &g_log ? "" : " bad-ud");
   return 0;
 }
-
-// Registers `inert` for every callback without a record.
-template <class T>
-struct Inert {
-  template <class S>
-  static void set(S) {}
-};
-template <>
-struct Inert<void*> {
-  template <class S>
-  static void set(S setter) {
-    setter(inert);
-  }
-};
 
 int onCase(lefrCallbackType_e, int v, lefiUserData) {
   add("CaseSensitive %d\n", v);
@@ -242,7 +221,7 @@ int onMacro(lefrCallbackType_e, lefiMacro* m, lefiUserData) {
 
 void registerAll() {
   lefrInit();
-#define LEFR_INERT(name, type) Inert<type>::set(lefrSet##name##Cbk);
+#define LEFR_INERT(name, type) Inert<type>::set(lefrSet##name##Cbk, inert);
   LEFR_CALLBACKS(LEFR_INERT)
 #undef LEFR_INERT
   lefrSetCaseSensitiveCbk(onCase);
