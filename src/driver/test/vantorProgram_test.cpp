@@ -136,3 +136,18 @@ TEST(VantorProgram, LefDefKindIsNamedWhenItCannotBeLoaded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VantorProgram, RunningOutOfMemoryIsAFailure) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
+#endif
+  const std::string aux = std::string(ZOV_REAL_DATA) + "/placement/ibm03-std/ibm03.aux";
+  const VantorResult r = runVantor("oom", {"-f", aux, "-noRowIroning"}, "ulimit -v 20000;");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("Vantor has run out of memory. Exiting.\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Peak process memory"), std::string::npos);
+}
+
+}  // namespace
