@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,33 @@ TEST(VantorRun, FreeshapeShreddingLeavesNoScratchFiles) {
   for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   for (const std::string& f : left) EXPECT_EQ(f.find("shred"), std::string::npos) << f;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VantorRun, NodeNamesGoIntoPlotScriptsOnlyQuoted) {
+  const fs::path dir = "names";
+  copyTinyDesign(dir);
+  const std::string odd = "a'0`x\"y";
+  for (const char* ext : {".nodes", ".nets", ".wts", ".pl"}) {
+    const fs::path f = dir / (std::string("tiny") + ext);
+    std::string text = readFile(f);
+    text = std::regex_replace(text, std::regex("\\ba0\\b"), odd);
+    std::ofstream(f, std::ios::trunc) << text;
+  }
+  const VantorResult r =
+      runVantor(dir, {"-f", "tiny.aux", "-noRowIroning", "-plotWNames", "named"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream script(readFile(dir / "named.plt"));
+  unsigned uses = 0;
+  for (std::string line; std::getline(script, line);) {
+    if (line.empty() || line[0] == '#' || line.find("0`x") == std::string::npos) continue;
+    ++uses;
+    EXPECT_NE(line.find("'a''0`x\"y'"), std::string::npos) << line;
+  }
+  EXPECT_GT(uses, 0u);
 }
 
 }  // namespace
