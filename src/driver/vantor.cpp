@@ -12,10 +12,17 @@
 #include "ZovCommon/paramproc.h"
 #include "ZovCommon/zovassert.h"
 #include "detail-placement/riParams.h"
+#include "driver/scratchFile.h"
 #include "driver/inputKind.h"
 #include "floorplanner/CommandLine.h"
 #include "floorplanner/DB.h"
 #include "topdown/brovaParams.h"
+
+#include "DB/DB.h"
+#if VANTOR_LEFDEF
+#include "DB/RBPlaceFromDB.h"
+#include "driver/defComplete.h"
+#endif
 
 Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
   if (_greetingEtc(argc, argv)) return;
@@ -49,9 +56,7 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
   if (kind == InputKind::LefDef) {
     std::cout << " Got LEF/DEF on input ..." << "\n";
     _inputKind = 0;
-    zovfatalNow("LEF/DEF input (a LEFDEF .aux file) cannot be placed by this build yet: the "
-                "conversion of the design database into a placement is missing. Convert the "
-                "design to the Bookshelf form and run on that.");
+    _loadLefDefAndRun(name, argc, argv);
   } else if (kind == InputKind::RowBased) {
     std::cout << " Got RowBasedPlacement on input ..." << "\n";
     zovfatal(!Param("selectSoft", Param::BOOL, argc, argv).found(),
@@ -61,7 +66,6 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
     RBPlacement::Parameters rbParams(argc, argv);
     std::cout << rbParams << "\n";
     RBPlacement placement(name.c_str(), rbParams);
-    _db = nullptr;
     _workWithRBPlaceNtimes(placement, argc, argv);
   } else {
     std::cout << " Got HGraph on input ..." << "\n";
@@ -69,7 +73,6 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
     RBPlacement::Parameters rbParams(argc, argv);
     std::cout << rbParams << "\n";
     RBPlacement placement(name.c_str(), 0.0, 0.0, rbParams);
-    _db = nullptr;
     _workWithRBPlaceNtimes(placement, argc, argv);
   }
 }
@@ -80,6 +83,70 @@ Vantor::Vantor(RBPlacement& placement, int argc, const char** argv) : _params(ar
 }
 
 Vantor::~Vantor() = default;
+
+#if VANTOR_LEFDEF
+void Vantor::_loadLefDefAndRun(const std::string& name, int argc, const char** argv) {
+  _db = std::make_unique<DB>(name.c_str(), DB::Parameters());
+  std::cout << "Design Name: " << _db->designName << "\n";
+  RBPlacement::Parameters rbParams(argc, argv);
+  std::cout << rbParams << "\n";
+  if (rbParams.remCongestion) _db->routingInfo.readLEFDEF(_db->design, _db->context, name.c_str());
+  auto placement = std::make_unique<RBPlaceFromDB>(*_db, rbParams);
+
+  _defFileName = "uninitialized";
+  bool found = false;
+  for (const std::string& path : _db->inputPaths)
+    if (path.size() >= 3 && strcasecmp(path.c_str() + path.size() - 3, "def") == 0) {
+      _defFileName = path;
+      found = true;
+      break;
+    }
+  zovfatal(found, "Failed to obtain original .def filename");
+
+  std::unique_ptr<ScratchFile> surrogate;
+  if (!Param("keepDB", Param::BOOL, argc, argv).found()) {
+    // DEF output without the database is rebuilt from a surrogate; the saves
+    // before legalisation and row ironing write DEF too.
+    if (_params.save || Param("saveBeforeLegal", Param::BOOL, argc, argv).found() ||
+        Param("saveBeforeRI", Param::BOOL, argc, argv).found()) {
+      surrogate = std::make_unique<ScratchFile>(".", "tempdef");
+      _db->saveDEFsurrogate(surrogate->name().c_str());
+      _surrogateDEF = surrogate->name();
+    }
+    _db.reset();
+  }
+  _workWithRBPlaceNtimes(*placement, argc, argv);
+  placement.reset();
+  _surrogateDEF.clear();
+}
+
+void Vantor::_writeDEF(RBPlacement& placement, const std::string& target) {
+  const ScratchFile components(dirOfPath(target), "out.def.tmp");
+  if (_db) {
+    _db->saveDEF(components.name().c_str(), false, true);
+  } else {
+    zovfatal(!_surrogateDEF.empty(), "No design database or surrogate DEF to write " << target);
+    placement.fillInDEF(_surrogateDEF.c_str(), components.name().c_str());
+  }
+  defComplete(_defFileName, components.name(), target);
+}
+
+void Vantor::_setDBPlacement(const RBPlacement& placement) {
+  if (_db) _db->setPlaceAndOrient(placement.getPlacement());
+}
+#else
+void Vantor::_loadLefDefAndRun(const std::string&, int, const char**) {
+  zovfatalNow("LEF/DEF input (a LEFDEF .aux file) cannot be placed by this build yet: the "
+              "conversion of the design database into a placement is missing. Convert the "
+              "design to the Bookshelf form and run on that.");
+}
+
+void Vantor::_writeDEF(RBPlacement&, const std::string& target) {
+  zovfatalNow("DEF output is not available in this build: " << target);
+}
+
+void Vantor::_setDBPlacement(const RBPlacement&) {}
+#endif
 
 bool Vantor::_greetingEtc(int argc, const char** argv) {
   Param noArgs(Param::NOPARAM, argc, argv);

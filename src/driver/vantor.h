@@ -10,6 +10,14 @@
 
 #include "driver/vantorParams.h"
 
+// LEF/DEF input needs the database's conversion into a placement and DEF
+// completion.
+#if __has_include("DB/RBPlaceFromDB.h") && __has_include("driver/defComplete.h")
+#define VANTOR_LEFDEF 1
+#else
+#define VANTOR_LEFDEF 0
+#endif
+
 class RBPlacement;
 class DB;
 class CongestionMaps;
@@ -28,6 +36,9 @@ class Vantor {
 
  private:
   bool _greetingEtc(int argc, const char** argv);
+  // LEF/DEF input: the database, the placement converted from it, the runs.
+  void _loadLefDefAndRun(const std::string& name, int argc, const char** argv);
+  void _setDBPlacement(const RBPlacement& placement);
   void _workWithRBPlaceNtimes(RBPlacement& placement, int argc, const char** argv);
   void _workWithRBPlace(RBPlacement& placement, int argc, const char** argv, unsigned run);
   // The saves at the end of a run, and those before legalisation and row
@@ -42,10 +53,10 @@ class Vantor {
   std::vector<double> _pinToPinWLs;
   std::vector<double> _runTimes;
   VantorParams _params;
-  DB* _db = nullptr;
+  std::unique_ptr<DB> _db;  // alive only with -keepDB
   std::string _defFileName;
   int _inputKind = 1;
-  // Unique scratch names of this run (empty when unused).
+  // The surrogate DEF written while loading (empty when none).
   std::string _surrogateDEF;
 };
 

@@ -122,9 +122,16 @@ void Vantor::_workWithRBPlaceNtimes(RBPlacement& placement, int argc, const char
 }
 
 void Vantor::_saveIntermediate(RBPlacement& placement, const char* base, unsigned run) {
-  const std::string name = runName(base, run, _params.numRuns) + ".pl";
-  Saving s(name);
-  placement.savePlacement(name.c_str(), false);
+  const std::string name = runName(base, run, _params.numRuns);
+  if (_inputKind == 0) {
+    _setDBPlacement(placement);
+    Saving s(name + ".def");
+    _writeDEF(placement, name + ".def");
+  }
+  if (_inputKind != 0 || _params.savePl) {
+    Saving s(name + ".pl");
+    placement.savePlacement((name + ".pl").c_str(), false);
+  }
 }
 
 void Vantor::_saveRunResults(RBPlacement& placement, int argc, const char** argv, unsigned run,
@@ -133,7 +140,19 @@ void Vantor::_saveRunResults(RBPlacement& placement, int argc, const char** argv
                              CongestionMaps* maps) {
   const unsigned numRuns = _params.numRuns;
   // 1. The placement.
-  if (_params.save) {
+  if (_params.save && _inputKind == 0) {
+    _setDBPlacement(placement);
+    if (numRuns != 1) {
+      const std::string name = "out-" + std::to_string(run) + ".def";
+      Saving s(name);
+      _writeDEF(placement, name);
+    }
+    if (best) {
+      Saving s("out.def");
+      _writeDEF(placement, "out.def");
+    }
+  }
+  if (_params.save && (_inputKind != 0 || _params.savePl)) {
     if (numRuns != 1) {
       const std::string name = "out-" + std::to_string(run) + ".pl";
       Saving s(name);
