@@ -201,3 +201,19 @@ TEST(VantorRun, NodeNamesGoIntoPlotScriptsOnlyQuoted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VantorRun, NoMajorStatisticsLevelDropsStatisticsAndBreakdownOnly) {
+  const fs::path dir = "quiet";
+  const fs::path aux = copyTinyDesign(dir);
+  const VantorResult r =
+      runVantor(dir, {"-f", aux.filename().string(), "-verb", "1_1_0", "-noRowIroning"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("Design statistics:"), std::string::npos);
+  EXPECT_EQ(r.out.find("Vantor took : "), std::string::npos);
+  EXPECT_NE(r.out.find("After Vantor\n  Vantor runtime: "), std::string::npos);
+  EXPECT_NE(r.out.find("  Final Pin-to-pin HPWL            : "), std::string::npos);
+}
+
+}  // namespace
