@@ -151,3 +151,22 @@ TEST(VantorProgram, RunningOutOfMemoryIsAFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VantorProgram, FloorplanningInstanceIsConvertedIntoTheWorkingDirectory) {
+  const std::string instance = std::string(ZOV_SOURCE_DIR) + "/src/floorplanner/test/data/ami33/ami33";
+  const VantorResult r = runVantor("fp", {"-f", instance, "-num", "0"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Given .aux file does not have .aux extension. Treating as a floorplanning "
+                       "instance."),
+            std::string::npos);
+  for (const char* f : {"ami33.aux", "ami33.nodes", "ami33.nets", "ami33.pl", "ami33.scl"})
+    EXPECT_TRUE(fs::exists(fs::path("fp") / f)) << f;
+  EXPECT_NE(r.out.find(" Got RowBasedPlacement on input ...\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Number of movable macros:     33\n"), std::string::npos);
+  // The notes come after runs only.
+  EXPECT_EQ(r.out.find("Vantor was run on the floorplanning instance"), std::string::npos);
+}
+
+}  // namespace
