@@ -105,7 +105,7 @@ TEST(VantorRun, SameSeedSamePlacement) {
   EXPECT_NE(again.out.find("# The random seed for this run is 12345\n"), std::string::npos);
 }
 
-TEST(VantorRun, DISABLED_RepeatedRunsSaveEveryRunAndTheFirstBest) {
+TEST(VantorRun, RepeatedRunsSaveEveryRunAndTheFirstBest) {
   const fs::path dir = "repeat";
   const fs::path aux = copyTinyDesign(dir);
   const VantorResult r =
@@ -133,7 +133,7 @@ TEST(VantorRun, DISABLED_RepeatedRunsSaveEveryRunAndTheFirstBest) {
     EXPECT_EQ(e.path().filename().string().find(".XXXX"), std::string::npos);
 }
 
-TEST(VantorRun, DISABLED_TenRunsReportExpectedMinima) {
+TEST(VantorRun, TenRunsReportExpectedMinima) {
   const fs::path dir = "ten";
   const fs::path aux = copyTinyDesign(dir);
   const VantorResult r = runVantor(
