@@ -93,7 +93,11 @@ TEST(VantorRun, SameSeedSamePlacement) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("# The random seed for this run is 12345\n"), std::string::npos);
     EXPECT_EQ(readFile(fs::path(dir) / "seeds.in"), "0\n12345\n");
-    const std::string pl = readFile(fs::path(dir) / "out.pl");
+    // Byte for byte but for the comment lines (the time stamp).
+    std::string pl;
+    std::istringstream in(readFile(fs::path(dir) / "out.pl"));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("#", 0) != 0) pl += line + "\n";
     ASSERT_FALSE(pl.empty());
     if (first.empty())
       first = pl;
