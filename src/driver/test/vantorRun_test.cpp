@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "RBPlace/rbplace.h"
+#include "detail-placement/legality.h"
 #include "runVantor.h"
 
 namespace fs = std::filesystem;
@@ -218,6 +220,36 @@ TEST(VantorRun, NoMajorStatisticsLevelDropsStatisticsAndBreakdownOnly) {
   EXPECT_EQ(r.out.find("Vantor took : "), std::string::npos);
   EXPECT_NE(r.out.find("After Vantor\n  Vantor runtime: "), std::string::npos);
   EXPECT_NE(r.out.find("  Final Pin-to-pin HPWL            : "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The bundled design placed by the program and read back: every movable cell
+// in a row, on a site, inside its sub-row, without overlap.
+TEST(VantorRun, BundledDesignIsPlacedLegally) {
+  const fs::path dir = "legal";
+  const std::string aux = std::string(ZOV_SOURCE_DIR) + "/examples/demo/demo.aux";
+  const VantorResult r = runVantor(dir, {"-f", aux, "-save", "-seed", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const char* args[] = {"test", "-verb", "0_0_0"};
+  const RBPlacement::Parameters params(3, args);
+  testing::internal::CaptureStdout();
+  RBPlacement rbp(aux.c_str(), params);
+  rbp.readPlFile((dir / "out.pl").string());
+  testing::internal::GetCapturedStdout();
+  const LegalityCounts legal = checkLegality(rbp);
+  EXPECT_EQ(legal.cells, 2000u);
+  EXPECT_TRUE(legal.legal()) << legal.overlaps << " overlaps, " << legal.offSite << " off site, "
+                             << legal.outsideRows << " outside rows";
+  // The program's final figure is the wirelength of the saved placement.
+  const std::vector<std::string> finals =
+      linesStartingWith(r.out, "  Final Pin-to-pin HPWL            : ");
+  ASSERT_EQ(finals.size(), 1u);
+  const double printed = std::stod(finals[0].substr(finals[0].find(':') + 1));
+  const double read = rbp.evalHPWL(rbp.getPlacement(), rbp.getHGraph(), true);
+  EXPECT_NEAR(read, printed, 1e-5 * printed);
 }
 
 }  // namespace
