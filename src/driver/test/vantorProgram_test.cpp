@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/vantor.h"
 #include "runVantor.h"
 
 namespace fs = std::filesystem;
@@ -126,6 +128,7 @@ TEST(VantorProgram, InputKindLines) {
   }
 }
 
+#if !VANTOR_LEFDEF
 TEST(VantorProgram, LefDefKindIsNamedWhenItCannotBeLoaded) {
   fs::create_directories("lefdef");
   std::ofstream("lefdef/d.aux") << "LEFDEFq : d.lef d.def\n";
@@ -134,6 +137,66 @@ TEST(VantorProgram, LefDefKindIsNamedWhenItCannotBeLoaded) {
   EXPECT_NE(r.out.find(" Got LEF/DEF on input ...\n"), std::string::npos);
   EXPECT_NE(r.err.find("LEF/DEF input"), std::string::npos) << r.err;
 }
+#else
+// The lines of a DEF file outside its COMPONENTS section.
+std::string outsideComponents(const std::string& def) {
+  std::istringstream in(def);
+  std::string kept;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("END COMPONENTS") != std::string::npos) {
+      inside = false;
+      continue;
+    }
+    if (inside) continue;
+    if (line.find("COMPONENTS") != std::string::npos) inside = true;
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+TEST(VantorProgram, LefDefDesignIsPlacedAndWrittenAsDEF) {
+  const std::string data = std::string(ZOV_SOURCE_DIR) + "/src/lefdef/test/data";
+  const std::string inputDEF = readFile(data + "/gcd.def");
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<const char*> written;
+    std::vector<const char*> absent;
+  };
+  const Case cases[] = {
+      {{"-save"}, {"out.def"}, {"out.pl", "out-0.def"}},
+      {{"-save", "-keepDB", "-savePl"}, {"out.def", "out.pl"}, {}},
+      // Without -save the DEF before legalisation and row ironing is still written.
+      {{"-saveBeforeLegal", "-saveBeforeRI"}, {"outBeforeLegal.def", "outBeforeRI.def"}, {"out.def"}},
+      {{"-save", "-num", "2"}, {"out.def", "out-0.def", "out-1.def"}, {}},
+  };
+  unsigned k = 0;
+  for (const Case& c : cases) {
+    const fs::path dir = "lefdef" + std::to_string(k++);
+    fs::create_directories(dir);
+    std::ofstream(dir / "d.aux") << "LEFDEFq : " << data << "/lib45.lef " << data << "/gcd.def\n";
+    std::vector<std::string> args = {"-f", "d.aux", "-noRowIroning"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const VantorResult r = runVantor(dir, args);
+    SCOPED_TRACE(dir.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(" Got LEF/DEF on input ...\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Design Name: "), std::string::npos);
+    for (const char* f : c.written) {
+      ASSERT_TRUE(fs::exists(dir / f)) << f;
+      if (std::string(f).ends_with(".def"))
+        EXPECT_EQ(outsideComponents(readFile(dir / f)), outsideComponents(inputDEF)) << f;
+    }
+    for (const char* f : c.absent) EXPECT_FALSE(fs::exists(dir / f)) << f;
+    // No scratch file is left.
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      EXPECT_EQ(name.find("tempdef"), std::string::npos) << name;
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+  }
+}
+#endif
 
 }  // namespace
 
