@@ -152,13 +152,11 @@ TEST(SplitLargeProperty, VerticalOnRandomBins) {
 
 // The small splitters in the large splitters' form.
 struct SmallH : SplitSmallBinHorizontally {
-  SmallH(BrovaBin& b, const BrovaPlacer& p, const BrovaSplitterParams& s, PlacementWOrient*, bool,
-         double)
+  SmallH(BrovaBin& b, BrovaPlacer& p, const BrovaSplitterParams& s, PlacementWOrient*, bool, double)
       : SplitSmallBinHorizontally(b, p, s) {}
 };
 struct SmallV : SplitSmallBinVertically {
-  SmallV(BrovaBin& b, const BrovaPlacer& p, const BrovaSplitterParams& s, PlacementWOrient*, bool,
-         double)
+  SmallV(BrovaBin& b, BrovaPlacer& p, const BrovaSplitterParams& s, PlacementWOrient*, bool, double)
       : SplitSmallBinVertically(b, p, s) {}
 };
 
