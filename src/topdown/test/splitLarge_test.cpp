@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "RBPlace/rbRows.h"
@@ -16,6 +17,7 @@
 #include "tdTestUtil.h"
 #include "topdown/brovaBin.h"
 #include "topdown/brovaPlacer.h"
+#include "topdown/laSplitter.h"
 #include "topdown/splitLargeH.h"
 #include "topdown/splitLargeV.h"
 #include "topdown/splitSmallH.h"
@@ -96,6 +98,19 @@ void checkSplit(const BrovaBin& parent, const Owned& kids, bool horizontal,
       EXPECT_EQ(a._numSites + b._numSites, parent._numSites);
     }
   }
+  if (kids.size() == 2 && !horizontal) {
+    // The cut lies strictly inside the parent, the left child left of it.
+    EXPECT_LE(kids[0]->_bbox.xMax, kids[1]->_bbox.xMin);
+    EXPECT_GT(kids[1]->_bbox.xMin, parent._bbox.xMin);
+    EXPECT_LT(kids[0]->_bbox.xMax, parent._bbox.xMax);
+  }
+  // Every neighbour lists the child back.
+  for (const auto& k : kids) {
+    for (const BrovaBin* n : k->_above) EXPECT_TRUE(listed(n->_below, k.get())) << k->_name;
+    for (const BrovaBin* n : k->_below) EXPECT_TRUE(listed(n->_above, k.get())) << k->_name;
+    for (const BrovaBin* n : k->_left) EXPECT_TRUE(listed(n->_right, k.get())) << k->_name;
+    for (const BrovaBin* n : k->_right) EXPECT_TRUE(listed(n->_left, k.get())) << k->_name;
+  }
   // Offsets name real sites.
   for (const auto& k : kids)
     for (unsigned i = 0; i < k->_coreRows.size(); ++i) {
@@ -107,9 +122,11 @@ void checkSplit(const BrovaBin& parent, const Owned& kids, bool horizontal,
   EXPECT_EQ(out.find("outside the bounds"), std::string::npos) << out;
 }
 
+// Returns the number of horizontal cuts checked.
 template <class Splitter>
-void splitRandomBins(unsigned numCells, unsigned seed, bool horizontal, unsigned trials,
-                     unsigned maxCells = UINT_MAX) {
+unsigned splitRandomBins(unsigned numCells, unsigned seed, bool horizontal, unsigned trials,
+                         unsigned maxCells = UINT_MAX) {
+  unsigned numHorizontal = 0;
   const tdtest::Design d = generated(numCells, seed);
   World w(d, {}, {BBox(30, 20, 45, 40), BBox(80, 60, 95, 70)});
   std::mt19937 rng(seed + 1);
@@ -136,10 +153,15 @@ void splitRandomBins(unsigned numCells, unsigned seed, bool horizontal, unsigned
     const std::string out =
         testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     SCOPED_TRACE(std::to_string(t) + " " + std::to_string(cells.size()));
+    // The look-ahead splitter chooses the direction itself.
+    if constexpr (std::is_base_of_v<LookAheadSplitter, Splitter>)
+      horizontal = splitHorizontally(*bin);
     checkSplit(*bin, kids, horizontal, out);
+    numHorizontal += horizontal;
     // The next bin starts from the root's map and point sets.
     w.ownAll(w.root());
   }
+  return numHorizontal;
 }
 
 TEST(SplitLargeProperty, HorizontalOnRandomBins) {
@@ -159,6 +181,20 @@ struct SmallV : SplitSmallBinVertically {
   SmallV(BrovaBin& b, BrovaPlacer& p, const BrovaSplitterParams& s, PlacementWOrient*, bool, double)
       : SplitSmallBinVertically(b, p, s) {}
 };
+
+// The look-ahead splitter in the large splitters' form: branching factor 2,
+// one level.
+struct LookAhead : LookAheadSplitter {
+  LookAhead(BrovaBin& b, BrovaPlacer& p, const BrovaSplitterParams& s, PlacementWOrient*, bool,
+            double)
+      : LookAheadSplitter(b, p, 2, 1, s.verb) {}
+};
+
+TEST(LookAheadProperty, BothDirectionsOnRandomBins) {
+  const unsigned h = splitRandomBins<LookAhead>(500, 12, false, 8);
+  EXPECT_GT(h, 0u);
+  EXPECT_LT(h, 8u);
+}
 
 TEST(SplitSmallProperty, HorizontalOnRandomBins) { splitRandomBins<SmallH>(400, 7, true, 10, 120); }
 
