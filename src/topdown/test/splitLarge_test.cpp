@@ -14,6 +14,7 @@
 
 #include "RBPlace/rbRows.h"
 #include "binTestUtil.h"
+#include "splitTestUtil.h"
 #include "tdTestUtil.h"
 #include "topdown/brovaBin.h"
 #include "topdown/brovaPlacer.h"
@@ -27,41 +28,11 @@ namespace {
 
 using bintest::World;
 
-constexpr unsigned kRows = 12, kSites = 120;
-
-tdtest::Design generated(unsigned numCells, unsigned seed) {
-  std::mt19937 rng(seed);
-  tdtest::Design d;
-  d.numRows = kRows;
-  d.numSites = kSites;
-  std::uniform_int_distribution<int> width(1, 5);
-  for (unsigned i = 0; i < numCells; ++i)
-    d.nodes.push_back({"c" + std::to_string(i), double(width(rng)), 10});
-  for (unsigned t = 0; t < 8; ++t)
-    d.nodes.push_back(
-        {"t" + std::to_string(t), 1, 1, true, double(t * 15), t % 2 ? -5.0 : 125.0, true});
-  std::uniform_int_distribution<unsigned> pick(0, numCells - 1), degree(2, 5), term(0, 7);
-  for (unsigned k = 0; k < numCells * 3 / 2; ++k) {
-    std::vector<tdtest::Pin> net;
-    std::set<unsigned> used;
-    const unsigned n = degree(rng);
-    // Nets join cells of nearby numbers, so good cuts exist.
-    const unsigned base = pick(rng);
-    while (used.size() < n) used.insert((base + pick(rng) % 12) % numCells);
-    for (unsigned c : used) net.push_back({"c" + std::to_string(c)});
-    if (k % 9 == 0) net.push_back({"t" + std::to_string(term(rng))});
-    d.nets.push_back(net);
-  }
-  return d;
-}
-
-using Owned = std::vector<std::unique_ptr<BrovaBin>>;
-
-Owned take(const BaseBinSplitter& s) {
-  Owned o;
-  for (BrovaBin* b : s.getNewBins()) o.emplace_back(b);
-  return o;
-}
+using splittest::generated;
+using splittest::kRows;
+using splittest::kSites;
+using splittest::Owned;
+using splittest::take;
 
 bool listed(const BrovaBin::BinList& l, const BrovaBin* b) {
   return std::find(l.begin(), l.end(), b) != l.end();
