@@ -235,6 +235,35 @@ TEST(SplitRow, ABinWithAllItsCellsInOneHalfAbandonsTheSplit) {
   EXPECT_EQ(subs[2]->_cellIds, (std::vector<unsigned>{o[7], o[8], o[9]}));
 }
 
+TEST(SplitRow, RefineBinSplitsTheBinWithItsRowWhenOnlyHorizontalCutsAreAllowed) {
+  const tdtest::Design d = generated(400, 35);
+  World w(d, {"-allowRowSplits", "-smallSplitThreshold", "50"});
+  std::vector<std::vector<unsigned>> cells(3);
+  const std::vector<unsigned>& all = w.root()._cellIds;
+  for (unsigned i = 0; i < 360; ++i) cells[i % 3].push_back(all[i]);
+  Row row(w, cells, {0, 40, 80, 120}, 0, 11);
+  BrovaBin& mid = *row.bins[1];
+  std::vector<BrovaBin*> next;
+  bool split = false;
+  const std::string out =
+      quietly([&] { split = w.placer->refineBin(mid, next, BrovaPlacer::HOnly, 0, false); });
+  Owned kids;
+  for (BrovaBin* b : next) kids.emplace_back(b);
+  EXPECT_TRUE(split);
+  EXPECT_EQ(out.find("Failed Row Split"), std::string::npos) << out;
+  ASSERT_EQ(kids.size(), 6u);
+  const char* names[] = {"AR0", "BR0", "CR0", "AR1", "BR1", "CR1"};
+  std::multiset<unsigned> got;
+  for (unsigned i = 0; i < 6; ++i) {
+    EXPECT_EQ(kids[i]->_name, names[i]);
+    got.insert(kids[i]->_cellIds.begin(), kids[i]->_cellIds.end());
+    for (unsigned c : kids[i]->_cellIds) EXPECT_EQ(w.placer->getCell2Bin()[c], kids[i].get());
+  }
+  EXPECT_EQ(got, std::multiset<unsigned>(all.begin(), all.begin() + 360));
+  for (const auto& b : row.bins) EXPECT_FALSE(b->_toBeRefined) << b->_name;
+  EXPECT_TRUE(row.top->_below.empty());
+}
+
 TEST(SplitRowDeath, FewerThanTwoBins) {
   const tdtest::Design d = generated(100, 34);
   World w(d);
