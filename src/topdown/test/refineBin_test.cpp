@@ -69,8 +69,10 @@ void refineAll(World& w) {
   }
 }
 
-TEST(RefineBin, WholeDesignEndsWithEveryCellPlacedInOneBin) {
-  World w(generated(1000, 20, 160, 3), {}, {BBox(40, 30, 60, 60), BBox(100, 120, 130, 150)});
+// Refines the design to its end: every movable cell is placed, in exactly one
+// finished bin, inside the core and that bin's box; bin numbers are unique.
+void checkWholeDesign(const tdtest::Design& d, const std::vector<BBox>& obstacles) {
+  World w(d, {}, obstacles);
   quietly([&] { refineAll(w); });
   const BrovaPlacer& p = *w.placer;
   std::vector<unsigned> seen(w.hg().getNumNodes(), 0);
@@ -92,6 +94,20 @@ TEST(RefineBin, WholeDesignEndsWithEveryCellPlacedInOneBin) {
     if (w.hg().isTerminal(c)) continue;
     EXPECT_EQ(seen[c], 1u) << c;
     EXPECT_TRUE(p._placed[c]) << c;
+  }
+}
+
+TEST(RefineBin, WholeDesignEndsWithEveryCellPlacedInOneBin) {
+  struct Case {
+    unsigned cells, rows, sites;
+    std::vector<BBox> obstacles;
+  };
+  const Case cases[] = {
+      {1000, 20, 160, {BBox(40, 30, 60, 60), BBox(100, 120, 130, 150)}},
+      {5000, 50, 320, {BBox(50, 100, 110, 160), BBox(200, 300, 260, 420)}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cells);
+    checkWholeDesign(generated(c.cells, c.rows, c.sites, 3), c.obstacles);
   }
 }
 
