@@ -139,17 +139,31 @@ TEST(VantorRun, RepeatedRunsSaveEveryRunAndTheFirstBest) {
     EXPECT_EQ(e.path().filename().string().find(".XXXX"), std::string::npos);
 }
 
-TEST(VantorRun, TenRunsReportExpectedMinima) {
-  const fs::path dir = "ten";
-  const fs::path aux = copyTinyDesign(dir);
-  const VantorResult r = runVantor(
-      dir, {"-f", aux.filename().string(), "-num", "10", "-noRowIroning", "-verb", "0_0_1"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("___(Sampled)Average Best Of N / Average Runtime___\n Ave Best Of 1: "),
-            std::string::npos);
-  EXPECT_NE(r.out.find(" Ave Best Of 2: "), std::string::npos);
-  EXPECT_EQ(r.out.find(" Ave Best Of 3: "), std::string::npos);
+TEST(VantorRun, TenRunsAndMoreReportExpectedMinima) {
+  struct Case {
+    const char* runs;
+    unsigned lastK;
+  };
+  for (const Case& c : {Case{"9", 0}, Case{"10", 2}, Case{"20", 4}}) {
+    const fs::path dir = std::string("many") + c.runs;
+    const fs::path aux = copyTinyDesign(dir);
+    const VantorResult r = runVantor(
+        dir, {"-f", aux.filename().string(), "-num", c.runs, "-noRowIroning", "-verb", "0_0_1"});
+    SCOPED_TRACE(c.runs);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("___(Sampled)Average Best Of N / Average Runtime___\n Ave Best Of 1: ") !=
+                  std::string::npos,
+              c.lastK > 0);
+    for (unsigned k = 1; k <= 5; ++k)
+      EXPECT_EQ(r.out.find(" Ave Best Of " + std::to_string(k) + ": ") != std::string::npos,
+                k <= c.lastK)
+          << k;
+  }
 }
+
+}  // namespace
+
+namespace {
 
 TEST(VantorRun, OneRunSavesPlainNamesAndIntermediates) {
   const fs::path dir = "one";
