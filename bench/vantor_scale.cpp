@@ -109,8 +109,9 @@ int main(int argc, char** argv) {
     if (!fs::exists(dir / (base + ".aux"))) {
       const int rc = runLogged({gen, base, "-cells", std::to_string(n), "-seed", "1"}, dir,
                                dir / "gen.log", s, m);
-      if (rc != 0) usage("gen_design failed for " + std::to_string(n) + " cells, see " +
-                         (dir / "gen.log").string());
+      if (rc != 0)
+        usage("gen_design failed for " + std::to_string(n) + " cells, see " +
+              (dir / "gen.log").string());
     }
     std::vector<std::string> args = {vantor, "-f", base + ".aux", "-seed", "1"};
     args.insert(args.end(), extra.begin(), extra.end());

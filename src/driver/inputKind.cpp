@@ -26,8 +26,8 @@ InputKind detectInputKind(std::istream& in, const std::string& auxName) {
   for (unsigned line = 1;; ++line) {
     std::string word;
     in >> word;
-    zovfatal(word.size() <= kMaxWord, "A word of more than " << kMaxWord << " characters in "
-                                                             << auxName << "\n");
+    zovfatal(word.size() <= kMaxWord,
+             "A word of more than " << kMaxWord << " characters in " << auxName << "\n");
     in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     if (!word.empty() && word[0] != '#') {
       if (contains(word, "LEFDEF") || contains(word, "lefdef")) return InputKind::LefDef;

@@ -8,17 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "DB/DB.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/paramproc.h"
 #include "ZovCommon/zovassert.h"
 #include "detail-placement/riParams.h"
-#include "driver/scratchFile.h"
 #include "driver/inputKind.h"
+#include "driver/scratchFile.h"
 #include "floorplanner/CommandLine.h"
 #include "floorplanner/DB.h"
 #include "topdown/brovaParams.h"
-
-#include "DB/DB.h"
 #if VANTOR_LEFDEF
 #include "DB/RBPlaceFromDB.h"
 #include "driver/defComplete.h"
@@ -31,8 +30,7 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
   zovfatal(fileParam.found(), "Usage: prog -f filename.aux \n See -help for more params");
   std::string name = fileParam.getString();
 
-  const bool hasAux =
-      name.size() > 3 && strcasecmp(name.c_str() + name.size() - 4, ".aux") == 0;
+  const bool hasAux = name.size() > 3 && strcasecmp(name.c_str() + name.size() - 4, ".aux") == 0;
   if (!hasAux) {
     zovwarn(false,
             "Given .aux file does not have .aux extension. Treating as a floorplanning instance.");
@@ -48,17 +46,20 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
                   << "files " << base << ".*\nwere created in the current working directory.\n"
                   << "Please use these newly created files (by using the option -f " << base
                   << ".aux)\nin the future if you wish to run Vantor on this benchmark "
-                  << "with\nthe same floorplanning options as this run." << "\n";
+                  << "with\nthe same floorplanning options as this run."
+                  << "\n";
     name = base + ".aux";
   }
 
   const InputKind kind = detectInputKind(name);
   if (kind == InputKind::LefDef) {
-    std::cout << " Got LEF/DEF on input ..." << "\n";
+    std::cout << " Got LEF/DEF on input ..."
+              << "\n";
     _inputKind = 0;
     _loadLefDefAndRun(name, argc, argv);
   } else if (kind == InputKind::RowBased) {
-    std::cout << " Got RowBasedPlacement on input ..." << "\n";
+    std::cout << " Got RowBasedPlacement on input ..."
+              << "\n";
     zovfatal(!Param("selectSoft", Param::BOOL, argc, argv).found(),
              "The -selectSoft commandline switch is redunant here. Please put the\n"
              "appropriate .blocks file in the .aux file and rerun without the switch.\n");
@@ -68,7 +69,8 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
     RBPlacement placement(name.c_str(), rbParams);
     _workWithRBPlaceNtimes(placement, argc, argv);
   } else {
-    std::cout << " Got HGraph on input ..." << "\n";
+    std::cout << " Got HGraph on input ..."
+              << "\n";
     _inputKind = 2;
     RBPlacement::Parameters rbParams(argc, argv);
     std::cout << rbParams << "\n";
@@ -136,9 +138,10 @@ void Vantor::_setDBPlacement(const RBPlacement& placement) {
 }
 #else
 void Vantor::_loadLefDefAndRun(const std::string&, int, const char**) {
-  zovfatalNow("LEF/DEF input (a LEFDEF .aux file) cannot be placed by this build yet: the "
-              "conversion of the design database into a placement is missing. Convert the "
-              "design to the Bookshelf form and run on that.");
+  zovfatalNow(
+      "LEF/DEF input (a LEFDEF .aux file) cannot be placed by this build yet: the "
+      "conversion of the design database into a placement is missing. Convert the "
+      "design to the Bookshelf form and run on that.");
 }
 
 void Vantor::_writeDEF(RBPlacement&, const std::string& target) {
@@ -157,35 +160,60 @@ bool Vantor::_greetingEtc(int argc, const char** argv) {
   RBPlacement::Parameters rbDefaults;
   if (!noArgs.found() && !help.found() && !h.found()) return false;
 
-  std::cout << "  " << "\n"
-            << "Other options: " << "\n"
-            << "   -freeshapeFloorplan <bool>" << "\n"
+  std::cout << "  "
             << "\n"
-            << "  Plotting options: " << "\n"
-            << "   -minx,-maxx,-miny,-maxy  (for required range. Default means all)" << "\n"
-            << "   -plotNets        base_fileName" << "\n"
-            << "   -plotNodes       base_fileName" << "\n"
-            << "   -plotNodesWNoFiller base_fileName" << "\n"
-            << "   -plotNodesWNames base_fileName" << "\n"
-            << "   -plot            base_fileName   (plots nodes and nets)" << "\n"
-            << "   -plotWNames      base_fileName   (the above + node names)" << "\n"
-            << "   -plotSites       base_fileName   (plots the site map)" << "\n"
-            << "   -plotRows        base_fileName   (plot the rows)" << "\n"
-            << "   -plotNodesWSites base_fileName   (the above + nodes)" << "\n"
-            << "   -plotCongMap     base_fileName   (congestion map in Matlab format)" << "\n"
-            << "   -plotCongMapGP   base_fileName   (congestion map in Gnuplot format)" << "\n"
-            << "   -plotCongMapXPM  base_fileName   (congestion map in XPM format)" << "\n"
-            << "   -plotFSFP        base_fileName   (plot the free-shape floorplan)" << "\n"
+            << "Other options: "
+            << "\n"
+            << "   -freeshapeFloorplan <bool>"
+            << "\n"
+            << "\n"
+            << "  Plotting options: "
+            << "\n"
+            << "   -minx,-maxx,-miny,-maxy  (for required range. Default means all)"
+            << "\n"
+            << "   -plotNets        base_fileName"
+            << "\n"
+            << "   -plotNodes       base_fileName"
+            << "\n"
+            << "   -plotNodesWNoFiller base_fileName"
+            << "\n"
+            << "   -plotNodesWNames base_fileName"
+            << "\n"
+            << "   -plot            base_fileName   (plots nodes and nets)"
+            << "\n"
+            << "   -plotWNames      base_fileName   (the above + node names)"
+            << "\n"
+            << "   -plotSites       base_fileName   (plots the site map)"
+            << "\n"
+            << "   -plotRows        base_fileName   (plot the rows)"
+            << "\n"
+            << "   -plotNodesWSites base_fileName   (the above + nodes)"
+            << "\n"
+            << "   -plotCongMap     base_fileName   (congestion map in Matlab format)"
+            << "\n"
+            << "   -plotCongMapGP   base_fileName   (congestion map in Gnuplot format)"
+            << "\n"
+            << "   -plotCongMapXPM  base_fileName   (congestion map in XPM format)"
+            << "\n"
+            << "   -plotFSFP        base_fileName   (plot the free-shape floorplan)"
+            << "\n"
             << "   -plotFPOutlines                  (add floorplanning outlines to all plots)"
             << "\n"
-            << "   -plotCutLines                    (add bisection cut lines to all plots)" << "\n"
-            << "   -adaptivePlotting <X-pixels>x<Y-pixels>" << "\n"
-            << "   (plot assuming target resolution <X-pixels>x<Y-pixels>, default="
-            << rbDefaults.xPixels << "x" << rbDefaults.yPixels << ")" << "\n"
-            << "   -noAdaptivePlotting" << "\n"
-            << "   -noCompressedPlotting" << "\n"
+            << "   -plotCutLines                    (add bisection cut lines to all plots)"
             << "\n"
-            << "Usage: prog -f filename.aux" << "\n"
-            << "       prog -help" << "\n";
+            << "   -adaptivePlotting <X-pixels>x<Y-pixels>"
+            << "\n"
+            << "   (plot assuming target resolution <X-pixels>x<Y-pixels>, default="
+            << rbDefaults.xPixels << "x" << rbDefaults.yPixels << ")"
+            << "\n"
+            << "   -noAdaptivePlotting"
+            << "\n"
+            << "   -noCompressedPlotting"
+            << "\n"
+            << "\n"
+            << "Usage: prog -f filename.aux"
+            << "\n"
+            << "       prog -help"
+            << "\n";
   return true;
 }

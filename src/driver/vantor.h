@@ -43,9 +43,9 @@ class Vantor {
   void _workWithRBPlace(RBPlacement& placement, int argc, const char** argv, unsigned run);
   // The saves at the end of a run, and those before legalisation and row
   // ironing.
-  void _saveRunResults(RBPlacement& placement, int argc, const char** argv, unsigned run,
-                       bool best, const std::string& fpOutlinesBase,
-                       const std::string& cutLinesBase, bool fpOutlinesOn, CongestionMaps* maps);
+  void _saveRunResults(RBPlacement& placement, int argc, const char** argv, unsigned run, bool best,
+                       const std::string& fpOutlinesBase, const std::string& cutLinesBase,
+                       bool fpOutlinesOn, CongestionMaps* maps);
   void _saveIntermediate(RBPlacement& placement, const char* base, unsigned run);
   // DEF output of the placement into the target file.
   void _writeDEF(RBPlacement& placement, const std::string& target);

@@ -11,7 +11,8 @@
 namespace {
 
 void printOptionList(std::ostream& os) {
-  os << " Available Vantor parameters: " << "\n"
+  os << " Available Vantor parameters: "
+     << "\n"
      << " -verb <1_1_1,1_2_3 etc>     - verbosity\n"
      << " -seed <unsigned> - set the random seed to this\n"
      << " -save            - output will be saved into files with base out\n"
@@ -97,7 +98,7 @@ std::ostream& operator<<(std::ostream& os, const VantorParams& p) {
   auto tf = [](bool b) { return b ? "true" : "false"; };
   os << "VantorParams:"
      << "\n  Verbosity:     " << p.verb << "\n  Save:          " << tf(p.save)
-     << "\n  Cell Flipping: " << tf(p.fixOr) << "\n  Greedy Cell Swapping: "
-     << tf(p.greedySwapping) << "\n  Row Ironing:   " << tf(!p.noRowIroning) << "\n";
+     << "\n  Cell Flipping: " << tf(p.fixOr) << "\n  Greedy Cell Swapping: " << tf(p.greedySwapping)
+     << "\n  Row Ironing:   " << tf(!p.noRowIroning) << "\n";
   return os;
 }

@@ -81,7 +81,8 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
 
   // 3. Shredding.
   if (Param("freeshapeFloorplan", Param::BOOL, argc, argv).found()) {
-    std::cout << "Saving shredded benchmark for Freeshape Floorplanning..." << "\n";
+    std::cout << "Saving shredded benchmark for Freeshape Floorplanning..."
+              << "\n";
     const ScratchDir dir(".", "vantor-shred");
     const std::string base = dir.name() + "/temp_shred";
     placement.saveAsNodesNetsWtsShredHW(base.c_str(), 10.0, 10.0, 0);
@@ -91,8 +92,9 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
 
   // 4. Linear placement of a hypergraph.
   if (hgraphInput) {
-    zovwarn(false, " Adding parameters for linear placement:\n -noRowIroning   -replaceSmallBins  "
-                   "Never  -constTol 20  -noRepart\n");
+    zovwarn(false,
+            " Adding parameters for linear placement:\n -noRowIroning   -replaceSmallBins  "
+            "Never  -constTol 20  -noRepart\n");
     _params.noRowIroning = true;
     placerParams.replaceSmallBins = Never;
     placerParams.splitterParams.wsTolMethod = false;
@@ -102,7 +104,9 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
 
   // 5.
   std::cout << placerParams << "\n";
-  if (!_params.noRowIroning) std::cout << " Will do row ironing after global placement" << "\n";
+  if (!_params.noRowIroning)
+    std::cout << " Will do row ironing after global placement"
+              << "\n";
 
   // 6. Congestion maps.
   const StringParam congMat("plotCongMap", argc, argv);
@@ -118,27 +122,31 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
   // 7.-9. Global placement.
   Timer runTimer;
   Timer placeTimer;
-  { BrovaPlacer placer(placement, placerParams, placerParams.tdCongestionCtl ? maps.get() : nullptr); }
+  {
+    BrovaPlacer placer(placement, placerParams,
+                       placerParams.tdCongestionCtl ? maps.get() : nullptr);
+  }
   placeTimer.stop();
   const double tPlace = placeTimer.getUserTime();
   const double P = r2(tPlace);
   {
     const HMS hms(tPlace);
-    std::cout << "After Brova" << "\n"
+    std::cout << "After Brova"
+              << "\n"
               << "  Brova Runtime: " << r2(tPlace) << " seconds (" << r2(tPlace / 60)
               << " minutes == " << hms.h << " hours, " << hms.m << " mins, " << r2(hms.s)
-              << " secs)" << "\n";
-    printEstimates(placement, "  RBPl Est HPWL                 : ",
-                   "  RBPl Est WtWL                 : ", "  RBPl Est Pin-to-Pin HPWL      : ",
-                   "  RBPl Est Pin-to-Pin WtWL      : ",
+              << " secs)"
+              << "\n";
+    printEstimates(placement,
+                   "  RBPl Est HPWL                 : ", "  RBPl Est WtWL                 : ",
+                   "  RBPl Est Pin-to-Pin HPWL      : ", "  RBPl Est Pin-to-Pin WtWL      : ",
                    placement.evalHPWL(placement.getPlacement(), placement.getHGraph(), true));
   }
 
   // 10.
   if (saveBeforeLegal) _saveIntermediate(placement, "outBeforeLegal", run);
 
-  const bool macrosMoved =
-      placerParams.mixedSize && placement.getNumMacros() > 0;
+  const bool macrosMoved = placerParams.mixedSize && placement.getNumMacros() > 0;
   double M = 0, O = 0, S = 0, F = 0, R = 0;
   auto timed = [](double& acc, auto&& step) {
     Timer t;
@@ -154,7 +162,8 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
     placement << opt.getOrientations();
     t.stop();
     F += t.getUserTime();
-    std::cout << "After Greedy Flipping" << "\n"
+    std::cout << "After Greedy Flipping"
+              << "\n"
               << "  Flip Runtime: " << t.getUserTime() << "\n"
               << "  Total Cells flipped: " << opt.getNumFlips() << "\n"
               << "  RBPl Est Pin-to-Pin HPWL: " << opt.getFinalHPWL() << "\n"
@@ -164,7 +173,8 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
   // 11. First legalisation.
   if (_params.completePlacement) {
     if (!skipLegal && !hgraphInput) {
-      std::cout << " ====== Removing overlaps after Brova ..." << "\n";
+      std::cout << " ====== Removing overlaps after Brova ..."
+                << "\n";
       if (macrosMoved)
         timed(M, [&] {
           placement.removeMacroOverlaps(_params.ispd05, true, true, 1);
@@ -178,11 +188,13 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
     }
     if (snapToSites) placement.snapCellsInSites();
     if (_params.greedySwapping) {
-      std::cout << " ====== Launching greedy swapping ... " << "\n";
+      std::cout << " ====== Launching greedy swapping ... "
+                << "\n";
       timed(S, [&] { placement.greedySwapping(); });
     }
     if (_params.fixOr) {
-      std::cout << " ====== Optimizing cell orientations ... " << "\n";
+      std::cout << " ====== Optimizing cell orientations ... "
+                << "\n";
       flipStep();
     }
   }
@@ -193,11 +205,15 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
   // 13. Row ironing and the second legalisation.
   if (_params.completePlacement) {
     if (!_params.noRowIroning) {
-      std::cout << " ====== Launching row ironing ..." << "\n";
-      const double before = placement.evalHPWL(placement.getPlacement(), placement.getHGraph(), true);
+      std::cout << " ====== Launching row ironing ..."
+                << "\n";
+      const double before =
+          placement.evalHPWL(placement.getPlacement(), placement.getHGraph(), true);
       timed(R, [&] { doVantorRowIroning(placement, riParams, _params.faster); });
-      const double after = placement.evalHPWL(placement.getPlacement(), placement.getHGraph(), true);
-      std::cout << "After RowIroning" << "\n"
+      const double after =
+          placement.evalHPWL(placement.getPlacement(), placement.getHGraph(), true);
+      std::cout << "After RowIroning"
+                << "\n"
                 << "  RowIroning Runtime: " << R << "\n";
       printEstimates(placement, "  RBPl Est HPWL: ", "  RBPl Est WtWL: ",
                      "  RBPl Est Pin-to-Pin HPWL: ", "  RBPl Est Pin-to-Pin WtWL: ", after);
@@ -205,14 +221,16 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
     }
     if (snapToSites && !_params.noRowIroning) placement.snapCellsInSites();
     if (!skipLegal && !hgraphInput && !_params.noRowIroning) {
-      std::cout << " ====== Removing overlaps after row ironing ..." << "\n";
+      std::cout << " ====== Removing overlaps after row ironing ..."
+                << "\n";
       timed(O, [&] {
         placement.snapCellsInSites();
         placement.vaskRemOverlaps();
       });
     }
     if (_params.fixOr && !_params.noRowIroning) {
-      std::cout << " ====== Optimizing cell orientations after row ironing ..." << "\n";
+      std::cout << " ====== Optimizing cell orientations after row ironing ..."
+                << "\n";
       flipStep();
     }
   }
@@ -223,9 +241,11 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
   if (_params.verb.forMajStats != 0) {
     std::cout << "\n"
               << "Vantor took : " << runTimer << "\n"
-              << "  Breakdown by component -" << "\n";
+              << "  Breakdown by component -"
+              << "\n";
     auto line = [T](const char* label, double x) {
-      std::cout << label << r2(x) << "sec (" << percentOf(x, T) << "%)" << "\n";
+      std::cout << label << r2(x) << "sec (" << percentOf(x, T) << "%)"
+                << "\n";
     };
     line("    Brova took:                  ", P);
     if (macrosMoved) line("    Macro overlap removal took: ", M);
@@ -238,9 +258,11 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
   }
   {
     const HMS hms(T);
-    std::cout << "After Vantor" << "\n"
+    std::cout << "After Vantor"
+              << "\n"
               << "  Vantor runtime: " << r2(T) << " secs (" << r2(T / 60) << " mins == " << hms.h
-              << " hours, " << hms.m << " mins, " << r2(hms.s) << " secs)" << "\n";
+              << " hours, " << hms.m << " mins, " << r2(hms.s) << " secs)"
+              << "\n";
   }
   MaxMem::update("End of Vantor run");
   std::cout << "  " << MaxMem(true);
@@ -252,11 +274,13 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
   const auto [px, py] = placement.evalXYHPWL(pl, hg, true);
   const double pinWL = placement.evalHPWL(pl, hg, true);
   std::cout << "  Final Center-to-center HPWL      : " << cx + cy << " (" << cx << " x , " << cy
-            << " y)" << "\n"
+            << " y)"
+            << "\n"
             << "  Final Center-to-center WtWL      : "
             << placement.evalTraditionalWeightedHPWL(pl, hg, false) << "\n"
             << "  Final Pin-to-pin HPWL            : " << px + py << " (" << px << " x , " << py
-            << " y)" << "\n"
+            << " y)"
+            << "\n"
             << "  Final Pin-to-Pin WtWL            : "
             << placement.evalTraditionalWeightedHPWL(pl, hg, true) << "\n"
             << "\n"

@@ -27,8 +27,13 @@ std::string runName(const std::string& base, unsigned run, unsigned numRuns) {
 }
 
 struct Saving {
-  explicit Saving(const std::string& name) { std::cout << "Saving " << name << " ... " << std::flush; }
-  ~Saving() { std::cout << "ok" << "\n"; }
+  explicit Saving(const std::string& name) {
+    std::cout << "Saving " << name << " ... " << std::flush;
+  }
+  ~Saving() {
+    std::cout << "ok"
+              << "\n";
+  }
 };
 
 void saveXorder(const RBPlacement& placement, const std::string& name) {
@@ -64,7 +69,8 @@ void Vantor::_workWithRBPlaceNtimes(RBPlacement& placement, int argc, const char
     const double sites = placement.getSitesArea();
     const double movable = placement.getMovableArea();
     const double ws = sites == 0 ? 0.0 : (sites - movable) / sites;
-    std::cout << "Design statistics:" << "\n"
+    std::cout << "Design statistics:"
+              << "\n"
               << "Number of nets:               " << hg.getNumEdges() << "\n"
               << "Number of movable core cells: "
               << hg.getNumNodes() - hg.getNumTerminals() - placement.getNumFixedCore() -
@@ -89,7 +95,8 @@ void Vantor::_workWithRBPlaceNtimes(RBPlacement& placement, int argc, const char
     _workWithRBPlace(placement, argc, argv, 0);
   } else {
     for (unsigned i = 0; i < numRuns; ++i) {
-      std::cout << " =========== Vantor run " << i << " (" << numRuns << ") ==============" << "\n";
+      std::cout << " =========== Vantor run " << i << " (" << numRuns << ") =============="
+                << "\n";
       _workWithRBPlace(placement, argc, argv, i);
       placement.reinstateCoreRows();
     }
@@ -106,8 +113,7 @@ void Vantor::_workWithRBPlaceNtimes(RBPlacement& placement, int argc, const char
                 << _runTimes[k] << "\n";
     if (numRuns >= 10) {
       const ExpectedMins mins(_pinToPinWLs, UINT_MAX);
-      const double aveTime =
-          std::accumulate(_runTimes.begin(), _runTimes.end(), 0.0) / numRuns;
+      const double aveTime = std::accumulate(_runTimes.begin(), _runTimes.end(), 0.0) / numRuns;
       unsigned maxK = 2;
       if (numRuns > 19) maxK = 4;
       if (numRuns > 29) maxK = 6;
@@ -115,7 +121,8 @@ void Vantor::_workWithRBPlaceNtimes(RBPlacement& placement, int argc, const char
       if (numRuns > 59) maxK = 10;
       std::cout << "___(Sampled)Average Best Of N / Average Runtime___\n";
       for (unsigned k = 1; k <= maxK; ++k)
-        std::cout << " Ave Best Of " << k << ": " << mins[k] << "(" << k * aveTime << ")" << "\n";
+        std::cout << " Ave Best Of " << k << ": " << mins[k] << "(" << k * aveTime << ")"
+                  << "\n";
     }
   }
   std::cout << _params.notes.str();
@@ -168,7 +175,8 @@ void Vantor::_saveRunResults(RBPlacement& placement, int argc, const char** argv
     placement.saveAsNodesNetsWts(_params.saveAsBookshelf.c_str(), false, true, true);
   // 4.
   if (_params.saveXorder) {
-    const std::string name = numRuns == 1 ? "left2right.ord" : "left2right-" + std::to_string(run) + ".ord";
+    const std::string name =
+        numRuns == 1 ? "left2right.ord" : "left2right-" + std::to_string(run) + ".ord";
     Saving s(name);
     saveXorder(placement, name);
   }
@@ -180,7 +188,8 @@ void Vantor::_saveRunResults(RBPlacement& placement, int argc, const char** argv
   }
   // 6. Plots.
   Plotters::RBPlacePlotter::Parameters plotParams(argc, argv, false);
-  plotParams.plotFPOutlines = fpOutlinesOn && Param("plotFPOutlines", Param::BOOL, argc, argv).found();
+  plotParams.plotFPOutlines =
+      fpOutlinesOn && Param("plotFPOutlines", Param::BOOL, argc, argv).found();
   plotParams.plotCutLines = Param("plotCutLines", Param::BOOL, argc, argv).found();
   plotParams.fpOutlinesFile = fpOutlinesBase + ".dat";
   plotParams.cutLinesFile = cutLinesBase + ".dat";

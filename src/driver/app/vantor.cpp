@@ -1,5 +1,7 @@
 // The placement program: log redirection, banner, run information, the run's
 // seed, then one Vantor object that performs the whole run.
+#include "driver/vantor.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,20 +13,24 @@
 #include "ZovCommon/r250.h"
 #include "ZovCommon/seed.h"
 #include "ZovCommon/zovassert.h"
-#include "driver/vantor.h"
 #include "driver/vantorParams.h"
 
 namespace {
 
 void printBanner() {
   std::cout << "\n"
-            << "Vantor/Brova 9.4 (October 2005)" << "\n"
+            << "Vantor/Brova 9.4 (October 2005)"
+            << "\n"
             << "Compiled " << __DATE__ << " at " << __TIME__ << "\n"
             << "\n"
             << "# Built on " << __DATE__ << " at " << __TIME__ << "\n"
-            << "#  on Unix " << "\n"
-            << "#  from " << __FILE__ << " and libraries " << " " << "\n"
-            << "#  using g++ " << __VERSION__ << " compiler " << "\n";
+            << "#  on Unix "
+            << "\n"
+            << "#  from " << __FILE__ << " and libraries "
+            << " "
+            << "\n"
+            << "#  using g++ " << __VERSION__ << " compiler "
+            << "\n";
 }
 
 }  // namespace
@@ -53,19 +59,23 @@ int main(int argc, const char** argv) {
   if (seed != UINT_MAX) {
     std::ofstream seeds("seeds.in", std::ios::trunc);
     zovfatal(seeds.is_open(), "Unable to open seeds.in for writing");
-    seeds << "0" << "\n" << seed << "\n";
+    seeds << "0"
+          << "\n"
+          << seed << "\n";
     seeds.close();
     zovfatal(!seeds.fail(), "Unable to open seeds.in for writing");
   }
 
   // 5. Run information.
   std::cout << "# Start Time " << TimeStamp(true) << "# This binary compiled for "
-            << sizeof(void*) * 8 << "-bit mode" << "\n";
+            << sizeof(void*) * 8 << "-bit mode"
+            << "\n";
   std::cout << CmdLine(argc, argv) << std::flush;
   std::cout << ExecInfo() << std::flush;
   std::cout << User() << std::flush;
   if (VMemUsage::_phys_total >= 0)
-    std::cout << "# Total Physical Memory: " << VMemUsage::_phys_total << "MB" << "\n";
+    std::cout << "# Total Physical Memory: " << VMemUsage::_phys_total << "MB"
+              << "\n";
 
   // 6.-7. The first random object fixes the run's seed. A help request
   // writes no file, not even the seed log.
@@ -81,7 +91,10 @@ int main(int argc, const char** argv) {
   try {
     Vantor run(argc, argv);
   } catch (const std::bad_alloc&) {
-    std::cout << "\n" << MaxMem(true) << "\n" << "Vantor has run out of memory. Exiting." << "\n"
+    std::cout << "\n"
+              << MaxMem(true) << "\n"
+              << "Vantor has run out of memory. Exiting."
+              << "\n"
               << std::flush;
     return EXIT_FAILURE;
   }

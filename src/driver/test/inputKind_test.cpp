@@ -49,7 +49,8 @@ TEST(InputKindDeathTest, UnrecognisedFiles) {
   };
   const std::string head = "\n No recognized format spec in first 10 lines of file\n    x.aux\n";
   const Case cases[] = {
-      {"RowBasedPlacement: a.nodes\n", " Currently supported formats are LEFDEF* and RowBasedPlacement\n"},
+      {"RowBasedPlacement: a.nodes\n",
+       " Currently supported formats are LEFDEF* and RowBasedPlacement\n"},
       {"PartProb : a\nb\nc\n", " Currently supported formats are LEFDEF* and RowBasedPlacement\n"},
       {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\nRowBasedPlacement\n",
        " Currently supported formats are LEFDEF*, RowBasedPlacement and HGraph*\n"},

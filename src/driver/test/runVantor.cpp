@@ -63,7 +63,6 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
 
 unsigned countOf(const std::string& text, const std::string& part) {
   unsigned n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++n;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
 }

@@ -6,7 +6,6 @@
 
 namespace {
 
-
 TEST(VantorParams, OptionsAndTheirInteractions) {
   testing::internal::CaptureStdout();
   {
@@ -16,8 +15,9 @@ TEST(VantorParams, OptionsAndTheirInteractions) {
     EXPECT_TRUE(p.ispd05);
   }
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("Meta-Option \"ispd05\" detected:\n  - cell orientations will not be changed\n"),
-            std::string::npos);
+  EXPECT_NE(
+      out.find("Meta-Option \"ispd05\" detected:\n  - cell orientations will not be changed\n"),
+      std::string::npos);
 
   testing::internal::CaptureStdout();
   {

@@ -27,8 +27,8 @@ TEST(VantorProgram, HelpPrintsBannerAndOptionsAndWritesNothing) {
     std::vector<std::string> args;
     bool verbLine;
   };
-  const Case cases[] = {{{}, false}, {{"-help"}, true}, {{"-h"}, true},
-                        {{"-help", "-ispd05", "-num", "3"}, true}};
+  const Case cases[] = {
+      {{}, false}, {{"-help"}, true}, {{"-h"}, true}, {{"-help", "-ispd05", "-num", "3"}, true}};
   unsigned k = 0;
   for (const Case& c : cases) {
     const fs::path dir = "help" + std::to_string(k++);
@@ -38,8 +38,9 @@ TEST(VantorProgram, HelpPrintsBannerAndOptionsAndWritesNothing) {
     EXPECT_NE(r.out.find("\nVantor/Brova 9.4 (October 2005)\nCompiled "), std::string::npos);
     EXPECT_NE(r.out.find("# Start Time "), std::string::npos);
     EXPECT_NE(r.out.find("# The random seed for this run is "), std::string::npos);
-    EXPECT_NE(r.out.find(" Available Vantor parameters: \n -verb <1_1_1,1_2_3 etc>     - verbosity"),
-              std::string::npos);
+    EXPECT_NE(
+        r.out.find(" Available Vantor parameters: \n -verb <1_1_1,1_2_3 etc>     - verbosity"),
+        std::string::npos);
     EXPECT_NE(r.out.find("Usage: prog -f filename.aux\n       prog -help\n"), std::string::npos);
     EXPECT_EQ(r.out.find(" -verb 1_1_1 | silent ") != std::string::npos, c.verbLine);
     EXPECT_EQ(r.out.find("Meta-Option \"ispd05\""), std::string::npos);
@@ -70,7 +71,8 @@ TEST(VantorProgram, LogAsLastArgumentDoesNotRedirect) {
 
 TEST(VantorProgram, FailuresEndWithNonZeroStatusAndAReport) {
   fs::create_directories("fail");
-  std::ofstream("fail/noFiles.aux") << "RowBasedPlacement : gone.nodes gone.nets gone.wts gone.pl gone.scl\n";
+  std::ofstream("fail/noFiles.aux")
+      << "RowBasedPlacement : gone.nodes gone.nets gone.wts gone.pl gone.scl\n";
   fs::create_directories("fail/dir.aux");
   std::ofstream("fail/plain.aux") << "# nothing\n\nsome words\nmore\n";
   const fs::path aux = fs::absolute(copyTinyDesign("fail/design"));
@@ -167,7 +169,9 @@ TEST(VantorProgram, LefDefDesignIsPlacedAndWrittenAsDEF) {
       {{"-save"}, {"out.def"}, {"out.pl", "out-0.def"}},
       {{"-save", "-keepDB", "-savePl"}, {"out.def", "out.pl"}, {}},
       // Without -save the DEF before legalisation and row ironing is still written.
-      {{"-saveBeforeLegal", "-saveBeforeRI"}, {"outBeforeLegal.def", "outBeforeRI.def"}, {"out.def"}},
+      {{"-saveBeforeLegal", "-saveBeforeRI"},
+       {"outBeforeLegal.def", "outBeforeRI.def"},
+       {"out.def"}},
       {{"-save", "-num", "2"}, {"out.def", "out-0.def", "out-1.def"}, {}},
   };
   unsigned k = 0;
@@ -218,7 +222,8 @@ TEST(VantorProgram, RunningOutOfMemoryIsAFailure) {
 namespace {
 
 TEST(VantorProgram, FloorplanningInstanceIsConvertedIntoTheWorkingDirectory) {
-  const std::string instance = std::string(ZOV_SOURCE_DIR) + "/src/floorplanner/test/data/ami33/ami33";
+  const std::string instance =
+      std::string(ZOV_SOURCE_DIR) + "/src/floorplanner/test/data/ami33/ami33";
   const VantorResult r = runVantor("fp", {"-f", instance, "-num", "0"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("Given .aux file does not have .aux extension. Treating as a floorplanning "

@@ -14,7 +14,9 @@ TEST(VantorRowIroning, ScheduleIsPresetUserThenTwoPresets) {
       unsigned passes, window, overlap;
       bool twoDim, useDP;
     };
-    const Expect want[] = {{1, 9, 3, true, true}, {1, 5, 1, false, true}, {2, 8, 2, true, true},
+    const Expect want[] = {{1, 9, 3, true, true},
+                           {1, 5, 1, false, true},
+                           {2, 8, 2, true, true},
                            {1, 6, 2, false, false}};
     for (unsigned i = 0; i < sets.size(); ++i) {
       SCOPED_TRACE(i);

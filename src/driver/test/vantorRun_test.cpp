@@ -77,9 +77,10 @@ TEST(VantorRun, HypergraphInputIsPlacedInOneRowWithoutOverlapRemovalOrIroning) {
   std::ofstream(dir / "h.aux") << "HGraphWPins : tiny.nodes tiny.nets tiny.wts\n";
   const VantorResult r = runVantor(dir, {"-f", "h.aux"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find(" Adding parameters for linear placement:\n -noRowIroning   -replaceSmallBins  "
-                       "Never  -constTol 20  -noRepart\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.err.find(" Adding parameters for linear placement:\n -noRowIroning   -replaceSmallBins  "
+                 "Never  -constTol 20  -noRepart\n"),
+      std::string::npos);
   EXPECT_EQ(r.out.find(kPhaseLines[Legal]), std::string::npos);
   EXPECT_EQ(r.out.find(kPhaseLines[Iron]), std::string::npos);
   EXPECT_EQ(r.out.find(" Will do row ironing"), std::string::npos);
@@ -91,7 +92,8 @@ TEST(VantorRun, SameSeedSamePlacement) {
   std::string first;
   for (const char* dir : {"seedA", "seedB"}) {
     const fs::path aux = copyTinyDesign(dir);
-    const VantorResult r = runVantor(dir, {"-f", aux.filename().string(), "-seed", "12345", "-save"});
+    const VantorResult r =
+        runVantor(dir, {"-f", aux.filename().string(), "-seed", "12345", "-save"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("# The random seed for this run is 12345\n"), std::string::npos);
     EXPECT_EQ(readFile(fs::path(dir) / "seeds.in"), "0\n12345\n");
@@ -172,8 +174,8 @@ TEST(VantorRun, OneRunSavesPlainNamesAndIntermediates) {
       runVantor(dir, {"-f", aux.filename().string(), "-save", "-saveBeforeLegal", "-saveBeforeRI",
                       "-saveAsFloorplan", "-saveAsBookshelf", "copy", "-plotNets", "nets"});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* f : {"out.pl", "outBeforeLegal.pl", "outBeforeRI.pl", "copy.aux", "copy.nodes",
-                        "nets.plt"})
+  for (const char* f :
+       {"out.pl", "outBeforeLegal.pl", "outBeforeRI.pl", "copy.aux", "copy.nodes", "nets.plt"})
     EXPECT_TRUE(fs::exists(dir / f)) << f;
   EXPECT_FALSE(fs::exists(dir / "out-0.pl"));
   EXPECT_NE(r.out.find("Saving out.pl ... ok\n"), std::string::npos);
