@@ -145,8 +145,9 @@ void BrovaPlacer::getHierCellNames(std::vector<std::string>& names) const {
   names.assign(_hgWDim.getNumNodes(), std::string());
   for (const BrovaBin* b : _placedBins) {
     if (b == nullptr) continue;
-    zovfatal(!b->_name.empty(), " NULL bin name in BrovaPlacer::getHierCellName() --- make sure "
-                                "that small bins were not replaced earlier\n");
+    zovfatal(!b->_name.empty(),
+             " NULL bin name in BrovaPlacer::getHierCellName() --- make sure "
+             "that small bins were not replaced earlier\n");
     for (unsigned c : b->_cellIds) {
       zovfatal(names[c].empty(), "already found this cell");
       names[c] = b->_name + "_" + std::to_string(c);

@@ -35,6 +35,16 @@ double blockArea(const BrovaBin& b, const HGraphWDimensions& hg) {
   return a;
 }
 
+// A number right-aligned in a field of 10; a longer one still gets a blank
+// before it, so that two fields never run together.
+struct Field10 {
+  double v;
+};
+std::ostream& operator<<(std::ostream& os, Field10 f) {
+  const std::string t = fmtNum(f.v);
+  return os << (t.size() >= 10 ? " " : "") << std::setw(10) << t;
+}
+
 std::ofstream openOrWarn(const std::string& name) {
   std::ofstream out(name);
   zovwarn(out.is_open(), "Cannot open " << name << " for writing; it is not saved");
@@ -66,7 +76,8 @@ void BrovaPlacer::saveBinsAsFloorplan(const char* base, std::vector<BrovaBin*> b
       out << bin->_name << " softrectangular " << placerNum(blockArea(*bin, hg)) << " 0.5 2.0 "
           << '\n';
     for (unsigned t = 0; t < numTerms; ++t)
-      out << hg.getNodeByIdx(t).getName() << " " << "terminal " << '\n';
+      out << hg.getNodeByIdx(t).getName() << " "
+          << "terminal " << '\n';
   }
   {
     std::ofstream out = openOrWarn(b + ".pl");
@@ -75,9 +86,9 @@ void BrovaPlacer::saveBinsAsFloorplan(const char* base, std::vector<BrovaBin*> b
     out << '\n';
     for (const BrovaBin* bin : list) {
       const Point d = blockDims(*bin, hg);
-      out << std::setw(8) << bin->_name << " " << std::setw(10) << placerNum(bin->_bbox.xMin)
-          << std::setw(10) << placerNum(bin->_bbox.yMin) << " DIMS = (" << placerNum(d.x) << ", "
-          << placerNum(d.y) << ")" << '\n';
+      out << std::setw(8) << bin->_name << " " << Field10{bin->_bbox.xMin}
+          << Field10{bin->_bbox.yMin} << " DIMS = (" << placerNum(d.x) << ", " << placerNum(d.y)
+          << ")" << '\n';
     }
     for (unsigned t = 0; t < numTerms; ++t) {
       const std::string name = hg.getNodeByIdx(t).getName();
@@ -85,8 +96,7 @@ void BrovaPlacer::saveBinsAsFloorplan(const char* base, std::vector<BrovaBin*> b
         out << std::setw(8) << name;
       else
         out << name;
-      out << " " << std::setw(10) << placerNum(pl[t].x) << std::setw(10) << placerNum(pl[t].y)
-          << '\n';
+      out << " " << Field10{pl[t].x} << Field10{pl[t].y} << '\n';
     }
   }
 

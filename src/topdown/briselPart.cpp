@@ -120,10 +120,9 @@ bool BriselPart::noVisibleEdges() const {
 }
 
 const HGFEdge& BriselPart::selectVisibleEdge() {
-  const std::vector<double> weights{double(_exposedNets[0].size()) * 500,
-                                    double(_exposedNets[1].size()) * 1000,
-                                    double(_exposedNets[2].size()) * 333,
-                                    double(_exposedNets[3].size()) * 250};
+  const std::vector<double> weights{
+      double(_exposedNets[0].size()) * 500, double(_exposedNets[1].size()) * 1000,
+      double(_exposedNets[2].size()) * 333, double(_exposedNets[3].size()) * 250};
   const unsigned bucket = BiasedRandomSelection(weights, _rng);
   const std::vector<unsigned>& nets = _exposedNets[bucket];
   const unsigned r = _rng.draw();
@@ -131,8 +130,7 @@ const HGFEdge& BriselPart::selectVisibleEdge() {
 }
 
 bool BriselPart::isMovable(unsigned node) const {
-  return !_hgWDim.isNodeMacro(node) && node >= _hgWDim.getNumTerminals() &&
-         !_rbplace.isFixed(node);
+  return !_hgWDim.isNodeMacro(node) && node >= _hgWDim.getNumTerminals() && !_rbplace.isFixed(node);
 }
 
 bool BriselPart::isOutOfCore(const Point& p) const {
@@ -232,7 +230,8 @@ void BriselPart::simpleGreedy(unsigned n) {
         for (const HGFEdge* e : vn->edges())
           for (const HGFNode* un : e->nodes()) {
             const unsigned u = un->getIndex();
-            if (_cellBin[u] != UINT_MAX && !_hgWDim.isTerminal(u)) candidates.push_back(_cellBin[u]);
+            if (_cellBin[u] != UINT_MAX && !_hgWDim.isTerminal(u))
+              candidates.push_back(_cellBin[u]);
           }
       } else {
         box += _placement[v];

@@ -63,8 +63,8 @@ void BrovaPlacer::plotBins(std::vector<BrovaBin*>& bins) {
     const Point w = getWeberLocation(*b);
     out << "set label '" << whitespacePercent(*b) << "%' at " << placerNum(c.x) << ", "
         << placerNum(c.y) << '\n'
-        << "set arrow from " << placerNum(c.x) << ", " << placerNum(c.y) << " to "
-        << placerNum(w.x) << "," << placerNum(w.y) << '\n';
+        << "set arrow from " << placerNum(c.x) << ", " << placerNum(c.y) << " to " << placerNum(w.x)
+        << "," << placerNum(w.y) << '\n';
   }
   out << "# set terminal postscript\n# set output '" << base << ".eps'\n"
       << " plot '-' w l\n";

@@ -40,8 +40,8 @@ double steinerLength(const BrovaPlacer& pl) {
     if (p.fastPlaceBI1ST)
       best = std::min(best, pinPlEval::oneNetHPWL_BI1ST(pl._placement, hg, e, true));
     if (p.fastPlaceTrnx)
-      best = std::min(best, pinPlEval::oneNetHPWL_Trinex(pl._placement, hg, e, true, pts.data(),
-                                                         tree.data()));
+      best = std::min(
+          best, pinPlEval::oneNetHPWL_Trinex(pl._placement, hg, e, true, pts.data(), tree.data()));
     sum += best;
   }
   if (p.fastPlaceTrnx) {

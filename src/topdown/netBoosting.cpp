@@ -48,8 +48,8 @@ unsigned BrovaPlacer::probeBin(BrovaBin& bin) {
   const double h = bin._bbox.getHeight(), w = bin._bbox.getWidth();
   const double f = 1.5 * bin._avgCellHeight < bin._avgRowDistance ? 2.0 : 1.0;
   const bool horizontal =
-      f * h > w || (2 * h > w && double(_params.smallPlaceThreshold) * double(numRows) >=
-                                     double(numCells));
+      f * h > w ||
+      (2 * h > w && double(_params.smallPlaceThreshold) * double(numRows) >= double(numCells));
   if (horizontal) return numRows >= 2 ? 1 : 2;
   return 2;
 }

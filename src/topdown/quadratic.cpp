@@ -26,9 +26,9 @@ AnalyticalSolver::AnalyticalSolver(RBPlacement& rbplace,
     : AnalyticalSolver(rbplace, rbplace.getPlacement(), cellsPerBin, binBoxes) {}
 
 void AnalyticalSolver::setUp() {
-  zovfatal(_cellsPerBin.size() == _binBoxes.size(),
-           "The solver got " << _cellsPerBin.size() << " cell lists for " << _binBoxes.size()
-                             << " bins");
+  zovfatal(_cellsPerBin.size() == _binBoxes.size(), "The solver got "
+                                                        << _cellsPerBin.size() << " cell lists for "
+                                                        << _binBoxes.size() << " bins");
   const unsigned numNodes = _hg.getNumNodes();
   zovfatal(_initial.size() == numNodes,
            "The initial placement holds " << _initial.size() << " nodes, the netlist " << numNodes);
@@ -137,8 +137,8 @@ double AnalyticalSolver::doOneBinPassSOR(unsigned bin, bool natural) {
   for (unsigned i = 0; i < cells.size(); ++i) {
     const Point opt = optLoc(cells[i], bin, natural);
     const Point old = locs[i];
-    locs[i] = Point(old.x + kOverRelaxation * (opt.x - old.x),
-                    old.y + kOverRelaxation * (opt.y - old.y));
+    locs[i] =
+        Point(old.x + kOverRelaxation * (opt.x - old.x), old.y + kOverRelaxation * (opt.y - old.y));
     largest = std::max(largest, std::fabs(opt.x - old.x) + std::fabs(opt.y - old.y));
   }
   return largest;

@@ -25,10 +25,9 @@ struct ReportWorld {
     return d;
   }
   bintest::World w{design()};
-  std::vector<BrovaBin*> bins = passtest::install(
-      w, {{{"c0", "c1"}, BBox(0, 0, 50, 50), true},
-          {{"c2", "c3"}, BBox(50, 0, 100, 20)},
-          {{"c4", "c5"}, BBox(50, 20, 100, 50)}});
+  std::vector<BrovaBin*> bins = passtest::install(w, {{{"c0", "c1"}, BBox(0, 0, 50, 50), true},
+                                                      {{"c2", "c3"}, BBox(50, 0, 100, 20)},
+                                                      {{"c4", "c5"}, BBox(50, 20, 100, 50)}});
 };
 
 TEST(BinReports, MembershipNumbersPlacedBinsFirst) {
@@ -101,7 +100,8 @@ TEST(BinReports, MembershipFileHeaderNamesPlacedBins) {
     EXPECT_EQ(text.find("# bins with BinNumber from 0 to 0 are placed bins\n") != std::string::npos,
               withPlaced);
     std::ostringstream line;
-    line << std::setw(50) << "p1" << "  " << std::setw(4) << -1 << '\n';
+    line << std::setw(50) << "p1"
+         << "  " << std::setw(4) << -1 << '\n';
     EXPECT_NE(text.find(line.str()), std::string::npos);
   }
 }
@@ -117,7 +117,8 @@ TEST(BinReports, HierarchicalNamesFromPlacedBins) {
   std::ostringstream os;
   r.w.placer->printHierCellNames(os);
   std::ostringstream line;
-  line << std::setw(45) << "c1" << "  " << std::setw(25) << names[c1] << '\n';
+  line << std::setw(45) << "c1"
+       << "  " << std::setw(25) << names[c1] << '\n';
   EXPECT_NE(os.str().find("# cells that do not belong to any bin keep original names \n"),
             std::string::npos);
   EXPECT_NE(os.str().find(line.str()), std::string::npos);

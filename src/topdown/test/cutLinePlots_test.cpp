@@ -38,7 +38,7 @@ struct PlotCase {
 
 TEST(BinPlots, WrittenUnlessTooManySmallBinsOrTooDeep) {
   const PlotCase cases[] = {
-      {3, 1, 2, 3, true},   {16, 0, 2, 3, false}, {15, 0, 2, 3, true},
+      {3, 1, 2, 3, true},    {16, 0, 2, 3, false}, {15, 0, 2, 3, true},
       {2, 0, 201, 9, false}, {2, 0, 200, 9, true}, {2, 0, 201, 10, true},
   };
   for (const PlotCase& c : cases) {
@@ -59,8 +59,8 @@ TEST(BinPlots, WrittenUnlessTooManySmallBinsOrTooDeep) {
     BrovaPlacer& pl = *w.placer;
     pl._layer = c.layer;
     pl._layerPass = c.pass;
-    const std::string name = "brovaBins-layer" + std::to_string(c.layer) + "." +
-                             std::to_string(c.pass) + ".plt";
+    const std::string name =
+        "brovaBins-layer" + std::to_string(c.layer) + "." + std::to_string(c.pass) + ".plt";
     std::filesystem::remove(name);
     testing::internal::CaptureStdout();
     pl.plotBins(pl._layerBins[0]);

@@ -41,11 +41,11 @@ tdtest::Design boostDesign() {
   d.nodes.push_back({"hi", 1, 1, true, 10, 40, true});
   d.nodes.push_back({"lo", 1, 1, true, 10, 10, true});
   d.nodes.push_back({"mid", 1, 1, true, 10, 25, true});
-  d.nets = {{{"c0"}, {"hi"}},               // c0 at the low end: boosted
-            {{"c0"}, {"lo"}},               // c0 at the high end: boosted
-            {{"lo"}, {"c0"}, {"hi"}},       // c0 inside the span: not boosted
-            {{"c0"}, {"mid"}},              // flat span: not boosted
-            {{"c0"}, {"c1"}, {"hi"}}};      // c0 and c1 both at the low end: once
+  d.nets = {{{"c0"}, {"hi"}},           // c0 at the low end: boosted
+            {{"c0"}, {"lo"}},           // c0 at the high end: boosted
+            {{"lo"}, {"c0"}, {"hi"}},   // c0 inside the span: not boosted
+            {{"c0"}, {"mid"}},          // flat span: not boosted
+            {{"c0"}, {"c1"}, {"hi"}}};  // c0 and c1 both at the low end: once
   return d;
 }
 
@@ -109,8 +109,8 @@ TEST(NetBoosting, BinBoxesGiveTheSameBoostsAsAllBoxes) {
     tdtest::Design d;
     d.nodes = bintest::cells(40);
     for (int t = 0; t < 6; ++t)
-      d.nodes.push_back({"t" + std::to_string(t), 1, 1, true, double(gen() % 100),
-                         double(gen() % 50), true});
+      d.nodes.push_back(
+          {"t" + std::to_string(t), 1, 1, true, double(gen() % 100), double(gen() % 50), true});
     for (int n = 0; n < 60; ++n) {
       d.nets.push_back(randomNet(gen, 2 + gen() % 4));
     }
