@@ -336,6 +336,12 @@ bool BTreeAreaWireAnnealer::anneal() {
         }
       }
 
+      // Compaction and soft-block packing change the current tree in place;
+      // the wirelength of reference follows it.
+      if (code == -1 && p.minWL) {
+        _db->updatePlacement(in_curr_solution.getXloc(), in_curr_solution.getYloc());
+        HPWLcur = _db->evalHPWL(true, p.scaleTerms);
+      }
       if (code == 2 && p.minWL)
         nodes.changeOrient(index, static_cast<ORIENT>(in_curr_solution.getTree()[index].orient),
                            nets);
