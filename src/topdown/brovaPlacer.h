@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,7 @@
 
 class CongestionMaps;
 class ISPD04CongMap;
+class HGFEdge;
 class HGraphWDimensions;
 class Timer;
 
@@ -116,6 +118,60 @@ class BrovaPlacer {
   // --- bin refinement ---
   bool refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins, AllowedPartDir allowedDir,
                  unsigned minCellsToSplit, bool congestionCtl);
+
+  // --- layer loop and end of global placement ---
+  bool brovaMainLoopTest(bool moreLayers, unsigned stopAtBins) const;
+  void brovaMainLoop(unsigned& saveAtBins, bool& moreLayers, bool& binsNotSaved,
+                     std::vector<BrovaBin*>& restoredBins, std::vector<BrovaBin*>& keptAsideBins,
+                     std::vector<BrovaBin*>& bestBins);
+  bool doOneLayer(bool& floorplanned);
+  bool doHAndVLayer(std::vector<BrovaBin*>& bins, std::vector<BrovaBin*>& newBins);
+  void saveBinsCopy();
+  bool getDefaultSplitDir(BrovaBin& bin) const;
+  bool atBottomLayers() const;
+  void undoLayer(std::vector<BrovaBin*>& restoredBins, std::vector<BrovaBin*>& keptAsideBins);
+  void brovaPostMainLoop(Timer& runTimer, RBPlacement& rbplace, bool& binsNotSaved);
+  void replaceSmallBins();
+
+  // --- bin overlapping and repartitioning ---
+  void doOverlapping(std::vector<BrovaBin*>& bins);
+  void repartitionBins(BrovaBin* a, BrovaBin* b);
+  void repartitionBins(BrovaBin* a, BrovaBin* b, double dimA, double dimB);
+
+  // --- macro bins and floorplanning ---
+  bool doFPLayer(std::vector<BrovaBin*>& bins, std::vector<BrovaBin*>& newBins);
+  void getFPedBinsIntoNewLayout(std::vector<BrovaBin*>& bins, std::vector<BrovaBin*>& newBins);
+  void processMacrosAfterlayer(std::vector<BrovaBin*>& bins, LayerType type);
+  void getBinsWMacrosInFront(std::vector<BrovaBin*>& bins);
+  bool floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly);
+
+  // --- optional passes of a layer ---
+  bool doFastPlaceMoves();
+  void boost(std::vector<BBox>& netBoxes);
+  void boostNets(BrovaBin& bin, std::vector<BBox>& netBoxes);
+  double squareCost() const;
+  double orlo_boostNets_v2(double clockPeriod);
+  void solveQuadraticMinSoln();
+  // The BriselPart refinement of the current layer with its report.
+  void runBriselPart(bool bottom);
+
+  // --- bin membership, net-cut and hierarchy reports ---
+  void getBinMembership(std::vector<int>& membership) const;
+  void getBinMembership(std::vector<int>& membership, std::vector<BrovaBin*> bins) const;
+  unsigned getTotalNetCut() const;
+  void getNetCutInfo(std::vector<unsigned>& cutNets, std::vector<unsigned>& termCutNets) const;
+  void collectNetStats(std::vector<HGFEdge*>& newlyCut, std::vector<HGFEdge*>& cutAgain);
+  void printBinMembership(std::ostream& os) const;
+  void printBinMembership(const char* fileName) const;
+  void getHierCellNames(std::vector<std::string>& names) const;
+  void printHierCellNames(std::ostream& os) const;
+  void printHierCellNames(const char* fileName) const;
+  void saveBinsAsFloorplan(const char* base, std::vector<BrovaBin*> bins);
+
+  // --- cut-line records and bin plots ---
+  void recordCutLayer(unsigned layer);
+  void recordCutLine(const Point& from, const Point& to, unsigned binA, unsigned binB);
+  void plotBins(std::vector<BrovaBin*>& bins);
 
   // --- pin locations and point sets ---
   BBox getPinLocation(unsigned node, unsigned net) const;
