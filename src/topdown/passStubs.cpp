@@ -12,18 +12,6 @@ namespace {
 }
 }  // namespace
 
-bool BrovaPlacer::doFPLayer(std::vector<BrovaBin*>&, std::vector<BrovaBin*>&) {
-  missingPass("Floorplanning of macro bins");
-}
-void BrovaPlacer::getFPedBinsIntoNewLayout(std::vector<BrovaBin*>&, std::vector<BrovaBin*>&) {
-  missingPass("Floorplanning of macro bins");
-}
-void BrovaPlacer::processMacrosAfterlayer(std::vector<BrovaBin*>&, LayerType) {
-  missingPass("Floorplanning of macro bins");
-}
-void BrovaPlacer::getBinsWMacrosInFront(std::vector<BrovaBin*>&) {}
-bool BrovaPlacer::floorplanBin(BrovaBin&, bool, bool) { missingPass("Floorplanning of a bin"); }
-
 bool BrovaPlacer::doFastPlaceMoves() { missingPass("-doFastPlaceMoves"); }
 void BrovaPlacer::boost(std::vector<BBox>&) { missingPass("-boost"); }
 void BrovaPlacer::boostNets(BrovaBin&, std::vector<BBox>&) { missingPass("-boost"); }
