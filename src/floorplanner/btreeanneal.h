@@ -93,6 +93,9 @@ class BTreeAreaWireAnnealer : public dovrelfp::BaseAnnealer {
  private:
   bool _goResult = false;
   long _numMoves = 0;
+  // Slack evaluation of the current tree, then a block without slack among
+  // the fifth of least slack in that direction (one draw).
+  int tightBlock(bool horizontal);
   // Work lists of the moves, kept to avoid reallocation.
   std::vector<int> _order;
   std::vector<int> _found;

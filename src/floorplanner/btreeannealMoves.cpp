@@ -108,15 +108,21 @@ int BTreeAreaWireAnnealer::makeHPWLMove() {
   return 12;
 }
 
-void BTreeAreaWireAnnealer::makeMoveSlacksCore(bool horizontal) {
-  const int n = blockCount();
+int BTreeAreaWireAnnealer::tightBlock(bool horizontal) {
   evalSlacks(in_curr_solution);
   const std::vector<float>& s = horizontal ? _slackEval->xSlacks() : _slackEval->ySlacks();
   sort_slacks(s, _order);
-  const int K = ceilFifth(n);
-  int p = std::rand() % K;
+  int p = std::rand() % ceilFifth(blockCount());
   int a = _order[p];
   while (s[a] > 0 && p > 0) a = _order[--p];
+  return a;
+}
+
+void BTreeAreaWireAnnealer::makeMoveSlacksCore(bool horizontal) {
+  const int n = blockCount();
+  const int a = tightBlock(horizontal);
+  const std::vector<float>& s = horizontal ? _slackEval->xSlacks() : _slackEval->ySlacks();
+  const int K = ceilFifth(n);
   int q = (n - 1) - std::rand() % K;
   int b = _order[q];
   while (s[b] <= 0 && q < n - 1) b = _order[++q];
@@ -133,15 +139,10 @@ int BTreeAreaWireAnnealer::makeARMove() {
 
 int BTreeAreaWireAnnealer::makeARWLMove() {
   const int n = blockCount();
-  evalSlacks(in_curr_solution);
   const float R = in_curr_solution.totalWidth() / in_curr_solution.totalHeight();
   const bool horizontal = R > _params->reqdAR;
+  const int a = tightBlock(horizontal);
   const std::vector<float>& s = horizontal ? _slackEval->xSlacks() : _slackEval->ySlacks();
-  sort_slacks(s, _order);
-  const int K = ceilFifth(n);
-  int p = std::rand() % K;
-  int a = _order[p];
-  while (s[a] > 0 && p > 0) a = _order[--p];
   _found.clear();
   locateSearchBlocks(a, _found);
   in_next_solution = in_curr_solution;
