@@ -132,11 +132,45 @@ class BrovaPlacer {
   void undoLayer(std::vector<BrovaBin*>& restoredBins, std::vector<BrovaBin*>& keptAsideBins);
   void brovaPostMainLoop(Timer& runTimer, RBPlacement& rbplace, bool& binsNotSaved);
   void replaceSmallBins();
+  // The run-time breakdown printed at the end of global placement.
+  void printTimingReport(const Timer& runTimer) const;
+  // Cut lines of the current layer's sibling pairs.
+  void recordCutLines(unsigned layer);
+  // Deletes a bin that a splitter replaced; its sibling forgets it.
+  void deleteSplitBin(BrovaBin* bin);
+
+  // --- layer feedback ---
+  // A layer saved for a controller that may return to it: the layer's bins
+  // followed by the bins kept aside, the links of every live bin, the
+  // number of placed bins and the cell state.
+  struct LayerSnapshot {
+    struct Links {
+      BrovaBin* bin;
+      std::vector<BrovaBin*> above, below, left, right;
+      BrovaBin* sibling;
+    };
+    std::vector<BrovaBin*> bins;
+    std::size_t numPlacedBins = 0;
+    std::vector<Links> links;
+    PlacementWOrient placement;
+    std::vector<bool> placed;
+    std::vector<BrovaBin*> cell2Bin;
+  };
+  // The feedback step after the first pass of a layer.
+  void layerFeedback(bool bottom, bool& moreLayers, std::vector<BrovaBin*>& restoredBins,
+                     std::vector<BrovaBin*>& keptAsideBins, std::vector<BrovaBin*>& bestBins);
+  void takeLayerSnapshot(LayerSnapshot& snap, const std::vector<BrovaBin*>& layer,
+                         const std::vector<BrovaBin*>& keptAside) const;
+  // Back to the saved layer; every bin made since is deleted.
+  void restoreLayerSnapshot(const LayerSnapshot& snap, std::vector<BrovaBin*>& keptAside);
 
   // --- bin overlapping and repartitioning ---
   void doOverlapping(std::vector<BrovaBin*>& bins);
   void repartitionBins(BrovaBin* a, BrovaBin* b);
   void repartitionBins(BrovaBin* a, BrovaBin* b, double dimA, double dimB);
+  // The cells of an ordered pair by the problem's best solution.
+  void assignRepartitionedCells(PartitioningProblemForBrova& problem, BrovaBin* first,
+                                BrovaBin* second);
 
   // --- macro bins and floorplanning ---
   bool doFPLayer(std::vector<BrovaBin*>& bins, std::vector<BrovaBin*>& newBins);
@@ -196,6 +230,9 @@ class BrovaPlacer {
   void updatePointSetsForPartitionedOrFPedBin(const BrovaBin& bin);
   void updatePointSetsForMovedPlacedCells(const std::vector<unsigned>& cells);
   void updatePointSetsForMovedCell(unsigned cell);
+  // Both sets of every net of the bins' cells, each net once; for passes
+  // that move cells between bins.
+  void updatePointSetsForBins(const std::vector<BrovaBin*>& bins);
   static double calculateSteinerFromPointSet(const std::vector<Point>& points, bool useBI1ST,
                                              bool useTrinex);
   double estimateWL() const;
@@ -312,6 +349,10 @@ class BrovaPlacer {
   unsigned _saveAtBins = UINT_MAX;
   bool _moreLayers = true;
   bool _binsNotSaved = true;
+  // Bins merged by the feedback's undo while a saved layer may still need
+  // them (controllers other than the unconstrained one).
+  bool _retireMergedBins = false;
+  std::vector<BrovaBin*> _retiredBins;
 
   // --- process-wide state ---
   static std::vector<bool> _nodesNeedingFP;

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HGraph/hgWDims.h"
@@ -400,6 +401,28 @@ bool BrovaPlacer::refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins,
       updatePlInfoAboutBin(k);
     }
     _congMaps->addCongByCells(bin._cellIds, true);
+    const double t = 500.0 * _congMaps->getAvgNumCellsPerGrid();
+    if (cells > 30 && t > cells && kids.size() >= 2) {
+      std::cout << "Threshhold : " << t << " numCells " << cells << "\n";
+      auto printCong = [&](const char* when) {
+        const double q0 = _congMaps->getCongestion(kids[0]->_bbox);
+        const double q1 = _congMaps->getCongestion(kids[1]->_bbox);
+        std::cout << when << q0 << "  " << q1 << "\n"
+                  << q0 / (q0 + q1) << "  " << q1 / (q0 + q1) << "\n";
+        return std::make_pair(q0, q1);
+      };
+      const auto [q0, q1] = printCong("Before ");
+      // Without congestion on either side there is no share to rebalance to.
+      if (q0 + q1 > 0) repartitionBins(kids[0], kids[1], q0 / (q0 + q1), q1 / (q0 + q1));
+      _congMaps->remCongByCells(bin._cellIds, true);
+      for (BrovaBin* k : kids) {
+        updateInfoAboutBin(k);
+        updatePlInfoAboutBin(k);
+      }
+      _congMaps->addCongByCells(bin._cellIds, true);
+      printCong("After ");
+      std::cout << "\n";
+    }
   } else {
     for (BrovaBin* k : kids) {
       newBins.push_back(k);
