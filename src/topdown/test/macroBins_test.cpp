@@ -7,6 +7,7 @@
 
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
+#include "ZovCommon/seed.h"
 #include "tdTestUtil.h"
 #include "topdown/brovaBin.h"
 #include "topdown/brovaPlacer.h"
@@ -16,7 +17,14 @@ namespace {
 
 const std::string kMacros = std::string(ZOV_TEST_DATA) + "/macros/mx.aux";
 
+// The same run every time (ctest runs each test in its own process).
+void fixSeed() {
+  SeedHandler::turnOffLogging();
+  if (SeedHandler::_externalSeed == UINT_MAX) SeedHandler::overrideExternalSeed(1);
+}
+
 std::unique_ptr<BrovaPlacer> setUp(RBPlacement& rbp, const BrovaParameters& p) {
+  fixSeed();
   testing::internal::CaptureStdout();
   auto placer = std::make_unique<BrovaPlacer>(rbp, p, nullptr, BrovaPlacer::SetupOnly{});
   testing::internal::GetCapturedStdout();
@@ -216,6 +224,13 @@ TEST(MacroBins, FixtureMacrosFixedWithoutOverlapAndRowsSplit) {
 
   std::vector<BBox> placed;
   for (unsigned m : macros) placed.push_back(rectOf(*pl, m));
+  auto rowLength = [&] {
+    double len = 0;
+    for (const RBPCoreRow& row : rbp->coreRows())
+      for (const RBPSubRow& s : row._subRows) len += s.getLength();
+    return len;
+  };
+  const double lengthBefore = rowLength();
   root._floorplanned = true;
   std::vector<BrovaBin*> bins{&root};
   testing::internal::CaptureStdout();
@@ -234,16 +249,14 @@ TEST(MacroBins, FixtureMacrosFixedWithoutOverlapAndRowsSplit) {
       EXPECT_FALSE(overlap(rectOf(*pl, m), rectOf(*pl, macros[j]))) << m << " " << macros[j];
   }
   // No sub-row runs under a macro where it lay when the rows were split.
-  unsigned split = 0;
+  EXPECT_LT(rowLength(), lengthBefore);
   for (const RBPCoreRow& row : rbp->coreRows()) {
-    split += row.getNumSubRows() > 1;
     for (const RBPSubRow& s : row._subRows)
       for (const BBox& r : placed) {
         const BBox band(s.getXStart(), row.getY(), s.getXEnd(), row.getY() + row.getHeight());
         EXPECT_FALSE(overlap(band, r)) << row.getY() << " " << s.getXStart();
       }
   }
-  EXPECT_GT(split, 0u);
 }
 
 TEST(MacroBins, InvalidLayerTypeWarnsAndFixesNothing) {
@@ -261,4 +274,105 @@ TEST(MacroBins, InvalidLayerTypeWarnsAndFixesNothing) {
   EXPECT_NE(err.find("invalid layer type specified"), std::string::npos);
   EXPECT_TRUE(bin->_floorplanned);
   EXPECT_FALSE(pl->_placed[m]);
+}
+
+// The pass on two siblings whose left one holds a macro wider than itself:
+// accepted early (the bin goes on floorplanned), merged from layer 2.
+TEST(MacroBins, PassMergesAFailedBinFromLayerTwo) {
+  for (unsigned layer : {0u, 2u}) {
+    zovtest::ScratchDir dir;
+    auto rbp = tdtest::load(oneMacro().write(dir));
+    auto pl = setUp(*rbp, tdtest::quiet());
+    const unsigned m = tdtest::nodeIndex(*rbp, "m");
+    std::vector<unsigned> left{m}, right;
+    for (int i = 0; i < 6; ++i)
+      (i < 3 ? left : right).push_back(tdtest::nodeIndex(*rbp, "c" + std::to_string(i)));
+    BrovaBin* a = binIn(*pl, left, BBox(0, 0, 40, 50), "BIN_V0").release();
+    BrovaBin* b = binIn(*pl, right, BBox(40, 0, 100, 50), "BIN_V1").release();
+    a->_sibling = b;
+    b->_sibling = a;
+    std::vector<BrovaBin*> bins{a, b}, next;
+    pl->_curLayerBins = &bins;
+    pl->_layer = layer;
+    BrovaPlacer::FloorplanStats::reset();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool any = pl->doFPLayer(bins, next);
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(BrovaPlacer::FloorplanStats::numInstances, 1u);
+    if (layer == 0) {
+      EXPECT_TRUE(any);
+      EXPECT_EQ(err, "o");
+      ASSERT_EQ(bins[0], a);
+      EXPECT_TRUE(a->_floorplanned);
+      EXPECT_TRUE(next.empty());
+      pl->getFPedBinsIntoNewLayout(bins, next);
+      EXPECT_EQ(next, std::vector<BrovaBin*>{a});
+      delete a;
+      delete b;
+      continue;
+    }
+    EXPECT_FALSE(any);
+    EXPECT_EQ(err, "i");
+    EXPECT_EQ(BrovaPlacer::FloorplanStats::numFailedInstances, 1u);
+    EXPECT_EQ(bins, (std::vector<BrovaBin*>{nullptr, nullptr}));
+    ASSERT_EQ(next.size(), 1u);
+    BrovaBin* merged = next[0];
+    EXPECT_TRUE(merged->_isHierarchical);
+    EXPECT_EQ(merged->_cellIds.size(), 7u);
+    EXPECT_EQ(pl->_cell2Bin[m], merged);
+    EXPECT_TRUE(pl->nodeNeedsFP(m));
+    // The next layer floorplans it without the test and accepts it.
+    pl->_layer = 3;
+    std::vector<BrovaBin*> after;
+    pl->_curLayerBins = &next;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool again = pl->doFPLayer(next, after);
+    const std::string err2 = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(again);
+    // After the floorplanner's warnings about a net-less instance.
+    ASSERT_FALSE(err2.empty());
+    EXPECT_EQ(err2.back(), 'o');
+    EXPECT_TRUE(merged->_floorplanned);
+    EXPECT_FALSE(merged->_isHierarchical);
+    EXPECT_TRUE(insideBox(rectOf(*pl, m), merged->_bbox));
+    delete merged;
+  }
+}
+
+// The whole placer on the fixture: macro bins floorplanned ("o"), macros
+// fixed inside the core apart from each other, the rows cut around them.
+TEST(MacroBins, FixturePlacesMixedSize) {
+  auto rbp = tdtest::load(kMacros);
+  fixSeed();
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  { BrovaPlacer placer(*rbp, tdtest::quiet(), nullptr); }
+  const std::string err = testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(err.find('o'), std::string::npos);
+  const HGraphWDimensions& hg = rbp->getHGraph();
+  std::vector<BBox> macros;
+  for (unsigned i = hg.getNumTerminals(); i < hg.getNumNodes(); ++i) {
+    const Point p = rbp->getLocation(i);
+    double w = hg.getNodeWidth(i), h = hg.getNodeHeight(i);
+    if (rbp->getPlacement().getOrient(i).isRotated90()) std::swap(w, h);
+    if (hg.isNodeMacro(i)) macros.push_back(BBox(p.x, p.y, p.x + w, p.y + h));
+  }
+  ASSERT_EQ(macros.size(), 4u);
+  const BBox core = rbp->getBBox(false);
+  for (std::size_t i = 0; i < macros.size(); ++i) {
+    EXPECT_TRUE(insideBox(macros[i], core)) << i;
+    for (std::size_t j = i + 1; j < macros.size(); ++j)
+      EXPECT_FALSE(overlap(macros[i], macros[j])) << i << " " << j;
+  }
+  // Rows run around the macros.
+  for (const RBPCoreRow& row : rbp->coreRows())
+    for (const RBPSubRow& s : row._subRows)
+      for (const BBox& m : macros)
+        EXPECT_FALSE(
+            overlap(BBox(s.getXStart(), row.getY(), s.getXEnd(), row.getY() + row.getHeight()), m));
 }
