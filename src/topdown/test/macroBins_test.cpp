@@ -376,3 +376,44 @@ TEST(MacroBins, FixturePlacesMixedSize) {
         EXPECT_FALSE(
             overlap(BBox(s.getXStart(), row.getY(), s.getXEnd(), row.getY() + row.getHeight()), m));
 }
+
+// Trial floorplanning marks the large macros for the trial only; a failed
+// trial from layer 2 on replaces the bin and its sibling by a merged bin.
+TEST(MacroBins, LookAheadTrial) {
+  for (unsigned layer : {0u, 2u}) {
+    zovtest::ScratchDir dir;
+    auto rbp = tdtest::load(oneMacro().write(dir));
+    auto pl = setUp(*rbp, tdtest::quiet());
+    const unsigned m = tdtest::nodeIndex(*rbp, "m");
+    std::vector<unsigned> left{m}, right;
+    for (int i = 0; i < 6; ++i)
+      (i < 3 ? left : right).push_back(tdtest::nodeIndex(*rbp, "c" + std::to_string(i)));
+    const BBox leftBox = layer == 0 ? BBox(0, 0, 70, 50) : BBox(0, 0, 40, 50);
+    BrovaBin* a = binIn(*pl, left, leftBox, "BIN_V0").release();
+    BrovaBin* b = binIn(*pl, right, BBox(leftBox.xMax, 0, 100, 50), "BIN_V1").release();
+    a->_sibling = b;
+    b->_sibling = a;
+    std::vector<BrovaBin*> bins{a, b}, next;
+    pl->_layer = layer;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool kept = pl->lookAheadFPSuccess(0, {m}, bins, next);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    if (layer == 0) {
+      EXPECT_TRUE(kept);
+      EXPECT_FALSE(pl->nodeNeedsFP(m));  // the trial's mark is cleared
+      EXPECT_EQ(bins, (std::vector<BrovaBin*>{a, b}));
+      EXPECT_TRUE(next.empty());
+      delete a;
+      delete b;
+      continue;
+    }
+    EXPECT_FALSE(kept);
+    EXPECT_TRUE(pl->nodeNeedsFP(m));
+    EXPECT_EQ(bins, (std::vector<BrovaBin*>{nullptr, nullptr}));
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_TRUE(next[0]->_isHierarchical);
+    delete next[0];
+  }
+}
