@@ -235,6 +235,14 @@ TEST(VantorProgram, FloorplanningInstanceIsConvertedIntoTheWorkingDirectory) {
   EXPECT_NE(r.out.find("Number of movable macros:     33\n"), std::string::npos);
   // The notes come after runs only.
   EXPECT_EQ(r.out.find("Vantor was run on the floorplanning instance"), std::string::npos);
+
+  const VantorResult run = runVantor("fp", {"-f", instance});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("    Macro overlap removal took: "), std::string::npos);
+  EXPECT_NE(run.out.find("Vantor was run on the floorplanning instance ami33.\nTo assist Vantor, "
+                         "the file ami33.aux and supporting files ami33.*\nwere created in the "
+                         "current working directory.\n"),
+            std::string::npos);
 }
 
 }  // namespace
