@@ -11,10 +11,8 @@
 #include "driver/vantorParams.h"
 
 // LEF/DEF input needs the database's conversion into a placement and DEF
-// completion.
-#if __has_include("DB/RBPlaceFromDB.h") && __has_include("driver/defComplete.h")
-#define VANTOR_LEFDEF 1
-#else
+// completion; the build sets VANTOR_LEFDEF to 1 when both are there.
+#ifndef VANTOR_LEFDEF
 #define VANTOR_LEFDEF 0
 #endif
 
