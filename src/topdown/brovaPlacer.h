@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,7 @@
 
 class CongestionMaps;
 class ISPD04CongMap;
+class HGFEdge;
 class HGraphWDimensions;
 class Timer;
 
@@ -117,6 +119,94 @@ class BrovaPlacer {
   bool refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins, AllowedPartDir allowedDir,
                  unsigned minCellsToSplit, bool congestionCtl);
 
+  // --- layer loop and end of global placement ---
+  bool brovaMainLoopTest(bool moreLayers, unsigned stopAtBins) const;
+  void brovaMainLoop(unsigned& saveAtBins, bool& moreLayers, bool& binsNotSaved,
+                     std::vector<BrovaBin*>& restoredBins, std::vector<BrovaBin*>& keptAsideBins,
+                     std::vector<BrovaBin*>& bestBins);
+  bool doOneLayer(bool& floorplanned);
+  bool doHAndVLayer(std::vector<BrovaBin*>& bins, std::vector<BrovaBin*>& newBins);
+  void saveBinsCopy();
+  bool getDefaultSplitDir(BrovaBin& bin) const;
+  bool atBottomLayers() const;
+  void undoLayer(std::vector<BrovaBin*>& restoredBins, std::vector<BrovaBin*>& keptAsideBins);
+  void brovaPostMainLoop(Timer& runTimer, RBPlacement& rbplace, bool& binsNotSaved);
+  void replaceSmallBins();
+  // The run-time breakdown printed at the end of global placement.
+  void printTimingReport(const Timer& runTimer) const;
+  // Cut lines of the current layer's sibling pairs.
+  void recordCutLines(unsigned layer);
+  // Deletes a bin that a splitter replaced; its sibling forgets it.
+  void deleteSplitBin(BrovaBin* bin);
+
+  // --- layer feedback ---
+  // A layer saved for a controller that may return to it: the layer's bins
+  // followed by the bins kept aside, the links of every live bin, the
+  // number of placed bins and the cell state.
+  struct LayerSnapshot {
+    struct Links {
+      BrovaBin* bin;
+      std::vector<BrovaBin*> above, below, left, right;
+      BrovaBin* sibling;
+    };
+    std::vector<BrovaBin*> bins;
+    std::size_t numPlacedBins = 0;
+    std::vector<Links> links;
+    PlacementWOrient placement;
+    std::vector<bool> placed;
+    std::vector<BrovaBin*> cell2Bin;
+  };
+  // The feedback step after the first pass of a layer.
+  void layerFeedback(bool bottom, bool& moreLayers, std::vector<BrovaBin*>& restoredBins,
+                     std::vector<BrovaBin*>& keptAsideBins, std::vector<BrovaBin*>& bestBins);
+  void takeLayerSnapshot(LayerSnapshot& snap, const std::vector<BrovaBin*>& layer,
+                         const std::vector<BrovaBin*>& keptAside) const;
+  // Back to the saved layer; every bin made since is deleted.
+  void restoreLayerSnapshot(const LayerSnapshot& snap, std::vector<BrovaBin*>& keptAside);
+
+  // --- bin overlapping and repartitioning ---
+  void doOverlapping(std::vector<BrovaBin*>& bins);
+  void repartitionBins(BrovaBin* a, BrovaBin* b);
+  void repartitionBins(BrovaBin* a, BrovaBin* b, double dimA, double dimB);
+  // The cells of an ordered pair by the problem's best solution.
+  void assignRepartitionedCells(PartitioningProblemForBrova& problem, BrovaBin* first,
+                                BrovaBin* second);
+
+  // --- macro bins and floorplanning ---
+  bool doFPLayer(std::vector<BrovaBin*>& bins, std::vector<BrovaBin*>& newBins);
+  void getFPedBinsIntoNewLayout(std::vector<BrovaBin*>& bins, std::vector<BrovaBin*>& newBins);
+  void processMacrosAfterlayer(std::vector<BrovaBin*>& bins, LayerType type);
+  void getBinsWMacrosInFront(std::vector<BrovaBin*>& bins);
+  bool floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly);
+
+  // --- optional passes of a layer ---
+  bool doFastPlaceMoves();
+  void boost(std::vector<BBox>& netBoxes);
+  void boostNets(BrovaBin& bin, std::vector<BBox>& netBoxes);
+  double squareCost() const;
+  double orlo_boostNets_v2(double clockPeriod);
+  void solveQuadraticMinSoln();
+  // The BriselPart refinement of the current layer with its report.
+  void runBriselPart(bool bottom);
+
+  // --- bin membership, net-cut and hierarchy reports ---
+  void getBinMembership(std::vector<int>& membership) const;
+  void getBinMembership(std::vector<int>& membership, std::vector<BrovaBin*> bins) const;
+  unsigned getTotalNetCut() const;
+  void getNetCutInfo(std::vector<unsigned>& cutNets, std::vector<unsigned>& termCutNets) const;
+  void collectNetStats(std::vector<HGFEdge*>& newlyCut, std::vector<HGFEdge*>& cutAgain);
+  void printBinMembership(std::ostream& os) const;
+  void printBinMembership(const char* fileName) const;
+  void getHierCellNames(std::vector<std::string>& names) const;
+  void printHierCellNames(std::ostream& os) const;
+  void printHierCellNames(const char* fileName) const;
+  void saveBinsAsFloorplan(const char* base, std::vector<BrovaBin*> bins);
+
+  // --- cut-line records and bin plots ---
+  void recordCutLayer(unsigned layer);
+  void recordCutLine(const Point& from, const Point& to, unsigned binA, unsigned binB);
+  void plotBins(std::vector<BrovaBin*>& bins);
+
   // --- pin locations and point sets ---
   BBox getPinLocation(unsigned node, unsigned net) const;
   const std::vector<PtSetPoint>& getPointSet_fixed(unsigned net) const {
@@ -133,6 +223,9 @@ class BrovaPlacer {
   void updatePointSetsForPartitionedOrFPedBin(const BrovaBin& bin);
   void updatePointSetsForMovedPlacedCells(const std::vector<unsigned>& cells);
   void updatePointSetsForMovedCell(unsigned cell);
+  // Both sets of every net of the bins' cells, each net once; for passes
+  // that move cells between bins.
+  void updatePointSetsForBins(const std::vector<BrovaBin*>& bins);
   static double calculateSteinerFromPointSet(const std::vector<Point>& points, bool useBI1ST,
                                              bool useTrinex);
   double estimateWL() const;
@@ -249,6 +342,10 @@ class BrovaPlacer {
   unsigned _saveAtBins = UINT_MAX;
   bool _moreLayers = true;
   bool _binsNotSaved = true;
+  // Bins merged by the feedback's undo while a saved layer may still need
+  // them (controllers other than the unconstrained one).
+  bool _retireMergedBins = false;
+  std::vector<BrovaBin*> _retiredBins;
 
   // --- process-wide state ---
   static std::vector<bool> _nodesNeedingFP;

@@ -341,4 +341,45 @@ TEST(RefineBin, EmptyAndForbiddenDirectionBins) {
   EXPECT_EQ(next, std::vector<BrovaBin*>{row.get()});
 }
 
+TEST(RefineBin, LookAheadFromFiveHundredCellsWithBranchingByLayer) {
+  World w(generated(600, 20, 160, 9), {"-lookAhead", "1"});
+  const struct {
+    unsigned cells, layer;
+    std::string report;  // empty: no look-ahead
+  } cases[] = {
+      {500, 0, " Using LookAhead Splitter:  BF == 6  LA == 1\n"},
+      {500, 1, " Using LookAhead Splitter:  BF == 4  LA == 1\n"},
+      {500, 2, " Using LookAhead Splitter:  BF == 2  LA == 1\n"},
+      {499, 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<unsigned> cells(w.root()._cellIds.begin(), w.root()._cellIds.begin() + c.cells);
+    BrovaBin* bin = nullptr;
+    quietly([&] {
+      bin = w.bin(cells, BBox(0, 0, 160, 200), "la").release();
+      w.ownAll(*bin);
+    });
+    w.placer->_layer = c.layer;
+    w.placer->_params.verb = Verbosity("4_0_0");
+    std::vector<BrovaBin*> next;
+    const std::string out = quietly(
+        [&] { EXPECT_TRUE(w.placer->refineBin(*bin, next, BrovaPlacer::HAndV, 0, false)); });
+    w.placer->_params.verb = Verbosity("0_0_0");
+    if (c.report.empty())
+      EXPECT_EQ(out.find("Using LookAhead Splitter"), std::string::npos) << c.cells;
+    else
+      EXPECT_NE(out.find(c.report), std::string::npos) << c.layer;
+    ASSERT_EQ(next.size(), 2u);
+    std::size_t total = 0;
+    for (BrovaBin* b : next) {
+      total += b->_cellIds.size();
+      for (unsigned k : b->_cellIds) EXPECT_EQ(w.placer->getCell2Bin()[k], b);
+    }
+    EXPECT_EQ(total, c.cells);
+    for (BrovaBin* b : next) delete b;
+    delete bin;
+    w.ownAll(w.root());
+  }
+}
+
 }  // namespace
