@@ -26,19 +26,13 @@ namespace {
 using bintest::World;
 using splittest::generated;
 using splittest::Owned;
+using splittest::quietly;
 using splittest::take;
 
 using List = std::vector<BrovaBin*>;
 
 bool listed(const List& l, const BrovaBin* b) {
   return std::find(l.begin(), l.end(), b) != l.end();
-}
-
-std::string quietly(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  f();
-  return testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
 }
 
 // Every listed neighbour is live, lists the bin back and shares an edge with it.

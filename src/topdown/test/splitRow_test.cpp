@@ -26,16 +26,10 @@ using bintest::World;
 using splittest::generated;
 using splittest::kSites;
 using splittest::Owned;
+using splittest::quietly;
 using splittest::take;
 
 using List = std::vector<BrovaBin*>;
-
-std::string quietly(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  f();
-  return testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-}
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
