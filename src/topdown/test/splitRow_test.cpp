@@ -256,6 +256,27 @@ TEST(SplitRow, RefineBinSplitsTheBinWithItsRowWhenOnlyHorizontalCutsAreAllowed) 
   EXPECT_EQ(got, std::multiset<unsigned>(all.begin(), all.begin() + 360));
   for (const auto& b : row.bins) EXPECT_FALSE(b->_toBeRefined) << b->_name;
   EXPECT_TRUE(row.top->_below.empty());
+
+  // The movable point sets of every net of the row follow the cells into
+  // the sub-bins, so that the sub-bins' problems propagate from them.
+  const HGraphWDimensions& hg = w.hg();
+  std::set<unsigned> nets;
+  for (unsigned c : got)
+    for (const HGFEdge* e : hg.getNodeByIdx(c).edges()) nets.insert(e->getIndex());
+  unsigned stale = 0;
+  for (unsigned e : nets) {
+    std::vector<BrovaPlacer::PtSetPoint> want;
+    for (const HGFNode* n : hg.getEdgeByIdx(e).nodes())
+      if (!w.placer->getPlaced()[n->getIndex()])
+        want.push_back({w.placer->getPlacement()[n->getIndex()], 1});
+    sortAndUniquefyPointSet(want);
+    const auto& have = w.placer->getPointSet_movable(e);
+    bool same = want.size() == have.size();
+    for (std::size_t i = 0; same && i < want.size(); ++i)
+      same = want[i].location == have[i].location && want[i].multiplicity == have[i].multiplicity;
+    stale += !same;
+  }
+  EXPECT_EQ(stale, 0u);
 }
 
 TEST(SplitRowDeath, FewerThanTwoBins) {
