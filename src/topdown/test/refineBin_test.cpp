@@ -71,8 +71,9 @@ void refineAll(World& w) {
 
 // Refines the design to its end: every movable cell is placed, in exactly one
 // finished bin, inside the core and that bin's box; bin numbers are unique.
-void checkWholeDesign(const tdtest::Design& d, const std::vector<BBox>& obstacles) {
-  World w(d, {}, obstacles);
+void checkWholeDesign(const tdtest::Design& d, const std::vector<BBox>& obstacles,
+                      const std::vector<std::string>& opts = {}) {
+  World w(d, opts, obstacles);
   quietly([&] { refineAll(w); });
   const BrovaPlacer& p = *w.placer;
   std::vector<unsigned> seen(w.hg().getNumNodes(), 0);
@@ -102,13 +103,16 @@ TEST(RefineBin, WholeDesignEndsWithEveryCellPlacedInOneBin) {
     unsigned cells, rows, sites;
     std::vector<BBox> obstacles;
   };
-  const Case cases[] = {
-      {1000, 20, 160, {BBox(40, 30, 60, 60), BBox(100, 120, 130, 150)}},
-      {5000, 50, 320, {BBox(50, 100, 110, 160), BBox(200, 300, 260, 420)}}};
+  const Case cases[] = {{1000, 20, 160, {BBox(40, 30, 60, 60), BBox(100, 120, 130, 150)}},
+                        {5000, 50, 320, {BBox(50, 100, 110, 160), BBox(200, 300, 260, 420)}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cells);
     checkWholeDesign(generated(c.cells, c.rows, c.sites, 3), c.obstacles);
   }
+}
+
+TEST(RefineBin, WholeDesignWithLookAhead) {
+  checkWholeDesign(generated(1200, 20, 160, 4), {BBox(40, 30, 60, 60)}, {"-lookAhead", "1"});
 }
 
 TEST(RefineBin, OneCellLandsOnASiteInsideTheBin) {
