@@ -279,6 +279,56 @@ TEST(SplitRow, RefineBinSplitsTheBinWithItsRowWhenOnlyHorizontalCutsAreAllowed) 
   EXPECT_EQ(stale, 0u);
 }
 
+TEST(SplitRow, RefineBinSplitsTheBinAloneWhenTheRowSplitFails) {
+  // A's cells hang on a pad below the core, B's on a pad above it: B falls
+  // wholly into the upper half of the row.
+  tdtest::Design d;
+  d.numRows = 12;
+  d.numSites = kSites;
+  for (unsigned i = 0; i < 150; ++i) d.nodes.push_back({"a" + std::to_string(i), 2, 10});
+  for (unsigned i = 0; i < 100; ++i) d.nodes.push_back({"b" + std::to_string(i), 1, 10});
+  d.nodes.push_back({"low", 1, 1, true, 40, -5, true});
+  d.nodes.push_back({"high", 1, 1, true, 100, 125, true});
+  for (unsigned i = 0; i < 150; ++i) {
+    d.nets.push_back({{"a" + std::to_string(i)}, {"low"}});
+    if (i > 0) d.nets.push_back({{"a" + std::to_string(i - 1)}, {"a" + std::to_string(i)}});
+  }
+  for (unsigned i = 0; i < 100; ++i) {
+    d.nets.push_back({{"b" + std::to_string(i)}, {"high"}});
+    if (i > 0) d.nets.push_back({{"b" + std::to_string(i - 1)}, {"b" + std::to_string(i)}});
+  }
+  World w(d, {"-allowRowSplits", "-smallSplitThreshold", "50"});
+  std::vector<std::vector<unsigned>> cells(2);
+  for (unsigned i = 0; i < 150; ++i) cells[0].push_back(w.id("a" + std::to_string(i)));
+  for (unsigned i = 0; i < 100; ++i) cells[1].push_back(w.id("b" + std::to_string(i)));
+  Row row(w, cells, {0, 80, 120}, 0, 11);
+  BrovaBin& a = *row.bins[0];
+  BrovaBin& b = *row.bins[1];
+  std::vector<BrovaBin*> next;
+  bool split = false;
+  const std::string out =
+      quietly([&] { split = w.placer->refineBin(a, next, BrovaPlacer::HOnly, 0, false); });
+  Owned kids;
+  for (BrovaBin* k : next) kids.emplace_back(k);
+  EXPECT_TRUE(split);
+  EXPECT_NE(out.find("Part Area: 0 total bin area: 1000\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Failed Row Split\n"), std::string::npos) << out;
+  // A alone, cut horizontally (its pad may pull all its cells to one side).
+  ASSERT_GE(kids.size(), 1u);
+  std::multiset<unsigned> got;
+  for (const auto& k : kids) {
+    EXPECT_EQ(k->_name.substr(0, 3), "A_H");
+    got.insert(k->_cellIds.begin(), k->_cellIds.end());
+  }
+  EXPECT_EQ(got, std::multiset<unsigned>(cells[0].begin(), cells[0].end()));
+  // B stays as it was, to be refined, next to A's children.
+  EXPECT_TRUE(b._toBeRefined);
+  for (unsigned c : b._cellIds) EXPECT_EQ(w.placer->getCell2Bin()[c], &b);
+  EXPECT_FALSE(b._left.empty());
+  for (BrovaBin* n : b._left)
+    EXPECT_TRUE(std::any_of(kids.begin(), kids.end(), [&](const auto& k) { return k.get() == n; }));
+}
+
 TEST(SplitRowDeath, FewerThanTwoBins) {
   const tdtest::Design d = generated(100, 34);
   World w(d);
