@@ -227,6 +227,15 @@ TEST(SplitRow, ABinWithAllItsCellsInOneHalfAbandonsTheSplit) {
   EXPECT_EQ(subs[2]->_bbox.xMax, 120.0);
   EXPECT_EQ(subs[0]->_cellIds, std::vector<unsigned>{o[0]});
   EXPECT_EQ(subs[2]->_cellIds, (std::vector<unsigned>{o[7], o[8], o[9]}));
+
+  // Cells without area would get no stretch of the half: the split fails
+  // rather than lose them.
+  for (unsigned i = 7; i < 10; ++i) w.hg().setWeight(o[i], 0.0);
+  three.bins[2]->_totalCellArea = 0.0;
+  List out4;
+  quietly([&] { s->buildOneSubRow(half.get(), true, out4); });
+  for (BrovaBin* b : out4) subs.emplace_back(b);
+  EXPECT_FALSE(s->_success);
 }
 
 TEST(SplitRow, RefineBinSplitsTheBinWithItsRowWhenOnlyHorizontalCutsAreAllowed) {
