@@ -72,8 +72,9 @@ void refineAll(World& w) {
 
 // Refines the design to its end: every movable cell is placed, in exactly one
 // finished bin, inside the core and that bin's box; bin numbers are unique.
-void checkWholeDesign(const tdtest::Design& d, const std::vector<BBox>& obstacles) {
-  World w(d, {}, obstacles);
+void checkWholeDesign(const tdtest::Design& d, const std::vector<BBox>& obstacles,
+                      const std::vector<std::string>& opts = {}) {
+  World w(d, opts, obstacles);
   quietly([&] { refineAll(w); });
   const BrovaPlacer& p = *w.placer;
   std::vector<unsigned> seen(w.hg().getNumNodes(), 0);
@@ -109,6 +110,10 @@ TEST(RefineBin, WholeDesignEndsWithEveryCellPlacedInOneBin) {
     SCOPED_TRACE(c.cells);
     checkWholeDesign(generated(c.cells, c.rows, c.sites, 3), c.obstacles);
   }
+}
+
+TEST(RefineBin, WholeDesignWithLookAhead) {
+  checkWholeDesign(generated(1200, 20, 160, 4), {BBox(40, 30, 60, 60)}, {"-lookAhead", "1"});
 }
 
 TEST(RefineBin, OneCellLandsOnASiteInsideTheBin) {
