@@ -455,6 +455,10 @@ class RBPlacement {
   std::vector<unsigned> _nodeGroup;
   std::vector<UtilRegion> _utilRegions;
 
+ protected:
+  // Drops rows without sub-rows and re-points the sub-rows.
+  void dropEmptyRowsAndRepoint();
+
  private:
   // Site area per row as prefix sums over the sub-rows, so that an area query
   // costs a binary search per row it meets instead of a walk over all rows.
@@ -482,8 +486,6 @@ class RBPlacement {
   void commonConstructionSequence();
   // Cuts every row that the box overlaps (yMin < top and y < yMax).
   void cutRowsByBox(const BBox& box);
-  // Drops rows without sub-rows and re-points the sub-rows.
-  void dropEmptyRowsAndRepoint();
   // Reads the .aux lines of the Bookshelf reader.
   void readAuxFileNames(std::string& scl, std::string& pl, std::string& lgt, std::string& blocks);
   // Renumbers the positions of the cells listed in one sub-row.
