@@ -381,7 +381,9 @@ class RBPlacement {
   void saveMacrosAsNodesNetsPlFloorplan(const char* baseName) const;
   void savePlNoDummy(const char* baseName);
   std::string getAuxName() const;
-  void fillInDEF(const char* surrogateName, const char* outName) const;
+  // False (reported on stderr, no output left) when the surrogate cannot be
+  // read or names an unknown component, or the output cannot be written.
+  bool fillInDEF(const char* surrogateName, const char* outName) const;
 
   // Shared pieces of the Bookshelf writers: the header of a .pl/.scl/.lgt
   // file, one real-form .pl line, and the .aux naming the written files.
