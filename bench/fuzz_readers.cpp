@@ -451,7 +451,8 @@ int readRouting(const char* aux) {
   add("active", dbLayer::MASTERSLICE, dbLayer::NODIR);
   for (int k = 1; k <= 10; ++k) {
     if (k > 1) add("via" + std::to_string(k - 1), dbLayer::CUT, dbLayer::NODIR);
-    add("metal" + std::to_string(k), dbLayer::ROUTING, k % 2 ? dbLayer::HORIZONTAL : dbLayer::VERTICAL);
+    add("metal" + std::to_string(k), dbLayer::ROUTING,
+        k % 2 ? dbLayer::HORIZONTAL : dbLayer::VERTICAL);
   }
   context._bbox = BBox(0, 0, 100000, 100000);
   dbNetlist netlist;

@@ -114,7 +114,9 @@ void RBPlaceFromDB::constructCellStats() {
           std::cout << "Fixed Block: " << i << " at " << sp.locations[i] << "\n" << *c << "\n";
         break;
       default:
-        std::cout << "Cell with type neither io, block, other, or core." << "\n" << *c << std::endl;
+        std::cout << "Cell with type neither io, block, other, or core."
+                  << "\n"
+                  << *c << std::endl;
         zovfatalNow("cell of type not yet handled");
     }
   }

@@ -7,8 +7,9 @@
 dbRoutingElement::dbRoutingElement(unsigned layer, const Point& start, const Point& end)
     : _type(SEGMENT), _masterVia(-1), _layer(layer), _toLayer(layer), _origin(start) {
   const double dx = end.x - start.x, dy = end.y - start.y;
-  zovfatal(dx == 0 || dy == 0, "Segment must be in rectilinear plane: (" << start.x << ", "
-                                   << start.y << ") to (" << end.x << ", " << end.y << ")");
+  zovfatal(dx == 0 || dy == 0, "Segment must be in rectilinear plane: ("
+                                   << start.x << ", " << start.y << ") to (" << end.x << ", "
+                                   << end.y << ")");
   _direction = dx != 0 ? HORIZONTAL : dy != 0 ? VERTICAL : NONE;
   _length = dx + dy;
 }

@@ -17,7 +17,8 @@
 namespace {
 
 // Longest words: DEF keywords, layer and via names; LEF keywords; net
-// names, LEF via and layer names and .aux words.
+// names, LEF via and layer names and .aux words. Words that only decide
+// which lines are skipped have no limit.
 constexpr std::size_t kMaxDEFWord = 699;
 constexpr std::size_t kMaxLEFWord = 199;
 constexpr std::size_t kMaxName = 99;
@@ -34,16 +35,16 @@ class Scanner {
   // The next word on this line, at most `max` characters.
   std::string_view wordOnLine(std::size_t max, const char* what) {
     const std::string_view w = _in.wordOnLine();
-    zovfatal(w.size() <= max, what << " longer than " << max << " characters: '"
-                                   << w.substr(0, 40) << "...'" << _in.where());
+    zovfatal(w.size() <= max, what << " longer than " << max << " characters: '" << w.substr(0, 40)
+                                   << "...'" << _in.where());
     return w;
   }
   // The next word after blanks, line ends and comment lines; fatal at the
   // end of the file.
   std::string_view next(std::size_t max, const char* what) {
     _in.eatHash();
-    zovfatal(!_in.atEnd(), "Unexpected end of file where " << what << " was expected"
-                                                           << _in.where());
+    zovfatal(!_in.atEnd(),
+             "Unexpected end of file where " << what << " was expected" << _in.where());
     return wordOnLine(max, what);
   }
   void noeol() {
@@ -66,7 +67,7 @@ class Scanner {
     for (;;) {
       _in.eatHash();
       if (_in.atEnd()) return;
-      const std::string_view w = wordOnLine(kMaxLEFWord, "Keyword");
+      const std::string_view w = _in.wordOnLine();
       _in.skipLine();
       if (ieq(w, "END")) return;
     }
@@ -169,7 +170,7 @@ void dbRoutingInfo::parseLEF(const dbContext& context, const char* lefName) {
   for (;;) {
     in.eatHash();
     if (in.atEnd()) break;
-    const std::string_view w = sc.wordOnLine(kMaxLEFWord, "Keyword");
+    const std::string_view w = in.wordOnLine();
     if (ieq(w, "UNITS") || ieq(w, "OBS")) {
       sc.needeol();
       in.skipLine();
@@ -179,14 +180,14 @@ void dbRoutingInfo::parseLEF(const dbContext& context, const char* lefName) {
       sc.skipBlock();
     } else if (ieq(w, "MACRO") || ieq(w, "PIN")) {
       sc.noeol();
-      const std::string block(sc.wordOnLine(kMaxLEFWord, "Block name"));
+      const std::string block(in.wordOnLine());
       sc.needeol();
       in.skipLine();
       for (;;) {
         in.eatHash();
         if (in.atEnd()) break;
-        const std::string_view first = sc.wordOnLine(kMaxLEFWord, "Keyword");
-        const bool end = ieq(first, "END") && ieq(sc.wordOnLine(kMaxLEFWord, "Name"), block.c_str());
+        const std::string_view first = in.wordOnLine();
+        const bool end = ieq(first, "END") && HGTextInput::iequals(in.wordOnLine(), block);
         in.skipLine();
         if (end) break;
       }
@@ -202,7 +203,7 @@ void dbRoutingInfo::parseLEF(const dbContext& context, const char* lefName) {
       for (;;) {
         in.eatHash();
         if (in.atEnd()) break;
-        const std::string_view k = sc.wordOnLine(kMaxLEFWord, "Keyword");
+        const std::string_view k = in.wordOnLine();
         if (ieq(k, "END")) {
           in.skipLine();
           break;
@@ -214,8 +215,8 @@ void dbRoutingInfo::parseLEF(const dbContext& context, const char* lefName) {
           sc.noeol();
           const std::string_view lname = sc.wordOnLine(kMaxName, "Layer name");
           const unsigned idx = layerIndex(context, lname);
-          zovfatal(idx != UINT_MAX, "Layer not found: '" << lname << "' in via " << via->_name
-                                                         << in.where());
+          zovfatal(idx != UINT_MAX,
+                   "Layer not found: '" << lname << "' in via " << via->_name << in.where());
           const unsigned slot = numLayers++ % 3;
           via->_layers[slot] = context._layers[idx];
           in.skipLine();
@@ -245,8 +246,7 @@ namespace {
 // The wiring of one net: layer parts joined by NEW, points and vias.
 class WiringReader {
  public:
-  WiringReader(const dbRoutingInfo& info, const dbContext& context, Scanner& sc,
-               dbRoutedNet& net)
+  WiringReader(const dbRoutingInfo& info, const dbContext& context, Scanner& sc, dbRoutedNet& net)
       : _info(info), _context(context), _sc(sc), _in(sc._in), _net(net) {}
 
   // Reads one wiring statement; returns the word that ended it ("+" or ";").
@@ -260,11 +260,13 @@ class WiringReader {
       } else if (w == "(") {
         Point p;
         point(p, true);
-        zovfatal(p != _at, "Segment must be in rectilinear space: point (" << p.x << ", " << p.y
-                               << ") repeated in net " << _net._name << _in.where());
-        zovfatal(p.x == _at.x || p.y == _at.y,
-                 "Segment must be in rectilinear plane: (" << _at.x << ", " << _at.y << ") to ("
-                     << p.x << ", " << p.y << ") in net " << _net._name << _in.where());
+        zovfatal(p != _at, "Segment must be in rectilinear space: point ("
+                               << p.x << ", " << p.y << ") repeated in net " << _net._name
+                               << _in.where());
+        zovfatal(p.x == _at.x || p.y == _at.y, "Segment must be in rectilinear plane: ("
+                                                   << _at.x << ", " << _at.y << ") to (" << p.x
+                                                   << ", " << p.y << ") in net " << _net._name
+                                                   << _in.where());
         _net.addElement(dbRoutingElement(_layer, _at, p), *_context._layers[_layer]);
         _at = p;
       } else {
@@ -282,7 +284,7 @@ class WiringReader {
     std::string_view w = _sc.next(kMaxDEFWord, "a point");
     if (ieq(w, "TAPER")) w = _sc.next(kMaxDEFWord, "a point");
     zovfatal(w == "(", "must start with point: '" << w.substr(0, 40) << "' in net " << _net._name
-                                                   << _in.where());
+                                                  << _in.where());
     point(_at, false);
   }
 
@@ -312,7 +314,7 @@ class WiringReader {
              "Via not found: '" << name.substr(0, 40) << "' in net " << _net._name << _in.where());
     unsigned to = 0;
     zovfatal(v->otherLayer(_layer, to), "Via " << v->_name << " has not two routing layers (net "
-                                                << _net._name << ")" << _in.where());
+                                               << _net._name << ")" << _in.where());
     _net.addElement(dbRoutingElement(static_cast<int>(v->_index), _layer, to, _at),
                     *_context._layers[_layer]);
     _layer = to;
@@ -341,7 +343,7 @@ void dbRoutingInfo::parseDEF(const dbNetlist& netlist, const dbContext& context,
   for (;;) {
     in.eatHash();
     if (in.atEnd()) break;
-    const std::string_view first = sc.wordOnLine(kMaxDEFWord, "Keyword");
+    const std::string_view first = in.wordOnLine();
     if (!ieq(first, "NETS")) {
       in.skipLine();
       continue;
@@ -357,8 +359,8 @@ void dbRoutingInfo::parseDEF(const dbNetlist& netlist, const dbContext& context,
 
     for (unsigned k = 0; k < count; ++k) {
       const std::string_view dash = sc.next(kMaxDEFWord, "a net");
-      zovfatal(dash == "-", "NET declaration does not start with \"-\": '"
-                                << dash.substr(0, 40) << "'" << in.where());
+      zovfatal(dash == "-", "NET declaration does not start with \"-\": '" << dash.substr(0, 40)
+                                                                           << "'" << in.where());
       sc.noeol();
       const std::string_view name = sc.wordOnLine(kMaxName, "Net name");
       auto net = std::make_unique<dbRoutedNet>(std::string(name).c_str(), findNet(name));

@@ -52,8 +52,7 @@ class dbRoutingInfo {
   // Viewer scripts (gnuplot and MATLAB).
   void drawRoutedNet(const dbRoutedNet& net, const char* base) const;
   void drawRoutedElements(const dbContext& context, const char* base, bool withVias) const;
-  void drawRoutedWirelengthMap(const dbContext& context, const char* base,
-                               unsigned numBins) const;
+  void drawRoutedWirelengthMap(const dbContext& context, const char* base, unsigned numBins) const;
 
   std::vector<std::unique_ptr<dbMasterVia>> _vias;
   std::vector<std::unique_ptr<dbRoutedNet>> _routedNets;

@@ -1,5 +1,6 @@
 // Viewer scripts of the routing section: gnuplot scripts of one routed net
 // and of every routing layer, MATLAB maps of the routed wirelength per bin.
+// Numbers are written so that they read back as the same values.
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "DB/dbContext.h"
 #include "DB/dbRoutingInfo.h"
+#include "ZovCommon/numFormat.h"
 #include "ZovCommon/scriptText.h"
 #include "ZovCommon/zovassert.h"
 
@@ -33,15 +35,15 @@ void gnuplotHeader(std::ostream& os, const std::string& title, const std::string
 
 void segmentLines(std::ostream& os, const dbRoutingElement& s) {
   const Point e = s.getEnd();
-  os << s._origin.x << "\t" << s._origin.y << "\n" << e.x << "\t" << e.y << "\n\n";
+  os << exactNum(s._origin.x) << "\t" << exactNum(s._origin.y) << "\n"
+     << exactNum(e.x) << "\t" << exactNum(e.y) << "\n\n";
 }
 
 bool isRouting(const dbLayer* l) { return l->_type == dbLayer::ROUTING; }
 
 // Per layer index: the routing layers' streams, null for other layers.
 std::vector<std::unique_ptr<std::ofstream>> layerFiles(const dbContext& context,
-                                                       const std::string& base,
-                                                       const char* ext) {
+                                                       const std::string& base, const char* ext) {
   std::vector<std::unique_ptr<std::ofstream>> files(context._layers.size());
   for (const dbLayer* l : context._layers)
     if (isRouting(l))
@@ -93,7 +95,7 @@ void dbRoutingInfo::drawRoutedElements(const dbContext& context, const char* bas
       for (const dbRoutingElement& v : n->_vias)
         for (unsigned layer : {v._layer, v._toLayer}) {
           if (std::ofstream* f = fileOf(files, layer))
-            *f << v._origin.x << "\t" << v._origin.y << "\n\n";
+            *f << exactNum(v._origin.x) << "\t" << exactNum(v._origin.y) << "\n\n";
           else
             warnOnce();
         }
@@ -118,7 +120,7 @@ void indexBlocks(std::ostream& os, unsigned numBins) {
 void zBlock(std::ostream& os, const Map& m, unsigned numBins) {
   os << " Z = [ \n";
   for (unsigned j = 0; j < numBins; ++j) {
-    for (unsigned i = 0; i < numBins; ++i) os << m[i][j] << " ";
+    for (unsigned i = 0; i < numBins; ++i) os << exactNum(m[i][j]) << " ";
     os << ";\n";
   }
   os << " ] ; \n";
@@ -129,16 +131,18 @@ void closingLines(std::ostream& os) {
      << "zlabel('Congestion')\ntitle('Total Congestion')\nview(0,90)\n";
 }
 
-// Spreads the extent [a, b] (in bin units, a <= b) over the bins of one
-// line: every bin receives the part of the extent inside it, times `unit`.
+// Spreads the extent [a, b] (a <= b) of a line whose bins start at `origin`
+// and are `size` long over the bins it meets: each receives the length of
+// the extent inside it. Computed in coordinates, so that whole bins get
+// exactly their size.
 template <class Add>
-void spread(double a, double b, unsigned numBins, double unit, Add add) {
-  const double lo = std::max(a, 0.0), hi = std::min(b, static_cast<double>(numBins));
-  if (!(lo < hi)) return;
-  const unsigned first = static_cast<unsigned>(std::floor(lo));
-  for (unsigned i = first; i < numBins && i < hi; ++i) {
-    const double part = std::min(hi, i + 1.0) - std::max(lo, static_cast<double>(i));
-    if (part > 0) add(i, part * unit);
+void spread(double a, double b, double origin, double size, unsigned numBins, Add add) {
+  const unsigned first = static_cast<unsigned>(std::floor((a - origin) / size));
+  for (unsigned i = first; i < numBins; ++i) {
+    const double lo = origin + i * size, hi = origin + (i + 1) * size;
+    if (lo >= b) break;
+    const double part = std::min(b, hi) - std::max(a, lo);
+    if (part > 0) add(i, part);
   }
 }
 
@@ -173,17 +177,17 @@ void dbRoutingInfo::drawRoutedWirelengthMap(const dbContext& context, const char
       Map& m = maps[s._layer];
       const Point start = s._origin, end = s.getEnd();
       const bool horiz = s._direction == dbRoutingElement::HORIZONTAL;
-      // The segment's row (column) and its extent along it in bin units.
+      // The segment's row (column) and its extent along it.
       const double across = horiz ? (start.y - die.yMin) / h : (start.x - die.xMin) / w;
-      double a = horiz ? (start.x - die.xMin) / w : (start.y - die.yMin) / h;
-      double e = horiz ? (end.x - die.xMin) / w : (end.y - die.yMin) / h;
+      double a = horiz ? start.x : start.y, e = horiz ? end.x : end.y;
       if (a > e) std::swap(a, e);
-      if (!(across >= 0) || across >= numBins || a < 0 || e > numBins) {
+      const double lo = horiz ? die.xMin : die.yMin, hi = horiz ? die.xMax : die.yMax;
+      if (!(across >= 0) || across >= numBins || !(a >= lo) || !(e <= hi)) {
         ++skipped;
         continue;
       }
       const unsigned line = static_cast<unsigned>(across);
-      spread(a, e, numBins, horiz ? w : h, [&](unsigned i, double amount) {
+      spread(a, e, lo, horiz ? w : h, numBins, [&](unsigned i, double amount) {
         const unsigned col = horiz ? i : line, row = horiz ? line : i;
         m[col][row] += amount;
         total[col][row] += amount;

@@ -30,8 +30,7 @@ std::unordered_set<std::string> readKillFile(const DB& db) {
   std::string path;
   bool found = false;
   for (const std::string& name : db.auxFileNames) {
-    if (name.find(".kll") == std::string::npos && name.find(".KLL") == std::string::npos)
-      continue;
+    if (name.find(".kll") == std::string::npos && name.find(".KLL") == std::string::npos) continue;
     std::cout << " Found potential kill-file name " << name << "...\n";
     found = true;
     if (!name.empty() && name[0] == '/') {
@@ -97,8 +96,8 @@ HGraphWDimensionsFromDB::HGraphWDimensionsFromDB(const DB& db)
     for (unsigned k = 0; k < numCells; ++k) {
       const dbCell* c = net->_cells[k];
       const dbPin* pin = net->commonPin(c);
-      zovfatal(pin != nullptr, "Net " << net->_name << " lists cell " << c->_name
-                                      << " without a pin on it");
+      zovfatal(pin != nullptr,
+               "Net " << net->_name << " lists cell " << c->_name << " without a pin on it");
       HGWDimsPin p;
       p.nodeIdx = c->_index;
       p.edgeIdx = e;

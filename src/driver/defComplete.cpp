@@ -107,8 +107,7 @@ void reportMissing(Missing m, const Lines& input, const Lines& components) {
     case Missing::ComponentsHeader:
       zovfatalNow("DEF file " << components.name() << " has no line starting with COMPONENTS");
     case Missing::ComponentsEnd:
-      zovfatalNow("DEF file " << components.name()
-                              << " has no line starting with END COMPONENTS");
+      zovfatalNow("DEF file " << components.name() << " has no line starting with END COMPONENTS");
   }
 }
 

@@ -37,16 +37,16 @@ Lib library(DB& db, dbtest::Builder& b) {
   l.m2 = b.layer("M2", dbLayer::ROUTING, dbLayer::VERTICAL);
   l.core = b.site("core", dbSite::CORE, 10, 100);
   l.pad = b.site("io", dbSite::PAD, 10, 100);
-  l.inv = b.master("INV", dbMasterCellType::CORE, 20, 100,
-                   {{"A", "INPUT", 5, 50}, {"B", "INPUT", 10, 50}, {"Y", "OUTPUT", 15, 50}},
-                   dbMasterCellType::PadUNKNOWN, l.core,
-                   {new dbLayerGeom(BBox(0, 0, 20, 10), *l.m1)});
+  l.inv =
+      b.master("INV", dbMasterCellType::CORE, 20, 100,
+               {{"A", "INPUT", 5, 50}, {"B", "INPUT", 10, 50}, {"Y", "OUTPUT", 15, 50}},
+               dbMasterCellType::PadUNKNOWN, l.core, {new dbLayerGeom(BBox(0, 0, 20, 10), *l.m1)});
   return l;
 }
 
 void row(DB& db, const dbSite* site, double x, double y, int numSites, int step = 10) {
-  db.context._rows.push_back(
-      new dbRow(site, x, y, 0, step, Orient("N"), numSites, "r" + std::to_string(db.context._rows.size())));
+  db.context._rows.push_back(new dbRow(site, x, y, 0, step, Orient("N"), numSites,
+                                       "r" + std::to_string(db.context._rows.size())));
 }
 
 // Rows of 100 sites at y = 0, 100, ..., 100 (n - 1).
@@ -100,11 +100,15 @@ TEST_F(FromDB, RowsOfOneHeightMergeUnderTheFirstRowsStep) {
     row(db, l.core, 300, 100, 5, 20);  // listed first, right of the next
     row(db, l.core, 0, 100, 10, 10);
     row(db, l.core, 0, 0, 100);
-    row(db, l.pad, 0, 200, 100);  // pad rows give no core row
+    row(db, l.pad, 0, 200, 100);      // pad rows give no core row
+    row(db, l.core, 500, 300, 1, 0);  // one site, no step
     b.cell("u1", l.inv, Point(20, 0));
   });
   auto rbp = place(*db);
-  ASSERT_EQ(rbp->getNumCoreRows(), 2u);
+  ASSERT_EQ(rbp->getNumCoreRows(), 3u);
+  // Its sites lie a site width apart.
+  EXPECT_EQ(rbp->coreRows()[2]._siteSpacing, 10);
+  EXPECT_EQ(extents(rbp->coreRows()[2]), (Extents{{500, 510}}));
   const RBPCoreRow& r = rbp->coreRows()[1];
   EXPECT_EQ(r._y, 100);
   EXPECT_EQ(r._siteSpacing, 10);
@@ -171,7 +175,10 @@ TEST_F(FromDB, SpecialNetWiringCutsRowsItCoversWholly) {
     BBox box;
     Extents row0, row1;
   } cases[] = {
-      {"used routing layer, two rows", 0, BBox(100, 0, 200, 200), {{0, 100}, {200, 1000}},
+      {"used routing layer, two rows",
+       0,
+       BBox(100, 0, 200, 200),
+       {{0, 100}, {200, 1000}},
        {{0, 100}, {200, 1000}}},
       {"cut layer", 1, BBox(100, 0, 200, 200), {{0, 1000}}, {{0, 1000}}},
       {"layer the library does not use", 2, BBox(100, 0, 200, 200), {{0, 1000}}, {{0, 1000}}},
@@ -215,7 +222,8 @@ TEST_F(FromDB, CellClasses) {
   auto db = build(
       [](DB& db, dbtest::Builder& b, const Lib& l) {
         rows(db, l.core, 2);
-        dbMasterCell* padM = b.master("PADM", dbMasterCellType::PAD, 10, 10, {{"P", "INOUT", 1, 1}});
+        dbMasterCell* padM =
+            b.master("PADM", dbMasterCellType::PAD, 10, 10, {{"P", "INOUT", 1, 1}});
         dbMasterCell* ff = b.master("DFF", dbMasterCellType::CORE, 40, 100, {},
                                     dbMasterCellType::PadUNKNOWN, l.core);
         ff->_type.setSubClass(dbMasterCellType::FLIPFLOP);
@@ -318,7 +326,8 @@ TEST_F(FromDB, ConstraintsOutliveTheDatabase) {
   auto rbp = place(*db);
   db.reset();
   ASSERT_EQ(rbp->getConstraints().size(), 1u);
-  EXPECT_EQ(&rbp->getConstraints().getPlacement(), &static_cast<const Placement&>(rbp->getPlacement()));
+  EXPECT_EQ(&rbp->getConstraints().getPlacement(),
+            &static_cast<const Placement&>(rbp->getPlacement()));
   // Post-processing put the fixed cell first.
   EXPECT_TRUE(rbp->isFixed(0));
   EXPECT_FALSE(rbp->isFixed(1));

@@ -180,7 +180,8 @@ TEST_F(Routing, BadInputIsFatalWithFileAndLine) {
     std::string def;
     const char* message;
   } cases[] = {
-      {"NETS 1 ;\n- a + ROUTED M1 ( 0 0 ) RECT ;\n", "Via not found: 'RECT' in net a .*t.def, line 2"},
+      {"NETS 1 ;\n- a + ROUTED M1 ( 0 0 ) RECT ;\n",
+       "Via not found: 'RECT' in net a .*t.def, line 2"},
       {"NETS 1 ;\n- a + ROUTED MX ( 0 0 ) ;\n", "Layer not found: 'MX' in net a .*line 2"},
       {"NETS 1 ;\n- a + ROUTED M1 STYLE 1 ( 0 0 ) ;\n", "must start with point: 'STYLE' in net a"},
       {"NETS 1 ;\n- a + ROUTED M1 ( 10 20 )\n ( 30 40 ) ;\n",
@@ -196,8 +197,7 @@ TEST_F(Routing, BadInputIsFatalWithFileAndLine) {
       {"NETS 1 ;\n- a + ROUTED M1 ( 0 0 )", "Unexpected end of file where a wiring word"},
       {"NETS 1 ;\n- " + std::string(100, 'n') + " ;\n", "Net name longer than 99 characters"},
   };
-  for (const auto& c : cases)
-    EXPECT_DEATH(read(c.def), c.message) << c.def;
+  for (const auto& c : cases) EXPECT_DEATH(read(c.def), c.message) << c.def;
 
   writeText(_dir / "bad.lef", "VIA X DEFAULT GENERATED\nEND X\n");
   EXPECT_DEATH(_info.parseLEF(_context, (_dir / "bad.lef").c_str()),
@@ -243,8 +243,9 @@ TEST_F(Routing, EmptySectionScripts) {
   EXPECT_EQ(m1.substr(0, 38), "#Use this file as a script for gnuplot");
   EXPECT_NE(m1.find("set title '" + base + " Layer: M1' font \"Times, 24\"\n"), std::string::npos);
   EXPECT_NE(m1.find("# set output " + base + "_M1.eps\n"), std::string::npos);
-  EXPECT_NE(m1.find("\nplot [:][:] '-' w l, '-' w lp 3\n\n\nEOF\n\n\nEOF\n\npause -1 'Press any key'\n"),
-            std::string::npos);
+  EXPECT_NE(
+      m1.find("\nplot [:][:] '-' w l, '-' w lp 3\n\n\nEOF\n\n\nEOF\n\npause -1 'Press any key'\n"),
+      std::string::npos);
   _info.drawRoutedElements(_context, base.c_str(), false);
   EXPECT_NE(readText(base + "_M2.plt").find("\nplot [:][:] '-' w l\n\n\nEOF\n\npause -1"),
             std::string::npos);
@@ -261,8 +262,9 @@ TEST_F(Routing, EmptySectionScripts) {
 
 TEST_F(Routing, WirelengthMapsAddUpToTheSegments) {
   // Die 100 x 100 in 10 x 10 bins: 15 -> 45 is 1.5 -> 4.5 bin widths.
-  read("NETS 1 ;\n- a + ROUTED M1 ( 15 5 ) ( 45 5 ) V12 ( * 33 ) NEW M1 ( 50 150 ) ( 60 150 ) ;\n"
-       "END NETS\n");
+  read(
+      "NETS 1 ;\n- a + ROUTED M1 ( 15 5 ) ( 45 5 ) V12 ( * 33 ) NEW M1 ( 50 150 ) ( 60 150 ) ;\n"
+      "END NETS\n");
   const std::string base = _dir / "w";
   testing::internal::CaptureStderr();
   _info.drawRoutedWirelengthMap(_context, base.c_str(), 10);

@@ -30,10 +30,10 @@ class HGFromDB : public ::testing::Test {
       b.layer("M2", dbLayer::ROUTING, dbLayer::VERTICAL);
       dbSite* core = b.site("core", dbSite::CORE, 10, 100);
       db.context._rows.push_back(new dbRow(core, 0, 0, 0, 10, Orient("N"), 100, "r0"));
-      dbMasterCell* inv = b.master("INV", dbMasterCellType::CORE, 20, 100,
-                                   {{"A", "INPUT", 5, 50}, {"B", "INOUT", 10, 40},
-                                    {"Y", "OUTPUT", 15, 60}},
-                                   dbMasterCellType::PadUNKNOWN, core);
+      dbMasterCell* inv =
+          b.master("INV", dbMasterCellType::CORE, 20, 100,
+                   {{"A", "INPUT", 5, 50}, {"B", "INOUT", 10, 40}, {"Y", "OUTPUT", 15, 60}},
+                   dbMasterCellType::PadUNKNOWN, core);
       b.ioPin("in", "OUTPUT", Point(0, 500));
       for (int k = 0; k < 4; ++k) b.cell(("u" + std::to_string(k)).c_str(), inv, Point(20 * k, 0));
       b.net("alpha", {"in", "u0/A"});

@@ -286,15 +286,17 @@ TEST(RBPlaceWriteTest, FillInDEF) {
   rbtest::writeText(dir / "short", "NOT A REAL");
   EXPECT_FALSE(rbp->fillInDEF((dir / "short").c_str(), (dir / "o3").c_str()));
   EXPECT_FALSE(rbp->fillInDEF((dir / "tempdef").c_str(), (dir / "nodir/o4").c_str()));
-  rbtest::writeText(dir / "unknown",
-                    "NOT A REAL DEF FILE!\nCOMPONENTS 1 ;\n  - zz X + UNPLACED ;\nEND COMPONENTS\n");
+  rbtest::writeText(
+      dir / "unknown",
+      "NOT A REAL DEF FILE!\nCOMPONENTS 1 ;\n  - zz X + UNPLACED ;\nEND COMPONENTS\n");
   EXPECT_FALSE(rbp->fillInDEF((dir / "unknown").c_str(), (dir / "o5").c_str()));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Could not open surrogate DEF file"
             "Surrogate DEF corruption detected\n"
             "Surrogate DEF corruption detected\n"
             "Could not open file for writing"
-            "Unknown component 'zz' in surrogate DEF file " + (dir / "unknown") + " line 3\n");
+            "Unknown component 'zz' in surrogate DEF file " +
+                (dir / "unknown") + " line 3\n");
   for (const char* o : {"o1", "o2", "o3", "o5"}) EXPECT_FALSE(rbtest::fileExists(dir / o)) << o;
 }
 

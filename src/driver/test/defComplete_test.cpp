@@ -54,7 +54,8 @@ TEST_F(DefComplete, Merges) {
        "COMPONENTS 0 ;\nEND COMPONENTS\nEND DESIGN", "COMPONENTS 0 ;\nEND COMPONENTS\n",
        "COMPONENTS 0 ;\nEND COMPONENTS\nEND DESIGN\n"},
       {"indented markers", "  COMPONENTS 1 ;\n- a X ;\n  END   COMPONENTS\nx\n",
-       "\tCOMPONENTS 1 ;\n- a Y ;\n\tEND COMPONENTS\n", "  COMPONENTS 1 ;\n- a Y ;\n\tEND COMPONENTS\nx\n"},
+       "\tCOMPONENTS 1 ;\n- a Y ;\n\tEND COMPONENTS\n",
+       "  COMPONENTS 1 ;\n- a Y ;\n\tEND COMPONENTS\nx\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.input, c.placed), c.expected) << c.what;
 }
@@ -67,7 +68,8 @@ TEST_F(DefComplete, LongestLine) {
   for (const bool inPlaced : {false, true}) {
     const std::string longer = std::string(2048, 'x') + "\n";
     writeText(_dir / "in.def", (inPlaced ? "" : longer) + "COMPONENTS 0 ;\nEND COMPONENTS\n");
-    writeText(_dir / "placed.def", "COMPONENTS 0 ;\n" + (inPlaced ? longer : "") + "END COMPONENTS\n");
+    writeText(_dir / "placed.def",
+              "COMPONENTS 0 ;\n" + (inPlaced ? longer : "") + "END COMPONENTS\n");
     EXPECT_DEATH(defComplete(_dir / "in.def", _dir / "placed.def", _dir / "out.def"),
                  "A C-style IO buffer is too short\n.*line [12] of .*(in|placed).def has 2048 "
                  "characters");
@@ -81,7 +83,8 @@ TEST_F(DefComplete, RefusedInputsWriteNothing) {
     std::string input, placed;
     const char* message;
   } cases[] = {
-      {"input without header", "DESIGN d ;\n", kPlaced, "in.def has no line starting with COMPONENTS"},
+      {"input without header", "DESIGN d ;\n", kPlaced,
+       "in.def has no line starting with COMPONENTS"},
       {"input without end", "COMPONENTS 1 ;\n- a X ;\n", kPlaced,
        "in.def has no line starting with END COMPONENTS"},
       {"placed without header", kInput, "END DESIGN\n",

@@ -17,8 +17,7 @@ namespace {
 const std::string kData = ZOV_SOURCE_DIR "/src/lefdef/test/data";
 
 TEST(RealFiles, GcdOnTheOpen45nmLibrary) {
-  zovtest::writeText("./gcd.aux",
-                     "LEFDEF : " + kData + "/lib45.lef " + kData + "/gcd.def\n");
+  zovtest::writeText("./gcd.aux", "LEFDEF : " + kData + "/lib45.lef " + kData + "/gcd.def\n");
   DB db("./gcd.aux");
   EXPECT_EQ(db.context._unitsPerMicron, 2000u);
   EXPECT_EQ(db.context._layers.size(), 22u);
@@ -42,8 +41,7 @@ TEST(RealFiles, GcdOnTheOpen45nmLibrary) {
 }
 
 TEST(RealFiles, GcdAsRowBasedPlacement) {
-  zovtest::writeText("./gcd.aux",
-                     "LEFDEF : " + kData + "/lib45.lef " + kData + "/gcd.def\n");
+  zovtest::writeText("./gcd.aux", "LEFDEF : " + kData + "/lib45.lef " + kData + "/gcd.def\n");
   testing::internal::CaptureStdout();
   auto db = std::make_unique<DB>("./gcd.aux");
   RBPlaceFromDB rbp(*db, RBPlacement::Parameters());
