@@ -42,10 +42,14 @@ class Scanner {
   // The next word after blanks, line ends and comment lines; fatal at the
   // end of the file.
   std::string_view next(std::size_t max, const char* what) {
-    _in.eatHash();
-    zovfatal(!_in.atEnd(),
-             "Unexpected end of file where " << what << " was expected" << _in.where());
-    return wordOnLine(max, what);
+    for (;;) {
+      _in.eatHash();
+      zovfatal(!_in.atEnd(),
+               "Unexpected end of file where " << what << " was expected" << _in.where());
+      const std::string_view w = wordOnLine(max, what);
+      if (!w.empty()) return w;
+      _in.get();  // other white space (a vertical tab, a form feed) separates words too
+    }
   }
   void noeol() {
     _in.skipBlanks();

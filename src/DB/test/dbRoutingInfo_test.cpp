@@ -77,7 +77,7 @@ const std::string kDEF =
     "- b + ROUTED M1 ( 0 0 ) ( 10 0 ) + FIXED M3 ( 0 0 ) ( 20 0 ) V12 ;\n"
     "- q + USE SIGNAL + fixed M1 ( 0 0 ) ( 0 5 ) ;\n"
     "- Q ( u1 B ) ;\n"
-    "- A + ROUTED M2 TAPER ( 0 0 ) V12 ( 7 * ) V23 ;\n"
+    "- A + ROUTED M2 TAPER ( 0 0 ) V12\v( 7 * )\fV23 ;\n"
     "END NETS\nEND DESIGN\n";
 
 TEST_F(Routing, WiringIsReducedToLengths) {
