@@ -3,6 +3,7 @@
 #include "DB/dbRoutingInfo.h"
 
 #include <cctype>
+#include <cmath>
 #include <climits>
 #include <iostream>
 #include <string>
@@ -61,7 +62,7 @@ class Scanner {
   }
   double number(std::string_view tok, const char* what) {
     double v = 0;
-    zovfatal(HGTextInput::parseDouble(tok, v),
+    zovfatal(HGTextInput::parseDouble(tok, v) && std::isfinite(v),
              "Bad number '" << tok.substr(0, 40) << "' for " << what << _in.where());
     return v;
   }

@@ -190,6 +190,8 @@ TEST_F(Routing, BadInputIsFatalWithFileAndLine) {
       {"NETS 2 ;\n- a ;\nEND NETS\n", "NET declaration does not start with \"-\": 'END' .*line 3"},
       {"NETS 1 ;\n- a + ROUTED M1 ( 1x 20 ) ;\n", "Bad number '1x' .*line 2"},
       {"NETS 1 ;\n- a + ROUTED M1 ( * 20 ) ;\n", "Bad number '\\*'"},
+      {"NETS 1 ;\n- a + ROUTED M1 ( 0 0 ) ( nan * ) ;\n", "Bad number 'nan'"},
+      {"NETS 1 ;\n- a + ROUTED M1 ( 0 1e400 ) ;\n", "Bad number '1e400'"},
       {"NETS x1 ;\n", "Bad net count 'x1'"},
       {"NETS 1 ;\n- a + ROUTED M1 ( 0 0 ) VBAD ;\n", "Via VBAD has not two routing layers .net a."},
       {"NETS 1 ;\n-\na ;\n", " Unexpected end of line near line 2"},
