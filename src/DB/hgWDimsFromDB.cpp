@@ -84,6 +84,16 @@ HGraphWDimensionsFromDB::HGraphWDimensionsFromDB(const DB& db)
 
   const std::unordered_set<std::string> killed = readKillFile(db);
   _netNameMap.reserve(nl.getNumNets());
+  _netNames.reserve(nl.getNumNets());
+  std::size_t numSrc = 0, numSrcSnk = 0, numCells = 0;
+  for (const dbNet* net : nl._nets) {
+    numSrc += net->_numOut;
+    numSrcSnk += net->_numInOut;
+    numCells += net->getNumCells();
+  }
+  _srcPinQueue.reserve(numSrc);
+  _srcSnkPinQueue.reserve(numSrcSnk);
+  _snkPinQueue.reserve(numCells - numSrc - numSrcSnk);
   for (const dbNet* net : nl._nets) {
     if (!killed.empty() && killed.count(net->_name)) {
       std::cout << "  killed net " << net->_name << "\n";
