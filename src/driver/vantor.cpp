@@ -9,19 +9,17 @@
 #include <string>
 
 #include "DB/DB.h"
+#include "DB/RBPlaceFromDB.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/paramproc.h"
 #include "ZovCommon/zovassert.h"
 #include "detail-placement/riParams.h"
+#include "driver/defComplete.h"
 #include "driver/inputKind.h"
 #include "driver/scratchFile.h"
 #include "floorplanner/CommandLine.h"
 #include "floorplanner/DB.h"
 #include "topdown/brovaParams.h"
-#if VANTOR_LEFDEF
-#include "DB/RBPlaceFromDB.h"
-#include "driver/defComplete.h"
-#endif
 
 Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
   if (_greetingEtc(argc, argv)) return;
@@ -86,7 +84,6 @@ Vantor::Vantor(RBPlacement& placement, int argc, const char** argv) : _params(ar
 
 Vantor::~Vantor() = default;
 
-#if VANTOR_LEFDEF
 void Vantor::_loadLefDefAndRun(const std::string& name, int argc, const char** argv) {
   _db = std::make_unique<DB>(name.c_str(), DB::Parameters());
   std::cout << "Design Name: " << _db->designName << "\n";
@@ -136,20 +133,6 @@ void Vantor::_writeDEF(RBPlacement& placement, const std::string& target) {
 void Vantor::_setDBPlacement(const RBPlacement& placement) {
   if (_db) _db->setPlaceAndOrient(placement.getPlacement());
 }
-#else
-void Vantor::_loadLefDefAndRun(const std::string&, int, const char**) {
-  zovfatalNow(
-      "LEF/DEF input (a LEFDEF .aux file) cannot be placed by this build yet: the "
-      "conversion of the design database into a placement is missing. Convert the "
-      "design to the Bookshelf form and run on that.");
-}
-
-void Vantor::_writeDEF(RBPlacement&, const std::string& target) {
-  zovfatalNow("DEF output is not available in this build: " << target);
-}
-
-void Vantor::_setDBPlacement(const RBPlacement&) {}
-#endif
 
 bool Vantor::_greetingEtc(int argc, const char** argv) {
   Param noArgs(Param::NOPARAM, argc, argv);

@@ -10,12 +10,6 @@
 
 #include "driver/vantorParams.h"
 
-// LEF/DEF input needs the database's conversion into a placement and DEF
-// completion; the build sets VANTOR_LEFDEF to 1 when both are there.
-#ifndef VANTOR_LEFDEF
-#define VANTOR_LEFDEF 0
-#endif
-
 class RBPlacement;
 class DB;
 class CongestionMaps;

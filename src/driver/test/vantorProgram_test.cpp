@@ -130,16 +130,6 @@ TEST(VantorProgram, InputKindLines) {
   }
 }
 
-#if !VANTOR_LEFDEF
-TEST(VantorProgram, LefDefKindIsNamedWhenItCannotBeLoaded) {
-  fs::create_directories("lefdef");
-  std::ofstream("lefdef/d.aux") << "LEFDEFq : d.lef d.def\n";
-  const VantorResult r = runVantor("lefdef", {"-f", "d.aux"});
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.out.find(" Got LEF/DEF on input ...\n"), std::string::npos);
-  EXPECT_NE(r.err.find("LEF/DEF input"), std::string::npos) << r.err;
-}
-#else
 // The lines of a DEF file outside its COMPONENTS section.
 std::string outsideComponents(const std::string& def) {
   std::istringstream in(def);
@@ -200,7 +190,6 @@ TEST(VantorProgram, LefDefDesignIsPlacedAndWrittenAsDEF) {
     }
   }
 }
-#endif
 
 }  // namespace
 
