@@ -27,6 +27,9 @@ Orient flipVert(Orient o);
 class GreedyOrientOpt : public OrientOptXFace {
  public:
   GreedyOrientOpt(const RBPlacement& placement, const OrientOptParameters& params);
+  // One horizontal pass over the database's core cells whose masters may be
+  // mirrored about the vertical axis; pins are points.
+  GreedyOrientOpt(const DB& db, const OrientOptParameters& params);
 
   void optimizeHoriz(const RBPlacement& placement, std::vector<BBox>& netBoxes,
                      BitBoard& candidates, const OrientPinMap& nodeNetPins,
