@@ -391,7 +391,8 @@ const ErrorCase kErrors[] = {
     {"VerticalRow", nullptr,
      "S scl 1.0\nNumRows : 1\nCoreRow Vertical\n Coordinate : 0\n Height : 10\n"
      " Sitewidth : 1\n SubrowOrigin : 0 Numsites : 10\nEnd\n",
-     nullptr, nullptr, "'Horizontal' expected near line 3. Got Vertical"},
+     nullptr, nullptr,
+     "'Horizontal' expected near line 3. Got Vertical  \\(in .*d\\.scl, line 3\\)"},
     {"EqualY", nullptr,
      "S scl 1.0\nNumRows : 2\n"
      "CoreRow Horizontal\n Coordinate : 10\n Height : 10\n Sitewidth : 1\n"
