@@ -61,7 +61,11 @@ void BrovaPlacer::FloorplanStats::reset() {
 BrovaPlacer::BrovaPlacer(RBPlacement& rbplace, const BrovaParameters& params,
                          CongestionMaps* congMaps)
     : BrovaPlacer(rbplace, params, congMaps, SetupOnly{}) {
-  // The layer loop and the end of placement come here.
+  // The feedback's bin lists live for the whole loop.
+  std::vector<BrovaBin*> restoredBins, keptAsideBins, bestBins;
+  while (brovaMainLoopTest(_moreLayers, _stopAtBins))
+    brovaMainLoop(_saveAtBins, _moreLayers, _binsNotSaved, restoredBins, keptAsideBins, bestBins);
+  brovaPostMainLoop(*_runTimer, rbplace, _binsNotSaved);
 }
 
 BrovaPlacer::BrovaPlacer(RBPlacement& rbplace, const BrovaParameters& params,
@@ -127,6 +131,8 @@ BrovaPlacer::~BrovaPlacer() {
   release(_placedBins);
   release(_layerBins[0]);
   release(_layerBins[1]);
+  release(_retiredBins);
+  release(_savedBins);
   if (usesTrinex()) {
     trinex::stnr1_package_done();
     _trnxPt.clear();

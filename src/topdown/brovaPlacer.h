@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,7 @@
 
 class CongestionMaps;
 class ISPD04CongMap;
+class HGFEdge;
 class HGraphWDimensions;
 class Timer;
 
@@ -117,6 +119,116 @@ class BrovaPlacer {
   bool refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins, AllowedPartDir allowedDir,
                  unsigned minCellsToSplit, bool congestionCtl);
 
+  // --- layer loop and end of global placement ---
+  bool brovaMainLoopTest(bool moreLayers, unsigned stopAtBins) const;
+  void brovaMainLoop(unsigned& saveAtBins, bool& moreLayers, bool& binsNotSaved,
+                     std::vector<BrovaBin*>& restoredBins, std::vector<BrovaBin*>& keptAsideBins,
+                     std::vector<BrovaBin*>& bestBins);
+  bool doOneLayer(bool& floorplanned);
+  bool doHAndVLayer(std::vector<BrovaBin*>& bins, std::vector<BrovaBin*>& newBins);
+  void saveBinsCopy();
+  bool getDefaultSplitDir(BrovaBin& bin) const;
+  bool atBottomLayers() const;
+  void undoLayer(std::vector<BrovaBin*>& restoredBins, std::vector<BrovaBin*>& keptAsideBins);
+  void brovaPostMainLoop(Timer& runTimer, RBPlacement& rbplace, bool& binsNotSaved);
+  void replaceSmallBins();
+  // The run-time breakdown printed at the end of global placement.
+  void printTimingReport(const Timer& runTimer) const;
+  // Cut lines of the current layer's sibling pairs.
+  void recordCutLines(unsigned layer);
+  // Deletes a bin that a splitter replaced; its sibling forgets it.
+  void deleteSplitBin(BrovaBin* bin);
+
+  // --- layer feedback ---
+  // A layer saved for a controller that may return to it: the layer's bins
+  // followed by the bins kept aside, the links of every live bin, the
+  // number of placed bins and the cell state.
+  struct LayerSnapshot {
+    struct Links {
+      BrovaBin* bin;
+      std::vector<BrovaBin*> above, below, left, right;
+      BrovaBin* sibling;
+    };
+    std::vector<BrovaBin*> bins;
+    std::size_t numPlacedBins = 0;
+    std::vector<Links> links;
+    PlacementWOrient placement;
+    std::vector<bool> placed;
+    std::vector<BrovaBin*> cell2Bin;
+  };
+  // The feedback step after the first pass of a layer.
+  void layerFeedback(bool bottom, bool& moreLayers, std::vector<BrovaBin*>& restoredBins,
+                     std::vector<BrovaBin*>& keptAsideBins, std::vector<BrovaBin*>& bestBins);
+  void takeLayerSnapshot(LayerSnapshot& snap, const std::vector<BrovaBin*>& layer,
+                         const std::vector<BrovaBin*>& keptAside) const;
+  // Back to the saved layer; every bin made since is deleted.
+  void restoreLayerSnapshot(const LayerSnapshot& snap, std::vector<BrovaBin*>& keptAside);
+
+  // --- bin overlapping and repartitioning ---
+  void doOverlapping(std::vector<BrovaBin*>& bins);
+  void repartitionBins(BrovaBin* a, BrovaBin* b);
+  void repartitionBins(BrovaBin* a, BrovaBin* b, double dimA, double dimB);
+  // The cells of an ordered pair by the problem's best solution.
+  void assignRepartitionedCells(PartitioningProblemForBrova& problem, BrovaBin* first,
+                                BrovaBin* second);
+
+  // --- macro bins and floorplanning ---
+  bool doFPLayer(std::vector<BrovaBin*>& bins, std::vector<BrovaBin*>& newBins);
+  void getFPedBinsIntoNewLayout(std::vector<BrovaBin*>& bins, std::vector<BrovaBin*>& newBins);
+  void processMacrosAfterlayer(std::vector<BrovaBin*>& bins, LayerType type);
+  void getBinsWMacrosInFront(std::vector<BrovaBin*>& bins);
+  bool floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly);
+  // Marks the macros of the bin in that slot of the current layer.
+  void markBinNeedsFP(unsigned slot);
+  // Trial floorplanning; false when the bin was replaced by a merged bin.
+  bool lookAheadFPSuccess(unsigned slot, std::vector<unsigned> macros, std::vector<BrovaBin*>& bins,
+                          std::vector<BrovaBin*>& newBins);
+  // The composite of the bin and its sibling, null when they do not line up.
+  BrovaBin* mergeBinWithSibling(BrovaBin& bin);
+
+  // --- optional passes of a layer ---
+  bool doFastPlaceMoves();
+  void boost(std::vector<BBox>& netBoxes);
+  void boostNets(BrovaBin& bin, std::vector<BBox>& netBoxes);
+  // boost + boostNets with fresh boxes of only the nets of the bin's cells
+  // (the only ones boostNets reads).
+  void boostBin(BrovaBin& bin, std::vector<BBox>& netBoxes);
+  // 0: no boosting; 1: compare y (horizontal cut expected); 2: compare x.
+  unsigned probeBin(BrovaBin& bin);
+  void deboostNets(BrovaBin& bin);
+  double squareCost() const;
+  double orlo_boostNets_v2(double clockPeriod);
+  void chooseFastPlaceMove(FastPlaceMove& move, std::vector<double>& netLens);
+  double calcFastPlaceCost(unsigned cell, const Point& newLoc, std::vector<double>& netLens);
+  void makeFastPlaceMove(FastPlaceMove& move);
+  void addCellsNeedingUpdate(BrovaBin* bin, BitBoard& board) const;
+  void addCellsNeedingUpdate(unsigned cell, BitBoard& board) const;
+  // Exchanges two cells between two bins (UINT_MAX: no cell on that side).
+  void swapCells(BrovaBin* binA, unsigned cellA, BrovaBin* binB, unsigned cellB);
+  void solveQuadraticMinSoln();
+  // The BriselPart refinement of the current layer with its report.
+  void runBriselPart(bool bottom);
+
+  // --- bin membership, net-cut and hierarchy reports ---
+  void getBinMembership(std::vector<int>& membership) const;
+  void getBinMembership(std::vector<int>& membership, std::vector<BrovaBin*> bins) const;
+  unsigned getTotalNetCut() const;
+  void getNetCutInfo(std::vector<unsigned>& cutNets, std::vector<unsigned>& termCutNets) const;
+  void collectNetStats(std::vector<HGFEdge*>& newlyCut, std::vector<HGFEdge*>& cutAgain);
+  void printBinMembership(std::ostream& os) const;
+  void printBinMembership(const char* fileName) const;
+  void getHierCellNames(std::vector<std::string>& names) const;
+  void printHierCellNames(std::ostream& os) const;
+  void printHierCellNames(const char* fileName) const;
+  void saveBinsAsFloorplan(const char* base, std::vector<BrovaBin*> bins);
+  // Half-perimeter histogram of all nets on standard output.
+  void printNetStat() const;
+
+  // --- cut-line records and bin plots ---
+  void recordCutLayer(unsigned layer);
+  void recordCutLine(const Point& from, const Point& to, unsigned binA, unsigned binB);
+  void plotBins(std::vector<BrovaBin*>& bins);
+
   // --- pin locations and point sets ---
   BBox getPinLocation(unsigned node, unsigned net) const;
   const std::vector<PtSetPoint>& getPointSet_fixed(unsigned net) const {
@@ -133,6 +245,9 @@ class BrovaPlacer {
   void updatePointSetsForPartitionedOrFPedBin(const BrovaBin& bin);
   void updatePointSetsForMovedPlacedCells(const std::vector<unsigned>& cells);
   void updatePointSetsForMovedCell(unsigned cell);
+  // Both sets of every net of the bins' cells, each net once; for passes
+  // that move cells between bins.
+  void updatePointSetsForBins(const std::vector<BrovaBin*>& bins);
   static double calculateSteinerFromPointSet(const std::vector<Point>& points, bool useBI1ST,
                                              bool useTrinex);
   double estimateWL() const;
@@ -249,6 +364,10 @@ class BrovaPlacer {
   unsigned _saveAtBins = UINT_MAX;
   bool _moreLayers = true;
   bool _binsNotSaved = true;
+  // Bins merged by the feedback's undo while a saved layer may still need
+  // them (controllers other than the unconstrained one).
+  bool _retireMergedBins = false;
+  std::vector<BrovaBin*> _retiredBins;
 
   // --- process-wide state ---
   static std::vector<bool> _nodesNeedingFP;
@@ -267,6 +386,10 @@ class BrovaPlacer {
   // Marks of the bin form of the Weber region; cleared after each call.
   mutable BitBoard _weberNodeMarks;
   mutable BitBoard _weberNetMarks;
+  // Nets whose box boostBin refreshed for the current bin.
+  BitBoard _boostNetsSeen;
+  // Scratch of calcFastPlaceCost: the other points of one net.
+  std::vector<Point> _fastPlaceOthers;
 };
 
 std::ostream& operator<<(std::ostream& os, const std::vector<BrovaBin*>& bins);

@@ -6,6 +6,7 @@
 
 #include "HGraph/hgWDims.h"
 #include "ZovCommon/zovassert.h"
+#include "ZovCommon/zovtimer.h"
 #include "steiner/b1Steiner.h"
 #include "topdown/brovaBin.h"
 #include "topdown/brovaPlacer.h"
@@ -124,6 +125,23 @@ void BrovaPlacer::updatePointSetsForMovedCell(unsigned cell) {
     else
       buildMovablePointSetForEdge(e->getIndex());
   }
+}
+
+void BrovaPlacer::updatePointSetsForBins(const std::vector<BrovaBin*>& bins) {
+  Timer t;
+  _pointSetEdgesUpdated.clear();
+  for (const BrovaBin* b : bins) {
+    if (b == nullptr) continue;
+    for (unsigned c : b->_cellIds)
+      for (const HGFEdge* e : _hgWDim.getNodeByIdx(c).edges()) {
+        const unsigned net = e->getIndex();
+        if (_pointSetEdgesUpdated.isBitSet(net)) continue;
+        _pointSetEdgesUpdated.setBit(net);
+        buildBothPointSetsForEdge(net);
+      }
+  }
+  t.stop();
+  brovaTimer::PointSetTime += t.getUserTime();
 }
 
 double BrovaPlacer::calculateSteinerFromPointSet(const std::vector<Point>& points, bool useBI1ST,

@@ -229,13 +229,21 @@ TEST(PlacerSetup, DestructionDeletesEachBinOnce) {
   SUCCEED();
 }
 
-TEST(PlacerSetup, MainConstructorStopsAfterSetUpForNow) {
+TEST(PlacerSetup, MainConstructorPlacesEveryCellInsideTheCore) {
   auto rbp = tdtest::load(kD50);
   Captured c;
   BrovaPlacer placer(*rbp, quiet(), nullptr);
   c.done();
-  EXPECT_EQ(placer._layerBins[0].size(), 1u);
-  EXPECT_EQ(placer._layerBins[0][0]->_cellIds.size(), 49u);
+  EXPECT_TRUE(placer._curLayerBins->empty());
+  const BBox core = rbp->getBBox(false);
+  unsigned cells = 0;
+  for (const BrovaBin* b : placer._placedBins)
+    for (unsigned cell : b->_cellIds) {
+      ++cells;
+      EXPECT_TRUE(placer._placed[cell]);
+      EXPECT_TRUE(core.contains(rbp->getLocation(cell))) << cell;
+    }
+  EXPECT_EQ(cells, 49u);
 }
 
 }  // namespace

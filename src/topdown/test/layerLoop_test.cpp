@@ -1,0 +1,370 @@
+// The layer loop, feedback and the end of global placement on generated
+// designs: every layer's bins partition the cells, point sets follow the
+// cells, the placement is written back, reports have their lines, and the
+// run is reproducible.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "HGraph/hgWDims.h"
+#include "RBPlace/rbplace.h"
+#include "ZovCommon/seed.h"
+#include "ZovCommon/test/isolatedRun.h"
+#include "ZovCommon/zovtimer.h"
+#include "tdTestUtil.h"
+#include "testsupport/testFiles.h"
+#include "topdown/brovaBin.h"
+#include "topdown/brovaPlacer.h"
+
+namespace {
+
+// A design whose nets join cells that lie close together in a hidden grid,
+// with pads around the core. The same size always gives the same files.
+tdtest::Design generated(unsigned numCells) {
+  std::uint64_t s = 0x9E3779B97F4A7C15ull ^ numCells;
+  auto next = [&s] {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+  };
+  auto below = [&next](unsigned n) { return static_cast<unsigned>(next() % n); };
+  tdtest::Design d;
+  const unsigned side = static_cast<unsigned>(std::ceil(std::sqrt(static_cast<double>(numCells))));
+  double width = 0;
+  for (unsigned i = 0; i < numCells; ++i) {
+    tdtest::Node n;
+    n.name = "c" + std::to_string(i);
+    n.w = 1 + below(4);
+    n.h = 10;
+    width += n.w;
+    d.nodes.push_back(n);
+  }
+  d.numRows = std::max(4u, side / 2);
+  d.numSites = static_cast<unsigned>(std::ceil(width / 0.8 / d.numRows));
+  const double W = d.numSites, H = d.numRows * d.rowHeight;
+  const unsigned numPads = std::max(8u, side / 2);
+  for (unsigned p = 0; p < numPads; ++p) {
+    tdtest::Node n;
+    n.name = "p" + std::to_string(p);
+    n.w = n.h = 1;
+    n.terminal = n.fixed = true;
+    const double t = (p + 0.5) / numPads * 4;
+    if (t < 1)
+      n.x = t * W, n.y = -1;
+    else if (t < 2)
+      n.x = W, n.y = (t - 1) * H;
+    else if (t < 3)
+      n.x = (3 - t) * W, n.y = H;
+    else
+      n.x = -1, n.y = (4 - t) * H;
+    d.nodes.push_back(n);
+  }
+  auto at = [&](unsigned gx, unsigned gy) { return std::min(numCells - 1, gy * side + gx); };
+  for (unsigned i = 0; i < numCells; ++i) {
+    const unsigned gx = i % side, gy = i / side;
+    std::vector<tdtest::Pin> net{{"c" + std::to_string(i)}};
+    const unsigned extra = 1 + below(3);
+    for (unsigned k = 0; k < extra; ++k) {
+      const unsigned nx = std::min(side - 1, gx + below(3)), ny = std::min(side - 1, gy + below(3));
+      const unsigned j = at(nx, ny);
+      if (j != i) net.push_back({"c" + std::to_string(j), 0.5, 5});
+    }
+    if (net.size() > 1) d.nets.push_back(net);
+  }
+  for (unsigned p = 0; p < numPads; ++p) {
+    const double t = (p + 0.5) / numPads * 4;
+    unsigned gx = 0, gy = 0;
+    if (t < 1)
+      gx = static_cast<unsigned>(t * (side - 1)), gy = 0;
+    else if (t < 2)
+      gx = side - 1, gy = static_cast<unsigned>((t - 1) * (side - 1));
+    else if (t < 3)
+      gx = static_cast<unsigned>((3 - t) * (side - 1)), gy = side - 1;
+    else
+      gx = 0, gy = static_cast<unsigned>((4 - t) * (side - 1));
+    d.nets.push_back({{"p" + std::to_string(p)}, {"c" + std::to_string(at(gx, gy))}});
+  }
+  return d;
+}
+
+struct Captured {
+  Captured() {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+  }
+  std::string out, err;
+  void done() {
+    out = testing::internal::GetCapturedStdout();
+    err = testing::internal::GetCapturedStderr();
+  }
+};
+
+std::vector<unsigned> movableCells(const RBPlacement& rbp) {
+  std::vector<unsigned> cells;
+  for (unsigned i = 0; i < rbp.getNumNodes(); ++i)
+    if (rbp.isCoreCell(i) && !rbp.isFixed(i)) cells.push_back(i);
+  return cells;
+}
+
+// Every movable cell in exactly one bin of the layer or the placed bins; a
+// cell of a layer bin maps to that bin and is not placed.
+void expectPartition(const BrovaPlacer& pl, const std::vector<unsigned>& cells,
+                     const std::string& where) {
+  std::map<unsigned, const BrovaBin*> owner;
+  std::set<const BrovaBin*> bins;
+  unsigned twice = 0;
+  auto take = [&](const BrovaBin* b, bool layer) {
+    EXPECT_TRUE(bins.insert(b).second) << where << ": bin " << b->_binNum << " listed twice";
+    for (unsigned c : b->_cellIds) {
+      if (!owner.emplace(c, b).second) ++twice;
+      if (layer) {
+        EXPECT_EQ(pl._cell2Bin[c], b) << where << ": cell " << c;
+        EXPECT_FALSE(pl._placed[c]) << where << ": cell " << c;
+      }
+    }
+  };
+  for (const BrovaBin* b : *pl._curLayerBins) take(b, true);
+  for (const BrovaBin* b : pl._placedBins) take(b, false);
+  EXPECT_EQ(twice, 0u) << where;
+  EXPECT_EQ(owner.size(), cells.size()) << where;
+  for (unsigned c : cells) EXPECT_EQ(owner.count(c), 1u) << where << ": cell " << c;
+}
+
+// Point sets equal a rebuild from scratch.
+void expectPointSetsCurrent(BrovaPlacer& pl, const std::string& where) {
+  const auto fixed = pl._fixedPointSets;
+  const auto movable = pl._movablePointSets;
+  pl.buildPointSetsFromScratch();
+  unsigned stale = 0;
+  auto same = [](const std::vector<BrovaPlacer::PtSetPoint>& a,
+                 const std::vector<BrovaPlacer::PtSetPoint>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].location.x != b[i].location.x || a[i].location.y != b[i].location.y ||
+          a[i].multiplicity != b[i].multiplicity)
+        return false;
+    return true;
+  };
+  for (std::size_t e = 0; e < fixed.size(); ++e)
+    if (!same(fixed[e], pl._fixedPointSets[e]) || !same(movable[e], pl._movablePointSets[e]))
+      ++stale;
+  EXPECT_EQ(stale, 0u) << where << ": nets with stale point sets";
+}
+
+unsigned outsideCore(const RBPlacement& rbp) {
+  const BBox core = rbp.getBBox(false);
+  const HGraphWDimensions& hg = rbp.getHGraph();
+  unsigned n = 0;
+  for (unsigned c : movableCells(rbp)) {
+    const Point& p = rbp.getLocation(c);
+    if (p.x < core.xMin || p.y < core.yMin || p.x + hg.getNodeWidth(c) > core.xMax + 1e-9 ||
+        p.y + hg.getNodeHeight(c) > core.yMax + 1e-9)
+      ++n;
+  }
+  return n;
+}
+
+// Runs the layer loop by hand, checking every layer, then ends placement.
+void runCheckingLayers(RBPlacement& rbp, const BrovaParameters& params, bool pointSets) {
+  const std::vector<unsigned> cells = movableCells(rbp);
+  Captured cap;
+  BrovaPlacer pl(rbp, params, nullptr, BrovaPlacer::SetupOnly{});
+  std::vector<BrovaBin*> restored, kept, best;
+  unsigned layers = 0;
+  while (pl.brovaMainLoopTest(pl._moreLayers, pl._stopAtBins)) {
+    pl.brovaMainLoop(pl._saveAtBins, pl._moreLayers, pl._binsNotSaved, restored, kept, best);
+    const std::string where = "layer " + std::to_string(layers);
+    expectPartition(pl, cells, where);
+    if (pointSets) expectPointSetsCurrent(pl, where);
+    ++layers;
+    ASSERT_LT(layers, 200u);
+  }
+  EXPECT_GT(layers, 5u);
+  Timer t;
+  pl.brovaPostMainLoop(t, rbp, pl._binsNotSaved);
+  cap.done();
+  expectPartition(pl, cells, "end");
+  for (unsigned c : cells) EXPECT_TRUE(pl._placed[c]) << "cell " << c;
+  EXPECT_EQ(outsideCore(rbp), 0u);
+}
+
+class LayerLoop : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir = new zovtest::ScratchDir;
+    aux5k = generated(5000).write(*dir, "g5k");
+    aux1k = generated(1000).write(*dir, "g1k");
+  }
+  static void TearDownTestSuite() {
+    delete dir;
+    dir = nullptr;
+  }
+  static zovtest::ScratchDir* dir;
+  static std::string aux5k, aux1k;
+};
+zovtest::ScratchDir* LayerLoop::dir = nullptr;
+std::string LayerLoop::aux5k, LayerLoop::aux1k;
+
+TEST_F(LayerLoop, EveryLayerPartitionsTheCellsAndPointSetsFollow) {
+  auto rbp = tdtest::load(aux5k);
+  runCheckingLayers(*rbp, tdtest::quiet(), true);
+}
+
+TEST_F(LayerLoop, OverlappingAndEveryControllerKeepThePartition) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-doOverlapping"}, {"-contMode", "2"}, {"-contMode", "3"}, {"-contMode", "7"}};
+  for (const auto& extra : cases) {
+    SCOPED_TRACE(extra[0] + (extra.size() > 1 ? " " + extra[1] : ""));
+    auto rbp = tdtest::load(aux1k);
+    runCheckingLayers(*rbp, tdtest::quiet(extra), true);
+  }
+}
+
+TEST_F(LayerLoop, ControllerThatTakesNoRedoReturnsTheFirstPassWhole) {
+  auto rbp = tdtest::load(aux1k);
+  Captured cap;
+  BrovaPlacer pl(*rbp, tdtest::quiet({"-contMode", "9", "-termIter", "2"}), nullptr,
+                 BrovaPlacer::SetupOnly{});
+  // Two layers, so the feedback has sibling pairs with neighbours to merge.
+  std::vector<BrovaBin*> restored, kept, best;
+  pl.brovaMainLoop(pl._saveAtBins, pl._moreLayers, pl._binsNotSaved, restored, kept, best);
+  pl._layerPass = 0;
+  bool fp = false;
+  pl.doOneLayer(fp);
+  const std::vector<BrovaBin*> layer = *pl._curLayerBins;
+  std::vector<std::vector<unsigned>> cells;
+  std::vector<std::vector<BrovaBin*>> above, left;
+  for (const BrovaBin* b : layer) {
+    cells.push_back(b->_cellIds);
+    above.push_back(b->_above);
+    left.push_back(b->_left);
+  }
+  const std::size_t placedBins = pl._placedBins.size();
+  const PlacementWOrient placement = pl._placement;
+  const unsigned passes = pl._numLayerPasses;
+  pl.layerFeedback(false, pl._moreLayers, restored, kept, best);
+  cap.done();
+  ASSERT_GT(pl._numLayerPasses, passes) << "no redo pass ran";
+  EXPECT_EQ(*pl._curLayerBins, layer);
+  for (std::size_t i = 0; i < layer.size(); ++i) {
+    EXPECT_EQ(layer[i]->_cellIds, cells[i]);
+    EXPECT_EQ(layer[i]->_above, above[i]);
+    EXPECT_EQ(layer[i]->_left, left[i]);
+  }
+  EXPECT_EQ(pl._placedBins.size(), placedBins);
+  for (unsigned c : movableCells(*rbp)) {
+    EXPECT_EQ(pl._placement[c].x, placement[c].x);
+    EXPECT_EQ(pl._placement[c].y, placement[c].y);
+  }
+  EXPECT_TRUE(kept.empty());
+  EXPECT_TRUE(restored.empty());
+  expectPartition(pl, movableCells(*rbp), "after feedback");
+}
+
+TEST_F(LayerLoop, StopAtTwoBinsEndsAfterTheRootLayerAndWritesBack) {
+  auto rbp = tdtest::load(aux1k);
+  Captured cap;
+  BrovaPlacer pl(*rbp, tdtest::quiet({"-stopAtBins", "2"}), nullptr);
+  cap.done();
+  EXPECT_EQ(pl._layer, 1u);
+  ASSERT_EQ(pl._curLayerBins->size(), 2u);
+  std::set<std::pair<double, double>> spots;
+  for (unsigned c : movableCells(*rbp)) spots.emplace(rbp->getLocation(c).x, rbp->getLocation(c).y);
+  std::set<std::pair<double, double>> centres;
+  for (const BrovaBin* b : *pl._curLayerBins) {
+    const Point p = b->getCenter();
+    centres.emplace(p.x, p.y);
+  }
+  // Written back as the root layer left it: every cell at its bin's centre
+  // (rows then take the cells in; the centres may sit between rows).
+  EXPECT_LE(spots.size(), 2u * 1000u);
+  unsigned atCentre = 0;
+  for (const BrovaBin* b : *pl._curLayerBins)
+    for (unsigned c : b->_cellIds)
+      if (pl._placement[c].x == b->getCenter().x && pl._placement[c].y == b->getCenter().y)
+        ++atCentre;
+  EXPECT_EQ(atCentre, movableCells(*rbp).size());
+  for (unsigned c : movableCells(*rbp)) {
+    EXPECT_EQ(rbp->getLocation(c).x, pl._placement[c].x) << "cell " << c;
+  }
+}
+
+TEST_F(LayerLoop, ProgressLinesAndTimingReport) {
+  auto rbp = tdtest::load(aux1k);
+  Captured cap;
+  { BrovaPlacer pl(*rbp, tdtest::params({"-verb", "1_1_1", "-noPredeterminedCutlines"}), nullptr); }
+  cap.done();
+  const std::regex progress("   \\[[1\\-x.*Ee]*\\]");
+  unsigned progressLines = 0;
+  // Warnings of the splitters interrupt a progress line; they stand on
+  // lines of their own.
+  const std::string err =
+      std::regex_replace(cap.err, std::regex("\n[^\n]*\\(Warning in [^\n]*\\)\n"), "");
+  for (const std::string& l : zovtest::lines(err))
+    if (l.rfind("   [", 0) == 0) {
+      ++progressLines;
+      EXPECT_TRUE(std::regex_match(l, progress)) << l;
+    }
+  EXPECT_GT(progressLines, 5u);
+  for (const char* text :
+       {"Layer 0.0 Stats:  WL   (HP): ", "Layer 1.1 Stats:  WL   (HP): ", "Feedback Iter 0: HPWL: ",
+        "  BrovaPlacer took : ", "  Breakdown by component - \n",
+        "    Tiverm took:        ", "    FMPart took:        ", "    BBPart took:        ",
+        "    SmPlace took:       ", "    ProblemSetup took:  ", "    SmPlProbSetup took: ",
+        "    Level Stats took:   ", "    PointSet Maintenance:", "    Feedback Processing took: ",
+        "    Total runtime of measured components: ", " Replacing Small Bins took: ",
+        "  Final Average Relative Overfill: ", "  Max 1bin Overfill: "})
+    EXPECT_NE(cap.out.find(text), std::string::npos) << text;
+  for (const char* absent : {"    SOR took:", "    BriselPart took:", "    Floorplanning took:",
+                             "    Fast Place Moves:", "    Bloating took:"})
+    EXPECT_EQ(cap.out.find(absent), std::string::npos) << absent;
+  const std::size_t at = cap.out.find("  Final Average Relative Overfill: ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_TRUE(std::isfinite(std::stod(cap.out.substr(at + 35))));
+  EXPECT_EQ(outsideCore(*rbp), 0u);
+}
+
+// Same seed, same placement; each run in a fresh process (the random
+// generators are process-wide).
+class Reproducible : public IsolatedDirTest {
+ protected:
+  static void place(unsigned seed, const std::vector<std::string>& extra, const std::string& out) {
+    SeedHandler::turnOffLogging();
+    SeedHandler::overrideExternalSeed(seed);
+    zovtest::ScratchDir d;
+    auto rbp = tdtest::load(generated(1000).write(d, "g"));
+    { BrovaPlacer pl(*rbp, tdtest::quiet(extra), nullptr); }
+    rbp->savePlacement(out.c_str(), true);
+  }
+  static std::string body(const std::string& file) {
+    // Without the comment lines (time stamps).
+    std::string out;
+    for (const std::string& l : zovtest::lines(readFile(file)))
+      if (l.empty() || l[0] != '#') out += l + "\n";
+    return out;
+  }
+};
+
+TEST_F(Reproducible, SameSeedSamePlacementAndNoRedoChangesNothing) {
+  ZOV_RUN_ISOLATED(place(11, {}, "a.pl"));
+  ZOV_RUN_ISOLATED(place(11, {}, "b.pl"));
+  ZOV_RUN_ISOLATED(place(12, {}, "c.pl"));
+  ZOV_RUN_ISOLATED(place(11, {"-termIter", "0"}, "t0.pl"));
+  ZOV_RUN_ISOLATED(place(11, {"-noFeedback"}, "nf.pl"));
+  const std::string a = body("a.pl");
+  ASSERT_GT(a.size(), 1000u);
+  EXPECT_EQ(a, body("b.pl"));
+  EXPECT_NE(a, body("c.pl"));
+  EXPECT_EQ(body("t0.pl"), body("nf.pl"));
+}
+
+}  // namespace
