@@ -44,6 +44,15 @@ double moveCost(const RBPlacement& rbp, const unsigned* movers, const Point* tar
   thread_local std::vector<BBox> oldPins, newPins;
   entries.clear();
   for (unsigned i = 0; i < m; ++i) {
+    if (cache) {
+      const unsigned first = cache->_nodeFirst[movers[i]], end = cache->_nodeFirst[movers[i] + 1];
+      for (unsigned j = first; j < end; ++j) {
+        const unsigned d = cache->_nodeNetDegree[j];
+        if (d < 2 || (skipLargeNets && d > 32)) continue;
+        entries.push_back({cache->_nodeNet[j], i, j - first});
+      }
+      continue;
+    }
     const HGFNode& node = hg.getNodeByIdx(movers[i]);
     const auto edges = node.edges();
     for (unsigned k = 0; k < edges.size(); ++k) {
@@ -63,8 +72,9 @@ double moveCost(const RBPlacement& rbp, const unsigned* movers, const Point* tar
     BBox span;  // plain union of the moving pins, before and after
     for (; b < entries.size() && entries[b].net == net; ++b) {
       const unsigned v = movers[entries[b].mover];
-      const BBox off =
-          pingeom::offsetBox(hg, v, hg.edgesOnNodePinPoint(entries[b].pos, v), pl.getOrient(v));
+      const BBox off = cache ? cache->_nodeOff[cache->_nodeFirst[v] + entries[b].pos]
+                             : pingeom::offsetBox(hg, v, hg.edgesOnNodePinPoint(entries[b].pos, v),
+                                                  pl.getOrient(v));
       oldPins.push_back(pingeom::at(off, pl[v]));
       newPins.push_back(pingeom::at(off, targets[entries[b].mover]));
       for (const BBox* x : {&oldPins.back(), &newPins.back()}) {
@@ -128,6 +138,21 @@ SwapPinCache::SwapPinCache(const RBPlacement& rbp) : _rbp(rbp) {
       _box[_first[e] + k] = pinBox(hg, pl, e, k, v);
     }
   }
+  const unsigned numNodes = hg.getNumNodes();
+  _nodeFirst.assign(numNodes + 1, 0);
+  for (unsigned v = 0; v < numNodes; ++v)
+    _nodeFirst[v + 1] = _nodeFirst[v] + hg.getNodeByIdx(v).getDegree();
+  _nodeNet.resize(_nodeFirst.back());
+  _nodeNetDegree.resize(_nodeFirst.back());
+  _nodeOff.resize(_nodeFirst.back());
+  for (unsigned v = 0; v < numNodes; ++v) {
+    const auto edges = hg.getNodeByIdx(v).edges();
+    for (unsigned j = 0; j < edges.size(); ++j) {
+      _nodeNet[_nodeFirst[v] + j] = edges[j]->getIndex();
+      _nodeNetDegree[_nodeFirst[v] + j] = edges[j]->getDegree();
+    }
+    nodeOffsets(v);
+  }
   g_cache = this;
 }
 
@@ -135,7 +160,15 @@ SwapPinCache::~SwapPinCache() {
   if (g_cache == this) g_cache = nullptr;
 }
 
+void SwapPinCache::nodeOffsets(unsigned v) {
+  const HGraphWDimensions& hg = _rbp.getHGraph();
+  const Orient o = _rbp.getPlacement().getOrient(v);
+  for (unsigned j = 0; j < _nodeFirst[v + 1] - _nodeFirst[v]; ++j)
+    _nodeOff[_nodeFirst[v] + j] = pingeom::offsetBox(hg, v, hg.edgesOnNodePinPoint(j, v), o);
+}
+
 void SwapPinCache::nodeMoved(unsigned node) {
+  nodeOffsets(node);
   const HGraphWDimensions& hg = _rbp.getHGraph();
   const PlacementWOrient& pl = _rbp.getPlacement();
   for (const HGFEdge* edge : hg.getNodeByIdx(node).edges()) {

@@ -18,13 +18,23 @@ class SwapPinCache {
   // Makes the cache the one the move costs of `rbp` read, until destroyed.
   ~SwapPinCache();
 
-  // Recomputes the pin boxes of a node after it moved.
+  // Recomputes the pin boxes of a node after it moved or turned.
   void nodeMoved(unsigned node);
 
+ private:
+  void nodeOffsets(unsigned node);
+
+ public:
   const RBPlacement& _rbp;
   std::vector<unsigned> _first;  // per net, the first entry; one more at the end
   std::vector<unsigned> _node;   // per entry, the node
   std::vector<BBox> _box;        // per entry, the pin box at the node's location
+  // The same seen from the nodes, in net-list order: net, its degree and
+  // the pin's offset box under the node's orientation.
+  std::vector<unsigned> _nodeFirst;
+  std::vector<unsigned> _nodeNet;
+  std::vector<unsigned> _nodeNetDegree;
+  std::vector<BBox> _nodeOff;
 };
 
 // The cache in use for `rbp`, or null.
