@@ -6,8 +6,8 @@
 
 #include "DB/DB.h"
 #include "ZovCommon/zovassert.h"
+#include "greedyFlipLoop.h"
 #include "greedyOrientOpt.h"
-#include "heapGainCtr.h"
 
 namespace {
 
@@ -111,42 +111,10 @@ GreedyOrientOpt::GreedyOrientOpt(const DB& db, const OrientOptParameters& params
     gains[c] = gainOf(curCost[c], flCost[c]);
   }
 
-  HeapGainContainer heap(gains, candidates);
-  BitBoard touched(numCells);
-  unsigned t = heap.top();
-  const double cutOff = static_cast<double>(_params.cutOff);
-  while (gains[t] > cutOff) {
-    _orientations[t] = flipHoriz(_orientations[t]);
-    ++_numFlips;
-    std::swap(curCost[t], flCost[t]);
-    gains[t] = -gains[t];
-    heap.heapify(t);
-    if (_params.verbosity.forActions > 1)
-      std::cout << "delta : " << curCost[t] - flCost[t] << std::endl;
-
-    touched.clear();
-    for (unsigned e : affected[t]) {
-      const BBox nb = locatedBox(e);
-      const double d = halfPerim(nb) - halfPerim(netBoxes[e]);
-      netBoxes[e] = nb;
-      for (const dbCell* cell : nets[e]->_cells) {
-        const unsigned w = cell->_index;
-        if (w == t || !candidates.isBitSet(w)) continue;
-        curCost[w] += d;
-        touched.setBit(w);
-      }
-    }
-    for (unsigned v : touched.getIndicesOfSetBits()) {
-      const Orient keep = _orientations[v];
-      _orientations[v] = flipHoriz(keep);
-      flCost[v] = curCost[v];
-      for (unsigned e : affected[v]) flCost[v] += halfPerim(locatedBox(e)) - halfPerim(netBoxes[e]);
-      _orientations[v] = keep;
-      gains[v] = gainOf(curCost[v], flCost[v]);
-      heap.heapify(v);
-    }
-    t = heap.top();
-  }
+  flipWhileGaining(flipHoriz, netBoxes, candidates, curCost, flCost, gains, affected, numCells,
+                   locatedBox, [&nets](unsigned e, auto f) {
+                     for (const dbCell* cell : nets[e]->_cells) f(cell->_index);
+                   });
 
   _finalHPWL = 0.0;
   for (const BBox& b : netBoxes) _finalHPWL += halfPerim(b);
