@@ -277,9 +277,12 @@ bool BTreeAreaWireAnnealer::anneal() {
       } else if (fixed && offAR && S % 4 == 0) {
         code = makeARMove();
       } else if (T < 30.f && s5 == 0) {
-        BTreeCompactor c(in_curr_solution);
-        c.compact();
-        in_curr_solution = c;
+        if (!_compactor)
+          _compactor = std::make_unique<BTreeCompactor>(in_curr_solution);
+        else
+          _compactor->loadTree(in_curr_solution);
+        _compactor->compact();
+        in_curr_solution = *_compactor;
         code = -1;
       } else if (k <= 149) {
         code = fixed ? makeARMove() : makeMove(index, newOrient, oldOrient);

@@ -100,6 +100,9 @@ class BTreeAreaWireAnnealer : public dovrelfp::BaseAnnealer {
   std::vector<int> _order;
   std::vector<int> _found;
   std::vector<char> _taken;
+  mutable std::vector<int> _softOrder;
+  // Compaction moves reuse one compactor.
+  std::unique_ptr<BTreeCompactor> _compactor;
 };
 
 #endif

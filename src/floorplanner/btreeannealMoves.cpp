@@ -17,7 +17,9 @@ int ceilFifth(int n) { return (n + 4) / 5; }
 }  // namespace
 
 void BTreeAreaWireAnnealer::sort_slacks(const std::vector<float>& slacks, std::vector<int>& order) {
-  std::vector<SlackInfo> list(slacks.size()), buf;
+  // Kept between calls: a warm sort allocates nothing (one thread).
+  static std::vector<SlackInfo> list, buf;
+  list.resize(slacks.size());
   for (std::size_t b = 0; b < slacks.size(); ++b) list[b] = {slacks[b], static_cast<int>(b)};
   // Stable: equal slacks keep block order.
   dovrelfp::fpStableSort(list, buf, [](const SlackInfo& a, const SlackInfo& b) { return a < b; });
@@ -187,7 +189,7 @@ int BTreeAreaWireAnnealer::getSoftBlIndex(bool horizontal) const {
   const std::vector<float>& ys = _slackEval->ySlacks();
   const std::vector<float>& s = horizontal ? xs : ys;
   const std::vector<float>& os = horizontal ? ys : xs;
-  std::vector<int> order;
+  std::vector<int>& order = _softOrder;
   sort_slacks(s, order);
   const std::vector<float>& width = in_curr_solution.getWidth();
   const std::vector<float>& height = in_curr_solution.getHeight();

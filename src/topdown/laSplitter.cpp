@@ -82,12 +82,12 @@ LookAheadSplitter::LookAheadSplitter(BrovaBin& bin, BrovaPlacer& placer, unsigne
             s = std::make_unique<SplitLargeBinVertically>(*M, placer, _params, nullptr, false, 0.0);
           kids = s->getNewBins();
         }
+        for (BrovaBin* k : kids) placer.updateInfoAboutBin(k);
+        updatePointSets(*M);
         if (M == &bin)
           first = kids;
         else if (!contains(first, M))
           delete M;
-        for (BrovaBin* k : kids) placer.updateInfoAboutBin(k);
-        for (BrovaBin* k : kids) updatePointSets(*k);
         next.insert(next.end(), kids.begin(), kids.end());
       }
       cur.swap(next);

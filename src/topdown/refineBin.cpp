@@ -46,7 +46,8 @@ struct Timed {
 
 // A row split: the bin with its same-height left and right neighbours that
 // are still to be refined, cut together; the bin alone when it has none or
-// the row split fails. `row` holds the row for the splitter's lifetime.
+// the row split fails. `row` holds the row for the splitter's lifetime, the
+// bin alone after a failed row split.
 std::unique_ptr<BaseBinSplitter> splitRowOf(BrovaPlacer& placer, BrovaBin& bin,
                                             unsigned minCellsToSplit,
                                             const BrovaSplitterParams& params,
@@ -72,6 +73,7 @@ std::unique_ptr<BaseBinSplitter> splitRowOf(BrovaPlacer& placer, BrovaBin& bin,
       return rowSplit;
     }
     std::cout << "Failed Row Split\n";
+    row.assign(1, &bin);
   }
   return std::make_unique<SplitLargeBinHorizontally>(bin, placer, params, nullptr, false, 0.0);
 }
@@ -473,6 +475,9 @@ bool BrovaPlacer::refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins,
   if (_params.useWtCut) {
     Timed t(Timers::PointSetTime);
     updatePointSetsForPartitionedOrFPedBin(bin);
+    // The cells of a row split's other bins have moved as well.
+    for (const BrovaBin* b : row)
+      if (b != &bin) updatePointSetsForPartitionedOrFPedBin(*b);
   }
   return true;
 }

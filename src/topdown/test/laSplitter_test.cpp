@@ -26,19 +26,13 @@ namespace {
 using bintest::World;
 using splittest::generated;
 using splittest::Owned;
+using splittest::quietly;
 using splittest::take;
 
 using List = std::vector<BrovaBin*>;
 
 bool listed(const List& l, const BrovaBin* b) {
   return std::find(l.begin(), l.end(), b) != l.end();
-}
-
-std::string quietly(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  f();
-  return testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
 }
 
 // Every listed neighbour is live, lists the bin back and shares an edge with it.
@@ -242,6 +236,34 @@ TEST(LookAhead, NeighboursAreSharedAtTheCommonEdgeAndALoneChildTakesThemAll) {
   EXPECT_EQ(up->_below, List{&k0});
   EXPECT_EQ(left->_right, List{&k0});
   Owned kids = take(*la);
+}
+
+TEST(LookAhead, ChildrenBesideAnObstacleMayDifferInHeight) {
+  // The top row is blocked over most of the bin: the left child ends a row
+  // lower than the right one, so their centres differ in y.
+  World w(generated(400, 25), {}, {BBox(0, 50, 100, 60)});
+  const std::vector<unsigned> cells(w.root()._cellIds.begin(), w.root()._cellIds.begin() + 150);
+  std::unique_ptr<BrovaBin> bin, up;
+  Owned kids;
+  quietly([&] {
+    bin = w.bin(cells, BBox(10, 0, 110, 60), "B");
+    up = w.bin({}, BBox(10, 60, 110, 90), "U");
+    bin->_above.push_back(up.get());
+    up->_below.push_back(bin.get());
+    w.ownAll(*bin);
+    LookAheadSplitter la(*bin, *w.placer, 1, 0, Verbosity("0_0_0"));
+    kids = take(la);
+  });
+  ASSERT_EQ(kids.size(), 2u);
+  EXPECT_EQ(kids[0]->_bbox.yMax, 50.0);
+  EXPECT_EQ(kids[1]->_bbox.yMax, 60.0);
+  EXPECT_EQ(kids[0]->_bbox.xMax, kids[1]->_bbox.xMin);
+  EXPECT_EQ(kids[0]->_right, List{kids[1].get()});
+  EXPECT_EQ(kids[1]->_left, List{kids[0].get()});
+  // Above neighbours are shared by x alone, as at every vertical cut.
+  EXPECT_EQ(kids[0]->_above, List{up.get()});
+  EXPECT_EQ(kids[1]->_above, List{up.get()});
+  EXPECT_EQ(up->_below, (List{kids[0].get(), kids[1].get()}));
 }
 
 TEST(LookAheadDeath, BranchingFactorZero) {

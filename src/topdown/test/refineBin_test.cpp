@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Constraints/regionConstr.h"
 #include "RBPlace/rbRows.h"
 #include "binTestUtil.h"
 #include "tdTestUtil.h"
@@ -71,8 +72,9 @@ void refineAll(World& w) {
 
 // Refines the design to its end: every movable cell is placed, in exactly one
 // finished bin, inside the core and that bin's box; bin numbers are unique.
-void checkWholeDesign(const tdtest::Design& d, const std::vector<BBox>& obstacles) {
-  World w(d, {}, obstacles);
+void checkWholeDesign(const tdtest::Design& d, const std::vector<BBox>& obstacles,
+                      const std::vector<std::string>& opts = {}) {
+  World w(d, opts, obstacles);
   quietly([&] { refineAll(w); });
   const BrovaPlacer& p = *w.placer;
   std::vector<unsigned> seen(w.hg().getNumNodes(), 0);
@@ -102,13 +104,16 @@ TEST(RefineBin, WholeDesignEndsWithEveryCellPlacedInOneBin) {
     unsigned cells, rows, sites;
     std::vector<BBox> obstacles;
   };
-  const Case cases[] = {
-      {1000, 20, 160, {BBox(40, 30, 60, 60), BBox(100, 120, 130, 150)}},
-      {5000, 50, 320, {BBox(50, 100, 110, 160), BBox(200, 300, 260, 420)}}};
+  const Case cases[] = {{1000, 20, 160, {BBox(40, 30, 60, 60), BBox(100, 120, 130, 150)}},
+                        {5000, 50, 320, {BBox(50, 100, 110, 160), BBox(200, 300, 260, 420)}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cells);
     checkWholeDesign(generated(c.cells, c.rows, c.sites, 3), c.obstacles);
   }
+}
+
+TEST(RefineBin, WholeDesignWithLookAhead) {
+  checkWholeDesign(generated(1200, 20, 160, 4), {BBox(40, 30, 60, 60)}, {"-lookAhead", "1"});
 }
 
 TEST(RefineBin, OneCellLandsOnASiteInsideTheBin) {
@@ -265,6 +270,56 @@ TEST(RefineBin, SmallSplitterUpTo200CellsLargeAbove) {
     EXPECT_EQ(out.find("Splitting a small bin") != std::string::npos, n == 200) << n;
     EXPECT_EQ(out.find("Splitting a large bin") != std::string::npos, n == 201) << n;
     for (BrovaBin* b : next) delete b;
+    delete bin;
+  }
+}
+
+// A group region proposes a cut; a predetermined cut line of the bin's name
+// overrides it, direction and position.
+TEST(RefineBin, PredeterminedCutOverridesGroupRegionCut) {
+  struct Case {
+    std::string cutline;  // empty: none
+    bool horizontal;
+    double at;
+  };
+  const Case cases[] = {{"", false, 60}, {"midH 40", true, 40}, {"midV 130", false, 130}};
+  for (const Case& c : cases) {
+    auto addGroup = [](RBPlacement& rbp) {
+      const unsigned n = rbp.getNumNodes();
+      std::vector<unsigned> members;
+      for (unsigned i = 0; i < 10; ++i)
+        members.push_back(rbp.getHGraph().findNodeIndex("c" + std::to_string(i)));
+      rbp._constraints.add(RectRegionConstraint(
+          SubPlacement(rbp._placement, Mapping(unsigned(members.size()), n, members)),
+          BBox(0, 0, 60, 100)));
+      testing::internal::CaptureStdout();
+      rbp.initGroupRegionConstr();
+      testing::internal::GetCapturedStdout();
+    };
+    World w(generated(300, 10, 200, 7), {"-noPredeterminedCutlines"}, {}, addGroup);
+    if (!c.cutline.empty()) {
+      zovtest::writeText(w.dir / "cuts.txt", c.cutline + "\n");
+      quietly([&] { w.placer->readCutlineFile(w.dir / "cuts.txt"); });
+      w.placer->_params.usePredeterminedCutlines = true;
+    }
+    std::vector<unsigned> cells(w.root()._cellIds.begin(), w.root()._cellIds.begin() + 250);
+    testing::internal::CaptureStdout();
+    auto bin = w.bin(cells, BBox(0, 0, 200, 100), "mid").release();
+    w.ownAll(*bin);
+    testing::internal::GetCapturedStdout();
+    std::vector<BrovaBin*> next;
+    quietly([&] { EXPECT_TRUE(w.placer->refineBin(*bin, next, BrovaPlacer::HAndV, 0, false)); });
+    ASSERT_EQ(next.size(), 2u) << c.cutline;
+    const BBox& a = next[0]->_bbox;
+    const BBox& b = next[1]->_bbox;
+    if (c.horizontal) {
+      EXPECT_EQ(a.xMin, b.xMin) << c.cutline;
+      EXPECT_EQ(std::min(a.yMax, b.yMax), c.at) << c.cutline;
+    } else {
+      EXPECT_EQ(a.yMin, b.yMin) << c.cutline;
+      EXPECT_EQ(std::min(a.xMax, b.xMax), c.at) << c.cutline;
+    }
+    for (BrovaBin* k : next) delete k;
     delete bin;
   }
 }

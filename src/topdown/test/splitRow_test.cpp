@@ -26,16 +26,10 @@ using bintest::World;
 using splittest::generated;
 using splittest::kSites;
 using splittest::Owned;
+using splittest::quietly;
 using splittest::take;
 
 using List = std::vector<BrovaBin*>;
-
-std::string quietly(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  f();
-  return testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-}
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -233,6 +227,15 @@ TEST(SplitRow, ABinWithAllItsCellsInOneHalfAbandonsTheSplit) {
   EXPECT_EQ(subs[2]->_bbox.xMax, 120.0);
   EXPECT_EQ(subs[0]->_cellIds, std::vector<unsigned>{o[0]});
   EXPECT_EQ(subs[2]->_cellIds, (std::vector<unsigned>{o[7], o[8], o[9]}));
+
+  // Cells without area would get no stretch of the half: the split fails
+  // rather than lose them.
+  for (unsigned i = 7; i < 10; ++i) w.hg().setWeight(o[i], 0.0);
+  three.bins[2]->_totalCellArea = 0.0;
+  List out4;
+  quietly([&] { s->buildOneSubRow(half.get(), true, out4); });
+  for (BrovaBin* b : out4) subs.emplace_back(b);
+  EXPECT_FALSE(s->_success);
 }
 
 TEST(SplitRow, RefineBinSplitsTheBinWithItsRowWhenOnlyHorizontalCutsAreAllowed) {
@@ -262,6 +265,77 @@ TEST(SplitRow, RefineBinSplitsTheBinWithItsRowWhenOnlyHorizontalCutsAreAllowed) 
   EXPECT_EQ(got, std::multiset<unsigned>(all.begin(), all.begin() + 360));
   for (const auto& b : row.bins) EXPECT_FALSE(b->_toBeRefined) << b->_name;
   EXPECT_TRUE(row.top->_below.empty());
+
+  // The movable point sets of every net of the row follow the cells into
+  // the sub-bins, so that the sub-bins' problems propagate from them.
+  const HGraphWDimensions& hg = w.hg();
+  std::set<unsigned> nets;
+  for (unsigned c : got)
+    for (const HGFEdge* e : hg.getNodeByIdx(c).edges()) nets.insert(e->getIndex());
+  unsigned stale = 0;
+  for (unsigned e : nets) {
+    std::vector<BrovaPlacer::PtSetPoint> want;
+    for (const HGFNode* n : hg.getEdgeByIdx(e).nodes())
+      if (!w.placer->getPlaced()[n->getIndex()])
+        want.push_back({w.placer->getPlacement()[n->getIndex()], 1});
+    sortAndUniquefyPointSet(want);
+    const auto& have = w.placer->getPointSet_movable(e);
+    bool same = want.size() == have.size();
+    for (std::size_t i = 0; same && i < want.size(); ++i)
+      same = want[i].location == have[i].location && want[i].multiplicity == have[i].multiplicity;
+    stale += !same;
+  }
+  EXPECT_EQ(stale, 0u);
+}
+
+TEST(SplitRow, RefineBinSplitsTheBinAloneWhenTheRowSplitFails) {
+  // A's cells hang on a pad below the core, B's on a pad above it: B falls
+  // wholly into the upper half of the row.
+  tdtest::Design d;
+  d.numRows = 12;
+  d.numSites = kSites;
+  for (unsigned i = 0; i < 150; ++i) d.nodes.push_back({"a" + std::to_string(i), 2, 10});
+  for (unsigned i = 0; i < 100; ++i) d.nodes.push_back({"b" + std::to_string(i), 1, 10});
+  d.nodes.push_back({"low", 1, 1, true, 40, -5, true});
+  d.nodes.push_back({"high", 1, 1, true, 100, 125, true});
+  for (unsigned i = 0; i < 150; ++i) {
+    d.nets.push_back({{"a" + std::to_string(i)}, {"low"}});
+    if (i > 0) d.nets.push_back({{"a" + std::to_string(i - 1)}, {"a" + std::to_string(i)}});
+  }
+  for (unsigned i = 0; i < 100; ++i) {
+    d.nets.push_back({{"b" + std::to_string(i)}, {"high"}});
+    if (i > 0) d.nets.push_back({{"b" + std::to_string(i - 1)}, {"b" + std::to_string(i)}});
+  }
+  World w(d, {"-allowRowSplits", "-smallSplitThreshold", "50"});
+  std::vector<std::vector<unsigned>> cells(2);
+  for (unsigned i = 0; i < 150; ++i) cells[0].push_back(w.id("a" + std::to_string(i)));
+  for (unsigned i = 0; i < 100; ++i) cells[1].push_back(w.id("b" + std::to_string(i)));
+  Row row(w, cells, {0, 80, 120}, 0, 11);
+  BrovaBin& a = *row.bins[0];
+  BrovaBin& b = *row.bins[1];
+  std::vector<BrovaBin*> next;
+  bool split = false;
+  const std::string out =
+      quietly([&] { split = w.placer->refineBin(a, next, BrovaPlacer::HOnly, 0, false); });
+  Owned kids;
+  for (BrovaBin* k : next) kids.emplace_back(k);
+  EXPECT_TRUE(split);
+  EXPECT_NE(out.find("Part Area: 0 total bin area: 1000\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Failed Row Split\n"), std::string::npos) << out;
+  // A alone, cut horizontally (its pad may pull all its cells to one side).
+  ASSERT_GE(kids.size(), 1u);
+  std::multiset<unsigned> got;
+  for (const auto& k : kids) {
+    EXPECT_EQ(k->_name.substr(0, 3), "A_H");
+    got.insert(k->_cellIds.begin(), k->_cellIds.end());
+  }
+  EXPECT_EQ(got, std::multiset<unsigned>(cells[0].begin(), cells[0].end()));
+  // B stays as it was, to be refined, next to A's children.
+  EXPECT_TRUE(b._toBeRefined);
+  for (unsigned c : b._cellIds) EXPECT_EQ(w.placer->getCell2Bin()[c], &b);
+  EXPECT_FALSE(b._left.empty());
+  for (BrovaBin* n : b._left)
+    EXPECT_TRUE(std::any_of(kids.begin(), kids.end(), [&](const auto& k) { return k.get() == n; }));
 }
 
 TEST(SplitRowDeath, FewerThanTwoBins) {

@@ -49,6 +49,14 @@ inline tdtest::Design generated(unsigned numCells, unsigned seed) {
   return d;
 }
 
+// Runs f; returns what it wrote to standard output and standard error.
+inline std::string quietly(const std::function<void()>& f) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  f();
+  return testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+}
+
 using Owned = std::vector<std::unique_ptr<BrovaBin>>;
 
 // The splitter's children, now owned by the test.
