@@ -6,7 +6,8 @@
 // KIND is one of
 //   hgraph   FILE [FILE2 [FILE3]]  netlist (.aux, .nodes .nets [.wts], .netD [.areM])
 //   hgwd     FILE [FILE2 [FILE3]]  the same with node sizes and pin offsets
-//   rbplace  AUX                   Bookshelf design (.aux .nodes .nets .wts .pl .scl .lgt)
+//   rbplace  AUX [OBSTACLES]       Bookshelf design (.aux .nodes .nets .wts .pl .scl .lgt),
+//                                  optionally with an obstacle file
 //   partprob AUX                   partitioning problem (.aux naming a netlist, .blk .fix .sol)
 //   smallpl  AUX                   small placement problem (.aux naming .pln .plc .pla)
 //   points   FILE                  point list ("Total points : n")
@@ -618,6 +619,7 @@ int readFiles(const std::string& kind, int argc, char** argv) {
   } else if (kind == "rbplace") {
     const char* args[] = {"fuzz_readers"};
     RBPlacement::Parameters params(1, args);
+    if (const char* obstacles = arg(argc, argv, 1)) params.obstacleFile = obstacles;
     RBPlacement rb(file, params);
     checkWDims(rb.getHGraph());
     for (unsigned i = 0; i < rb.getNumNodes(); ++i) {
