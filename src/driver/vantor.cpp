@@ -125,7 +125,8 @@ void Vantor::_writeDEF(RBPlacement& placement, const std::string& target) {
     _db->saveDEF(components.name().c_str(), false, true);
   } else {
     zovfatal(!_surrogateDEF.empty(), "No design database or surrogate DEF to write " << target);
-    placement.fillInDEF(_surrogateDEF.c_str(), components.name().c_str());
+    zovfatal(placement.fillInDEF(_surrogateDEF.c_str(), components.name().c_str()),
+             "Could not write the placed components of " << target);
   }
   defComplete(_defFileName, components.name(), target);
 }
