@@ -178,6 +178,13 @@ class BrovaPlacer {
   void processMacrosAfterlayer(std::vector<BrovaBin*>& bins, LayerType type);
   void getBinsWMacrosInFront(std::vector<BrovaBin*>& bins);
   bool floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly);
+  // Marks the macros of the bin in that slot of the current layer.
+  void markBinNeedsFP(unsigned slot);
+  // Trial floorplanning; false when the bin was replaced by a merged bin.
+  bool lookAheadFPSuccess(unsigned slot, std::vector<unsigned> macros, std::vector<BrovaBin*>& bins,
+                          std::vector<BrovaBin*>& newBins);
+  // The composite of the bin and its sibling, null when they do not line up.
+  BrovaBin* mergeBinWithSibling(BrovaBin& bin);
 
   // --- optional passes of a layer ---
   bool doFastPlaceMoves();

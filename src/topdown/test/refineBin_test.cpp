@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <set>
@@ -67,8 +69,10 @@ void refineAll(World& w) {
   }
 }
 
-TEST(RefineBin, WholeDesignEndsWithEveryCellPlacedInOneBin) {
-  World w(generated(1000, 20, 160, 3), {}, {BBox(40, 30, 60, 60), BBox(100, 120, 130, 150)});
+// Refines the design to its end: every movable cell is placed, in exactly one
+// finished bin, inside the core and that bin's box; bin numbers are unique.
+void checkWholeDesign(const tdtest::Design& d, const std::vector<BBox>& obstacles) {
+  World w(d, {}, obstacles);
   quietly([&] { refineAll(w); });
   const BrovaPlacer& p = *w.placer;
   std::vector<unsigned> seen(w.hg().getNumNodes(), 0);
@@ -90,6 +94,20 @@ TEST(RefineBin, WholeDesignEndsWithEveryCellPlacedInOneBin) {
     if (w.hg().isTerminal(c)) continue;
     EXPECT_EQ(seen[c], 1u) << c;
     EXPECT_TRUE(p._placed[c]) << c;
+  }
+}
+
+TEST(RefineBin, WholeDesignEndsWithEveryCellPlacedInOneBin) {
+  struct Case {
+    unsigned cells, rows, sites;
+    std::vector<BBox> obstacles;
+  };
+  const Case cases[] = {
+      {1000, 20, 160, {BBox(40, 30, 60, 60), BBox(100, 120, 130, 150)}},
+      {5000, 50, 320, {BBox(50, 100, 110, 160), BBox(200, 300, 260, 420)}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cells);
+    checkWholeDesign(generated(c.cells, c.rows, c.sites, 3), c.obstacles);
   }
 }
 
@@ -152,6 +170,52 @@ TEST(RefineBin, OneRowBinsOfSixAreSmallPlacedOfSevenSplit) {
       for (BrovaBin* b : next) delete b;
       delete bin;
     }
+  }
+}
+
+// The free sites of a one-row bin go to at most three spacers. The saved
+// small placement problem lists the spacers' widths before the cells'.
+TEST(RefineBin, SmallPlacementSpacersShareTheFreeSites) {
+  // Three cells 1 wide on sites 2 wide: a bin of k sites has k - 1.5 free.
+  struct Case {
+    unsigned binSites;
+    std::vector<double> spacerSites;
+  };
+  const Case cases[] = {{2, {}}, {3, {1}}, {4, {1, 1}}, {5, {1, 1, 1}}, {9, {2, 2, 3}}};
+  for (const Case& c : cases) {
+    tdtest::Design d;
+    d.numRows = 2;
+    d.numSites = 30;
+    d.siteSpacing = d.siteWidth = 2;
+    d.nodes = bintest::cells(3, 1);
+    for (unsigned k = 0; k < 3; ++k)
+      d.nets.push_back({{"c" + std::to_string(k)}, {"c" + std::to_string((k + 1) % 3)}});
+    World w(d);
+    w.placer->_params.saveSmallPlProb = true;
+    std::vector<unsigned> cells = w.root()._cellIds;
+    testing::internal::CaptureStdout();
+    auto bin = w.bin(cells, BBox(0, 10, 2.0 * c.binSites, 20), "row");
+    w.ownAll(*bin);
+    testing::internal::GetCapturedStdout();
+    std::vector<BrovaBin*> next;
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(w.dir.path());
+    quietly([&] { EXPECT_FALSE(w.placer->refineBin(*bin, next, BrovaPlacer::HAndV, 0, false)); });
+    std::filesystem::current_path(here);
+    w.placer->_placedBins.pop_back();
+
+    std::vector<std::filesystem::path> saved;
+    for (const auto& f : std::filesystem::directory_iterator(w.dir.path()))
+      if (f.path().extension() == ".pla") saved.push_back(f.path());
+    ASSERT_EQ(saved.size(), 1u) << c.binSites;
+    std::ifstream pla(saved[0]);
+    std::vector<double> widths;
+    for (std::string line; std::getline(pla, line);)
+      if (line.rfind("Cell ", 0) == 0) widths.push_back(std::stod(line.substr(line.find(':') + 1)));
+    std::vector<double> want;
+    for (double s : c.spacerSites) want.push_back(2 * s);
+    want.insert(want.end(), 3, 1.0);
+    EXPECT_EQ(widths, want) << c.binSites << " sites";
   }
 }
 
@@ -225,6 +289,47 @@ TEST(RefineBin, EmptyAndForbiddenDirectionBins) {
       quietly([&] { EXPECT_FALSE(w.placer->refineBin(*row, next, BrovaPlacer::HOnly, 0, false)); });
   EXPECT_EQ(out, "x");
   EXPECT_EQ(next, std::vector<BrovaBin*>{row.get()});
+}
+
+TEST(RefineBin, LookAheadFromFiveHundredCellsWithBranchingByLayer) {
+  World w(generated(600, 20, 160, 9), {"-lookAhead", "1"});
+  const struct {
+    unsigned cells, layer;
+    std::string report;  // empty: no look-ahead
+  } cases[] = {
+      {500, 0, " Using LookAhead Splitter:  BF == 6  LA == 1\n"},
+      {500, 1, " Using LookAhead Splitter:  BF == 4  LA == 1\n"},
+      {500, 2, " Using LookAhead Splitter:  BF == 2  LA == 1\n"},
+      {499, 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<unsigned> cells(w.root()._cellIds.begin(), w.root()._cellIds.begin() + c.cells);
+    BrovaBin* bin = nullptr;
+    quietly([&] {
+      bin = w.bin(cells, BBox(0, 0, 160, 200), "la").release();
+      w.ownAll(*bin);
+    });
+    w.placer->_layer = c.layer;
+    w.placer->_params.verb = Verbosity("4_0_0");
+    std::vector<BrovaBin*> next;
+    const std::string out = quietly(
+        [&] { EXPECT_TRUE(w.placer->refineBin(*bin, next, BrovaPlacer::HAndV, 0, false)); });
+    w.placer->_params.verb = Verbosity("0_0_0");
+    if (c.report.empty())
+      EXPECT_EQ(out.find("Using LookAhead Splitter"), std::string::npos) << c.cells;
+    else
+      EXPECT_NE(out.find(c.report), std::string::npos) << c.layer;
+    ASSERT_EQ(next.size(), 2u);
+    std::size_t total = 0;
+    for (BrovaBin* b : next) {
+      total += b->_cellIds.size();
+      for (unsigned k : b->_cellIds) EXPECT_EQ(w.placer->getCell2Bin()[k], b);
+    }
+    EXPECT_EQ(total, c.cells);
+    for (BrovaBin* b : next) delete b;
+    delete bin;
+    w.ownAll(w.root());
+  }
 }
 
 }  // namespace
