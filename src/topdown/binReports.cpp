@@ -12,6 +12,22 @@
 #include "topdown/brovaBin.h"
 #include "topdown/brovaPlacer.h"
 
+namespace {
+
+// A report written through its stream form; a file that cannot be opened is
+// a warning, not a silent loss.
+template <class Write>
+void writeReport(const char* fileName, const char* what, Write write) {
+  std::ofstream out(fileName);
+  if (!out) {
+    zovwarn(false, "Cannot open " << fileName << " for writing; " << what << " not saved");
+    return;
+  }
+  write(out);
+}
+
+}  // namespace
+
 void BrovaPlacer::getBinMembership(std::vector<int>& membership) const {
   membership.assign(_hgWDim.getNumNodes(), -1);
   int num = 0;
@@ -133,12 +149,7 @@ void BrovaPlacer::printBinMembership(std::ostream& os) const {
 }
 
 void BrovaPlacer::printBinMembership(const char* fileName) const {
-  std::ofstream out(fileName);
-  if (!out) {
-    zovwarn(false, "Cannot open " << fileName << " for writing; bin membership not saved");
-    return;
-  }
-  printBinMembership(out);
+  writeReport(fileName, "bin membership", [this](std::ostream& os) { printBinMembership(os); });
 }
 
 void BrovaPlacer::getHierCellNames(std::vector<std::string>& names) const {
@@ -169,12 +180,7 @@ void BrovaPlacer::printHierCellNames(std::ostream& os) const {
 }
 
 void BrovaPlacer::printHierCellNames(const char* fileName) const {
-  std::ofstream out(fileName);
-  if (!out) {
-    zovwarn(false, "Cannot open " << fileName << " for writing; cell names not saved");
-    return;
-  }
-  printHierCellNames(out);
+  writeReport(fileName, "cell names", [this](std::ostream& os) { printHierCellNames(os); });
 }
 
 void BrovaPlacer::printNetStat() const {

@@ -55,21 +55,17 @@ void BrovaPlacer::runBriselPart(bool bottom) {
   timer.stop();
   brovaTimer::BriselTime += timer.getUserTime();
 
-  double cap = 0.0, over = 0.0, maxRel = 0.0, ws = 0.0;
+  computeLayerOverfillStats(cur, _placedBins);
+  const double cap = _layerCapacity;
+  double ws = cap;
   for (const std::vector<BrovaBin*>* list : {&cur, &_placedBins})
-    for (const BrovaBin* b : *list) {
-      if (b == nullptr) continue;
-      const double o = std::max(0.0, b->_totalCellArea - b->_capacity);
-      cap += b->_capacity;
-      over += o;
-      if (b->_capacity > 0.0) maxRel = std::max(maxRel, o / b->_capacity);
-      ws += b->_capacity - b->_totalCellArea;
-    }
-  const double aveOver = cap > 0.0 ? over / cap * 100 : 0.0;
+    for (const BrovaBin* b : *list)
+      if (b != nullptr) ws -= b->_totalCellArea;
+  const double aveOver = cap > 0.0 ? _layerOverfill / cap * 100 : 0.0;
   const double aveWS = cap > 0.0 ? ws / cap * 100 : 0.0;
   std::cout << "Layer " << _layer << " Ave Overfill after BriselPart: " << aveOver << "%" << '\n'
-            << "Layer " << _layer << " Max Overfill after BriselPart: " << maxRel * 100 << "%"
-            << '\n'
+            << "Layer " << _layer
+            << " Max Overfill after BriselPart: " << _layerMaxRelOverfill * 100 << "%" << '\n'
             << "Layer " << _layer << " Ave Whitespace after BriselPart: " << aveWS << "%" << '\n'
             << '\n';
 }

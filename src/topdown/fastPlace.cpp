@@ -134,6 +134,10 @@ bool BrovaPlacer::doFastPlaceMoves() {
   }
   _numFastPlaceMoves = 1;
   std::cout << "]" << '\n';
+  // The ending figures are those of the moves: measured before the bins
+  // handed back put their cells at their centres to be placed again.
+  const double endSteiner = hpwlOnly ? 0.0 : steinerLength(*this);
+  const double endWL = estimateWL();
 
   std::vector<BrovaBin*>& cur = *_curLayerBins;
   std::vector<BrovaBin*> stay;
@@ -160,8 +164,6 @@ bool BrovaPlacer::doFastPlaceMoves() {
   sp.fastCongestionWS = fastCongestionWS;
 
   buildPointSetsFromScratch();
-  const double endSteiner = hpwlOnly ? 0.0 : steinerLength(*this);
-  const double endWL = estimateWL();
   timer.stop();
   brovaTimer::FastPlaceMoveTime += timer.getUserTime();
   std::cout << "Fast Place Movement took " << timer << '\n'

@@ -325,8 +325,10 @@ bool BrovaPlacer::doHAndVLayer(std::vector<BrovaBin*>& bins, std::vector<BrovaBi
       continue;
     }
     if (_params.boost && _layer <= _params.boostLayer) {
-      boost(netBoxes);
-      boostNets(*bin, netBoxes);
+      if (_layer != 0 && _params.staticTimingAnalysis > 0)
+        orlo_boostNets_v2(_params.staticTimingAnalysis);
+      // Only the boxes of the bin's nets are read, so only they are refreshed.
+      boostBin(*bin, netBoxes);
     }
     if (refineBin(*bin, newBins, HAndV, 0, _params.tdCongestionCtl)) deleteSplitBin(bin);
     bins[i] = nullptr;

@@ -10,12 +10,7 @@
 
 namespace {
 
-std::string slurp(const std::string& name) {
-  std::ifstream in(name);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using passtest::slurp;
 
 // The text after the three run-information lines and the empty line.
 std::string body(const std::string& text, bool formatLine) {

@@ -60,7 +60,9 @@ void checkState(const BriselPart& bp, const HGraphWDimensions& hg) {
     const unsigned pins = hg.getEdgeByIdx(e).getDegree();
     const bool exposed = bp.netIsCut(e) && pins >= 2 && pins <= 5;
     ASSERT_EQ(bp._exposedNetPos[e] != UINT_MAX, exposed) << "net " << e;
-    if (exposed) ASSERT_EQ(bp._exposedNets[pins - 2][bp._exposedNetPos[e]], e);
+    if (exposed) {
+      ASSERT_EQ(bp._exposedNets[pins - 2][bp._exposedNetPos[e]], e);
+    }
   }
   std::size_t inBuckets = 0;
   for (const auto& b : bp._exposedNets) inBuckets += b.size();

@@ -8,12 +8,7 @@
 
 namespace {
 
-std::string slurp(const std::string& name) {
-  std::ifstream in(name);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using passtest::slurp;
 
 TEST(CutLines, LayerZeroStartsTheFileLaterLayersAppend) {
   bintest::World w(tdtest::Design{bintest::cells(2), {}});

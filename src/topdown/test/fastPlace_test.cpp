@@ -161,6 +161,12 @@ TEST(FastPlace, MovesHandTouchedPlacedBinsBack) {
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("    [++]\n"), std::string::npos);
   EXPECT_LT(pl.estimateWL(), before);
+  // The reported figures are those before and after the moves.
+  auto figure = [&out](const std::string& key) {
+    return std::stod(out.substr(out.find(key) + key.size()));
+  };
+  EXPECT_EQ(figure("Beginning HPWL: "), before);
+  EXPECT_EQ(figure("Ending HPWL: "), before - 2 * 50);
   EXPECT_TRUE(pl._placedBins.empty());
   EXPECT_EQ(*pl._curLayerBins, (std::vector<BrovaBin*>{bins[0], bins[1]}));
   EXPECT_EQ(pl._layerBins[0], pl._layerBins[1]);

@@ -3,12 +3,22 @@
 #ifndef TOPDOWN_TEST_PASSTESTUTIL_H
 #define TOPDOWN_TEST_PASSTESTUTIL_H
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "binTestUtil.h"
 
 namespace passtest {
+
+inline std::string slurp(const std::string& name) {
+  std::ifstream in(name);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
 
 struct BinSpec {
   std::vector<std::string> cells;

@@ -116,3 +116,28 @@ TEST(Quadratic, PlacerStartWritesTheSolutionIntoItsLocations) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cell pulled onto its bin's right edge stays inside the half-open box
+// that the bin problems count as the bin's, and the point sets follow.
+TEST(Quadratic, PlacerStartKeepsCellsInsideTheirBins) {
+  tdtest::Design d = lineDesign();
+  d.nets = {{{"c0"}, {"east"}}, {{"c0"}, {"c1"}}};
+  bintest::World w(d, {"-useQuad", "-noCOG"});
+  passtest::install(w, {{{"c0"}, BBox(0, 0, 40, 50)}, {{"c1"}, BBox(40, 0, 100, 50)}});
+  BrovaPlacer& pl = *w.placer;
+  pl.solveQuadraticMinSoln();
+  const Point p = pl._placement[w.id("c0")];
+  EXPECT_TRUE(lessThanDouble(p.x, 40));
+  EXPECT_GT(p.x, 39.9);
+  for (unsigned e = 0; e < w.hg().getNumEdges(); ++e) {
+    const auto movable = pl.getPointSet_movable(e);
+    pl.buildBothPointSetsForEdge(e);
+    ASSERT_EQ(movable.size(), pl.getPointSet_movable(e).size());
+    for (std::size_t i = 0; i < movable.size(); ++i)
+      EXPECT_EQ(movable[i].location, pl.getPointSet_movable(e)[i].location);
+  }
+}
+
+}  // namespace
