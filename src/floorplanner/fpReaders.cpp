@@ -109,22 +109,27 @@ class Lexer {
     w = wordHere();
     return true;
   }
-  // Words until one equals kw or kw followed by ':' (comment lines skipped),
-  // then the separator word when it was not glued, then a count.
-  long count(const char* kw) {
-    const std::string k(kw), kc = k + ":";
+  // Words until one equals kw (or alt, when given) or that word followed by
+  // ':' (comment lines skipped), then the separator word when it was not
+  // glued, then a count. The placer writes its bins with "Bins" where block
+  // files say "Blocks".
+  long count(const char* kw, const char* alt = nullptr) {
     for (;;) {
       if (!nextRecord()) fail(std::string("missing ") + kw);
       const std::string w = wordHere();
-      if (w == k) {
-        const std::string sep = needWord("':'");
-        if (sep != ":") fail(std::string("expected ':' after ") + kw + ", got '" + sep + "'");
-        break;
+      for (const char* key : {kw, alt}) {
+        if (key == nullptr) continue;
+        const std::string k(key);
+        if (w == k) {
+          const std::string sep = needWord("':'");
+          if (sep != ":") fail(std::string("expected ':' after ") + key + ", got '" + sep + "'");
+        } else if (w != k + ":") {
+          continue;
+        }
+        skipSpace();
+        return integer(key, 0, 2147483647L);
       }
-      if (w == kc) break;
     }
-    skipSpace();
-    return integer(kw, 0, 2147483647L);
   }
   long integer(const char* what, long lo, long hi) {
     skipSpace();
@@ -200,8 +205,8 @@ void Nodes::parseNodes(const char* fileName) {
     std::exit(1);
   }
   Lexer lx(std::move(text), fileName);
-  const long numSoft = lx.count("NumSoftRectangularBlocks");
-  const long numHard = lx.count("NumHardRectilinearBlocks");
+  const long numSoft = lx.count("NumSoftRectangularBlocks", "NumSoftRectangularBins");
+  const long numHard = lx.count("NumHardRectilinearBlocks", "NumHardRectilinearBins");
   const long numTerm = lx.count("NumTerminals");
   std::size_t made = 0;
   while (lx.nextRecord()) {

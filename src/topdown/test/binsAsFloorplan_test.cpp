@@ -6,6 +6,7 @@
 
 #include "ZovCommon/numFormat.h"
 #include "floorplanner/Net.h"
+#include "floorplanner/Node.h"
 #include "passTestUtil.h"
 
 namespace {
@@ -66,6 +67,21 @@ TEST(BinsAsFloorplan, WritesBinsAsSoftBlocksAndNetsBetweenThem) {
   EXPECT_EQ(nets.getNumPins(), 6);
   EXPECT_EQ(nets._nets[1]._pins[1]._nodeName, "B1");
   EXPECT_FLOAT_EQ(nets._nets[1]._pins[1]._origOffsetX, -1.49f);
+}
+
+TEST(BinsAsFloorplan, BinsAndLocationsReadBackAsBlocks) {
+  FPWorld f;
+  f.w.placer->saveBinsAsFloorplan("FP", f.bins);
+  testing::internal::CaptureStdout();
+  dovrelfp::Nodes nodes;
+  nodes.parseNodes("FP.bins");
+  nodes.parsePl("FP.pl");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+  ASSERT_EQ(nodes.getNumNodes(), 2u);
+  EXPECT_EQ(nodes.getNumTerminals(), 2u);
+  EXPECT_FLOAT_EQ(nodes.getNodeWidth(0) * nodes.getNodeHeight(0), 20.f);
+  EXPECT_FLOAT_EQ(nodes.getXLocs()[1], 50.f);
 }
 
 TEST(BinsAsFloorplan, LongNumbersStaySeparate) {
