@@ -368,3 +368,92 @@ TEST_F(Reproducible, SameSeedSamePlacementAndNoRedoChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two layers refined by hand: four bins of the 1k design.
+std::unique_ptr<BrovaPlacer> fourBins(RBPlacement& rbp, std::vector<std::string> extra = {}) {
+  Captured cap;
+  extra.insert(extra.end(), {"-noFeedback"});
+  auto pl =
+      std::make_unique<BrovaPlacer>(rbp, tdtest::quiet(extra), nullptr, BrovaPlacer::SetupOnly{});
+  bool fp = false;
+  pl->doOneLayer(fp);
+  pl->_layer = 1;
+  pl->_layerPass = 0;
+  pl->doOneLayer(fp);
+  cap.done();
+  return pl;
+}
+
+TEST_F(LayerLoop, RepartitionedPairKeepsItsCellsAtTheCentresTheBinsHad) {
+  for (const bool withDims : {false, true}) {
+    SCOPED_TRACE(withDims ? "two part dimensions" : "FM");
+    auto rbp = tdtest::load(aux1k);
+    auto pl = fourBins(*rbp);
+    ASSERT_EQ(pl->_curLayerBins->size(), 4u);
+    // A neighbouring pair that are not siblings.
+    BrovaBin* a = nullptr;
+    BrovaBin* b = nullptr;
+    for (BrovaBin* x : *pl->_curLayerBins)
+      for (BrovaBin* y : x->_above)
+        if (y != x->_sibling && a == nullptr) a = x, b = y;
+    for (BrovaBin* x : *pl->_curLayerBins)
+      for (BrovaBin* y : x->_left)
+        if (y != x->_sibling && a == nullptr) a = x, b = y;
+    ASSERT_NE(a, nullptr);
+    const Point ca = a->getCenter(), cb = b->getCenter();
+    std::vector<unsigned> before = a->_cellIds;
+    before.insert(before.end(), b->_cellIds.begin(), b->_cellIds.end());
+    std::sort(before.begin(), before.end());
+    Captured cap;
+    if (withDims)
+      pl->repartitionBins(a, b, 0.3, 0.7);
+    else
+      pl->repartitionBins(a, b);
+    cap.done();
+    std::vector<unsigned> after = a->_cellIds;
+    after.insert(after.end(), b->_cellIds.begin(), b->_cellIds.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    for (const auto& [bin, centre] : {std::pair{a, ca}, std::pair{b, cb}})
+      for (unsigned c : bin->_cellIds) {
+        EXPECT_EQ(pl->_cell2Bin[c], bin);
+        EXPECT_EQ(pl->_placement[c].x, centre.x);
+        EXPECT_EQ(pl->_placement[c].y, centre.y);
+      }
+    double area = 0;
+    for (unsigned c : a->_cellIds) area += rbp->getHGraph().getNodeWeight(c);
+    EXPECT_DOUBLE_EQ(a->_totalCellArea, area);
+  }
+}
+
+TEST_F(LayerLoop, BinSplitWhenSmallBinsArePlacedAgainIsRefinedToTheEnd) {
+  auto rbp = tdtest::load(aux1k);
+  auto pl = fourBins(*rbp);
+  // Bins that would still be cut sit among the placed bins.
+  std::vector<BrovaBin*> layer = *pl->_curLayerBins;
+  pl->_curLayerBins->clear();
+  pl->_placedBins.insert(pl->_placedBins.end(), layer.begin(), layer.end());
+  Captured cap;
+  pl->replaceSmallBins();
+  cap.done();
+  EXPECT_TRUE(pl->_curLayerBins->empty());
+  expectPartition(*pl, movableCells(*rbp), "after re-placing");
+  for (unsigned c : movableCells(*rbp)) EXPECT_TRUE(pl->_placed[c]) << "cell " << c;
+}
+
+TEST_F(LayerLoop, UnwritableNetStatisticsFileIsReportedAndTheRunGoesOn) {
+  auto rbp = tdtest::load(aux1k);
+  const std::string file = *dir / "no-such-dir/nets.log";
+  Captured cap;
+  { BrovaPlacer pl(*rbp, tdtest::quiet({"-stopAtBins", "2", "-logNetStats", file}), nullptr); }
+  cap.done();
+  EXPECT_NE(cap.err.find("Could not open the net statistics file " + file + ": layer 0"),
+            std::string::npos)
+      << cap.err;
+  EXPECT_NE(cap.err.find("the final net lengths are not logged"), std::string::npos);
+  EXPECT_NE(cap.err.find("(Warning in "), std::string::npos);
+}
+
+}  // namespace
