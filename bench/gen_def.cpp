@@ -34,6 +34,7 @@ struct Library {
   double siteW = 0, siteH = 0;
   std::vector<Master> masters;
   std::vector<std::string> layers;  // routing layers
+  std::vector<double> pitches;      // their pitches, 0 when the LEF gives none
   // Pins of the macro being read.
   std::vector<std::string> inputs, outputs;
   std::string vdd, vss;
@@ -45,8 +46,10 @@ int onUnits(lefrCallbackType_e, lefiUnits* u, lefiUserData ud) {
 }
 
 int onLayer(lefrCallbackType_e, lefiLayer* l, lefiUserData ud) {
-  if (l->hasType() && std::strcmp(l->type(), "ROUTING") == 0)
+  if (l->hasType() && std::strcmp(l->type(), "ROUTING") == 0) {
     static_cast<Library*>(ud)->layers.push_back(l->name());
+    static_cast<Library*>(ud)->pitches.push_back(l->hasPitch() ? l->pitch() : 0.0);
+  }
   return 0;
 }
 
@@ -159,11 +162,13 @@ int main(int argc, char** argv) {
   for (long r = 0; r < numRows; ++r)
     std::printf("ROW ROW_%ld %s %ld %ld %s DO %ld BY 1 STEP %ld 0 ;\n", r, lib.site.c_str(), margin,
                 margin + r * rowH, r % 2 ? "N" : "FS", sitesPerRow, siteW);
+  // Tracks of each routing layer at its own pitch (two sites without one).
   for (std::size_t k = 0; k < lib.layers.size(); ++k) {
-    const long pitch = 2 * siteW;
-    std::printf("TRACKS X %ld DO %ld STEP %ld LAYER %s ;\n", siteW / 2, dieW / pitch, pitch,
+    const long pitch = lib.pitches[k] > 0 ? std::max(1L, std::lround(lib.pitches[k] * lib.units))
+                                          : 2 * siteW;
+    std::printf("TRACKS X %ld DO %ld STEP %ld LAYER %s ;\n", pitch / 2, dieW / pitch, pitch,
                 lib.layers[k].c_str());
-    std::printf("TRACKS Y %ld DO %ld STEP %ld LAYER %s ;\n", rowH / 2, dieH / (rowH / 2), rowH / 2,
+    std::printf("TRACKS Y %ld DO %ld STEP %ld LAYER %s ;\n", pitch / 2, dieH / pitch, pitch,
                 lib.layers[k].c_str());
   }
 
@@ -181,8 +186,10 @@ int main(int argc, char** argv) {
     }
     if (row >= numRows) row = numRows - 1;  // the last row takes any rest
     site += gap;
+    // Rows are filled in a snake, so neighbours by index stay near each other.
+    const long x = row % 2 ? sitesPerRow - site - w : site;
     std::printf("- c%ld %s + %s ( %ld %ld ) %s ;\n", i, lib.masters[master[i]].name.c_str(),
-                below(20) == 0 ? "FIXED" : "PLACED", margin + site * siteW, margin + row * rowH,
+                below(20) == 0 ? "FIXED" : "PLACED", margin + x * siteW, margin + row * rowH,
                 row % 2 ? "N" : "FS");
     site += w;
   }
@@ -221,7 +228,8 @@ int main(int argc, char** argv) {
   }
   std::printf("END SPECIALNETS\n");
 
-  // Signal nets: each output pin drives up to four free input pins nearby.
+  // Signal nets: each output pin drives up to four free input pins of the 20
+  // components on either side (a placed design keeps most nets short).
   std::vector<long> firstPin(n + 1, 0);
   for (long i = 0; i < n; ++i)
     firstPin[i + 1] = firstPin[i] + static_cast<long>(lib.masters[master[i]].inputs.size());
@@ -272,7 +280,7 @@ int main(int argc, char** argv) {
       for (std::size_t o = 0; o < m.outputs.size(); ++o) {
         sinks.clear();
         const long fanout = 1 + (below(4) == 0 ? below(4) : 0);
-        for (long s = 0; s < fanout; ++s) pickSink(i, 200);
+        for (long s = 0; s < fanout; ++s) pickSink(i, 20);
         if (i % 97 == 0 && i / 97 < numOut) {
           // Some outputs also leave the design.
           ++nets;

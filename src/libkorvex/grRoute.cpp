@@ -813,7 +813,7 @@ void grRoute::reroute() {
     }
     std::stable_sort(items.begin(), items.end(),
                      [](const RouteItem& a, const RouteItem& b) { return a.length < b.length; });
-    const int32_t margin = iteration / 2 + 2;
+    const int32_t margin = mazeMargin(iteration);
     for (const RouteItem& it : items) {
       grSegment& s = it.net->segments[it.segment];
       it.net->clearPath(s);

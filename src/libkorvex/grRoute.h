@@ -61,6 +61,9 @@ class grRoute {
   void computeCapacity();
   void buildData();
   void createSegments();
+  // Gcells the maze search box reaches beyond a segment's pins in rip-up
+  // iteration i (from 1).
+  static int32_t mazeMargin(int32_t iteration) { return iteration / 2 + 2; }
   void spanningTree(const std::vector<grPoint>& points,
                     std::vector<std::pair<grPoint, grPoint>>& out);
   bool connectsAll(const std::vector<grPoint>& points,

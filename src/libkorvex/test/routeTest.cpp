@@ -84,3 +84,8 @@ TEST(Route, RunsItsStepsAndReportsSixPhases) {
   EXPECT_EQ(r.patternOverflow, 0);
   ASSERT_NE(r.graph, nullptr);
 }
+
+TEST(RouteTest, MazeBoxGrowsEveryOtherIteration) {
+  const int32_t expected[] = {2, 3, 3, 4, 4, 5};
+  for (int32_t i = 1; i <= 6; ++i) EXPECT_EQ(grRoute::mazeMargin(i), expected[i - 1]) << i;
+}
