@@ -27,20 +27,13 @@
 #include "topdown/splitLargeV.h"
 #include "topdown/splitSmallH.h"
 #include "topdown/splitSmallV.h"
+#include "topdown/timedScope.h"
 
 namespace {
 
 using Timers = BrovaPlacer::brovaTimer;
 
-struct Timed {
-  double& acc;
-  Timer t;
-  explicit Timed(double& a) : acc(a) {}
-  ~Timed() {
-    t.stop();
-    acc += t.getUserTime();
-  }
-};
+using Timed = TimedScope;
 
 }  // namespace
 

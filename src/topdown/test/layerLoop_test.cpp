@@ -96,17 +96,7 @@ tdtest::Design generated(unsigned numCells) {
   return d;
 }
 
-struct Captured {
-  Captured() {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-  }
-  std::string out, err;
-  void done() {
-    out = testing::internal::GetCapturedStdout();
-    err = testing::internal::GetCapturedStderr();
-  }
-};
+using tdtest::Captured;
 
 std::vector<unsigned> movableCells(const RBPlacement& rbp) {
   std::vector<unsigned> cells;
@@ -145,15 +135,7 @@ void expectPointSetsCurrent(BrovaPlacer& pl, const std::string& where) {
   const auto movable = pl._movablePointSets;
   pl.buildPointSetsFromScratch();
   unsigned stale = 0;
-  auto same = [](const std::vector<BrovaPlacer::PtSetPoint>& a,
-                 const std::vector<BrovaPlacer::PtSetPoint>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (a[i].location.x != b[i].location.x || a[i].location.y != b[i].location.y ||
-          a[i].multiplicity != b[i].multiplicity)
-        return false;
-    return true;
-  };
+  const auto& same = tdtest::samePointSet;
   for (std::size_t e = 0; e < fixed.size(); ++e)
     if (!same(fixed[e], pl._fixedPointSets[e]) || !same(movable[e], pl._movablePointSets[e]))
       ++stale;
@@ -277,16 +259,8 @@ TEST_F(LayerLoop, StopAtTwoBinsEndsAfterTheRootLayerAndWritesBack) {
   cap.done();
   EXPECT_EQ(pl._layer, 1u);
   ASSERT_EQ(pl._curLayerBins->size(), 2u);
-  std::set<std::pair<double, double>> spots;
-  for (unsigned c : movableCells(*rbp)) spots.emplace(rbp->getLocation(c).x, rbp->getLocation(c).y);
-  std::set<std::pair<double, double>> centres;
-  for (const BrovaBin* b : *pl._curLayerBins) {
-    const Point p = b->getCenter();
-    centres.emplace(p.x, p.y);
-  }
-  // Written back as the root layer left it: every cell at its bin's centre
-  // (rows then take the cells in; the centres may sit between rows).
-  EXPECT_LE(spots.size(), 2u * 1000u);
+  // The placer leaves every cell at its bin's centre; the run's placement
+  // gets those locations (the input has every cell at x = 0).
   unsigned atCentre = 0;
   for (const BrovaBin* b : *pl._curLayerBins)
     for (unsigned c : b->_cellIds)
