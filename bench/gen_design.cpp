@@ -1,12 +1,15 @@
 // gen_design: writes a synthetic Bookshelf design (.aux .nodes .nets .wts .pl .scl).
 //
 //   gen_design OUT_BASE [-cells N] [-terminals T] [-whitespace PCT] [-aspect A]
-//              [-rowHeight H] [-seed S] [-bigNets K]
+//              [-rowHeight H] [-seed S] [-bigNets K] [-macros K]
 //
 // Cells get integer widths (in sites) and one row of height; nets connect cells
 // that lie close together in a hidden 2-D arrangement, so a good placement
 // exists; a few large nets span wide areas. Terminals are fixed pads spread
-// around the core boundary. The same arguments always give the same files.
+// around the core boundary. With -macros, K of the cells (spread over the
+// index range) become movable macros several rows tall that together hold
+// about two fifths of the standard-cell area. The same arguments always give
+// the same files.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -43,12 +46,13 @@ struct Options {
   unsigned rowHeight = 12;
   unsigned seed = 1;
   int bigNets = -1;  // -1: chosen from the cell count
+  unsigned macros = 0;
 };
 
 [[noreturn]] void usage(const char* msg) {
   std::cerr << "gen_design: " << msg << "\n"
             << "usage: gen_design OUT_BASE [-cells N] [-terminals T] [-whitespace PCT]\n"
-            << "       [-aspect A] [-rowHeight H] [-seed S] [-bigNets K]\n";
+            << "       [-aspect A] [-rowHeight H] [-seed S] [-bigNets K] [-macros K]\n";
   std::exit(2);
 }
 
@@ -58,6 +62,11 @@ double numArg(int& i, int argc, char** argv) {
   double v = std::strtod(argv[++i], &end);
   if (end == argv[i] || *end) usage((std::string("not a number: ") + argv[i]).c_str());
   return v;
+}
+
+unsigned macroCount(double k) {
+  if (!(k >= 0 && k <= 1e6 && k == std::floor(k))) usage("-macros takes a whole number");
+  return unsigned(k);
 }
 
 Options parse(int argc, char** argv) {
@@ -71,6 +80,7 @@ Options parse(int argc, char** argv) {
     else if (a == "-rowHeight") o.rowHeight = unsigned(numArg(i, argc, argv));
     else if (a == "-seed") o.seed = unsigned(numArg(i, argc, argv));
     else if (a == "-bigNets") o.bigNets = int(numArg(i, argc, argv));
+    else if (a == "-macros") o.macros = macroCount(numArg(i, argc, argv));
     else if (!a.empty() && a[0] == '-') usage(("unknown option " + a).c_str());
     else if (o.base.empty()) o.base = a;
     else usage("more than one output name");
@@ -80,6 +90,7 @@ Options parse(int argc, char** argv) {
   if (!(o.whitespace >= 0 && o.whitespace < 95)) usage("-whitespace must be in [0, 95)");
   if (!(o.aspect > 0.01 && o.aspect < 100)) usage("-aspect must be in (0.01, 100)");
   if (o.rowHeight < 1) usage("-rowHeight must be positive");
+  if (o.macros > o.cells / 10) usage("-macros must be at most a tenth of -cells");
   if (o.terminals == 0) o.terminals = std::max(4u, unsigned(2.5 * std::sqrt(double(o.cells))));
   if (o.bigNets < 0) o.bigNets = int(o.cells / 20000 + 2);
   return o;
@@ -133,6 +144,25 @@ int main(int argc, char** argv) {
     cellArea += double(width[i]) * H;
   }
 
+  // Macros: their own generator, so that the other cells stay as without.
+  std::vector<unsigned> height(n, H);
+  std::vector<unsigned> macroIdx;
+  if (o.macros > 0) {
+    Rng mrng(o.seed + 7777);
+    const double share = 0.4 * cellArea / o.macros;
+    for (unsigned k = 0; k < o.macros; ++k) {
+      const unsigned i = unsigned((2 * k + 1) * uint64_t(n) / (2 * o.macros));
+      const double a = share * (0.5 + mrng.uniform());
+      const double ar = 0.5 + 1.5 * mrng.uniform();  // width / height
+      const unsigned rows = std::max(2u, unsigned(std::lround(std::sqrt(a / ar) / H)));
+      cellArea -= double(width[i]) * H;
+      height[i] = rows * H;
+      width[i] = std::max(1u, unsigned(std::lround(a / height[i])));
+      cellArea += double(width[i]) * height[i];
+      macroIdx.push_back(i);
+    }
+  }
+
   // Core: rows of `sites` sites, area cellArea / (1 - whitespace).
   double coreArea = cellArea / (1.0 - o.whitespace / 100.0);
   double coreW = std::sqrt(coreArea * o.aspect);  // aspect = width / height
@@ -140,6 +170,15 @@ int main(int argc, char** argv) {
   unsigned sites = unsigned(std::ceil(coreArea / (double(numRows) * H)));
   unsigned widest = *std::max_element(width.begin(), width.end());
   sites = std::max(sites, widest);
+  // A macro taller than half the core becomes wider instead.
+  for (unsigned i : macroIdx) {
+    const unsigned maxRows = std::max(1u, numRows / 2);
+    if (height[i] <= maxRows * H) continue;
+    const double a = double(width[i]) * height[i];
+    height[i] = maxRows * H;
+    width[i] = unsigned(std::ceil(a / height[i]));
+  }
+  if (!macroIdx.empty()) sites = std::max(sites, *std::max_element(width.begin(), width.end()));
   double coreH = double(numRows) * H;
   coreW = sites;
 
@@ -262,7 +301,8 @@ int main(int argc, char** argv) {
     auto f = openOut(fn);
     f << "VESK nodes 1.0\n# gen_design -cells " << n << " -terminals " << T << " -seed " << o.seed
       << "\n\nNumNodes : " << n + T << "\nNumTerminals : " << T << "\n";
-    for (unsigned i = 0; i < n; ++i) f << "  " << name(i) << " " << width[i] << " " << H << "\n";
+    for (unsigned i = 0; i < n; ++i)
+      f << "  " << name(i) << " " << width[i] << " " << height[i] << "\n";
     for (unsigned t = 0; t < T; ++t) f << "  " << name(n + t) << " 1 1 terminal\n";
     closeOut(f, fn);
   }
@@ -279,7 +319,7 @@ int main(int argc, char** argv) {
           // Offsets from the cell centre, on a quarter-site grid.
           double w = width[p.node];
           double dx = std::floor((rng.uniform() - 0.5) * w * 4) / 4;
-          double dy = std::floor((rng.uniform() - 0.5) * H * 4) / 4;
+          double dy = std::floor((rng.uniform() - 0.5) * height[p.node] * 4) / 4;
           line += " : " + num(dx) + " " + num(dy);
         }
         f << line << "\n";
@@ -291,7 +331,7 @@ int main(int argc, char** argv) {
     std::string fn = B + ".wts";
     auto f = openOut(fn);
     f << "VESK wts 1.0\n\n";
-    for (unsigned i = 0; i < n; ++i) f << "  " << name(i) << " " << width[i] * H << "\n";
+    for (unsigned i = 0; i < n; ++i) f << "  " << name(i) << " " << width[i] * height[i] << "\n";
     for (unsigned t = 0; t < T; ++t) f << "  " << name(n + t) << " 0\n";
     closeOut(f, fn);
   }

@@ -1,5 +1,7 @@
 #include "ZovCommon/platfDepend.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,11 +44,10 @@ double readProcKbLine(const char* path, const char* key) {
   return -1;
 }
 
-double readStatVirtualBytes(const char* path) {
-  std::ifstream in(path);
-  if (!in) return -1;
-  std::string text;
-  std::getline(in, text);
+namespace {
+
+// Field 23 of the text of a stat file, or -1.
+double statVirtualBytes(const std::string& text) {
   // Field 2 (the command name) is in parentheses and may hold blanks; count
   // the fields after its closing parenthesis.
   std::size_t close = text.rfind(')');
@@ -68,8 +69,43 @@ double readStatVirtualBytes(const char* path) {
   return -1;
 }
 
+// The process's own stat file stays open: the partitioners read it at every
+// checkpoint, and opening it cost more than reading it. A forked child opens
+// its own.
+int statFd = -1;
+
+void forgetStatFd() {
+  if (statFd >= 0) ::close(statFd);
+  statFd = -1;
+}
+
+double readOwnStatVirtualBytes() {
+  static const bool registered = pthread_atfork(nullptr, nullptr, forgetStatFd) == 0;
+  (void)registered;
+  if (statFd < 0) statFd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (statFd < 0) return -1;
+  char buf[4096];
+  ssize_t n = ::pread(statFd, buf, sizeof buf - 1, 0);
+  if (n <= 0) return -1;
+  buf[n] = '\0';
+  std::string text(buf, static_cast<std::size_t>(n));
+  std::size_t eol = text.find('\n');
+  if (eol != std::string::npos) text.resize(eol);
+  return statVirtualBytes(text);
+}
+
+}  // namespace
+
+double readStatVirtualBytes(const char* path) {
+  std::ifstream in(path);
+  if (!in) return -1;
+  std::string text;
+  std::getline(in, text);
+  return statVirtualBytes(text);
+}
+
 double getPeakMemoryUsage() {
-  double bytes = readStatVirtualBytes("/proc/self/stat");
+  double bytes = readOwnStatVirtualBytes();
   return bytes < 0 ? -1 : bytes / kMB;
 }
 
@@ -97,7 +133,7 @@ std::string getProcSymlink(const char* name) {
 double getMemoryUsageEstimate() {
   static bool failed = false;
   if (failed) return -1;
-  double base = readStatVirtualBytes("/proc/self/stat");
+  double base = readOwnStatVirtualBytes();
   if (!(base > 0)) return -1;
 
   constexpr unsigned kMaxBlocks = 20000;
@@ -123,10 +159,10 @@ double getMemoryUsageEstimate() {
     // Touch nothing: only the address space counts.
     blocks.push_back(b);
     sum += static_cast<double>(size);
-    double now = readStatVirtualBytes("/proc/self/stat");
+    double now = readOwnStatVirtualBytes();
     if (now > base + 3) {
       freeAll();
-      double after = readStatVirtualBytes("/proc/self/stat");
+      double after = readOwnStatVirtualBytes();
       return (after - sum) / kMB;
     }
     if (++ofThisSize == kBlocksPerSize && size <= kMaxGrowSize) {

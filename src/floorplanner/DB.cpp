@@ -408,9 +408,13 @@ void DB::shiftOptimizeDesign(const Point& bl, const Point& tr, bool scaleTerms, 
   };
   const Point offset{bound(opt.x, lo.x, hi.x), bound(opt.y, lo.y, hi.y)};
   if (say) {
-    std::printf("currBBox: %.2f %.2f %.2f %.2f\n", cBL.x, cBL.y, cTR.x, cTR.y);
-    std::printf("outBBox: %.2f %.2f %.2f %.2f\n", bl.x, bl.y, tr.x, tr.y);
-    std::fflush(stdout);
+    // One stream for all messages, so that a redirection takes them all.
+    char line[160];
+    std::snprintf(line, sizeof(line), "currBBox: %.2f %.2f %.2f %.2f\n", cBL.x, cBL.y, cTR.x,
+                  cTR.y);
+    std::cout << line;
+    std::snprintf(line, sizeof(line), "outBBox: %.2f %.2f %.2f %.2f\n", bl.x, bl.y, tr.x, tr.y);
+    std::cout << line;
     std::cout << "offset.x: " << offset.x << " offset.y: " << offset.y << std::endl;
   }
   const float before = evalHPWL(true, scaleTerms);

@@ -56,6 +56,8 @@ class BTree {
   void swap(int a, int b);
   void move(int index, int target, bool as_left);
   void contour_evaluate();
+  // Changes one node's orientation; the packing follows on contour_evaluate.
+  void setOrient(int node, int orient) { tree[node].orient = orient; }
 
   const std::vector<BTreeNode>& getTree() const { return tree; }
   const std::vector<ContourNode>& getContour() const { return contour; }

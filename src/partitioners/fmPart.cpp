@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 
 #include "HGraph/hgFixed.h"
 #include "Partitioning/1balanceGen.h"
@@ -166,15 +167,21 @@ void FMPartitioner::doOneFM(unsigned slot) {
 
 unsigned FMPartitioner::doOneFMPass(bool clip) {
   MoveManagerInterface& mm = *_curMoveManager;
-  Timer passTimer;
-  Timer setupTimer;
+  // The phase times are only reported when verbose; every reading is a system
+  // call, too dear for the many short passes on small problems.
+  const bool timed = _params.verb.forMajStats > 4;
+  std::optional<Timer> passTimer, setupTimer, moveTimer, undoTimer;
+  if (timed) {
+    passTimer.emplace();
+    setupTimer.emplace();
+  }
   mm.reinitialize();
   mm.computeGains();
   if (clip) mm.setupClip();
-  setupTimer.stop();
+  if (timed) setupTimer->stop();
   checkpoint("FMPart after setting up gain buckets");
 
-  Timer moveTimer;
+  if (timed) moveTimer.emplace();
   _bestCost = mm.getCost();
   _bestImbalance = mm.getImbalance();
   _bestViolation = mm.getViolation();
@@ -259,20 +266,23 @@ unsigned FMPartitioner::doOneFMPass(bool clip) {
     _maxHillHeight = std::max(_maxHillHeight, _curHillHeight);
     _maxHillWidth = std::max(_maxHillWidth, _curHillWidth);
   }
-  moveTimer.stop();
-  Timer undoTimer;
+  if (timed) {
+    moveTimer->stop();
+    undoTimer.emplace();
+  }
   if (_params.verb.forMajStats > 5)
     std::cout << " best Cost was :" << _bestCost << " at move " << bestMove << " out of " << k
               << " total moves" << std::endl
               << "undoing " << k - bestMove << std::endl;
   if (_params.saveMoveLog) _savedMoveLog = mm.getMoveLog();
   mm.undo(k - bestMove);
-  undoTimer.stop();
-  passTimer.stop();
-  if (_params.verb.forMajStats > 4)
-    std::cout << "Setup: " << setupTimer.getUserTime() << " Moves: " << moveTimer.getUserTime()
-              << " Undo: " << undoTimer.getUserTime()
-              << " Total Pass Time: " << passTimer.getUserTime() << std::endl;
+  if (timed) {
+    undoTimer->stop();
+    passTimer->stop();
+    std::cout << "Setup: " << setupTimer->getUserTime() << " Moves: " << moveTimer->getUserTime()
+              << " Undo: " << undoTimer->getUserTime()
+              << " Total Pass Time: " << passTimer->getUserTime() << std::endl;
+  }
   return k;
 }
 

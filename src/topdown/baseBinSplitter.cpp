@@ -12,7 +12,7 @@
 #include "topdown/brovaPlacer.h"
 #include "topdown/partProbForBrova.h"
 
-BaseBinSplitter::BaseBinSplitter(BrovaBin& bin, const BrovaPlacer& placer,
+BaseBinSplitter::BaseBinSplitter(BrovaBin& bin, BrovaPlacer& placer,
                                  const BrovaSplitterParams& params)
     : _bin(&bin), _placer(&placer), _params(params) {}
 

@@ -15,7 +15,7 @@ class ISPD04CongMap;
 class BaseBinSplitter {
  public:
   // Base part only: the bin, no children, the placer, a copy of the options.
-  BaseBinSplitter(BrovaBin& bin, const BrovaPlacer& placer, const BrovaSplitterParams& params);
+  BaseBinSplitter(BrovaBin& bin, BrovaPlacer& placer, const BrovaSplitterParams& params);
   BaseBinSplitter(const BaseBinSplitter&) = delete;
   BaseBinSplitter& operator=(const BaseBinSplitter&) = delete;
   virtual ~BaseBinSplitter();
@@ -51,7 +51,7 @@ class BaseBinSplitter {
   // --- members, in declaration order ---
   BrovaBin* _bin;
   std::vector<BrovaBin*> _newBins;
-  const BrovaPlacer* _placer;
+  BrovaPlacer* _placer;
   BrovaSplitterParams _params;
 
  private:

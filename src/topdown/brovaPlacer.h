@@ -178,13 +178,33 @@ class BrovaPlacer {
   void processMacrosAfterlayer(std::vector<BrovaBin*>& bins, LayerType type);
   void getBinsWMacrosInFront(std::vector<BrovaBin*>& bins);
   bool floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly);
+  // Marks the macros of the bin in that slot of the current layer.
+  void markBinNeedsFP(unsigned slot);
+  // Trial floorplanning; false when the bin was replaced by a merged bin.
+  bool lookAheadFPSuccess(unsigned slot, std::vector<unsigned> macros, std::vector<BrovaBin*>& bins,
+                          std::vector<BrovaBin*>& newBins);
+  // The composite of the bin and its sibling, null when they do not line up.
+  BrovaBin* mergeBinWithSibling(BrovaBin& bin);
 
   // --- optional passes of a layer ---
   bool doFastPlaceMoves();
   void boost(std::vector<BBox>& netBoxes);
   void boostNets(BrovaBin& bin, std::vector<BBox>& netBoxes);
+  // boost + boostNets with fresh boxes of only the nets of the bin's cells
+  // (the only ones boostNets reads).
+  void boostBin(BrovaBin& bin, std::vector<BBox>& netBoxes);
+  // 0: no boosting; 1: compare y (horizontal cut expected); 2: compare x.
+  unsigned probeBin(BrovaBin& bin);
+  void deboostNets(BrovaBin& bin);
   double squareCost() const;
   double orlo_boostNets_v2(double clockPeriod);
+  void chooseFastPlaceMove(FastPlaceMove& move, std::vector<double>& netLens);
+  double calcFastPlaceCost(unsigned cell, const Point& newLoc, std::vector<double>& netLens);
+  void makeFastPlaceMove(FastPlaceMove& move);
+  void addCellsNeedingUpdate(BrovaBin* bin, BitBoard& board) const;
+  void addCellsNeedingUpdate(unsigned cell, BitBoard& board) const;
+  // Exchanges two cells between two bins (UINT_MAX: no cell on that side).
+  void swapCells(BrovaBin* binA, unsigned cellA, BrovaBin* binB, unsigned cellB);
   void solveQuadraticMinSoln();
   // The BriselPart refinement of the current layer with its report.
   void runBriselPart(bool bottom);
@@ -201,6 +221,8 @@ class BrovaPlacer {
   void printHierCellNames(std::ostream& os) const;
   void printHierCellNames(const char* fileName) const;
   void saveBinsAsFloorplan(const char* base, std::vector<BrovaBin*> bins);
+  // Half-perimeter histogram of all nets on standard output.
+  void printNetStat() const;
 
   // --- cut-line records and bin plots ---
   void recordCutLayer(unsigned layer);
@@ -364,6 +386,10 @@ class BrovaPlacer {
   // Marks of the bin form of the Weber region; cleared after each call.
   mutable BitBoard _weberNodeMarks;
   mutable BitBoard _weberNetMarks;
+  // Nets whose box boostBin refreshed for the current bin.
+  BitBoard _boostNetsSeen;
+  // Scratch of calcFastPlaceCost: the other points of one net.
+  std::vector<Point> _fastPlaceOthers;
 };
 
 std::ostream& operator<<(std::ostream& os, const std::vector<BrovaBin*>& bins);

@@ -23,8 +23,10 @@
 #include "topdown/brovaBin.h"
 #include "topdown/brovaPlacer.h"
 #include "topdown/cutPosition.h"
+#include "topdown/laSplitter.h"
 #include "topdown/splitLargeH.h"
 #include "topdown/splitLargeV.h"
+#include "topdown/splitRow.h"
 #include "topdown/splitSmallH.h"
 #include "topdown/splitSmallV.h"
 #include "topdown/timedScope.h"
@@ -34,6 +36,40 @@ namespace {
 using Timers = BrovaPlacer::brovaTimer;
 
 using Timed = TimedScope;
+
+// A row split: the bin with its same-height left and right neighbours that
+// are still to be refined, cut together; the bin alone when it has none or
+// the row split fails. `row` holds the row for the splitter's lifetime, the
+// bin alone after a failed row split.
+std::unique_ptr<BaseBinSplitter> splitRowOf(BrovaPlacer& placer, BrovaBin& bin,
+                                            unsigned minCellsToSplit,
+                                            const BrovaSplitterParams& params,
+                                            std::vector<BrovaBin*>& row) {
+  row.assign(1, &bin);
+  auto walk = [&](std::vector<BrovaBin*> BrovaBin::*side) {
+    for (const BrovaBin* cur = &bin; (cur->*side).size() == 1;) {
+      BrovaBin* n = (cur->*side)[0];
+      if (n->_cellIds.size() <= 99 || n->_cellIds.size() < minCellsToSplit || !n->_toBeRefined ||
+          n->_bbox.yMin != bin._bbox.yMin || n->_bbox.yMax != bin._bbox.yMax ||
+          std::find(row.begin(), row.end(), n) != row.end())
+        break;
+      row.push_back(n);
+      cur = n;
+    }
+  };
+  walk(&BrovaBin::_left);
+  walk(&BrovaBin::_right);
+  if (row.size() > 1) {
+    auto rowSplit = std::make_unique<SplitRowOfBins>(row, placer, params);
+    if (rowSplit->_success) {
+      for (BrovaBin* b : row) b->_toBeRefined = false;
+      return rowSplit;
+    }
+    std::cout << "Failed Row Split\n";
+    row.assign(1, &bin);
+  }
+  return std::make_unique<SplitLargeBinHorizontally>(bin, placer, params, nullptr, false, 0.0);
+}
 
 }  // namespace
 
@@ -264,7 +300,6 @@ bool BrovaPlacer::refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins,
   unsigned branching = sp.branchingFactor;
   if (_layer == 0) branching *= 3;
   if (_layer == 1) branching *= 2;
-  (void)branching;
 
   bool horizontal = false;
   if (sp.useOracleDirection && 5 * h > w && w > h / 5) {
@@ -361,12 +396,16 @@ bool BrovaPlacer::refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins,
     restoreWS();
     return false;
   };
+  std::vector<BrovaBin*> row;
   std::unique_ptr<BaseBinSplitter> splitter;
-  (void)depth;
   if (rows > 1 && horizontal) {
     if (allowedDir == VOnly) return passOn();
     if (cells <= _params.smallSplitThreshold)
       splitter = std::make_unique<SplitSmallBinHorizontally>(bin, *this, small);
+    else if (depth > 0)
+      splitter = std::make_unique<LookAheadSplitter>(bin, *this, branching, depth, v);
+    else if (allowedDir == HOnly && _params.allowRowSplits)
+      splitter = splitRowOf(*this, bin, minCellsToSplit, adjusted(false), row);
     else
       splitter = std::make_unique<SplitLargeBinHorizontally>(bin, *this, adjusted(true),
                                                              &_placement, fixed, position);
@@ -374,6 +413,8 @@ bool BrovaPlacer::refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins,
     if (allowedDir == HOnly) return passOn();
     if (cells <= _params.smallSplitThreshold)
       splitter = std::make_unique<SplitSmallBinVertically>(bin, *this, small);
+    else if (depth > 0)
+      splitter = std::make_unique<LookAheadSplitter>(bin, *this, branching, depth, v);
     else
       splitter = std::make_unique<SplitLargeBinVertically>(bin, *this, adjusted(false), &_placement,
                                                            fixed, position);
@@ -427,6 +468,9 @@ bool BrovaPlacer::refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins,
   if (_params.useWtCut) {
     Timed t(Timers::PointSetTime);
     updatePointSetsForPartitionedOrFPedBin(bin);
+    // The cells of a row split's other bins have moved as well.
+    for (const BrovaBin* b : row)
+      if (b != &bin) updatePointSetsForPartitionedOrFPedBin(*b);
   }
   return true;
 }

@@ -551,7 +551,7 @@ bool SplitLargeBinVertically::callTiverm(PartitioningProblemForBrova& problem,
   return true;
 }
 
-SplitLargeBinHorizontally::SplitLargeBinHorizontally(BrovaBin& bin, const BrovaPlacer& placer,
+SplitLargeBinHorizontally::SplitLargeBinHorizontally(BrovaBin& bin, BrovaPlacer& placer,
                                                      const BrovaSplitterParams& params,
                                                      PlacementWOrient* placement, bool fixedCut,
                                                      double cutY)
@@ -645,7 +645,7 @@ SplitLargeBinHorizontally::SplitLargeBinHorizontally(BrovaBin& bin, const BrovaP
   createHSplitBins(P, P._splitRow);
 }
 
-SplitLargeBinVertically::SplitLargeBinVertically(BrovaBin& bin, const BrovaPlacer& placer,
+SplitLargeBinVertically::SplitLargeBinVertically(BrovaBin& bin, BrovaPlacer& placer,
                                                  const BrovaSplitterParams& params,
                                                  PlacementWOrient* placement, bool fixedCut,
                                                  double cutX)

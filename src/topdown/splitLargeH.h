@@ -11,9 +11,8 @@ class PlacementWOrient;
 
 class SplitLargeBinHorizontally : public BaseBinSplitter {
  public:
-  SplitLargeBinHorizontally(BrovaBin& bin, const BrovaPlacer& placer,
-                            const BrovaSplitterParams& params, PlacementWOrient* placement,
-                            bool fixedCut, double cutY);
+  SplitLargeBinHorizontally(BrovaBin& bin, BrovaPlacer& placer, const BrovaSplitterParams& params,
+                            PlacementWOrient* placement, bool fixedCut, double cutY);
 
   void callPartitioner(PartitioningProblemForBrova& problem, PlacementWOrient* placement);
   // Partitions, moves the cut row and repartitions when needed; the chosen

@@ -8,9 +8,8 @@ class PlacementWOrient;
 
 class SplitLargeBinVertically : public BaseBinSplitter {
  public:
-  SplitLargeBinVertically(BrovaBin& bin, const BrovaPlacer& placer,
-                          const BrovaSplitterParams& params, PlacementWOrient* placement,
-                          bool fixedCut, double cutX);
+  SplitLargeBinVertically(BrovaBin& bin, BrovaPlacer& placer, const BrovaSplitterParams& params,
+                          PlacementWOrient* placement, bool fixedCut, double cutX);
 
   void callPartitioner(PartitioningProblemForBrova& problem, PlacementWOrient* placement);
   // As the horizontal splitter, with the cut x as the problem's cut position.

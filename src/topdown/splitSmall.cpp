@@ -505,7 +505,7 @@ bool SmallSplit::ecoAssign(PartitioningProblemForBrova& P, double cut) {
 
 }  // namespace
 
-SplitSmallBinHorizontally::SplitSmallBinHorizontally(BrovaBin& bin, const BrovaPlacer& placer,
+SplitSmallBinHorizontally::SplitSmallBinHorizontally(BrovaBin& bin, BrovaPlacer& placer,
                                                      const BrovaSplitterParams& params)
     : BaseBinSplitter(bin, placer, params) {
   const unsigned n = static_cast<unsigned>(bin._coreRows.size());
@@ -550,7 +550,7 @@ bool SplitSmallBinHorizontally::callFMPart(PartitioningProblemForBrova& problem)
   return SmallSplit(*this, true).callFMPart(problem);
 }
 
-SplitSmallBinVertically::SplitSmallBinVertically(BrovaBin& bin, const BrovaPlacer& placer,
+SplitSmallBinVertically::SplitSmallBinVertically(BrovaBin& bin, BrovaPlacer& placer,
                                                  const BrovaSplitterParams& params)
     : BaseBinSplitter(bin, placer, params) {
   const Verbosity& v = _params.verb;

@@ -8,8 +8,7 @@
 
 class SplitSmallBinHorizontally : public BaseBinSplitter {
  public:
-  SplitSmallBinHorizontally(BrovaBin& bin, const BrovaPlacer& placer,
-                            const BrovaSplitterParams& params);
+  SplitSmallBinHorizontally(BrovaBin& bin, BrovaPlacer& placer, const BrovaSplitterParams& params);
 
   void callPartitioner(PartitioningProblemForBrova& problem);
   // Branch and bound with an FM fallback; true when the result is to be used.

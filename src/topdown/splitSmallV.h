@@ -8,8 +8,7 @@
 
 class SplitSmallBinVertically : public BaseBinSplitter {
  public:
-  SplitSmallBinVertically(BrovaBin& bin, const BrovaPlacer& placer,
-                          const BrovaSplitterParams& params);
+  SplitSmallBinVertically(BrovaBin& bin, BrovaPlacer& placer, const BrovaSplitterParams& params);
 
   void callPartitioner(PartitioningProblemForBrova& problem);
   bool callBBFM(PartitioningProblemForBrova& problem);

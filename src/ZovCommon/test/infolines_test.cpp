@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -204,6 +205,21 @@ TEST(Probes, LiveProcess) {
   char buf[4096] = "junk";
   getProcSymlink("no_such_link", buf, sizeof buf);
   EXPECT_STREQ(buf, "");
+}
+
+// The probe keeps its stat file open; a forked child must read its own.
+TEST(Probes, VirtualSizeOfForkedChild) {
+  const double parent = getPeakMemoryUsage();
+  ASSERT_GT(parent, 1.0);
+  EXPECT_EXIT(
+      {
+        void* volatile big = std::malloc(512u << 20);
+        const double child = getPeakMemoryUsage();
+        const double direct = readStatVirtualBytes("/proc/self/stat") / 1048576.0;
+        std::free(big);
+        std::exit(child > parent + 400 && std::fabs(child - direct) < 1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Probes, MemoryGrowth) {

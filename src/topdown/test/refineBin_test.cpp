@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Constraints/regionConstr.h"
 #include "RBPlace/rbRows.h"
 #include "binTestUtil.h"
 #include "tdTestUtil.h"
@@ -67,8 +70,11 @@ void refineAll(World& w) {
   }
 }
 
-TEST(RefineBin, WholeDesignEndsWithEveryCellPlacedInOneBin) {
-  World w(generated(1000, 20, 160, 3), {}, {BBox(40, 30, 60, 60), BBox(100, 120, 130, 150)});
+// Refines the design to its end: every movable cell is placed, in exactly one
+// finished bin, inside the core and that bin's box; bin numbers are unique.
+void checkWholeDesign(const tdtest::Design& d, const std::vector<BBox>& obstacles,
+                      const std::vector<std::string>& opts = {}) {
+  World w(d, opts, obstacles);
   quietly([&] { refineAll(w); });
   const BrovaPlacer& p = *w.placer;
   std::vector<unsigned> seen(w.hg().getNumNodes(), 0);
@@ -91,6 +97,23 @@ TEST(RefineBin, WholeDesignEndsWithEveryCellPlacedInOneBin) {
     EXPECT_EQ(seen[c], 1u) << c;
     EXPECT_TRUE(p._placed[c]) << c;
   }
+}
+
+TEST(RefineBin, WholeDesignEndsWithEveryCellPlacedInOneBin) {
+  struct Case {
+    unsigned cells, rows, sites;
+    std::vector<BBox> obstacles;
+  };
+  const Case cases[] = {{1000, 20, 160, {BBox(40, 30, 60, 60), BBox(100, 120, 130, 150)}},
+                        {5000, 50, 320, {BBox(50, 100, 110, 160), BBox(200, 300, 260, 420)}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cells);
+    checkWholeDesign(generated(c.cells, c.rows, c.sites, 3), c.obstacles);
+  }
+}
+
+TEST(RefineBin, WholeDesignWithLookAhead) {
+  checkWholeDesign(generated(1200, 20, 160, 4), {BBox(40, 30, 60, 60)}, {"-lookAhead", "1"});
 }
 
 TEST(RefineBin, OneCellLandsOnASiteInsideTheBin) {
@@ -155,6 +178,52 @@ TEST(RefineBin, OneRowBinsOfSixAreSmallPlacedOfSevenSplit) {
   }
 }
 
+// The free sites of a one-row bin go to at most three spacers. The saved
+// small placement problem lists the spacers' widths before the cells'.
+TEST(RefineBin, SmallPlacementSpacersShareTheFreeSites) {
+  // Three cells 1 wide on sites 2 wide: a bin of k sites has k - 1.5 free.
+  struct Case {
+    unsigned binSites;
+    std::vector<double> spacerSites;
+  };
+  const Case cases[] = {{2, {}}, {3, {1}}, {4, {1, 1}}, {5, {1, 1, 1}}, {9, {2, 2, 3}}};
+  for (const Case& c : cases) {
+    tdtest::Design d;
+    d.numRows = 2;
+    d.numSites = 30;
+    d.siteSpacing = d.siteWidth = 2;
+    d.nodes = bintest::cells(3, 1);
+    for (unsigned k = 0; k < 3; ++k)
+      d.nets.push_back({{"c" + std::to_string(k)}, {"c" + std::to_string((k + 1) % 3)}});
+    World w(d);
+    w.placer->_params.saveSmallPlProb = true;
+    std::vector<unsigned> cells = w.root()._cellIds;
+    testing::internal::CaptureStdout();
+    auto bin = w.bin(cells, BBox(0, 10, 2.0 * c.binSites, 20), "row");
+    w.ownAll(*bin);
+    testing::internal::GetCapturedStdout();
+    std::vector<BrovaBin*> next;
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(w.dir.path());
+    quietly([&] { EXPECT_FALSE(w.placer->refineBin(*bin, next, BrovaPlacer::HAndV, 0, false)); });
+    std::filesystem::current_path(here);
+    w.placer->_placedBins.pop_back();
+
+    std::vector<std::filesystem::path> saved;
+    for (const auto& f : std::filesystem::directory_iterator(w.dir.path()))
+      if (f.path().extension() == ".pla") saved.push_back(f.path());
+    ASSERT_EQ(saved.size(), 1u) << c.binSites;
+    std::ifstream pla(saved[0]);
+    std::vector<double> widths;
+    for (std::string line; std::getline(pla, line);)
+      if (line.rfind("Cell ", 0) == 0) widths.push_back(std::stod(line.substr(line.find(':') + 1)));
+    std::vector<double> want;
+    for (double s : c.spacerSites) want.push_back(2 * s);
+    want.insert(want.end(), 3, 1.0);
+    EXPECT_EQ(widths, want) << c.binSites << " sites";
+  }
+}
+
 TEST(RefineBin, SmallBinWithMoreNetsThanTheExactPlacersTakeIsPacked) {
   tdtest::Design d;
   d.numRows = 2;
@@ -205,6 +274,56 @@ TEST(RefineBin, SmallSplitterUpTo200CellsLargeAbove) {
   }
 }
 
+// A group region proposes a cut; a predetermined cut line of the bin's name
+// overrides it, direction and position.
+TEST(RefineBin, PredeterminedCutOverridesGroupRegionCut) {
+  struct Case {
+    std::string cutline;  // empty: none
+    bool horizontal;
+    double at;
+  };
+  const Case cases[] = {{"", false, 60}, {"midH 40", true, 40}, {"midV 130", false, 130}};
+  for (const Case& c : cases) {
+    auto addGroup = [](RBPlacement& rbp) {
+      const unsigned n = rbp.getNumNodes();
+      std::vector<unsigned> members;
+      for (unsigned i = 0; i < 10; ++i)
+        members.push_back(rbp.getHGraph().findNodeIndex("c" + std::to_string(i)));
+      rbp._constraints.add(RectRegionConstraint(
+          SubPlacement(rbp._placement, Mapping(unsigned(members.size()), n, members)),
+          BBox(0, 0, 60, 100)));
+      testing::internal::CaptureStdout();
+      rbp.initGroupRegionConstr();
+      testing::internal::GetCapturedStdout();
+    };
+    World w(generated(300, 10, 200, 7), {"-noPredeterminedCutlines"}, {}, addGroup);
+    if (!c.cutline.empty()) {
+      zovtest::writeText(w.dir / "cuts.txt", c.cutline + "\n");
+      quietly([&] { w.placer->readCutlineFile(w.dir / "cuts.txt"); });
+      w.placer->_params.usePredeterminedCutlines = true;
+    }
+    std::vector<unsigned> cells(w.root()._cellIds.begin(), w.root()._cellIds.begin() + 250);
+    testing::internal::CaptureStdout();
+    auto bin = w.bin(cells, BBox(0, 0, 200, 100), "mid").release();
+    w.ownAll(*bin);
+    testing::internal::GetCapturedStdout();
+    std::vector<BrovaBin*> next;
+    quietly([&] { EXPECT_TRUE(w.placer->refineBin(*bin, next, BrovaPlacer::HAndV, 0, false)); });
+    ASSERT_EQ(next.size(), 2u) << c.cutline;
+    const BBox& a = next[0]->_bbox;
+    const BBox& b = next[1]->_bbox;
+    if (c.horizontal) {
+      EXPECT_EQ(a.xMin, b.xMin) << c.cutline;
+      EXPECT_EQ(std::min(a.yMax, b.yMax), c.at) << c.cutline;
+    } else {
+      EXPECT_EQ(a.yMin, b.yMin) << c.cutline;
+      EXPECT_EQ(std::min(a.xMax, b.xMax), c.at) << c.cutline;
+    }
+    for (BrovaBin* k : next) delete k;
+    delete bin;
+  }
+}
+
 TEST(RefineBin, EmptyAndForbiddenDirectionBins) {
   World w(generated(40, 4, 100, 8));
   testing::internal::CaptureStdout();
@@ -225,6 +344,47 @@ TEST(RefineBin, EmptyAndForbiddenDirectionBins) {
       quietly([&] { EXPECT_FALSE(w.placer->refineBin(*row, next, BrovaPlacer::HOnly, 0, false)); });
   EXPECT_EQ(out, "x");
   EXPECT_EQ(next, std::vector<BrovaBin*>{row.get()});
+}
+
+TEST(RefineBin, LookAheadFromFiveHundredCellsWithBranchingByLayer) {
+  World w(generated(600, 20, 160, 9), {"-lookAhead", "1"});
+  const struct {
+    unsigned cells, layer;
+    std::string report;  // empty: no look-ahead
+  } cases[] = {
+      {500, 0, " Using LookAhead Splitter:  BF == 6  LA == 1\n"},
+      {500, 1, " Using LookAhead Splitter:  BF == 4  LA == 1\n"},
+      {500, 2, " Using LookAhead Splitter:  BF == 2  LA == 1\n"},
+      {499, 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<unsigned> cells(w.root()._cellIds.begin(), w.root()._cellIds.begin() + c.cells);
+    BrovaBin* bin = nullptr;
+    quietly([&] {
+      bin = w.bin(cells, BBox(0, 0, 160, 200), "la").release();
+      w.ownAll(*bin);
+    });
+    w.placer->_layer = c.layer;
+    w.placer->_params.verb = Verbosity("4_0_0");
+    std::vector<BrovaBin*> next;
+    const std::string out = quietly(
+        [&] { EXPECT_TRUE(w.placer->refineBin(*bin, next, BrovaPlacer::HAndV, 0, false)); });
+    w.placer->_params.verb = Verbosity("0_0_0");
+    if (c.report.empty())
+      EXPECT_EQ(out.find("Using LookAhead Splitter"), std::string::npos) << c.cells;
+    else
+      EXPECT_NE(out.find(c.report), std::string::npos) << c.layer;
+    ASSERT_EQ(next.size(), 2u);
+    std::size_t total = 0;
+    for (BrovaBin* b : next) {
+      total += b->_cellIds.size();
+      for (unsigned k : b->_cellIds) EXPECT_EQ(w.placer->getCell2Bin()[k], b);
+    }
+    EXPECT_EQ(total, c.cells);
+    for (BrovaBin* b : next) delete b;
+    delete bin;
+    w.ownAll(w.root());
+  }
 }
 
 }  // namespace

@@ -9,13 +9,16 @@
 #include <random>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "RBPlace/rbRows.h"
 #include "binTestUtil.h"
+#include "splitTestUtil.h"
 #include "tdTestUtil.h"
 #include "topdown/brovaBin.h"
 #include "topdown/brovaPlacer.h"
+#include "topdown/laSplitter.h"
 #include "topdown/splitLargeH.h"
 #include "topdown/splitLargeV.h"
 #include "topdown/splitSmallH.h"
@@ -25,41 +28,11 @@ namespace {
 
 using bintest::World;
 
-constexpr unsigned kRows = 12, kSites = 120;
-
-tdtest::Design generated(unsigned numCells, unsigned seed) {
-  std::mt19937 rng(seed);
-  tdtest::Design d;
-  d.numRows = kRows;
-  d.numSites = kSites;
-  std::uniform_int_distribution<int> width(1, 5);
-  for (unsigned i = 0; i < numCells; ++i)
-    d.nodes.push_back({"c" + std::to_string(i), double(width(rng)), 10});
-  for (unsigned t = 0; t < 8; ++t)
-    d.nodes.push_back(
-        {"t" + std::to_string(t), 1, 1, true, double(t * 15), t % 2 ? -5.0 : 125.0, true});
-  std::uniform_int_distribution<unsigned> pick(0, numCells - 1), degree(2, 5), term(0, 7);
-  for (unsigned k = 0; k < numCells * 3 / 2; ++k) {
-    std::vector<tdtest::Pin> net;
-    std::set<unsigned> used;
-    const unsigned n = degree(rng);
-    // Nets join cells of nearby numbers, so good cuts exist.
-    const unsigned base = pick(rng);
-    while (used.size() < n) used.insert((base + pick(rng) % 12) % numCells);
-    for (unsigned c : used) net.push_back({"c" + std::to_string(c)});
-    if (k % 9 == 0) net.push_back({"t" + std::to_string(term(rng))});
-    d.nets.push_back(net);
-  }
-  return d;
-}
-
-using Owned = std::vector<std::unique_ptr<BrovaBin>>;
-
-Owned take(const BaseBinSplitter& s) {
-  Owned o;
-  for (BrovaBin* b : s.getNewBins()) o.emplace_back(b);
-  return o;
-}
+using splittest::generated;
+using splittest::kRows;
+using splittest::kSites;
+using splittest::Owned;
+using splittest::take;
 
 bool listed(const BrovaBin::BinList& l, const BrovaBin* b) {
   return std::find(l.begin(), l.end(), b) != l.end();
@@ -96,6 +69,19 @@ void checkSplit(const BrovaBin& parent, const Owned& kids, bool horizontal,
       EXPECT_EQ(a._numSites + b._numSites, parent._numSites);
     }
   }
+  if (kids.size() == 2 && !horizontal) {
+    // The cut lies strictly inside the parent, the left child left of it.
+    EXPECT_LE(kids[0]->_bbox.xMax, kids[1]->_bbox.xMin);
+    EXPECT_GT(kids[1]->_bbox.xMin, parent._bbox.xMin);
+    EXPECT_LT(kids[0]->_bbox.xMax, parent._bbox.xMax);
+  }
+  // Every neighbour lists the child back.
+  for (const auto& k : kids) {
+    for (const BrovaBin* n : k->_above) EXPECT_TRUE(listed(n->_below, k.get())) << k->_name;
+    for (const BrovaBin* n : k->_below) EXPECT_TRUE(listed(n->_above, k.get())) << k->_name;
+    for (const BrovaBin* n : k->_left) EXPECT_TRUE(listed(n->_right, k.get())) << k->_name;
+    for (const BrovaBin* n : k->_right) EXPECT_TRUE(listed(n->_left, k.get())) << k->_name;
+  }
   // Offsets name real sites.
   for (const auto& k : kids)
     for (unsigned i = 0; i < k->_coreRows.size(); ++i) {
@@ -107,9 +93,11 @@ void checkSplit(const BrovaBin& parent, const Owned& kids, bool horizontal,
   EXPECT_EQ(out.find("outside the bounds"), std::string::npos) << out;
 }
 
+// Returns the number of horizontal cuts checked.
 template <class Splitter>
-void splitRandomBins(unsigned numCells, unsigned seed, bool horizontal, unsigned trials,
-                     unsigned maxCells = UINT_MAX) {
+unsigned splitRandomBins(unsigned numCells, unsigned seed, bool horizontal, unsigned trials,
+                         unsigned maxCells = UINT_MAX) {
+  unsigned numHorizontal = 0;
   const tdtest::Design d = generated(numCells, seed);
   World w(d, {}, {BBox(30, 20, 45, 40), BBox(80, 60, 95, 70)});
   std::mt19937 rng(seed + 1);
@@ -136,10 +124,15 @@ void splitRandomBins(unsigned numCells, unsigned seed, bool horizontal, unsigned
     const std::string out =
         testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     SCOPED_TRACE(std::to_string(t) + " " + std::to_string(cells.size()));
+    // The look-ahead splitter chooses the direction itself.
+    if constexpr (std::is_base_of_v<LookAheadSplitter, Splitter>)
+      horizontal = splitHorizontally(*bin);
     checkSplit(*bin, kids, horizontal, out);
+    numHorizontal += horizontal;
     // The next bin starts from the root's map and point sets.
     w.ownAll(w.root());
   }
+  return numHorizontal;
 }
 
 TEST(SplitLargeProperty, HorizontalOnRandomBins) {
@@ -152,15 +145,27 @@ TEST(SplitLargeProperty, VerticalOnRandomBins) {
 
 // The small splitters in the large splitters' form.
 struct SmallH : SplitSmallBinHorizontally {
-  SmallH(BrovaBin& b, const BrovaPlacer& p, const BrovaSplitterParams& s, PlacementWOrient*, bool,
-         double)
+  SmallH(BrovaBin& b, BrovaPlacer& p, const BrovaSplitterParams& s, PlacementWOrient*, bool, double)
       : SplitSmallBinHorizontally(b, p, s) {}
 };
 struct SmallV : SplitSmallBinVertically {
-  SmallV(BrovaBin& b, const BrovaPlacer& p, const BrovaSplitterParams& s, PlacementWOrient*, bool,
-         double)
+  SmallV(BrovaBin& b, BrovaPlacer& p, const BrovaSplitterParams& s, PlacementWOrient*, bool, double)
       : SplitSmallBinVertically(b, p, s) {}
 };
+
+// The look-ahead splitter in the large splitters' form: branching factor 2,
+// one level.
+struct LookAhead : LookAheadSplitter {
+  LookAhead(BrovaBin& b, BrovaPlacer& p, const BrovaSplitterParams& s, PlacementWOrient*, bool,
+            double)
+      : LookAheadSplitter(b, p, 2, 1, s.verb) {}
+};
+
+TEST(LookAheadProperty, BothDirectionsOnRandomBins) {
+  const unsigned h = splitRandomBins<LookAhead>(500, 12, false, 8);
+  EXPECT_GT(h, 0u);
+  EXPECT_LT(h, 8u);
+}
 
 TEST(SplitSmallProperty, HorizontalOnRandomBins) { splitRandomBins<SmallH>(400, 7, true, 10, 120); }
 

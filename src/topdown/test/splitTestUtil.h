@@ -1,5 +1,6 @@
-// A bin split by hand: a bin problem whose best solution puts each cell in
-// the part a predicate names, and a splitter that keeps the children.
+// Splits for tests: a generated design, a bin split by hand (a bin problem
+// whose best solution puts each cell in the part a predicate names), and the
+// children of a splitter taken over by the test.
 #ifndef TOPDOWN_TEST_SPLITTESTUTIL_H
 #define TOPDOWN_TEST_SPLITTESTUTIL_H
 
@@ -7,6 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "binTestUtil.h"
@@ -14,6 +18,53 @@
 #include "topdown/partProbForBrova.h"
 
 namespace splittest {
+
+constexpr unsigned kRows = 12, kSites = 120;
+
+// kRows rows of kSites sites, cells of 1 to 5 sites, eight fixed terminals
+// above and below the core.
+inline tdtest::Design generated(unsigned numCells, unsigned seed) {
+  std::mt19937 rng(seed);
+  tdtest::Design d;
+  d.numRows = kRows;
+  d.numSites = kSites;
+  std::uniform_int_distribution<int> width(1, 5);
+  for (unsigned i = 0; i < numCells; ++i)
+    d.nodes.push_back({"c" + std::to_string(i), double(width(rng)), 10});
+  for (unsigned t = 0; t < 8; ++t)
+    d.nodes.push_back(
+        {"t" + std::to_string(t), 1, 1, true, double(t * 15), t % 2 ? -5.0 : 125.0, true});
+  std::uniform_int_distribution<unsigned> pick(0, numCells - 1), degree(2, 5), term(0, 7);
+  for (unsigned k = 0; k < numCells * 3 / 2; ++k) {
+    std::vector<tdtest::Pin> net;
+    std::set<unsigned> used;
+    const unsigned n = degree(rng);
+    // Nets join cells of nearby numbers, so good cuts exist.
+    const unsigned base = pick(rng);
+    while (used.size() < n) used.insert((base + pick(rng) % 12) % numCells);
+    for (unsigned c : used) net.push_back({"c" + std::to_string(c)});
+    if (k % 9 == 0) net.push_back({"t" + std::to_string(term(rng))});
+    d.nets.push_back(net);
+  }
+  return d;
+}
+
+// Runs f; returns what it wrote to standard output and standard error.
+inline std::string quietly(const std::function<void()>& f) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  f();
+  return testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+}
+
+using Owned = std::vector<std::unique_ptr<BrovaBin>>;
+
+// The splitter's children, now owned by the test.
+inline Owned take(const BaseBinSplitter& s) {
+  Owned o;
+  for (BrovaBin* b : s.getNewBins()) o.emplace_back(b);
+  return o;
+}
 
 struct HandSplit {
   std::unique_ptr<BaseBinSplitter> splitter;

@@ -1,0 +1,227 @@
+// Floorplanning one bin: the bin's cells become a fixed-outline instance,
+// marked macros take the floorplanner's places, the other cells its places
+// clamped into the bin.
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "HGraph/hgWDims.h"
+#include "RBPlace/rbplace.h"
+#include "ZovCommon/zovtimer.h"
+#include "congestion/ISPD04CongMap.h"
+#include "floorplanner/CommandLine.h"
+#include "floorplanner/DovrelDBFromRBP.h"
+#include "floorplanner/SolveMulti.h"
+#include "topdown/brovaBin.h"
+#include "topdown/brovaPlacer.h"
+#include "topdown/macroBinUtil.h"
+
+namespace {
+
+// Rectangles overlap with an interior in both directions.
+bool overlapBeyondTolerance(const BBox& a, const BBox& b) {
+  auto below = [](double lo, double hi) { return lo < hi && !equalDouble(lo, hi); };
+  return below(a.xMin, b.xMax) && below(b.xMin, a.xMax) && below(a.yMin, b.yMax) &&
+         below(b.yMin, a.yMax);
+}
+
+}  // namespace
+
+bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
+  const Verbosity& v = _params.verb;
+  const BrovaSplitterParams& sp = _params.splitterParams;
+  const HGraphWDimensions& hg = _hgWDim;
+
+  std::vector<unsigned> cells;
+  double A = 0.0, M = 0.0;
+  for (unsigned c : bin._cellIds) {
+    const bool macro = hg.isNodeMacro(c);
+    if (!macro && hg.getNodeByIdx(c).getDegree() == 0) continue;
+    cells.push_back(c);
+    const double a = hg.getNodeWidth(c) * hg.getNodeHeight(c);
+    A += a;
+    if (macro) M += a;
+  }
+  // Nothing to floorplan: no whitespace can be measured against it.
+  if (!(A > 0.0)) return true;
+
+  const bool congestion = sp.congestionWS && _ispdCongMap;
+  if (congestion) {
+    Timer t;
+    _ispdCongMap->removeCongestionForAttachedNets(bin._cellIds);
+    t.stop();
+    brovaTimer::CongMapTime += t.getUserTime();
+  }
+
+  const std::vector<RBPCoreRow>& rows = _rbplace._coreRows;
+  const float siteSpacing = rows.empty() ? 1.f : static_cast<float>(rows[0].getSiteSpacing());
+  // With one row its height is the snapping size of macro heights.
+  const float rowPitch = rows.size() >= 2 ? static_cast<float>(rows[1].getY() - rows[0].getY())
+                         : rows.empty()   ? 1.f
+                                          : static_cast<float>(rows[0].getHeight());
+  const BBox box = bin._bbox;
+  auto db = std::make_unique<DovrelDBFromRBP>(_placement, hg, cells, box, _params.fixedMacroOrient,
+                                              _params.snapMacrosToSites, siteSpacing, rowPitch);
+
+  const double W = box.xMax - box.xMin, H = box.yMax - box.yMin;
+  const bool degenerate = box.xMax < box.xMin || box.yMax < box.yMin ||
+                          equalDouble(box.xMin, box.xMax) || equalDouble(box.yMin, box.yMax);
+  const double binArea = degenerate ? 0.0 : W * H;
+  double ws = (binArea - A) * 100 / A;
+  if (ws < 0) ws = 0;
+  double hierWS;
+  if (A == M)  // an infinite quotient, or none
+    hierWS = 100 * binArea - 130 * M < 0 ? -80.0 : 0.0;
+  else
+    hierWS = ((100 * binArea - 130 * M) / (130 * (A - M)) - 1) * 100;
+  if (hierWS < -100) hierWS = -80;
+
+  dovrelfp::Command_Line cl;
+  cl.getSeed = false;
+  cl.seed = static_cast<int>(_rng.draw());
+  cl.scaleTerms = false;
+  cl.soft = true;
+  cl.solveMulti = true;
+  cl.solveTop = true;
+  cl.FPrep = bTreeOnly ? "BTree" : _params.fpRepresentation;
+  cl.reqdAR = static_cast<float>(W / H);
+  cl.maxWS = static_cast<float>(ws);
+  cl.dontClusterMacros = !_params.clusterMacros;
+  cl.maxWSHier = static_cast<float>(hierWS < -10 ? hierWS : -10);
+  cl.areaWeight = 0.35f;
+  cl.wireWeight = 0.4f;
+  cl.minWL = minWL;
+  cl.initCompact = true;
+  cl.compact = false;
+  cl.maxIterHier = 5;
+  cl.maxTopLevelNodes = fpTopLevelNodes(db->getNumNodes());
+  cl.verb = v;
+  cl.packLeft = cl.packBelow = true;
+
+  if (v.forMajStats)
+    std::cout << "\nREQD AR " << W / H << " maxWS " << static_cast<float>(ws) << "\n";
+
+  const double binRowHeight =
+      bin._coreRows.empty() ? _rbplace.getMaxHeightCoreRow() : bin._coreRows[0]->getHeight();
+  db->markTallNodesAsMacros(static_cast<float>(binRowHeight));
+  db->markNodesNeedingFP(_nodesNeedingFP);
+  const bool withObstacles = _params.FPEvadeObstacles && !bin._obstacleIds.empty();
+  if (withObstacles) db->addObstacles(_placement, hg, bin._obstacleIds);
+
+  if (_params.annealToCutLines && bin._name.size() > 3) {
+    packTowardsCutLines(bin._name, cl.packLeft, cl.packBelow);
+    if (v.forActions) {
+      if (!cl.packLeft) std::cout << "Forcing Dovrel to pack to the right\n";
+      if (!cl.packBelow) std::cout << "Forcing Dovrel to pack to the top\n";
+    }
+  }
+
+  {
+    dovrelfp::SolveMulti solver(db.get(), &cl);
+    solver.go();
+    brovaTimer::FloorClusterTime += solver._clusterTime;
+    brovaTimer::FloorAnnealTime += solver._annealTime;
+  }
+
+  const float xr = db->getXMaxWMacroOnly(), yr = db->getYMaxWMacroOnly();
+  dovrelfp::Point shift{0.f, 0.f};
+  if (static_cast<float>(W) < xr) shift.x = static_cast<float>(W) - xr;
+  if (static_cast<float>(H) < yr) shift.y = static_cast<float>(H) - yr;
+  if (!withObstacles) db->shiftDesign(shift);
+  db->shiftDesign(dovrelfp::Point{static_cast<float>(box.xMin), static_cast<float>(box.yMin)});
+  if (!withObstacles)
+    db->shiftOptimizeDesign(
+        dovrelfp::Point{static_cast<float>(box.xMin), static_cast<float>(box.yMin)},
+        dovrelfp::Point{static_cast<float>(box.xMax), static_cast<float>(box.yMax)}, false, v);
+
+  const std::vector<Point>& locs = db->getNodeLocs();
+  const std::vector<Orient>& orients = db->getNodeOrients();
+  bool success = true;
+  HGraphWDimensions& netlist = netlistForUpdate();
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const unsigned c = cells[i];
+    if (!(hg.isNodeMacro(c) && nodeNeedsFP(c))) {
+      _placement[c] = locs[i];
+      clampCellIntoBox(hg, _placement, c, box);
+      continue;
+    }
+    _placement[c] = locs[i];
+    _placement.setOrient(c, orients[i]);
+    if (hg.isNodeSoft(c)) {
+      double w = db->getNodes()->getNodeWidth(static_cast<unsigned>(i));
+      double h = db->getNodes()->getNodeHeight(static_cast<unsigned>(i));
+      if (orients[i].isRotated90()) std::swap(w, h);
+      netlist._nodeWidths[c] = w;
+      netlist._nodeHeights[c] = h;
+      const unsigned deg = hg.getNodeByIdx(c).getDegree();
+      for (unsigned k = 0; k < deg; ++k) netlist.updateEONPinOffsets(k, c, Point(w / 2, h / 2));
+    }
+    const Point e = cellExtent(hg, _placement, c);
+    const BBox r(locs[i].x, locs[i].y, locs[i].x + e.x, locs[i].y + e.y);
+    const bool outside = (r.xMax > box.xMax && !equalDouble(r.xMax, box.xMax)) ||
+                         (r.yMax > box.yMax && !equalDouble(r.yMax, box.yMax)) ||
+                         lessThanDouble(r.xMin, box.xMin) || lessThanDouble(r.yMin, box.yMin);
+    if (outside) {
+      success = false;
+      if (v.forActions > 5)
+        std::cout << "Macro out of specified region\n Macro dims " << r << "\n Region dims " << box
+                  << "\n";
+    }
+    if (withObstacles) {
+      for (unsigned o : bin._obstacleIds) {
+        const Point oe = cellExtent(hg, _placement, o);
+        const BBox ob(_placement[o].x, _placement[o].y, _placement[o].x + oe.x,
+                      _placement[o].y + oe.y);
+        if (overlapBeyondTolerance(r, ob)) {
+          success = false;
+          break;
+        }
+      }
+    }
+  }
+  db.reset();
+
+  bool accepted;
+  if (success) {
+    accepted = true;
+  } else if (_layer >= 2) {
+    accepted = bin._isHierarchical;
+  } else {
+    accepted = true;
+    if (!bin._isHierarchical && v.forActions)
+      std::cout << "Not going up the hierarchy and accepting illegal floorplanning solution in "
+                   "early layers\n";
+  }
+
+  if (_params.plotFPOutlines) {
+    std::ofstream out(_params.fpOutlinesFile, FloorplanStats::numInstances == 0
+                                                  ? std::ios::out | std::ios::trunc
+                                                  : std::ios::out | std::ios::app);
+    if (out) {
+      const BBox layout = _rbplace.getBBox(true);
+      const double d =
+          std::min(0.15 * std::min(W, H), 0.02 * std::min(layout.getWidth(), layout.getHeight()));
+      out << "\n# Floorplanning instance number " << FloorplanStats::numInstances + 1 << "\n"
+          << "# Bin name : " << bin._name << "\n"
+          << "# Bin id : " << bin._binNum << "\n"
+          << "# Packed to the " << (cl.packLeft ? "left" : "right") << "\n"
+          << "# Packed to the " << (cl.packBelow ? "bottom" : "top") << "\n"
+          << "# Floorplanning " << (success ? "Success!" : "Failure") << "\n"
+          << "# Final placement " << (accepted ? "accepted" : "rejected") << "\n\n";
+      const double xs[9] = {box.xMin, box.xMin,     box.xMin + d, box.xMax - d, box.xMax,
+                            box.xMax, box.xMax - d, box.xMin + d, box.xMin};
+      const double ys[9] = {box.yMin + d, box.yMax - d, box.yMax, box.yMax,    box.yMax - d,
+                            box.yMin + d, box.yMin,     box.yMin, box.yMin + d};
+      for (int k = 0; k < 9; ++k) out << xs[k] << "  " << ys[k] << "\n";
+    }
+  }
+
+  if (congestion) {
+    Timer t;
+    _ispdCongMap->addCongestionForAttachedNets(bin._cellIds);
+    t.stop();
+    brovaTimer::CongMapTime += t.getUserTime();
+  }
+  return accepted;
+}

@@ -1,0 +1,53 @@
+// Small rules shared by the macro-bin passes: clamping a cell into a box,
+// the floorplanner's top-level node limit, and packing towards cut lines.
+#ifndef TOPDOWN_MACROBINUTIL_H
+#define TOPDOWN_MACROBINUTIL_H
+
+#include <string>
+
+#include "HGraph/hgWDims.h"
+#include "Placement/placement.h"
+#include "geometry/bbox.h"
+
+// Width and height of the cell under its orientation in pl.
+inline Point cellExtent(const HGraphWDimensions& hg, const PlacementWOrient& pl, unsigned cell) {
+  const double w = hg.getNodeWidth(cell), h = hg.getNodeHeight(cell);
+  return pl.getOrient(cell).isRotated90() ? Point(h, w) : Point(w, h);
+}
+
+// Right and top edges first, then left and bottom, so a cell larger than the
+// box ends at its lower-left corner.
+inline void clampCellIntoBox(const HGraphWDimensions& hg, PlacementWOrient& pl, unsigned cell,
+                             const BBox& box) {
+  const Point e = cellExtent(hg, pl, cell);
+  Point& p = pl[cell];
+  if (p.x + e.x > box.xMax && !equalDouble(p.x + e.x, box.xMax)) p.x = box.xMax - e.x;
+  if (p.x < box.xMin && !equalDouble(p.x, box.xMin)) p.x = box.xMin;
+  if (p.y + e.y > box.yMax && !equalDouble(p.y + e.y, box.yMax)) p.y = box.yMax - e.y;
+  if (p.y < box.yMin && !equalDouble(p.y, box.yMin)) p.y = box.yMin;
+}
+
+// Instances of more than 2000 or fewer than 60 blocks keep at most 80 at the
+// top level; others leave the choice to the floorplanner (-9999).
+inline int fpTopLevelNodes(unsigned numBlocks) {
+  return numBlocks > 2000 || numBlocks < 60 ? 80 : -9999;
+}
+
+// Child bins end their names in _H0, _H1 (horizontal cut) or _V0, _V1: the
+// packing turns away from the last cut, and from the one before it on its
+// far side.
+inline void packTowardsCutLines(const std::string& name, bool& packLeft, bool& packBelow) {
+  const std::size_t len = name.size();
+  if (len <= 3) return;
+  const char dir = name[len - 2], last = name[len - 1];
+  const bool longer = len > 6;
+  if (dir == 'H') {
+    packBelow = last != '1';
+    if (longer && name[len - 5] == 'V' && name[len - 4] == '0') packLeft = false;
+  } else if (dir == 'V') {
+    packLeft = last != '0';
+    if (longer && name[len - 5] == 'H' && name[len - 4] == '1') packBelow = false;
+  }
+}
+
+#endif

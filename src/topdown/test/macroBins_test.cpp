@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HGraph/hgWDims.h"
+#include "RBPlace/rbplace.h"
+#include "ZovCommon/seed.h"
+#include "tdTestUtil.h"
+#include "topdown/brovaBin.h"
+#include "topdown/brovaPlacer.h"
+#include "topdown/macroBinUtil.h"
+
+namespace {
+
+const std::string kMacros = std::string(ZOV_TEST_DATA) + "/macros/mx.aux";
+
+// The same run every time (ctest runs each test in its own process).
+void fixSeed() {
+  SeedHandler::turnOffLogging();
+  if (SeedHandler::_externalSeed == UINT_MAX) SeedHandler::overrideExternalSeed(1);
+}
+
+std::unique_ptr<BrovaPlacer> setUp(RBPlacement& rbp, const BrovaParameters& p) {
+  fixSeed();
+  testing::internal::CaptureStdout();
+  auto placer = std::make_unique<BrovaPlacer>(rbp, p, nullptr, BrovaPlacer::SetupOnly{});
+  testing::internal::GetCapturedStdout();
+  return placer;
+}
+
+BrovaBin::RowPtrs allRows(const RBPlacement& rbp) {
+  BrovaBin::RowPtrs rows;
+  for (const RBPCoreRow& r : rbp.coreRows()) rows.push_back(&r);
+  return rows;
+}
+
+std::unique_ptr<BrovaBin> binIn(BrovaPlacer& pl, const std::vector<unsigned>& cells,
+                                const BBox& box, const std::string& name = "probe") {
+  return std::make_unique<BrovaBin>(cells, pl.getHGraph(), allRows(pl.getRBPlacement()), box,
+                                    BrovaBin::BinList{}, BrovaBin::BinList{}, BrovaBin::BinList{},
+                                    BrovaBin::BinList{}, &pl, name);
+}
+
+BBox rectOf(const BrovaPlacer& pl, unsigned c) {
+  const HGraphWDimensions& hg = pl.getHGraph();
+  const Point p = pl._placement[c];
+  double w = hg.getNodeWidth(c), h = hg.getNodeHeight(c);
+  if (pl._placement.getOrient(c).isRotated90()) std::swap(w, h);
+  return BBox(p.x, p.y, p.x + w, p.y + h);
+}
+
+bool overlap(const BBox& a, const BBox& b, double tol = 1e-6) {
+  return a.xMin < b.xMax - tol && b.xMin < a.xMax - tol && a.yMin < b.yMax - tol &&
+         b.yMin < a.yMax - tol;
+}
+
+bool insideBox(const BBox& r, const BBox& box, double tol = 1e-6) {
+  return r.xMin >= box.xMin - tol && r.xMax <= box.xMax + tol && r.yMin >= box.yMin - tol &&
+         r.yMax <= box.yMax + tol;
+}
+
+// One 60 x 30 macro and six one-row cells on five rows of 100 sites.
+tdtest::Design oneMacro() {
+  tdtest::Design d;
+  d.nodes.push_back({"m", 60, 30});
+  for (int i = 0; i < 6; ++i) d.nodes.push_back({"c" + std::to_string(i), 2, 10});
+  for (int i = 0; i < 6; ++i) d.nets.push_back({{"m"}, {"c" + std::to_string(i)}});
+  return d;
+}
+
+}  // namespace
+
+TEST(MacroBins, TopLevelNodeLimit) {
+  const std::pair<unsigned, int> cases[] = {{59, 80}, {60, -9999}, {2000, -9999}, {2001, 80}};
+  for (const auto& [blocks, limit] : cases) EXPECT_EQ(fpTopLevelNodes(blocks), limit) << blocks;
+}
+
+TEST(MacroBins, PackingTowardsCutLines) {
+  struct Case {
+    const char* name;
+    bool left, below;
+  } cases[] = {{"BIN_V0_H1", false, false}, {"BIN_H1_V1", true, false}, {"BIN_H0", true, true},
+               {"BIN_H1", true, false},     {"BIN_V0", false, true},    {"BIN_V1_H0", true, true},
+               {"BIN", true, true},         {"BIN_X1", true, true}};
+  for (const Case& c : cases) {
+    bool left = true, below = true;
+    packTowardsCutLines(c.name, left, below);
+    EXPECT_EQ(left, c.left) << c.name;
+    EXPECT_EQ(below, c.below) << c.name;
+  }
+}
+
+TEST(MacroBins, MacroBinsFirstInReverseOrder) {
+  zovtest::ScratchDir dir;
+  auto rbp = tdtest::load(oneMacro().write(dir));
+  auto pl = setUp(*rbp, tdtest::quiet());
+  const unsigned m = tdtest::nodeIndex(*rbp, "m"), c0 = tdtest::nodeIndex(*rbp, "c0"),
+                 c1 = tdtest::nodeIndex(*rbp, "c1");
+  ASSERT_TRUE(pl->getHGraph().isNodeMacro(m));
+  auto P = binIn(*pl, {c0, m}, BBox(0, 0, 100, 50), "P");
+  auto Q = binIn(*pl, {c1}, BBox(0, 0, 100, 50), "Q");
+  auto R = binIn(*pl, {m}, BBox(0, 0, 100, 50), "R");
+  std::vector<BrovaBin*> bins{P.get(), Q.get(), R.get(), nullptr};
+  pl->getBinsWMacrosInFront(bins);
+  EXPECT_EQ(bins, (std::vector<BrovaBin*>{R.get(), P.get(), Q.get(), nullptr}));
+}
+
+TEST(MacroBins, MergeWithTheSibling) {
+  zovtest::ScratchDir dir;
+  auto rbp = tdtest::load(oneMacro().write(dir));
+  auto pl = setUp(*rbp, tdtest::quiet());
+  const unsigned c0 = tdtest::nodeIndex(*rbp, "c0"), c1 = tdtest::nodeIndex(*rbp, "c1");
+  struct Case {
+    BBox a, b;
+    bool merged;
+    double w, h;
+  } cases[] = {{BBox(0, 0, 50, 50), BBox(50, 0, 100, 50), true, 100, 50},   // side by side
+               {BBox(0, 0, 100, 20), BBox(0, 20, 100, 50), true, 100, 50},  // stacked
+               {BBox(0, 0, 100, 50), BBox(0, 0, 100, 50), true, 100, 50},   // identical
+               {BBox(0, 0, 50, 20), BBox(50, 20, 100, 50), false, 0, 0}};
+  for (const Case& c : cases) {
+    auto a = binIn(*pl, {c0}, c.a, "A"), b = binIn(*pl, {c1}, c.b, "B");
+    EXPECT_EQ(pl->mergeBinWithSibling(*a), nullptr);  // no sibling yet
+    a->_sibling = b.get();
+    b->_sibling = a.get();
+    std::unique_ptr<BrovaBin> m(pl->mergeBinWithSibling(*a));
+    ASSERT_EQ(m != nullptr, c.merged);
+    if (!m) continue;
+    EXPECT_EQ(m->_bbox.getWidth(), c.w);
+    EXPECT_EQ(m->_bbox.getHeight(), c.h);
+    EXPECT_EQ(m->_cellIds.size(), 2u);
+  }
+}
+
+TEST(MacroBins, MovingFloorplannedAndHierarchicalBinsOn) {
+  zovtest::ScratchDir dir;
+  auto rbp = tdtest::load(oneMacro().write(dir));
+  auto pl = setUp(*rbp, tdtest::quiet());
+  auto a = binIn(*pl, {}, BBox(0, 0, 50, 50), "A");
+  auto b = binIn(*pl, {}, BBox(0, 0, 50, 50), "B");
+  auto c = binIn(*pl, {}, BBox(0, 0, 50, 50), "C");
+  b->_floorplanned = true;
+  c->_isHierarchical = true;
+  std::vector<BrovaBin*> bins{a.get(), nullptr, b.get(), c.get()}, next{a.get()};
+  pl->getFPedBinsIntoNewLayout(bins, next);
+  EXPECT_EQ(bins, (std::vector<BrovaBin*>{a.get(), nullptr, nullptr, nullptr}));
+  EXPECT_EQ(next, (std::vector<BrovaBin*>{a.get(), b.get(), c.get()}));
+}
+
+// A macro that fits no way into the bin: accepted with a message in the
+// first two layers, rejected from the third unless the bin is hierarchical.
+TEST(MacroBins, FailedBinAcceptedOnlyEarlyOrWhenHierarchical) {
+  zovtest::ScratchDir dir;
+  auto rbp = tdtest::load(oneMacro().write(dir));
+  auto pl = setUp(*rbp, tdtest::quiet());
+  const unsigned m = tdtest::nodeIndex(*rbp, "m");
+  std::vector<unsigned> cells{m};
+  for (int i = 0; i < 6; ++i) cells.push_back(tdtest::nodeIndex(*rbp, "c" + std::to_string(i)));
+  pl->markNodeNeedsFP(m);
+  struct Case {
+    unsigned layer;
+    bool hierarchical, accepted, message;
+  } cases[] = {{0, false, true, true},
+               {1, false, true, true},
+               {2, false, false, false},
+               {2, true, true, false},
+               {1, true, true, false}};
+  for (const Case& c : cases) {
+    auto bin = binIn(*pl, cells, BBox(0, 0, 40, 50));
+    bin->_isHierarchical = c.hierarchical;
+    pl->_layer = c.layer;
+    pl->_params.verb = Verbosity("1_0_0");
+    testing::internal::CaptureStdout();
+    const bool accepted = pl->floorplanBin(*bin, true, false);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(accepted, c.accepted) << c.layer << c.hierarchical;
+    EXPECT_EQ(out.find("Not going up the hierarchy and accepting illegal floorplanning solution "
+                       "in early layers\n") != std::string::npos,
+              c.message)
+        << c.layer << c.hierarchical;
+    // The other cells end inside the bin.
+    for (std::size_t k = 1; k < cells.size(); ++k)
+      EXPECT_TRUE(insideBox(rectOf(*pl, cells[k]), bin->_bbox)) << k;
+  }
+}
+
+TEST(MacroBins, BinWithoutInstanceCellsIsAccepted) {
+  zovtest::ScratchDir dir;
+  tdtest::Design d = oneMacro();
+  d.nodes.push_back({"lonely", 3, 10});
+  auto rbp = tdtest::load(d.write(dir));
+  auto pl = setUp(*rbp, tdtest::quiet());
+  const unsigned lonely = tdtest::nodeIndex(*rbp, "lonely");
+  auto bin = binIn(*pl, {lonely}, BBox(0, 0, 40, 50));
+  const Point before = pl->_placement[lonely];
+  pl->_layer = 4;
+  EXPECT_TRUE(pl->floorplanBin(*bin, true, false));
+  EXPECT_EQ(pl->_placement[lonely].x, before.x);
+  EXPECT_EQ(pl->_placement[lonely].y, before.y);
+}
+
+// The fixture's root bin: its macros are floorplanned into the core, fixed,
+// freed of overlaps and cut out of the rows.
+TEST(MacroBins, FixtureMacrosFixedWithoutOverlapAndRowsSplit) {
+  auto rbp = tdtest::load(kMacros);
+  auto pl = setUp(*rbp, tdtest::quiet());
+  BrovaBin& root = *pl->_layerBins[0][0];
+  const HGraphWDimensions& hg = pl->getHGraph();
+  std::vector<unsigned> macros;
+  for (unsigned c : root._cellIds)
+    if (hg.isNodeMacro(c)) macros.push_back(c);
+  ASSERT_EQ(macros.size(), 4u);
+  pl->markNodesNeedFP(root._cellIds);
+  const std::size_t numCells = root._cellIds.size();
+
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(pl->floorplanBin(root, true, false));
+  testing::internal::GetCapturedStdout();
+  for (unsigned m : macros) EXPECT_TRUE(insideBox(rectOf(*pl, m), root._bbox)) << m;
+  for (unsigned c : root._cellIds) EXPECT_TRUE(insideBox(rectOf(*pl, c), root._bbox)) << c;
+
+  std::vector<BBox> placed;
+  for (unsigned m : macros) placed.push_back(rectOf(*pl, m));
+  auto rowLength = [&] {
+    double len = 0;
+    for (const RBPCoreRow& row : rbp->coreRows())
+      for (const RBPSubRow& s : row._subRows) len += s.getLength();
+    return len;
+  };
+  const double lengthBefore = rowLength();
+  root._floorplanned = true;
+  std::vector<BrovaBin*> bins{&root};
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  pl->processMacrosAfterlayer(bins, BrovaPlacer::HAndVLayer);
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(root._floorplanned);
+  EXPECT_EQ(root._cellIds.size(), numCells - 4);
+  EXPECT_EQ(root._obstacleIds.size(), 4u);
+  for (std::size_t i = 0; i < macros.size(); ++i) {
+    const unsigned m = macros[i];
+    EXPECT_TRUE(pl->_placed[m]);
+    EXPECT_EQ(pl->_cell2Bin[m], nullptr);
+    for (std::size_t j = i + 1; j < macros.size(); ++j)
+      EXPECT_FALSE(overlap(rectOf(*pl, m), rectOf(*pl, macros[j]))) << m << " " << macros[j];
+  }
+  // No sub-row runs under a macro where it lay when the rows were split.
+  EXPECT_LT(rowLength(), lengthBefore);
+  for (const RBPCoreRow& row : rbp->coreRows()) {
+    for (const RBPSubRow& s : row._subRows)
+      for (const BBox& r : placed) {
+        const BBox band(s.getXStart(), row.getY(), s.getXEnd(), row.getY() + row.getHeight());
+        EXPECT_FALSE(overlap(band, r)) << row.getY() << " " << s.getXStart();
+      }
+  }
+}
+
+TEST(MacroBins, InvalidLayerTypeWarnsAndFixesNothing) {
+  zovtest::ScratchDir dir;
+  auto rbp = tdtest::load(oneMacro().write(dir));
+  auto pl = setUp(*rbp, tdtest::quiet());
+  const unsigned m = tdtest::nodeIndex(*rbp, "m");
+  pl->markNodeNeedsFP(m);
+  auto bin = binIn(*pl, {m}, BBox(0, 0, 100, 50));
+  bin->_floorplanned = true;
+  std::vector<BrovaBin*> bins{bin.get()};
+  testing::internal::CaptureStderr();
+  pl->processMacrosAfterlayer(bins, static_cast<BrovaPlacer::LayerType>(1));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("invalid layer type specified"), std::string::npos);
+  EXPECT_TRUE(bin->_floorplanned);
+  EXPECT_FALSE(pl->_placed[m]);
+}
+
+// The pass on two siblings whose left one holds a macro wider than itself:
+// accepted early (the bin goes on floorplanned), merged from layer 2.
+TEST(MacroBins, PassMergesAFailedBinFromLayerTwo) {
+  for (unsigned layer : {0u, 2u}) {
+    zovtest::ScratchDir dir;
+    auto rbp = tdtest::load(oneMacro().write(dir));
+    auto pl = setUp(*rbp, tdtest::quiet());
+    const unsigned m = tdtest::nodeIndex(*rbp, "m");
+    std::vector<unsigned> left{m}, right;
+    for (int i = 0; i < 6; ++i)
+      (i < 3 ? left : right).push_back(tdtest::nodeIndex(*rbp, "c" + std::to_string(i)));
+    BrovaBin* a = binIn(*pl, left, BBox(0, 0, 40, 50), "BIN_V0").release();
+    BrovaBin* b = binIn(*pl, right, BBox(40, 0, 100, 50), "BIN_V1").release();
+    a->_sibling = b;
+    b->_sibling = a;
+    std::vector<BrovaBin*> bins{a, b}, next;
+    pl->_curLayerBins = &bins;
+    pl->_layer = layer;
+    BrovaPlacer::FloorplanStats::reset();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool any = pl->doFPLayer(bins, next);
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(BrovaPlacer::FloorplanStats::numInstances, 1u);
+    if (layer == 0) {
+      EXPECT_TRUE(any);
+      EXPECT_EQ(err, "o");
+      ASSERT_EQ(bins[0], a);
+      EXPECT_TRUE(a->_floorplanned);
+      EXPECT_TRUE(next.empty());
+      pl->getFPedBinsIntoNewLayout(bins, next);
+      EXPECT_EQ(next, std::vector<BrovaBin*>{a});
+      delete a;
+      delete b;
+      continue;
+    }
+    EXPECT_FALSE(any);
+    EXPECT_EQ(err, "i");
+    EXPECT_EQ(BrovaPlacer::FloorplanStats::numFailedInstances, 1u);
+    EXPECT_EQ(bins, (std::vector<BrovaBin*>{nullptr, nullptr}));
+    ASSERT_EQ(next.size(), 1u);
+    BrovaBin* merged = next[0];
+    EXPECT_TRUE(merged->_isHierarchical);
+    EXPECT_EQ(merged->_cellIds.size(), 7u);
+    EXPECT_EQ(pl->_cell2Bin[m], merged);
+    EXPECT_TRUE(pl->nodeNeedsFP(m));
+    // The next layer floorplans it without the test and accepts it.
+    pl->_layer = 3;
+    std::vector<BrovaBin*> after;
+    pl->_curLayerBins = &next;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool again = pl->doFPLayer(next, after);
+    const std::string err2 = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(again);
+    // After the floorplanner's warnings about a net-less instance.
+    ASSERT_FALSE(err2.empty());
+    EXPECT_EQ(err2.back(), 'o');
+    EXPECT_TRUE(merged->_floorplanned);
+    EXPECT_FALSE(merged->_isHierarchical);
+    EXPECT_TRUE(insideBox(rectOf(*pl, m), merged->_bbox));
+    delete merged;
+  }
+}
+
+// The whole placer on the fixture: macro bins floorplanned ("o"), macros
+// fixed inside the core apart from each other, the rows cut around them.
+TEST(MacroBins, FixturePlacesMixedSize) {
+  auto rbp = tdtest::load(kMacros);
+  fixSeed();
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  { BrovaPlacer placer(*rbp, tdtest::quiet(), nullptr); }
+  const std::string err = testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(err.find('o'), std::string::npos);
+  const HGraphWDimensions& hg = rbp->getHGraph();
+  std::vector<BBox> macros;
+  for (unsigned i = hg.getNumTerminals(); i < hg.getNumNodes(); ++i) {
+    const Point p = rbp->getLocation(i);
+    double w = hg.getNodeWidth(i), h = hg.getNodeHeight(i);
+    if (rbp->getPlacement().getOrient(i).isRotated90()) std::swap(w, h);
+    if (hg.isNodeMacro(i)) macros.push_back(BBox(p.x, p.y, p.x + w, p.y + h));
+  }
+  ASSERT_EQ(macros.size(), 4u);
+  const BBox core = rbp->getBBox(false);
+  for (std::size_t i = 0; i < macros.size(); ++i) {
+    EXPECT_TRUE(insideBox(macros[i], core)) << i;
+    for (std::size_t j = i + 1; j < macros.size(); ++j)
+      EXPECT_FALSE(overlap(macros[i], macros[j])) << i << " " << j;
+  }
+  // Rows run around the macros.
+  for (const RBPCoreRow& row : rbp->coreRows())
+    for (const RBPSubRow& s : row._subRows)
+      for (const BBox& m : macros)
+        EXPECT_FALSE(
+            overlap(BBox(s.getXStart(), row.getY(), s.getXEnd(), row.getY() + row.getHeight()), m));
+}
+
+// Trial floorplanning marks the large macros for the trial only; a failed
+// trial from layer 2 on replaces the bin and its sibling by a merged bin.
+TEST(MacroBins, LookAheadTrial) {
+  for (unsigned layer : {0u, 2u}) {
+    zovtest::ScratchDir dir;
+    auto rbp = tdtest::load(oneMacro().write(dir));
+    auto pl = setUp(*rbp, tdtest::quiet());
+    const unsigned m = tdtest::nodeIndex(*rbp, "m");
+    std::vector<unsigned> left{m}, right;
+    for (int i = 0; i < 6; ++i)
+      (i < 3 ? left : right).push_back(tdtest::nodeIndex(*rbp, "c" + std::to_string(i)));
+    const BBox leftBox = layer == 0 ? BBox(0, 0, 70, 50) : BBox(0, 0, 40, 50);
+    BrovaBin* a = binIn(*pl, left, leftBox, "BIN_V0").release();
+    BrovaBin* b = binIn(*pl, right, BBox(leftBox.xMax, 0, 100, 50), "BIN_V1").release();
+    a->_sibling = b;
+    b->_sibling = a;
+    std::vector<BrovaBin*> bins{a, b}, next;
+    pl->_layer = layer;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool kept = pl->lookAheadFPSuccess(0, {m}, bins, next);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    if (layer == 0) {
+      EXPECT_TRUE(kept);
+      EXPECT_FALSE(pl->nodeNeedsFP(m));  // the trial's mark is cleared
+      EXPECT_EQ(bins, (std::vector<BrovaBin*>{a, b}));
+      EXPECT_TRUE(next.empty());
+      delete a;
+      delete b;
+      continue;
+    }
+    EXPECT_FALSE(kept);
+    EXPECT_TRUE(pl->nodeNeedsFP(m));
+    EXPECT_EQ(bins, (std::vector<BrovaBin*>{nullptr, nullptr}));
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_TRUE(next[0]->_isHierarchical);
+    delete next[0];
+  }
+}
