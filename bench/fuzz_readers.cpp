@@ -6,7 +6,8 @@
 // KIND is one of
 //   hgraph   FILE [FILE2 [FILE3]]  netlist (.aux, .nodes .nets [.wts], .netD [.areM])
 //   hgwd     FILE [FILE2 [FILE3]]  the same with node sizes and pin offsets
-//   rbplace  AUX                   Bookshelf design (.aux .nodes .nets .wts .pl .scl .lgt)
+//   rbplace  AUX [OBSTACLES]       Bookshelf design (.aux .nodes .nets .wts .pl .scl .lgt),
+//                                  optionally with an obstacle file
 //   partprob AUX                   partitioning problem (.aux naming a netlist, .blk .fix .sol)
 //   smallpl  AUX                   small placement problem (.aux naming .pln .plc .pla)
 //   points   FILE                  point list ("Total points : n")
@@ -17,6 +18,10 @@
 //                                  DEF, LGC and simple-timing files); the LEF and DEF
 //                                  themselves are not parsed: a small built-in design
 //                                  stands in for what they would give
+//   routing  AUX                   the design database's routing scanner: the LEF vias and
+//                                  the DEF wiring of the pair the .aux names, on the layers
+//                                  of the open 45 nm library and nets n1 to n3, then the
+//                                  wirelength maps
 //   lef      FILE                  LEF library, every record accessor read
 //   def      FILE                  DEF design, every record accessor read
 //   qelstream FILE                 libqel's stream reader: lines, strings and raw reads
@@ -436,6 +441,48 @@ void checkDB(const DB& db) {
   if (db.design.getNumCells() != 4) bad("cells lost");
 }
 
+// The routing scanner on the layers of the open 45 nm library.
+int readRouting(const char* aux) {
+  dbContext context;
+  const auto add = [&](const std::string& name, int type, int dir) {
+    context._layers.push_back(
+        new dbLayer(name, static_cast<int>(context._layers.size()), type, dir));
+  };
+  add("poly", dbLayer::MASTERSLICE, dbLayer::NODIR);
+  add("active", dbLayer::MASTERSLICE, dbLayer::NODIR);
+  for (int k = 1; k <= 10; ++k) {
+    if (k > 1) add("via" + std::to_string(k - 1), dbLayer::CUT, dbLayer::NODIR);
+    add("metal" + std::to_string(k), dbLayer::ROUTING,
+        k % 2 ? dbLayer::HORIZONTAL : dbLayer::VERTICAL);
+  }
+  context._bbox = BBox(0, 0, 100000, 100000);
+  dbNetlist netlist;
+  for (const char* n : {"n1", "n2", "n3"})
+    netlist._nets.push_back(
+        new dbNet(n, netlist.getNumNets(), dbNetType("SIGNAL"), std::vector<dbPin*>()));
+  dbRoutingInfo info;
+  info.readLEFDEF(netlist, context, aux);
+  const unsigned numLayers = static_cast<unsigned>(context._layers.size());
+  for (const auto& n : info._routedNets) {
+    if (!n) continue;
+    for (double v : {n->_horizLength, n->_vertLength, n->_horizWWLength, n->_vertWWLength}) {
+      checkFinite(v, "routed length", n->_netIndex);
+      if (v < 0) bad("negative routed length");
+    }
+    if (n->_horizWWLength > n->_horizLength || n->_vertWWLength > n->_vertLength)
+      bad("wrong-way length above the length");
+    for (const dbRoutingElement& e : n->_elements) {
+      if (e._layer >= numLayers || e._toLayer >= numLayers) bad("layer index out of range");
+      if (e.isVia() && static_cast<std::size_t>(e._masterVia) >= info._vias.size())
+        bad("via index out of range");
+    }
+  }
+  checkFinite(info.getTotalWL(), "total wirelength", 0);
+  info.drawRoutedWirelengthMap(context, "map", 7);
+  info.drawRoutedElements(context, "plot", true);
+  return 0;
+}
+
 // Every reading operation of the stream reader, twice over the file: lines
 // into the shared buffer and into strings, NUL-ended strings, raw blocks and
 // doubles. A qelException is the reader's documented end for bad input.
@@ -547,7 +594,7 @@ int readDrav(const char* file) {
 
 int usage() {
   std::cerr << "usage: fuzz_readers [-batch SECONDS] "
-               "hgraph|hgwd|rbplace|partprob|smallpl|points|plorient|floorplan|db|lef|def|"
+               "hgraph|hgwd|rbplace|partprob|smallpl|points|plorient|floorplan|db|routing|lef|def|"
                "qelstream|qelgzip|drav FILE [MORE...]\n";
   return 2;
 }
@@ -572,6 +619,7 @@ int readFiles(const std::string& kind, int argc, char** argv) {
   } else if (kind == "rbplace") {
     const char* args[] = {"fuzz_readers"};
     RBPlacement::Parameters params(1, args);
+    if (const char* obstacles = arg(argc, argv, 1)) params.obstacleFile = obstacles;
     RBPlacement rb(file, params);
     checkWDims(rb.getHGraph());
     for (unsigned i = 0; i < rb.getNumNodes(); ++i) {
@@ -634,6 +682,10 @@ int readFiles(const std::string& kind, int argc, char** argv) {
   } else if (kind == "db") {
     DB db(file);
     checkDB(db);
+  } else if (kind == "routing") {
+    const int rc = readRouting(file);
+    std::cout.rdbuf(saved);
+    return rc;
   } else if (kind == "lef" || kind == "def") {
     const int rc = kind == "lef" ? readLef(file) : readDef(file);
     std::cout.rdbuf(saved);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "DB/dbAuxFile.h"
 #include "HGraph/hgTextInput.h"
 #include "ZovCommon/zovassert.h"
 #include "ZovCommon/zovtimer.h"
@@ -51,18 +52,6 @@ bool endsWith(std::string_view s, std::string_view tail) {
 bool iendsWith(std::string_view s, const char* tail) {
   const std::size_t n = std::char_traits<char>::length(tail);
   return s.size() >= n && HGTextInput::iequals(s.substr(s.size() - n), tail);
-}
-
-// A name of the .aux file as a path: absolute names as they are, others
-// after the directory; backslashes become slashes.
-std::string joinPath(const std::string& dir, std::string_view name) {
-  std::string path;
-  if (!name.empty() && (name[0] == '/' || name[0] == '\\'))
-    path.assign(name);
-  else
-    path = dir + std::string(name);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
 }
 
 void printRowBasedRefusal() {
@@ -110,12 +99,12 @@ DB::DB(const char* auxFile, Parameters prm) : params(prm) {
       if (q)
         std::cout << " Entering LEFDEFq parser based on the LEF/DEF reader library code "
                   << std::endl;
-      const std::string lef = joinPath(auxDir, wordOf(in, kMaxAuxWord, "LEF file name"));
+      const std::string lef = dbAuxJoinPath(auxDir, wordOf(in, kMaxAuxWord, "LEF file name"));
       needMore(in);
-      const std::string def = joinPath(auxDir, wordOf(in, kMaxAuxWord, "DEF file name"));
+      const std::string def = dbAuxJoinPath(auxDir, wordOf(in, kMaxAuxWord, "DEF file name"));
       if (qLGC || plainLGC) {
         needMore(in);
-        lgcPath = joinPath(auxDir, wordOf(in, kMaxAuxWord, "LGC file name"));
+        lgcPath = dbAuxJoinPath(auxDir, wordOf(in, kMaxAuxWord, "LGC file name"));
         haveLGC = true;
       }
       needEnd(in);
@@ -144,12 +133,7 @@ DB::DB(const char* auxFile, Parameters prm) : params(prm) {
     if (iequals(key, "CD")) {
       const std::string_view dir = wordOf(in, kMaxAuxWord, "Directory");
       needEnd(in);
-      const bool absolute = !dir.empty() && (dir[0] == '\\' || dir[0] == '/');
-      if (absolute)
-        auxDir.assign(dir);
-      else
-        auxDir.append(dir);
-      if (!(endsWith(dir, "\\") && (dir.empty() || dir[0] != '/'))) auxDir += '/';
+      dbAuxApplyCD(auxDir, dir);
     }
     in.skipLine();
     ++skipped;

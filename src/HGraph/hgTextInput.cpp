@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <sstream>
 
+#include "ZovCommon/reportContext.h"
 #include "ZovCommon/zovassert.h"
 #include "ZovCommon/zovio.h"
 
@@ -66,7 +67,12 @@ template <class Manip>
 void HGTextInput::failShared(const Manip& m, const char* what) {
   const std::size_t n = std::min<std::size_t>(_end - _p, 4 * kMaxTokenLength);
   std::istringstream is(std::string(_p, n));
+  // The shared check names the line only: its report gets the file too.
+  std::ostringstream at;
+  at << where();
+  zov_report::inputContext() = at.str();
   is >> m;
+  zov_report::inputContext().clear();
   // The shared check passed on the same text: report it here instead.
   zovfatalNow(what << where());
 }
@@ -101,7 +107,7 @@ void HGTextInput::needCaseWord(const char* w, int lineNo) {
 void HGTextInput::noEol() {
   skipBlanks();
   if (!atEol()) return;
-  if (atEnd()) zovfatalNow(" Unexpected end of line near line " << _line);
+  if (atEnd()) zovfatalNow(" Unexpected end of line near line " << _line << where());
   failShared(::noeol(_line), "unexpected end of line");
 }
 
@@ -115,7 +121,7 @@ unsigned HGTextInput::needUnsigned() {
   skipSpace();
   if (_p >= _end || !(std::isdigit(static_cast<unsigned char>(*_p)) || *_p == '-')) {
     if (_p >= _end)
-      zovfatalNow(" Number expected near line " << _line << ", at the end of the file");
+      zovfatalNow(" Number expected near line " << _line << ", at the end of the file" << where());
     failShared(::my_isnumber(_line), "number expected");
   }
   zovfatal(*_p != '-',

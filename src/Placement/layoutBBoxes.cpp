@@ -51,6 +51,8 @@ void LayoutBBoxes::save(const char* fileName) const {
   std::ofstream os(fileName);
   zovfatal(os.good(), "error opening block file");
   saveBlocks(os);
+  os.close();
+  zovfatal(!os.fail(), "Error writing block file '" << fileName << "'");
 }
 
 bool LayoutBBoxes::contains(const Point& p) const { return locate(p) < size(); }

@@ -329,9 +329,9 @@ void PlacementWOrient::save(std::ostream& os, unsigned nTerms) const {
 void PlacementWOrient::save(const char* fileName, unsigned nTerms) const {
   if (!fileName) return;
   std::ofstream os(fileName);
-  if (!os) {
-    zovwarn(false, "Could not open placement file '" << fileName << "' for writing");
-    return;
-  }
+  zovfatal(os.good(), "Could not open placement file '" << fileName << "' for writing");
   save(os, nTerms);
+  // A full disk shows only here: the file must not pass for written.
+  os.close();
+  zovfatal(!os.fail(), "Error writing placement file '" << fileName << "'");
 }

@@ -350,7 +350,8 @@ void RBPlacePlotter::plotFreeshapeFloorplan(std::string name, const RBPlacement&
   }
 
   std::ofstream out;
-  if (!rbtext::openForWriting(out, name + ".plt", "plot file")) return;
+  rbtext::openOrDie(out, name + ".plt", "plot file");
+  const rbtext::CheckedClose closeCheck(out, name + ".plt", "plot file");
   out << plotter;
 }
 
@@ -387,7 +388,8 @@ void RBPlacement::plot(const Plotters::RBPlacePlotterParameters& params,
   if (params.plotNodesNames) plotter.addNodeSetForLabels(nodes);
   if (params.plotNets) plotter.addNodeSetForNets(nodes);
   std::ofstream out;
-  if (!rbtext::openForWriting(out, std::string(name) + ".plt", "plot file")) return;
+  rbtext::openOrDie(out, std::string(name) + ".plt", "plot file");
+  const rbtext::CheckedClose closeCheck(out, std::string(name) + ".plt", "plot file");
   out << plotter;
 }
 

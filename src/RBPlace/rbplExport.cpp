@@ -27,7 +27,8 @@ void RBPlacement::saveAsPlato(const char* baseName) {
   // The net names are read as stored: a netlist without names ends here.
   const std::vector<std::string>& netNames = hg.getNetNames();
   std::ofstream out;
-  if (!rbtext::openForWriting(out, fileName, "Plato file")) return;
+  rbtext::openOrDie(out, fileName, "Plato file");
+  const rbtext::CheckedClose closeCheck(out, fileName, "Plato file");
 
   std::string buf;
   const BBox core = getBBox(false);
@@ -80,7 +81,8 @@ void RBPlacement::saveAsCplace(const char* baseName) {
   const std::string fileName = std::string(baseName) + "_cpin";
   std::cout << "Saving in Cplace format. Output File is " << fileName << std::endl;
   std::ofstream out;
-  if (!rbtext::openForWriting(out, fileName, "Cplace file")) return;
+  rbtext::openOrDie(out, fileName, "Cplace file");
+  const rbtext::CheckedClose closeCheck(out, fileName, "Cplace file");
   const HGraphWDimensions& hg = *_hgWDims;
   const BBox L = getBBox(true);
   const std::string box =
@@ -154,7 +156,8 @@ void RBPlacement::saveAsSpatialConstraints(const char* baseName) const {
     ys += num(row._y);
   }
   std::ofstream out;
-  if (!rbtext::openForWriting(out, fileName, "constraint file")) return;
+  rbtext::openOrDie(out, fileName, "constraint file");
+  const rbtext::CheckedClose closeCheck(out, fileName, "constraint file");
   out << "Layout BBox (" << num(R.xMin) << ", " << num(R.yMin) << ", " << num(R.xMax) << ", "
       << num(R.yMax) << ")\n"
       << "validY      (" << ys << ")\n";

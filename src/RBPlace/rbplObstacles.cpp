@@ -1,9 +1,9 @@
 // Removing sites under obstacles, and giving them back from the backup rows.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 
+#include "HGraph/hgTextInput.h"
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/zovassert.h"
@@ -109,6 +109,36 @@ BBox nodeBox(const HGraphWDimensions& hg, const PlacementWOrient& pl, unsigned i
   return box;
 }
 
+// The boxes of an obstacle file; a file that cannot be read, or a word that
+// is not a number, is fatal with file and line.
+std::vector<BBox> readObstacleFile(const std::string& fileName) {
+  std::vector<BBox> boxes;
+  HGTextInput in;
+  zovfatal(in.open(fileName), " Could not open obstacle file " << fileName);
+  // Boxes of four numbers, xMin yMin xMax yMax, across line ends.
+  for (;;) {
+    in.skipSpace();
+    if (in.atEnd()) break;
+    const int boxLine = in.line();
+    double v[4];
+    for (unsigned k = 0; k < 4; ++k) {
+      const std::string_view tok = in.word();
+      zovfatal(!tok.empty(),
+               "obstacle box of " << k << " numbers at the end of the file" << in.where(boxLine));
+      zovfatal(HGTextInput::parseDouble(tok, v[k]) && std::isfinite(v[k]),
+               "obstacle coordinate expected, got '" << tok << "'" << in.where());
+    }
+    // An inverted box covers nothing, in either direction.
+    if (!(v[0] <= v[2] && v[1] <= v[3])) {
+      zovwarn(false, "obstacle " << v[0] << " " << v[1] << " " << v[2] << " " << v[3]
+                                 << " is inverted and ignored" << in.where(boxLine));
+      continue;
+    }
+    boxes.emplace_back(v[0], v[1], v[2], v[3]);
+  }
+  return boxes;
+}
+
 }  // namespace
 
 void RBPlacement::removeSitesBelowFixed() {
@@ -117,18 +147,8 @@ void RBPlacement::removeSitesBelowFixed() {
     if (_placement[i].x > 1e308) continue;  // never placed
     cutRowsByBox(nodeBox(*_hgWDims, _placement, i));
   }
-  if (!_params.obstacleFile.empty()) {
-    std::ifstream f(_params.obstacleFile);
-    if (f) {
-      double x0, y0, x1, y1;
-      while (f >> x0 >> y0 >> x1 >> y1) {
-        zovwarn(x0 <= x1 && y0 <= y1, "obstacle " << x0 << " " << y0 << " " << x1 << " " << y1
-                                                  << " in " << _params.obstacleFile
-                                                  << " is inverted and ignored");
-        cutRowsByBox(BBox(x0, y0, x1, y1));
-      }
-    }
-  }
+  if (!_params.obstacleFile.empty())
+    for (const BBox& box : readObstacleFile(_params.obstacleFile)) cutRowsByBox(box);
   dropEmptyRowsAndRepoint();
 }
 

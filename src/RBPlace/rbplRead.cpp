@@ -174,16 +174,22 @@ void RBPlacement::constructRows(const char* sclName) {
   in.skipToEol();  // version
   in.eatHash();
   in.needCaseWord("NumRows", in.line());
+  const int numRowsLine = in.line();
   needColon(in);
   const unsigned numRows = in.needUnsigned();
   in.skipToEol();
   // A row takes dozens of bytes: the count cannot claim more than the file holds.
   _coreRows.reserve(_coreRows.size() + std::min<std::size_t>(numRows, in.size() / 32 + 1));
 
+  // The whole body is read (real files carry wrong counts); the count is
+  // checked after.
   double height = -1.23456;
   double siteWidth = -1.23456;
-  for (unsigned b = 0; b < numRows; ++b) {
+  std::size_t rowsRead = 0;
+  for (;;) {
     in.eatHash();
+    if (in.atEnd()) break;
+    ++rowsRead;
     const int blockLine = in.line();
     in.needCaseWord("CoreRow", in.line());
     in.needCaseWord("Horizontal", in.line());
@@ -269,6 +275,9 @@ void RBPlacement::constructRows(const char* sclName) {
       break;
     }
   }
+
+  zovwarn(rowsRead == numRows,
+          "NumRows : " << numRows << " but " << rowsRead << " rows read" << in.where(numRowsLine));
 
   // Look-ups search the rows by y: put them in ascending order.
   if (!std::is_sorted(_coreRows.begin(), _coreRows.end(), RowHeightCmp())) {

@@ -20,13 +20,6 @@ void appendDataLine(std::string& out, double x, double y, const char* tail) {
   out += '\n';
 }
 
-bool openForWriting(std::ofstream& out, const std::string& fileName, const char* what) {
-  out.open(fileName, std::ios::out | std::ios::trunc);
-  if (out) return true;
-  zovwarn(false, "Could not open " << what << " '" << fileName << "' for writing");
-  return false;
-}
-
 bool openOrDie(std::ofstream& out, const std::string& fileName, const char* what) {
   out.open(fileName, std::ios::out | std::ios::trunc);
   zovfatal(out.good(), "Could not open " << what << " '" << fileName << "' for writing");

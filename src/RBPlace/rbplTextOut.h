@@ -20,11 +20,8 @@ void appendRight(std::string& out, const std::string& text, std::size_t width);
 // x in a field of 10, two blanks, y in a field of 10, then `tail` and a line
 // end.
 void appendDataLine(std::string& out, double x, double y, const char* tail = "");
-// Opens `fileName` for writing, replacing the file. One that cannot be
-// created is reported with a warning naming `what`; the result is false and
-// the stream stays closed.
-bool openForWriting(std::ofstream& out, const std::string& fileName, const char* what);
-// The same for design files, whose loss ends the run: a fatal report.
+// Opens `fileName` for writing, replacing the file; one that cannot be
+// created ends the run with a fatal report naming `what`.
 bool openOrDie(std::ofstream& out, const std::string& fileName, const char* what);
 
 // Closes a written file when it goes out of scope: a stream that failed (a

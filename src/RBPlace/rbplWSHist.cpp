@@ -100,8 +100,6 @@ void RBPlacement::plotWSHist(const char* baseName) {
   }
 
   std::cout << "Saving " << baseName << ".plt" << std::endl;
-  std::ofstream out;
-  const bool opened = rbtext::openForWriting(out, std::string(baseName) + ".plt", "plot file");
 
   const double s = std::sqrt(W * H / numCells);
   const double d = std::ceil(10 * s / p) * p;
@@ -162,7 +160,6 @@ void RBPlacement::plotWSHist(const char* baseName) {
             << "Max Whitespace % : " << 100 * st.maximum << "\n"
             << "Min Whitespace % : " << 100 * st.minimum << std::endl;
 
-  if (!opened) return;
   const std::string base(baseName);
   auto comment = [](const InfoLine& line) {
     std::string t = line.str();
@@ -201,5 +198,9 @@ void RBPlacement::plotWSHist(const char* baseName) {
   }
   text += "EOF\n\n";
   text += "pause -1 'Press any key' \n";
+  // Opened after the statistics are printed: they stand even when the file fails.
+  std::ofstream out;
+  rbtext::openOrDie(out, base + ".plt", "plot file");
+  const rbtext::CheckedClose closeCheck(out, base + ".plt", "plot file");
   out << text;
 }

@@ -381,7 +381,9 @@ class RBPlacement {
   void saveMacrosAsNodesNetsPlFloorplan(const char* baseName) const;
   void savePlNoDummy(const char* baseName);
   std::string getAuxName() const;
-  void fillInDEF(const char* surrogateName, const char* outName) const;
+  // False (reported on stderr, no output left) when the surrogate cannot be
+  // read or names an unknown component, or the output cannot be written.
+  bool fillInDEF(const char* surrogateName, const char* outName) const;
 
   // Shared pieces of the Bookshelf writers: the header of a .pl/.scl/.lgt
   // file, one real-form .pl line, and the .aux naming the written files.
@@ -455,6 +457,10 @@ class RBPlacement {
   std::vector<unsigned> _nodeGroup;
   std::vector<UtilRegion> _utilRegions;
 
+ protected:
+  // Drops rows without sub-rows and re-points the sub-rows.
+  void dropEmptyRowsAndRepoint();
+
  private:
   // Site area per row as prefix sums over the sub-rows, so that an area query
   // costs a binary search per row it meets instead of a walk over all rows.
@@ -482,8 +488,6 @@ class RBPlacement {
   void commonConstructionSequence();
   // Cuts every row that the box overlaps (yMin < top and y < yMax).
   void cutRowsByBox(const BBox& box);
-  // Drops rows without sub-rows and re-points the sub-rows.
-  void dropEmptyRowsAndRepoint();
   // Reads the .aux lines of the Bookshelf reader.
   void readAuxFileNames(std::string& scl, std::string& pl, std::string& lgt, std::string& blocks);
   // Renumbers the positions of the cells listed in one sub-row.

@@ -191,6 +191,24 @@ MaxMem::Probes& probes() {
   return p;
 }
 
+// Where and when the last sample was taken, and whether calls from the same
+// place were skipped since.
+struct SampleState {
+  std::string where;
+  bool any = false;
+  bool pending = false;
+  timespec at{};
+};
+
+SampleState& sampleState() {
+  static SampleState s;
+  return s;
+}
+
+long msSince(const timespec& t, const timespec& now) {
+  return (now.tv_sec - t.tv_sec) * 1000L + (now.tv_nsec - t.tv_nsec) / 1000000L;
+}
+
 void reportThrashing(double minor, double major) {
   std::cout << "Minor page faults: " << minor << " Major page faults: " << major << std::endl;
   zovwarn(false,
@@ -219,9 +237,43 @@ void MaxMem::reset() {
   _initialMinFaults = kNoUpdateYet;
   _initialMajFaults = kNoUpdateYet;
   _noticedThrashing = false;
+  sampleState() = SampleState();
+}
+
+double MaxMem::getPeak() {
+  flush();
+  return _peak;
+}
+
+const std::string& MaxMem::getMessage() {
+  flush();
+  return _message;
+}
+
+void MaxMem::flush() {
+  SampleState& s = sampleState();
+  if (s.pending) sample(s.where.c_str());
 }
 
 void MaxMem::update(const char* where) {
+  if (!where) where = "";
+  SampleState& s = sampleState();
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  if (s.any && s.where == where && msSince(s.at, now) < kSampleGapMs) {
+    s.pending = true;
+    return;
+  }
+  if (s.pending && s.where != where) sample(s.where.c_str());
+  s.at = now;
+  sample(where);
+}
+
+void MaxMem::sample(const char* where) {
+  SampleState& s = sampleState();
+  s.any = true;
+  s.pending = false;
+  if (s.where != where) s.where = where;
   const Probes& p = probes();
   double now = p.virtualMB();
   if (now > _peak) {
@@ -252,6 +304,7 @@ void MaxMem::update(const char* where) {
 }
 
 std::ostream& operator<<(std::ostream& os, const MaxMem& m) {
+  MaxMem::flush();
   const MaxMem::Probes& p = probes();
   double major = p.majorFaults();
   if ((m.showFaults() && major != -1) || major > 0)

@@ -111,12 +111,19 @@ class MaxMem {
   explicit MaxMem(bool showFaults = false) : _showFaults(showFaults) {}
   bool showFaults() const { return _showFaults; }
 
-  // Records a new peak under `where` and watches for thrashing.
+  // Records a new peak under `where` and watches for thrashing. Calls
+  // repeated from the same place within kSampleGapMs only leave a pending
+  // sample, taken at the next call from elsewhere, after the gap, or when the
+  // peak is read or reported: hot loops do not read /proc on every call.
   static void update(const char* where);
 
-  static double getPeak() { return _peak; }
-  static const std::string& getMessage() { return _message; }
+  static double getPeak();
+  static const std::string& getMessage();
   static bool noticedThrashing() { return _noticedThrashing; }
+  // The pending sample, if any, taken now.
+  static void flush();
+
+  static constexpr long kSampleGapMs = 20;
 
   // Measurement functions used by update() and the report; tests replace
   // them to simulate memory growth and page faults.
@@ -138,6 +145,8 @@ class MaxMem {
   static bool _noticedThrashing;
 
  private:
+  static void sample(const char* where);
+
   bool _showFaults;
 };
 

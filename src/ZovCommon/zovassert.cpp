@@ -1,7 +1,9 @@
 #include "ZovCommon/zovassert.h"
 
 #include <cstring>
+#include <string>
 
+#include "ZovCommon/reportContext.h"
 #include "ZovCommon/seed.h"
 
 const char* SgnPartOfFileName(const char* path) {
@@ -34,7 +36,13 @@ static void seedLineAndClean() {
   SeedHandler::clean();
 }
 
+std::string& inputContext() {
+  thread_local std::string text;
+  return text;
+}
+
 void fatalTail(const char* file, int line, bool checked) {
+  if (!inputContext().empty()) std::cerr << inputContext();
   std::cerr << "  (Fatal error in " << SgnPartOfFileName(file) << ":" << line << ")" << std::endl;
   seedLineAndClean();
   if (checked) {

@@ -7,7 +7,7 @@
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/zovassert.h"
-#include "heapGainCtr.h"
+#include "greedyFlipLoop.h"
 
 Orient flipHoriz(Orient o) {
   const unsigned b = o.getByte();
@@ -304,40 +304,8 @@ void GreedyOrientOpt::optimize(bool horiz, const RBPlacement& placement,
     return b;
   };
 
-  HeapGainContainer heap(gains, candidates);
-  BitBoard touched(numNodes);
-  unsigned t = heap.top();
-  const double cutOff = static_cast<double>(_params.cutOff);
-  while (gains[t] > cutOff) {
-    _orientations[t] = flip(_orientations[t]);
-    ++_numFlips;
-    std::swap(curCost[t], flCost[t]);
-    gains[t] = -gains[t];
-    heap.heapify(t);
-    if (_params.verbosity.forActions > 1)
-      std::cout << "delta : " << curCost[t] - flCost[t] << std::endl;
-
-    touched.clear();
-    for (unsigned e : affected[t]) {
-      const BBox nb = rebuild(e);
-      const double d = halfPerim(nb) - halfPerim(netBoxes[e]);
-      netBoxes[e] = nb;
-      for (const HGFNode* nd : hg.getEdgeByIdx(e).nodes()) {
-        const unsigned w = nd->getIndex();
-        if (w == t || !candidates.isBitSet(w)) continue;
-        curCost[w] += d;
-        touched.setBit(w);
-      }
-    }
-    for (unsigned v : touched.getIndicesOfSetBits()) {
-      const Orient keep = _orientations[v];
-      _orientations[v] = flip(keep);
-      flCost[v] = curCost[v];
-      for (unsigned e : affected[v]) flCost[v] += halfPerim(rebuild(e)) - halfPerim(netBoxes[e]);
-      _orientations[v] = keep;
-      gains[v] = gainOf(curCost[v], flCost[v]);
-      heap.heapify(v);
-    }
-    t = heap.top();
-  }
+  flipWhileGaining(flip, netBoxes, candidates, curCost, flCost, gains, affected, numNodes, rebuild,
+                   [&hg](unsigned e, auto f) {
+                     for (const HGFNode* nd : hg.getEdgeByIdx(e).nodes()) f(nd->getIndex());
+                   });
 }

@@ -27,6 +27,9 @@ Orient flipVert(Orient o);
 class GreedyOrientOpt : public OrientOptXFace {
  public:
   GreedyOrientOpt(const RBPlacement& placement, const OrientOptParameters& params);
+  // One horizontal pass over the database's core cells whose masters may be
+  // mirrored about the vertical axis; pins are points.
+  GreedyOrientOpt(const DB& db, const OrientOptParameters& params);
 
   void optimizeHoriz(const RBPlacement& placement, std::vector<BBox>& netBoxes,
                      BitBoard& candidates, const OrientPinMap& nodeNetPins,
@@ -35,6 +38,17 @@ class GreedyOrientOpt : public OrientOptXFace {
                     const OrientPinMap& nodeNetPins, const OrientPinMap& netNodePins);
 
  private:
+  // Flips the top candidate while its gain exceeds the cut-off and brings the
+  // costs and gains its flip can change up to date. netBox(e) rebuilds net
+  // e's box under the current orientations; forNodes(e, f) calls f for every
+  // node (cell) on net e, repeats included.
+  template <class Flip, class NetBox, class ForNodes>
+  void flipWhileGaining(Flip flip, std::vector<BBox>& netBoxes, const BitBoard& candidates,
+                        std::vector<double>& curCost, std::vector<double>& flCost,
+                        std::vector<double>& gains,
+                        const std::vector<std::vector<unsigned>>& affected, unsigned numNodes,
+                        NetBox netBox, ForNodes forNodes);
+
   void optimize(bool horiz, const RBPlacement& placement, std::vector<BBox>& netBoxes,
                 BitBoard& candidates, const OrientPinMap& nodeNetPins,
                 const OrientPinMap& netNodePins);

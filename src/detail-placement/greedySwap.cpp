@@ -11,6 +11,7 @@
 #include "ZovCommon/infolines.h"
 #include "ZovCommon/zovtimer.h"
 #include "overlapRem.h"
+#include "swapPinCache.h"
 
 namespace {
 
@@ -152,6 +153,8 @@ void RBPlacement::greedySwapping() {
   if (verb.forMajStats > 3)
     std::cout << "Number of initial possible moves " << cands.size() << "\n";
 
+  // Pin boxes read in sequence by the costs below; kept current per move.
+  SwapPinCache pinCache(*this);
   std::vector<greedySwapData> kept;
   for (greedySwapData& d : cands) {
     findBestGreedySwap(d);
@@ -209,6 +212,8 @@ void RBPlacement::greedySwapping() {
     } else {
       ++twoMoves;
     }
+    for (unsigned moved : {c.cellX, c.cellY, c.cellZ})
+      if (moved != UINT_MAX) pinCache.nodeMoved(moved);
     if (verb.forMajStats > 3)
       std::cout << "Just made move number " << twoMoves + threeMoves << "\n   Improvement "
                 << c.gain << "\n   Two-cell moves so far " << twoMoves

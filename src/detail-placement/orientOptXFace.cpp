@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "DB/DB.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/paramproc.h"
 
@@ -43,3 +44,6 @@ OrientOptXFace::OrientOptXFace(const RBPlacement& placement, const OrientOptPara
   _orientations.reserve(pl.size());
   for (unsigned i = 0; i < pl.size(); ++i) _orientations.push_back(pl.getOrient(i));
 }
+
+OrientOptXFace::OrientOptXFace(const DB& db, const OrientOptParameters& params)
+    : _orientations(db.spatial.orientations), _params(params) {}

@@ -9,6 +9,7 @@
 #include "Placement/orient.h"
 #include "ZovCommon/verbosity.h"
 
+class DB;
 class RBPlacement;
 
 class OrientOptParameters {
@@ -32,6 +33,8 @@ std::ostream& operator<<(std::ostream& os, const OrientOptParameters& p);
 class OrientOptXFace {
  public:
   OrientOptXFace(const RBPlacement& placement, const OrientOptParameters& params);
+  // One orientation per database cell.
+  OrientOptXFace(const DB& db, const OrientOptParameters& params);
 
   const std::vector<Orient>& getOrientations() const { return _orientations; }
   unsigned getNumFlips() const { return _numFlips; }

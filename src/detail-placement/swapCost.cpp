@@ -7,6 +7,7 @@
 #include "HGraph/hgWDims.h"
 #include "overlapRem.h"
 #include "pinGeom.h"
+#include "swapPinCache.h"
 
 namespace {
 
@@ -22,6 +23,15 @@ struct NetEntry {
 using pingeom::containsTol;
 using pingeom::grow;
 
+const SwapPinCache* g_cache = nullptr;
+
+// The pin box of position k of the net, at the node's location.
+BBox pinBox(const HGraphWDimensions& hg, const PlacementWOrient& pl, unsigned net, unsigned k,
+            unsigned v) {
+  return pingeom::at(pingeom::offsetBox(hg, v, hg.nodesOnEdgePinPoint(k, net), pl.getOrient(v)),
+                     pl[v]);
+}
+
 // Sum over the nets of the movers of HP(others + new pins) - HP(others + old
 // pins). Every pin of a mover on a net moves with it, also when the mover
 // has several pins on that net.
@@ -29,10 +39,20 @@ double moveCost(const RBPlacement& rbp, const unsigned* movers, const Point* tar
                 bool skipLargeNets) {
   const HGraphWDimensions& hg = rbp.getHGraph();
   const PlacementWOrient& pl = rbp.getPlacement();
+  const SwapPinCache* cache = swapPinCacheFor(rbp);
   thread_local std::vector<NetEntry> entries;
   thread_local std::vector<BBox> oldPins, newPins;
   entries.clear();
   for (unsigned i = 0; i < m; ++i) {
+    if (cache) {
+      const unsigned first = cache->_nodeFirst[movers[i]], end = cache->_nodeFirst[movers[i] + 1];
+      for (unsigned j = first; j < end; ++j) {
+        const unsigned d = cache->_nodeNetDegree[j];
+        if (d < 2 || (skipLargeNets && d > 32)) continue;
+        entries.push_back({cache->_nodeNet[j], i, j - first});
+      }
+      continue;
+    }
     const HGFNode& node = hg.getNodeByIdx(movers[i]);
     const auto edges = node.edges();
     for (unsigned k = 0; k < edges.size(); ++k) {
@@ -52,8 +72,9 @@ double moveCost(const RBPlacement& rbp, const unsigned* movers, const Point* tar
     BBox span;  // plain union of the moving pins, before and after
     for (; b < entries.size() && entries[b].net == net; ++b) {
       const unsigned v = movers[entries[b].mover];
-      const BBox off =
-          pingeom::offsetBox(hg, v, hg.edgesOnNodePinPoint(entries[b].pos, v), pl.getOrient(v));
+      const BBox off = cache ? cache->_nodeOff[cache->_nodeFirst[v] + entries[b].pos]
+                             : pingeom::offsetBox(hg, v, hg.edgesOnNodePinPoint(entries[b].pos, v),
+                                                  pl.getOrient(v));
       oldPins.push_back(pingeom::at(off, pl[v]));
       newPins.push_back(pingeom::at(off, targets[entries[b].mover]));
       for (const BBox* x : {&oldPins.back(), &newPins.back()}) {
@@ -65,19 +86,29 @@ double moveCost(const RBPlacement& rbp, const unsigned* movers, const Point* tar
     }
     a = b;
 
-    const HGFEdge& edge = hg.getEdgeByIdx(net);
-    const auto nodes = edge.nodes();
     BBox others;
     bool settled = false;
-    for (unsigned k = 0; k < nodes.size(); ++k) {
-      const unsigned v = nodes[k]->getIndex();
-      if (std::find(movers, movers + m, v) != movers + m) continue;
-      grow(others,
-           pingeom::at(pingeom::offsetBox(hg, v, hg.nodesOnEdgePinPoint(k, net), pl.getOrient(v)),
-                       pl[v]));
-      if (containsTol(others, span)) {
-        settled = true;
-        break;
+    if (cache) {
+      const unsigned* node = cache->_node.data();
+      const BBox* box = cache->_box.data();
+      for (unsigned i = cache->_first[net], end = cache->_first[net + 1]; i < end; ++i) {
+        if (std::find(movers, movers + m, node[i]) != movers + m) continue;
+        grow(others, box[i]);
+        if (containsTol(others, span)) {
+          settled = true;
+          break;
+        }
+      }
+    } else {
+      const auto nodes = hg.getEdgeByIdx(net).nodes();
+      for (unsigned k = 0; k < nodes.size(); ++k) {
+        const unsigned v = nodes[k]->getIndex();
+        if (std::find(movers, movers + m, v) != movers + m) continue;
+        grow(others, pinBox(hg, pl, net, k, v));
+        if (containsTol(others, span)) {
+          settled = true;
+          break;
+        }
       }
     }
     if (settled) continue;
@@ -90,6 +121,66 @@ double moveCost(const RBPlacement& rbp, const unsigned* movers, const Point* tar
 }
 
 }  // namespace
+
+SwapPinCache::SwapPinCache(const RBPlacement& rbp) : _rbp(rbp) {
+  const HGraphWDimensions& hg = rbp.getHGraph();
+  const PlacementWOrient& pl = rbp.getPlacement();
+  const unsigned numNets = hg.getNumEdges();
+  _first.assign(numNets + 1, 0);
+  for (unsigned e = 0; e < numNets; ++e) _first[e + 1] = _first[e] + hg.getEdgeByIdx(e).getDegree();
+  _node.resize(_first.back());
+  _box.resize(_first.back());
+  for (unsigned e = 0; e < numNets; ++e) {
+    const auto nodes = hg.getEdgeByIdx(e).nodes();
+    for (unsigned k = 0; k < nodes.size(); ++k) {
+      const unsigned v = nodes[k]->getIndex();
+      _node[_first[e] + k] = v;
+      _box[_first[e] + k] = pinBox(hg, pl, e, k, v);
+    }
+  }
+  const unsigned numNodes = hg.getNumNodes();
+  _nodeFirst.assign(numNodes + 1, 0);
+  for (unsigned v = 0; v < numNodes; ++v)
+    _nodeFirst[v + 1] = _nodeFirst[v] + hg.getNodeByIdx(v).getDegree();
+  _nodeNet.resize(_nodeFirst.back());
+  _nodeNetDegree.resize(_nodeFirst.back());
+  _nodeOff.resize(_nodeFirst.back());
+  for (unsigned v = 0; v < numNodes; ++v) {
+    const auto edges = hg.getNodeByIdx(v).edges();
+    for (unsigned j = 0; j < edges.size(); ++j) {
+      _nodeNet[_nodeFirst[v] + j] = edges[j]->getIndex();
+      _nodeNetDegree[_nodeFirst[v] + j] = edges[j]->getDegree();
+    }
+    nodeOffsets(v);
+  }
+  g_cache = this;
+}
+
+SwapPinCache::~SwapPinCache() {
+  if (g_cache == this) g_cache = nullptr;
+}
+
+void SwapPinCache::nodeOffsets(unsigned v) {
+  const HGraphWDimensions& hg = _rbp.getHGraph();
+  const Orient o = _rbp.getPlacement().getOrient(v);
+  for (unsigned j = 0; j < _nodeFirst[v + 1] - _nodeFirst[v]; ++j)
+    _nodeOff[_nodeFirst[v] + j] = pingeom::offsetBox(hg, v, hg.edgesOnNodePinPoint(j, v), o);
+}
+
+void SwapPinCache::nodeMoved(unsigned node) {
+  nodeOffsets(node);
+  const HGraphWDimensions& hg = _rbp.getHGraph();
+  const PlacementWOrient& pl = _rbp.getPlacement();
+  for (const HGFEdge* edge : hg.getNodeByIdx(node).edges()) {
+    const unsigned e = edge->getIndex();
+    for (unsigned i = _first[e]; i < _first[e + 1]; ++i)
+      if (_node[i] == node) _box[i] = pinBox(hg, pl, e, i - _first[e], node);
+  }
+}
+
+const SwapPinCache* swapPinCacheFor(const RBPlacement& rbp) {
+  return g_cache && &g_cache->_rbp == &rbp ? g_cache : nullptr;
+}
 
 double RBPlacement::CalcSwapCost(const unsigned& cell, const Point& p, bool skipLargeNets) const {
   const unsigned movers[1] = {cell};

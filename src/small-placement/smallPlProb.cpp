@@ -174,7 +174,13 @@ void SmallPlacementProblem::selectNetsOfNode(const HGraphWDimensions& hg,
     if (_seenNets[e]) continue;
     _seenNets.setBit(e);
     BBox outside;
-    bool hasOutside = false;
+    // The outside pins only grow the box: once it covers the rows the net is
+    // left out, whatever the remaining pins (large nets end early).
+    auto covers = [&]() {
+      return outside.xMin <= rowsBox.xMin && outside.xMax >= rowsBox.xMax &&
+             (xOnly || (outside.yMin <= rowsBox.yMin && outside.yMax >= rowsBox.yMax));
+    };
+    bool covered = false;
     auto nodes = edge->nodes();
     for (unsigned k = 0; k < nodes.size(); ++k) {
       const unsigned w = nodes[k]->getIndex();
@@ -187,13 +193,12 @@ void SmallPlacementProblem::selectNetsOfNode(const HGraphWDimensions& hg,
       } else {
         outside.add(loc.x, loc.y);
       }
-      hasOutside = true;
+      if (covers()) {
+        covered = true;
+        break;
+      }
     }
-    if (hasOutside) {
-      bool covers = outside.xMin <= rowsBox.xMin && outside.xMax >= rowsBox.xMax;
-      if (!xOnly) covers = covers && outside.yMin <= rowsBox.yMin && outside.yMax >= rowsBox.yMax;
-      if (covers) continue;
-    }
+    if (covered) continue;
     _netBBoxes.push_back(outside);
     _essentialNets.setBit(e);
   }

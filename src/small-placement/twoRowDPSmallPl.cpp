@@ -32,7 +32,7 @@ bool mulChecked(std::size_t a, std::size_t b, std::size_t& out) {
 
 twoRowDPStacks::twoRowDPStacks(const BaseSmallPlacementProblem& problem,
                                const std::vector<const EdgeAndOffset*>& cellPins)
-    : _problem(problem), _cellPins(cellPins) {
+    : _problem(&problem), _cellPins(&cellPins) {
   _numNets = problem.getNumNets();
   _numCells = problem.getNumCells();
   for (unsigned r = 0; r < 2; ++r) {
@@ -66,6 +66,15 @@ twoRowDPStacks::twoRowDPStacks(const BaseSmallPlacementProblem& problem,
 }
 
 void twoRowDPStacks::copy(const twoRowDPStacks& other) {
+  _problem = other._problem;
+  _cellPins = other._cellPins;
+  _numNets = other._numNets;
+  _numCells = other._numCells;
+  if (_xSpan.size() != _numNets) {
+    _xSpan.resize(_numNets);
+    _ySpan.resize(_numNets);
+    _pinsLeft.resize(_numNets);
+  }
   std::copy(other._xSpan.begin(), other._xSpan.end(), _xSpan.begin());
   std::copy(other._ySpan.begin(), other._ySpan.end(), _ySpan.begin());
   std::copy(other._pinsLeft.begin(), other._pinsLeft.end(), _pinsLeft.begin());
@@ -81,7 +90,8 @@ void twoRowDPStacks::copy(const twoRowDPStacks& other) {
 
 void twoRowDPStacks::addNode(int q, int r) {
   const double x0 = _rowEnd[r], y0 = _rowY[r];
-  for (const EdgeAndOffset* e = _cellPins[q]; e != _cellPins[q + 1]; ++e) {
+  const std::vector<const EdgeAndOffset*>& cellPins = *_cellPins;
+  for (const EdgeAndOffset* e = cellPins[q]; e != cellPins[q + 1]; ++e) {
     const unsigned n = e->net;
     _cost += widenSpan(_xSpan[n], x0 + e->offset.xMin);
     _cost += widenSpan(_xSpan[n], x0 + e->offset.xMax);
@@ -93,13 +103,13 @@ void twoRowDPStacks::addNode(int q, int r) {
     else
       _openNets |= bit;
   }
-  const double width = _problem._cellWidths[q];
+  const double width = _problem->_cellWidths[q];
   _negWidthLeft -= std::min(width, 0.0);
   _rowEnd[r] += width;
   _rowMax[r] = std::max(_rowMax[r], _rowEnd[r]);
 
   const double frontier = std::min(_rowEnd[0], _rowEnd[1]) + _negWidthLeft;
-  const double* minPinOffset = _problem._netlist.minPinOffset.get();
+  const double* minPinOffset = _problem->_netlist.minPinOffset.get();
   for (std::uint64_t set = _openNets; set != 0; set &= set - 1) {
     const unsigned n = unsigned(std::countr_zero(set));
     SmPlSpan& s = _xSpan[n];
@@ -112,7 +122,7 @@ void twoRowDPStacks::addNode(int q, int r) {
 }
 
 double twoRowDPStacks::rowViolation(unsigned r) const {
-  const SmallPlacementRow& row = _problem._rows[r];
+  const SmallPlacementRow& row = _problem->_rows[r];
   return std::max(0.0, _rowMax[r] - row.xMax) + std::max(0.0, row.xMin - _rowEnd[r]);
 }
 
@@ -246,12 +256,24 @@ void twoRowDPSmallPlacer::buildConnectivity() {
   smallPlBuildPinLists(_problem, _pinEdges, _cellPins);
 }
 
+namespace {
+
+// Entries outlive their placer: ironing builds tens of thousands of small
+// problems, and a pool per placer would allocate every entry anew each time.
+// An entry's stacks are always copied into before they are read.
+std::vector<std::unique_ptr<tableEntry>>& entryPool() {
+  thread_local std::vector<std::unique_ptr<tableEntry>> pool;
+  return pool;
+}
+
+}  // namespace
+
 tableEntry* twoRowDPSmallPlacer::getTableEntryFromPool() {
-  return smallPlTakeEntry(_pool, *_template);
+  return smallPlTakeEntry(entryPool(), *_template);
 }
 
 void twoRowDPSmallPlacer::releaseTableEntryToPool(tableEntry* entry) {
-  smallPlGiveBackEntry(_pool, entry);
+  smallPlGiveBackEntry(entryPool(), entry);
 }
 
 double twoRowDPSmallPlacer::go(std::vector<std::vector<int>>& rows) {

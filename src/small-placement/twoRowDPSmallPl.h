@@ -23,6 +23,7 @@ class twoRowDPStacks {
   twoRowDPStacks(const twoRowDPStacks&) = default;
   twoRowDPStacks& operator=(const twoRowDPStacks&) = delete;
 
+  // Takes over `other`, also when it belongs to another problem.
   void copy(const twoRowDPStacks& other);
   // Appends cell q at the right end of row r.
   void addNode(int q, int r);
@@ -30,8 +31,9 @@ class twoRowDPStacks {
   double rowViolation(unsigned r) const;
   double getCost() const { return _cost; }
 
-  const BaseSmallPlacementProblem& _problem;
-  const std::vector<const EdgeAndOffset*>& _cellPins;
+  // Pointers, not references: pooled states move on to later problems.
+  const BaseSmallPlacementProblem* _problem;
+  const std::vector<const EdgeAndOffset*>* _cellPins;
   unsigned _numNets = 0;
   unsigned _numCells = 0;
   std::vector<SmPlSpan> _xSpan;
@@ -86,7 +88,6 @@ class twoRowDPSmallPlacer : public BaseSmallPlacer {
   bool _initSolnGiven = false;
   double _bestCost = 0.0;
   double _allowedViolation[2] = {0.0, 0.0};
-  std::vector<std::unique_ptr<tableEntry>> _pool;
 
  private:
   void checkWorstCaseSize() const;

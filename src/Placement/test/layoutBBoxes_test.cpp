@@ -31,6 +31,12 @@ TEST(LayoutBBoxes, SaveReadRoundTripAndLocate) {
   EXPECT_FALSE(r.contains(Point(5, 9)));
 }
 
+TEST(LayoutBBoxesDeathTest, FailedWriteIsFatal) {
+  LayoutBBoxes b;
+  b.push_back(BBox(0, 0, 1, 2));
+  EXPECT_DEATH(b.save("/dev/full"), "Error writing block file '/dev/full'");
+}
+
 TEST(LayoutBBoxesDeathTest, ReaderErrors) {
   struct {
     const char* text;

@@ -91,12 +91,11 @@ TEST(PlacementWOrient, NamedNodeFileRoundTripsExactly) {
   std::remove("rt.pl");
 }
 
-TEST(PlacementWOrient, UnwritableFileIsReported) {
+TEST(PlacementWOrientDeathTest, UnwritableFileIsFatal) {
   PlacementWOrient p(std::vector<Point>{Point(1, 2)}, std::vector<Orient>{Orient("N")});
-  testing::internal::CaptureStderr();
-  p.save("no-such-dir/x.pl", 0);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("'no-such-dir/x.pl' for writing"), std::string::npos) << err;
+  EXPECT_DEATH(p.save("no-such-dir/x.pl", 0),
+               "Could not open placement file 'no-such-dir/x.pl' for writing");
+  EXPECT_DEATH(p.save("/dev/full", 0), "Error writing placement file '/dev/full'");
 }
 
 TEST(PlacementWOrient, NamedNodeReaderDetails) {

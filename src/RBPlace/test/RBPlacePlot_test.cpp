@@ -395,13 +395,6 @@ TEST(PlotGnuplotTest, NamesFromInputRunNothing) {
   }
 }
 
-TEST_F(PlotTest, UnwritableScriptIsReported) {
-  const auto c = rbout::capture([&] { rbp->saveAsPlot(Params(), "/nonexistent-dir/plot"); });
-  EXPECT_NE(c.err.find("Could not open plot file '/nonexistent-dir/plot.plt'"), std::string::npos)
-      << c.err;
-  EXPECT_NE(c.err.find("(Warning in "), std::string::npos);
-}
-
 TEST_F(PlotTest, WindowLeavesOutNodesOnItsEdge) {
   Params p;
   p.plotNodes = true;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include "HGraph/hgWDims.h"
+#include "RBPlace/RBPlacePlot.h"
 #include "RBPlace/rbplace.h"
 #include "rbplOutTestUtil.h"
 #include "rbplTestUtil.h"
@@ -179,21 +183,40 @@ TEST(ExportRowsTest, OneRowAndNoRows) {
   EXPECT_FALSE(rbtest::fileExists(dir / "none.simplelc"));
 }
 
-TEST_F(ExportTest, UnwritableFilesAreReported) {
+// Exports, plot scripts and the whitespace histogram: a file that cannot be
+// created, or whose writing fails (a full disk), ends the run; none passes
+// for written.
+using ExportDeathTest = ExportTest;
+TEST_F(ExportDeathTest, FailedFilesAreFatal) {
   struct Case {
-    void (RBPlacement::*fn)(const char*);
-    const char* file;
+    const char* ext;
+    const char* what;
+    std::function<void(RBPlacement&, const std::string&)> write;
   };
-  const Case cases[] = {{&RBPlacement::saveAsPlato, "/nonexistent-dir/e.spc"},
-                        {&RBPlacement::saveAsCplace, "/nonexistent-dir/e_cpin"}};
+  const Case cases[] = {
+      {".spc", "Plato file",
+       [](RBPlacement& r, const std::string& b) { r.saveAsPlato(b.c_str()); }},
+      {"_cpin", "Cplace file",
+       [](RBPlacement& r, const std::string& b) { r.saveAsCplace(b.c_str()); }},
+      {".simplelc", "constraint file",
+       [](RBPlacement& r, const std::string& b) { r.saveAsSpatialConstraints(b.c_str()); }},
+      {".plt", "plot file",
+       [](RBPlacement& r, const std::string& b) {
+         r.saveAsPlot(Plotters::RBPlacePlotterParameters(), b.c_str());
+       }},
+      {".plt", "plot file", [](RBPlacement& r, const std::string& b) { r.plotWSHist(b.c_str()); }},
+  };
   for (const Case& c : cases) {
-    const auto out = rbout::capture([&] { ((*rbp).*c.fn)("/nonexistent-dir/e"); });
-    EXPECT_NE(out.err.find(std::string("'") + c.file + "' for writing"), std::string::npos)
-        << out.err;
+    SCOPED_TRACE(c.what);
+    EXPECT_DEATH(
+        c.write(*rbp, "/nonexistent-dir/e"),
+        std::string("Could not open ") + c.what + " '/nonexistent-dir/e" + c.ext + "' for writing");
+    const std::string full = dir / (std::string("full") + c.ext);
+    std::remove(full.c_str());
+    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+    EXPECT_DEATH(c.write(*rbp, dir / "full"),
+                 std::string("Error writing ") + c.what + " '" + full + "'");
   }
-  const auto out = rbout::capture([&] { rbp->saveAsSpatialConstraints("/nonexistent-dir/e"); });
-  EXPECT_NE(out.err.find("'/nonexistent-dir/e.simplelc' for writing"), std::string::npos)
-      << out.err;
 }
 
 }  // namespace

@@ -104,31 +104,69 @@ TEST(RBPlaceObstacleTest, ObstacleFile) {
     const char* text;
     unsigned rows;
     Extents row0;
+    const char* warning;  // null: none
   } cases[] = {
-      {"whole top row and part of row 0", "-1 20 101 30\n 10 0\n 20 5\n", 2, {{0, 10}, {20, 100}}},
-      {"no final line end", "10 0 20 5", 3, {{0, 10}, {20, 100}}},
-      {"three numbers", "10 0 20", 3, {{0, 100}}},
-      {"a word ends the list", "10 0 20 5 x 40 0 50 5", 3, {{0, 10}, {20, 100}}},
-      {"box taken as written", "20 0 10 5", 3, {{0, 100}}},
+      {"whole top row and part of row 0",
+       "-1 20 101 30\n 10 0\n 20 5\n",
+       2,
+       {{0, 10}, {20, 100}},
+       nullptr},
+      {"no final line end", "10 0 20 5", 3, {{0, 10}, {20, 100}}, nullptr},
+      {"empty file", "\n", 3, {{0, 100}}, nullptr},
+      {"x inverted: ignored",
+       "20 0 10 5",
+       3,
+       {{0, 100}},
+       "obstacle 20 0 10 5 is inverted and ignored (in "},
+      // Row 0 (y 0 to 10) overlaps the y-range 5..1 taken as written.
+      {"y inverted: ignored",
+       "\n10 5 20 1\n",
+       3,
+       {{0, 100}},
+       "obstacle 10 5 20 1 is inverted and ignored (in "},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
+    testing::internal::CaptureStderr();
     auto rbp = loadWith(dir, "", c.text, true);
+    const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(rbp->getNumCoreRows(), c.rows) << c.what;
     EXPECT_EQ(extents(rbp->coreRows()[0]), c.row0) << c.what;
     for (const RBPCoreRow& row : rbp->coreRows())
       for (const RBPSubRow& sr : row._subRows) EXPECT_EQ(sr._coreRow, &row);
     EXPECT_TRUE(rbp->isConsistent()) << c.what;
+    if (c.warning) {
+      EXPECT_NE(err.find(c.warning), std::string::npos) << c.what << ": " << err;
+      EXPECT_NE(err.find("obs.txt, line " + std::string(c.text[0] == '\n' ? "2" : "1") + ")"),
+                std::string::npos)
+          << err;
+    } else {
+      EXPECT_EQ(err, "") << c.what;
+    }
   }
-  // A file that cannot be opened adds nothing.
-  ScratchDir dir;
-  Design d = rbtest::smallDesign();
-  RBPlacement::Parameters p = rbtest::quietParams();
-  p.obstacleFile = dir / "missing.txt";
-  testing::internal::CaptureStdout();
-  RBPlacement rbp(d.write(dir).c_str(), p);
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(rbp.getNumSites(), 300u);
+}
+
+TEST(RBPlaceObstacleDeathTest, UnreadableObstacleFilesAreFatal) {
+  struct Case {
+    const char* text;  // null: no file
+    const char* message;
+  } cases[] = {
+      {nullptr, " Could not open obstacle file .*obs\\.txt"},
+      {"10 0 20 5\n x 40 0 50 5",
+       "obstacle coordinate expected, got 'x' \\(in .*obs\\.txt, line 2\\)"},
+      {"10 0 20 5\n40 0\n50",
+       "obstacle box of 3 numbers at the end of the file \\(in .*obs\\.txt, line 2\\)"},
+      {"10 0 20 nan", "obstacle coordinate expected, got 'nan' \\(in .*obs\\.txt, line 1\\)"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    Design d = rbtest::smallDesign();
+    const std::string aux = d.write(dir);
+    RBPlacement::Parameters p = rbtest::quietParams();
+    p.obstacleFile = dir / "obs.txt";
+    if (c.text) rbtest::writeText(p.obstacleFile, c.text);
+    EXPECT_DEATH(RBPlacement(aux.c_str(), p), c.message);
+  }
 }
 
 TEST(RBPlaceObstacleTest, MacrosAndAddedObstacles) {

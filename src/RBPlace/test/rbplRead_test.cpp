@@ -308,6 +308,27 @@ TEST(RBPlaceReadTest, RowFileVariants) {
   EXPECT_TRUE(rbp.isConsistent());
 }
 
+// The whole body is read whatever NumRows says; a wrong count is a warning
+// with file, line and both numbers.
+TEST(RBPlaceReadTest, RowCountThatDisagreesWithTheBody) {
+  for (const unsigned announced : {1u, 2u, 5u}) {
+    ScratchDir dir;
+    Design d = rbtest::smallDesign();
+    d.scl = "T scl 1.0\n\nNumRows : " + std::to_string(announced) + "\n" +
+            rbtest::rowBlock(0, 10, "N", {{0, 100}}) + rbtest::rowBlock(10, 10, "N", {{0, 100}}) +
+            rbtest::rowBlock(20, 10, "N", {{0, 100}});
+    testing::internal::CaptureStderr();
+    auto rbp = load(d.write(dir));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rbp->getNumCoreRows(), 3u) << announced;
+    EXPECT_EQ(rbp->coreRows()[2]._y, 20);
+    EXPECT_NE(err.find("NumRows : " + std::to_string(announced) + " but 3 rows read (in " +
+                       dir.path() + "/d.scl, line 3)"),
+              std::string::npos)
+        << err;
+  }
+}
+
 TEST(RBPlaceReadTest, AuxDirectoriesAndStorageElements) {
   ScratchDir dir;
   Design d = rbtest::smallDesign();
@@ -370,7 +391,8 @@ const ErrorCase kErrors[] = {
     {"VerticalRow", nullptr,
      "S scl 1.0\nNumRows : 1\nCoreRow Vertical\n Coordinate : 0\n Height : 10\n"
      " Sitewidth : 1\n SubrowOrigin : 0 Numsites : 10\nEnd\n",
-     nullptr, nullptr, "'Horizontal' expected near line 3. Got Vertical"},
+     nullptr, nullptr,
+     "'Horizontal' expected near line 3. Got Vertical  \\(in .*d\\.scl, line 3\\)"},
     {"EqualY", nullptr,
      "S scl 1.0\nNumRows : 2\n"
      "CoreRow Horizontal\n Coordinate : 10\n Height : 10\n Sitewidth : 1\n"

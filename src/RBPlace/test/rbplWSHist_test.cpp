@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <iostream>
 #include <sstream>
 
 #include "RBPlace/rbplace.h"
@@ -196,13 +198,16 @@ TEST(WSHistPlotTest, DegenerateLayoutsAreReported) {
   }
 }
 
-TEST(WSHistPlotTest, UnwritableScriptIsReported) {
+TEST(WSHistPlotDeathTest, UnwritableScriptIsFatalAfterTheStatistics) {
   ScratchDir dir;
   auto rbp = rbtest::loadQuiet(histDesign(rowsAt(10, 10), 100).write(dir));
-  const auto out = rbout::capture([&] { rbp->plotWSHist("/nonexistent-dir/h"); });
-  EXPECT_NE(out.err.find("Could not open plot file '/nonexistent-dir/h.plt'"), std::string::npos)
-      << out.err;
-  EXPECT_NE(out.out.find("Median Whitespace % : 99"), std::string::npos);
+  EXPECT_EXIT(
+      {
+        std::cout.rdbuf(std::cerr.rdbuf());  // both streams in the checked text
+        rbp->plotWSHist("/nonexistent-dir/h");
+      },
+      testing::KilledBySignal(SIGABRT),
+      "Median Whitespace % : 99(.|\n)*Could not open plot file '/nonexistent-dir/h\\.plt'");
 }
 
 }  // namespace

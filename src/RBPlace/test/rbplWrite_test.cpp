@@ -261,42 +261,65 @@ TEST(RBPlaceWriteTest, FillInDEF) {
   auto rbp = rbtest::loadQuiet(richDesign().write(dir));
   const std::string surrogate =
       "NOT A REAL DEF FILE!\n"
-      "VERSION 5.8 ;\nDESIGN d ;\nCOMPONENTS 4 ;\n"
+      "VERSION 5.8 ;\nDESIGN d ;\n- a0 INV + UNPLACED ;\nCOMPONENTS 4 ;\n"
       "  -         a0 INV + UNPLACED ;\n"
       "  -         a2 INV + PLACED (          1           2 ) N ;\n"
       "  -         p1 PAD + FIXED (          7           8 ) S ;\n"
       "  -         a5 INV + UNPLACED ;\n"
-      "END COMPONENTS\nEND DESIGN";
+      "END COMPONENTS\n- a2 INV + PLACED ( 1 2 ) N ;\nEND DESIGN";
   rbtest::writeText(dir / "tempdef", surrogate);
-  rbp->fillInDEF((dir / "tempdef").c_str(), (dir / "out.def").c_str());
+  EXPECT_TRUE(rbp->fillInDEF((dir / "tempdef").c_str(), (dir / "out.def").c_str()));
+  // Only lines of the COMPONENTS section are component lines.
   EXPECT_EQ(rbtest::readText(dir / "out.def"),
-            "VERSION 5.8 ;\nDESIGN d ;\nCOMPONENTS 4 ;\n"
+            "VERSION 5.8 ;\nDESIGN d ;\n- a0 INV + UNPLACED ;\nCOMPONENTS 4 ;\n"
             "  -         a0 INV +   PLACED (          12            0 )  N  ;\n"
             "  -         a2 INV + PLACED (           5           10 ) FS  ;\n"
             "  -         p1 PAD + FIXED (          7           8 ) S ;\n"
             "  -         a5 INV + UNPLACED ;\n"
-            "END COMPONENTS\nEND DESIGN");
+            "END COMPONENTS\n- a2 INV + PLACED ( 1 2 ) N ;\nEND DESIGN");
 
-  // Reports.
+  // Reports; no output is left behind.
   testing::internal::CaptureStderr();
-  rbp->fillInDEF((dir / "missing").c_str(), (dir / "o1").c_str());
+  EXPECT_FALSE(rbp->fillInDEF((dir / "missing").c_str(), (dir / "o1").c_str()));
   rbtest::writeText(dir / "bad", "NOT A REAL DEF FILE?\nx\n");
-  rbp->fillInDEF((dir / "bad").c_str(), (dir / "o2").c_str());
+  EXPECT_FALSE(rbp->fillInDEF((dir / "bad").c_str(), (dir / "o2").c_str()));
   rbtest::writeText(dir / "short", "NOT A REAL");
-  rbp->fillInDEF((dir / "short").c_str(), (dir / "o3").c_str());
-  rbp->fillInDEF((dir / "tempdef").c_str(), (dir / "nodir/o4").c_str());
+  EXPECT_FALSE(rbp->fillInDEF((dir / "short").c_str(), (dir / "o3").c_str()));
+  EXPECT_FALSE(rbp->fillInDEF((dir / "tempdef").c_str(), (dir / "nodir/o4").c_str()));
+  rbtest::writeText(
+      dir / "unknown",
+      "NOT A REAL DEF FILE!\nCOMPONENTS 1 ;\n  - zz X + UNPLACED ;\nEND COMPONENTS\n");
+  EXPECT_FALSE(rbp->fillInDEF((dir / "unknown").c_str(), (dir / "o5").c_str()));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Could not open surrogate DEF file"
             "Surrogate DEF corruption detected\n"
             "Surrogate DEF corruption detected\n"
-            "Could not open file for writing");
-  EXPECT_FALSE(rbtest::fileExists(dir / "o1"));
-  EXPECT_FALSE(rbtest::fileExists(dir / "o2"));
-  EXPECT_FALSE(rbtest::fileExists(dir / "o3"));
+            "Could not open file for writing"
+            "Unknown component 'zz' in surrogate DEF file " +
+                (dir / "unknown") + " line 3\n");
+  for (const char* o : {"o1", "o2", "o3", "o5"}) EXPECT_FALSE(rbtest::fileExists(dir / o)) << o;
+}
 
-  rbtest::writeText(dir / "unknown", "NOT A REAL DEF FILE!\n  - zz X + UNPLACED ;\n");
-  EXPECT_DEATH(rbp->fillInDEF((dir / "unknown").c_str(), (dir / "o5").c_str()),
-               "Unknown component 'zz' in surrogate DEF file .*unknown line 2");
+// Names holding the keywords are names; a FIXED component stays FIXED.
+TEST(RBPlaceWriteTest, FillInDEFReadsTokens) {
+  ScratchDir dir;
+  Design d = rbtest::smallDesign();
+  d.nodes.replace(d.nodes.find("a0 4 10"), 7, "xPLACEDy 4 10");
+  d.nets.replace(d.nets.find("a0 O"), 4, "xPLACEDy O");
+  d.nets.replace(d.nets.find("a0 I"), 4, "xPLACEDy I");
+  d.pl.replace(d.pl.find("a0 10 0"), 2, "xPLACEDy");
+  auto rbp = rbtest::loadQuiet(d.write(dir));
+  rbtest::writeText(dir / "tempdef",
+                    "NOT A REAL DEF FILE!\nCOMPONENTS 2 ;\n"
+                    "  - xPLACEDy INV + FIXED ( 1 2 ) N ;\n"
+                    "  - xPLACEDy UNPLACEDINV + UNPLACED ;\n"
+                    "END COMPONENTS\n");
+  ASSERT_TRUE(rbp->fillInDEF((dir / "tempdef").c_str(), (dir / "out.def").c_str()));
+  EXPECT_EQ(rbtest::readText(dir / "out.def"),
+            "COMPONENTS 2 ;\n"
+            "  - xPLACEDy INV + FIXED ( 1 2 ) N ;\n"
+            "  - xPLACEDy UNPLACEDINV +   PLACED (          10            0 )  N  ;\n"
+            "END COMPONENTS\n");
 }
 
 }  // namespace

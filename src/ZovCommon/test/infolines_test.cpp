@@ -267,6 +267,48 @@ TEST_F(MaxMemTest, PeakFollowsGrowthOnly) {
   EXPECT_EQ(MaxMem::getMessage(), "grown");
 }
 
+// A hot loop calling from one place reads memory a few times, not on every
+// call, and the peak it reached is still reported under its name.
+TEST_F(MaxMemTest, RepeatedCallsFromOnePlaceAreSampledNotRead) {
+  static unsigned reads = 0;
+  reads = 0;
+  MaxMem::setProbes({[]() {
+                       ++reads;
+                       return FakeMem::vsize;
+                     },
+                     FakeMem::minorFaults, FakeMem::majorFaults, FakeMem::residentMB});
+  MaxMem::update("setup");
+  for (unsigned i = 0; i < 10000; ++i) {
+    if (i == 5000) FakeMem::vsize = 300;
+    MaxMem::update("hot loop");
+  }
+  EXPECT_LT(reads, 100u);
+  EXPECT_EQ(MaxMem::getPeak(), 300);
+  EXPECT_EQ(MaxMem::getMessage(), "hot loop");
+
+  // The pending sample is taken, under its own place, before a call from
+  // elsewhere and before a report.
+  MaxMem::reset();
+  FakeMem::vsize = 100;
+  MaxMem::update("hot loop");
+  FakeMem::vsize = 400;
+  MaxMem::update("hot loop");
+  MaxMem::update("after");
+  EXPECT_EQ(MaxMem::getPeak(), 400);
+  EXPECT_EQ(MaxMem::getMessage(), "hot loop");
+  MaxMem::reset();
+  FakeMem::vsize = 100;
+  MaxMem::update("hot loop");
+  FakeMem::vsize = 500;
+  MaxMem::update("hot loop");
+  std::ostringstream text;
+  text << MaxMem();
+  EXPECT_NE(text.str().find("Peak process memory thus far: 500MB\nPeak process memory observed "
+                            "in \"hot loop\""),
+            std::string::npos)
+      << text.str();
+}
+
 TEST_F(MaxMemTest, ThrashingOnFirstUpdateWarnsOnce) {
   FakeMem::minor = 3000;
   FakeMem::major = 100;

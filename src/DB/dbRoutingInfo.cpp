@@ -1,0 +1,424 @@
+// The routing section's own scanner: LEF VIA definitions and the wiring
+// statements of DEF nets; everything else is skipped.
+#include "DB/dbRoutingInfo.h"
+
+#include <cctype>
+#include <cmath>
+#include <climits>
+#include <iostream>
+#include <string>
+
+#include "DB/dbAuxFile.h"
+#include "DB/dbContext.h"
+#include "DB/dbNetlist.h"
+#include "HGraph/hgTextInput.h"
+#include "ZovCommon/zovassert.h"
+#include "ZovCommon/zovtimer.h"
+
+namespace {
+
+// Longest words: DEF keywords, layer and via names; LEF keywords; net
+// names, LEF via and layer names and .aux words. Words that only decide
+// which lines are skipped have no limit.
+constexpr std::size_t kMaxDEFWord = 699;
+constexpr std::size_t kMaxLEFWord = 199;
+constexpr std::size_t kMaxName = 99;
+// Lines of an .aux file looked at for the format line.
+constexpr unsigned kMaxAuxLines = 6;
+
+bool ieq(std::string_view a, const char* b) { return HGTextInput::iequals(a, b); }
+
+// The token manipulators of both scanners, with file and line in reports.
+class Scanner {
+ public:
+  explicit Scanner(HGTextInput& in) : _in(in) {}
+
+  // The next word on this line, at most `max` characters.
+  std::string_view wordOnLine(std::size_t max, const char* what) {
+    const std::string_view w = _in.wordOnLine();
+    zovfatal(w.size() <= max, what << " longer than " << max << " characters: '" << w.substr(0, 40)
+                                   << "...'" << _in.where());
+    return w;
+  }
+  // The next word after blanks, line ends and comment lines; fatal at the
+  // end of the file.
+  std::string_view next(std::size_t max, const char* what) {
+    for (;;) {
+      _in.eatHash();
+      zovfatal(!_in.atEnd(),
+               "Unexpected end of file where " << what << " was expected" << _in.where());
+      const std::string_view w = wordOnLine(max, what);
+      if (!w.empty()) return w;
+      _in.get();  // other white space (a vertical tab, a form feed) separates words too
+    }
+  }
+  void noeol() {
+    _in.skipBlanks();
+    zovfatal(!_in.atEol(), " Unexpected end of line near line " << _in.line() << _in.where());
+  }
+  void needeol() {
+    _in.skipBlanks();
+    zovfatal(_in.atEol(), " End of line expected near line " << _in.line() << _in.where());
+  }
+  double number(std::string_view tok, const char* what) {
+    double v = 0;
+    zovfatal(HGTextInput::parseDouble(tok, v) && std::isfinite(v),
+             "Bad number '" << tok.substr(0, 40) << "' for " << what << _in.where());
+    return v;
+  }
+  // Skips whole lines up to and including the next one whose first word is
+  // END.
+  void skipBlock() {
+    for (;;) {
+      _in.eatHash();
+      if (_in.atEnd()) return;
+      const std::string_view w = _in.wordOnLine();
+      _in.skipLine();
+      if (ieq(w, "END")) return;
+    }
+  }
+
+  HGTextInput& _in;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------- look-ups
+
+void dbRoutingInfo::fillHash(const dbNetlist& netlist) {
+  _netIndexByName.clear();
+  _netIndexByName.reserve(netlist._nets.size());
+  for (const dbNet* n : netlist._nets) _netIndexByName[n->_name] = n->_index;
+}
+
+unsigned dbRoutingInfo::findNet(std::string_view name) const {
+  const auto it = _netIndexByName.find(name);
+  return it == _netIndexByName.end() ? UINT_MAX : it->second;
+}
+
+namespace {
+
+unsigned layerIndex(const dbContext& context, std::string_view name) {
+  for (const dbLayer* l : context._layers)
+    if (HGTextInput::iequals(l->_name, name)) return static_cast<unsigned>(l->_index);
+  return UINT_MAX;
+}
+
+}  // namespace
+
+unsigned dbRoutingInfo::findLayer(const dbContext& context, std::string_view name) const {
+  const unsigned idx = layerIndex(context, name);
+  zovfatal(idx != UINT_MAX, "Layer not found: '" << name << "'");
+  return idx;
+}
+
+const dbMasterVia* dbRoutingInfo::findVia(std::string_view name) const {
+  for (const auto& v : _vias)
+    if (HGTextInput::iequals(v->_name, name)) return v.get();
+  zovfatalNow("Via not found: '" << name << "'");
+  return nullptr;
+}
+
+// ------------------------------------------------------------ the .aux
+
+void dbRoutingInfo::readLEFDEF(const dbNetlist& netlist, const dbContext& context,
+                               const char* auxName) {
+  Timer timer;
+  zovfatal(auxName != nullptr, "NULL aux file name passed");
+  HGTextInput in;
+  zovfatal(in.open(auxName), "Can't open aux file to construct DBRoutInfo: " << auxName);
+  std::cout << "Reading " << auxName << "\n";
+  const std::string name(auxName);
+  const std::size_t slash = name.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+
+  Scanner sc(in);
+  std::string lef, def;
+  for (unsigned lines = 0;; ++lines) {
+    in.eatHash();
+    zovfatal(!in.atEnd() && lines < kMaxAuxLines, "invalid aux file format" << in.where());
+    const std::string_view key = sc.wordOnLine(kMaxName, "Key word");
+    sc.noeol();
+    sc.wordOnLine(kMaxName, "Separator");
+    sc.noeol();
+    if (dbAuxIsLEFDEFFormat(key)) {
+      lef = dbAuxJoinPath(dir, sc.wordOnLine(kMaxName, "LEF file name"));
+      sc.noeol();
+      def = dbAuxJoinPath(dir, sc.wordOnLine(kMaxName, "DEF file name"));
+      break;
+    }
+    if (ieq(key, "CD")) dbAuxApplyCD(dir, sc.wordOnLine(kMaxName, "Directory"));
+    in.skipLine();
+  }
+  readLEFDEF(netlist, context, lef.c_str(), def.c_str());
+  timer.stop();
+  std::cout << "DB setup for routed net took " << timer << "\n";
+}
+
+void dbRoutingInfo::readLEFDEF(const dbNetlist& netlist, const dbContext& context,
+                               const char* lefName, const char* defName) {
+  fillHash(netlist);
+  zovfatal(lefName != nullptr, "NULL LEF file name passed");
+  zovfatal(defName != nullptr, "NULL DEF file name passed");
+  parseLEF(context, lefName);
+  parseDEF(netlist, context, defName);
+}
+
+// ------------------------------------------------------------- LEF vias
+
+void dbRoutingInfo::parseLEF(const dbContext& context, const char* lefName) {
+  std::cout << "Opening " << lefName << "\n";
+  HGTextInput in;
+  zovfatal(in.open(lefName), "Can't open LEF file " << lefName);
+  Scanner sc(in);
+
+  for (;;) {
+    in.eatHash();
+    if (in.atEnd()) break;
+    const std::string_view w = in.wordOnLine();
+    if (ieq(w, "UNITS") || ieq(w, "OBS")) {
+      sc.needeol();
+      in.skipLine();
+      sc.skipBlock();
+    } else if (ieq(w, "LAYER") || ieq(w, "PROPERTYDEFINITIONS") || ieq(w, "VIARULE")) {
+      in.skipLine();
+      sc.skipBlock();
+    } else if (ieq(w, "MACRO") || ieq(w, "PIN")) {
+      sc.noeol();
+      const std::string block(in.wordOnLine());
+      sc.needeol();
+      in.skipLine();
+      for (;;) {
+        in.eatHash();
+        if (in.atEnd()) break;
+        const std::string_view first = in.wordOnLine();
+        const bool end = ieq(first, "END") && HGTextInput::iequals(in.wordOnLine(), block);
+        in.skipLine();
+        if (end) break;
+      }
+    } else if (ieq(w, "VIA")) {
+      sc.noeol();
+      auto via = std::make_unique<dbMasterVia>(std::string(sc.wordOnLine(kMaxName, "Via name")),
+                                               static_cast<unsigned>(_vias.size()));
+      const std::string_view extra = sc.wordOnLine(kMaxLEFWord, "Word");
+      via->_isDefault = ieq(extra, "DEFAULT");
+      sc.needeol();
+      in.skipLine();
+      unsigned numLayers = 0;
+      for (;;) {
+        in.eatHash();
+        if (in.atEnd()) break;
+        const std::string_view k = in.wordOnLine();
+        if (ieq(k, "END")) {
+          in.skipLine();
+          break;
+        }
+        if (ieq(k, "RESISTANCE")) {
+          sc.noeol();
+          via->_resistance = sc.number(in.wordOnLine(), "via resistance");
+        } else if (ieq(k, "LAYER")) {
+          sc.noeol();
+          const std::string_view lname = sc.wordOnLine(kMaxName, "Layer name");
+          const unsigned idx = layerIndex(context, lname);
+          zovfatal(idx != UINT_MAX,
+                   "Layer not found: '" << lname << "' in via " << via->_name << in.where());
+          const unsigned slot = numLayers++ % 3;
+          via->_layers[slot] = context._layers[idx];
+          in.skipLine();
+          // The layer's rectangle: a keyword and four numbers.
+          sc.next(kMaxLEFWord, "RECT");
+          double c[4];
+          for (double& v : c) {
+            sc.noeol();
+            v = sc.number(in.wordOnLine(), "via rectangle");
+          }
+          via->_rects[slot] = BBox(c[0], c[1], c[2], c[3]);
+        }
+        in.skipLine();
+      }
+      _vias.push_back(std::move(via));
+    } else {
+      in.skipLine();
+    }
+  }
+  std::cout << "LEF file " << lefName << " parsed\n";
+}
+
+// ------------------------------------------------------------ DEF wiring
+
+namespace {
+
+// The wiring of one net: layer parts joined by NEW, points and vias.
+class WiringReader {
+ public:
+  WiringReader(const dbRoutingInfo& info, const dbContext& context, Scanner& sc, dbRoutedNet& net)
+      : _info(info), _context(context), _sc(sc), _in(sc._in), _net(net) {}
+
+  // Reads one wiring statement; returns the word that ended it ("+" or ";").
+  std::string_view read() {
+    layerPart();
+    for (;;) {
+      const std::string_view w = _sc.next(kMaxDEFWord, "a wiring word");
+      if (w == ";" || w == "+") return w;
+      if (ieq(w, "NEW")) {
+        layerPart();
+      } else if (w == "(") {
+        Point p;
+        point(p, true);
+        zovfatal(p != _at, "Segment must be in rectilinear space: point ("
+                               << p.x << ", " << p.y << ") repeated in net " << _net._name
+                               << _in.where());
+        zovfatal(p.x == _at.x || p.y == _at.y, "Segment must be in rectilinear plane: ("
+                                                   << _at.x << ", " << _at.y << ") to (" << p.x
+                                                   << ", " << p.y << ") in net " << _net._name
+                                                   << _in.where());
+        _net.addElement(dbRoutingElement(_layer, _at, p), *_context._layers[_layer]);
+        _at = p;
+      } else {
+        via(w);
+      }
+    }
+  }
+
+ private:
+  void layerPart() {
+    const std::string_view name = _sc.next(kMaxDEFWord, "a layer name");
+    _layer = layerIndex(_context, name);
+    zovfatal(_layer != UINT_MAX,
+             "Layer not found: '" << name << "' in net " << _net._name << _in.where());
+    std::string_view w = _sc.next(kMaxDEFWord, "a point");
+    if (ieq(w, "TAPER")) w = _sc.next(kMaxDEFWord, "a point");
+    zovfatal(w == "(", "must start with point: '" << w.substr(0, 40) << "' in net " << _net._name
+                                                  << _in.where());
+    point(_at, false);
+  }
+
+  // After "(": x, y, perhaps an extension, and the closing word.
+  void point(Point& p, bool stars) {
+    const std::string_view x = _sc.next(kMaxDEFWord, "a coordinate");
+    p.x = stars && x == "*" ? _at.x : _sc.number(x, "a coordinate");
+    _sc.noeol();
+    const std::string_view y = _sc.wordOnLine(kMaxDEFWord, "Coordinate");
+    p.y = stars && y == "*" ? _at.y : _sc.number(y, "a coordinate");
+    _sc.noeol();
+    if (_in.peek() != ')') {
+      _sc.number(_sc.wordOnLine(kMaxDEFWord, "Extension"), "an extension");
+      _sc.noeol();
+    }
+    _sc.wordOnLine(kMaxDEFWord, "Closing word");
+  }
+
+  void via(std::string_view name) {
+    const dbMasterVia* v = nullptr;
+    for (const auto& m : _info._vias)
+      if (HGTextInput::iequals(m->_name, name)) {
+        v = m.get();
+        break;
+      }
+    zovfatal(v != nullptr,
+             "Via not found: '" << name.substr(0, 40) << "' in net " << _net._name << _in.where());
+    unsigned to = 0;
+    zovfatal(v->otherLayer(_layer, to), "Via " << v->_name << " has not two routing layers (net "
+                                               << _net._name << ")" << _in.where());
+    _net.addElement(dbRoutingElement(static_cast<int>(v->_index), _layer, to, _at),
+                    *_context._layers[_layer]);
+    _layer = to;
+  }
+
+  const dbRoutingInfo& _info;
+  const dbContext& _context;
+  Scanner& _sc;
+  HGTextInput& _in;
+  dbRoutedNet& _net;
+  unsigned _layer = 0;
+  Point _at;
+};
+
+}  // namespace
+
+void dbRoutingInfo::parseDEF(const dbNetlist& netlist, const dbContext& context,
+                             const char* defName) {
+  std::cout << "Opening " << defName << "\n";
+  HGTextInput in;
+  zovfatal(in.open(defName), "Can't open DEF file " << defName);
+  Scanner sc(in);
+  _routedNets.clear();
+  _routedNets.resize(netlist._nets.size());
+
+  for (;;) {
+    in.eatHash();
+    if (in.atEnd()) break;
+    const std::string_view first = in.wordOnLine();
+    if (!ieq(first, "NETS")) {
+      in.skipLine();
+      continue;
+    }
+    sc.noeol();
+    unsigned count = 0;
+    const std::string_view countWord = sc.wordOnLine(kMaxDEFWord, "Net count");
+    zovfatal(HGTextInput::parseUnsigned(countWord, count),
+             "Bad net count '" << countWord.substr(0, 40) << "'" << in.where());
+    sc.noeol();
+    sc.wordOnLine(kMaxDEFWord, "Word");
+    sc.needeol();
+
+    for (unsigned k = 0; k < count; ++k) {
+      const std::string_view dash = sc.next(kMaxDEFWord, "a net");
+      zovfatal(dash == "-", "NET declaration does not start with \"-\": '" << dash.substr(0, 40)
+                                                                           << "'" << in.where());
+      sc.noeol();
+      const std::string_view name = sc.wordOnLine(kMaxName, "Net name");
+      auto net = std::make_unique<dbRoutedNet>(std::string(name).c_str(), findNet(name));
+      std::string_view w = sc.next(kMaxDEFWord, "a word of a net");
+      while (w != ";") {
+        if (w != "+") {
+          w = sc.next(kMaxDEFWord, "a word of a net");
+          continue;
+        }
+        const std::string_view prop = sc.next(kMaxDEFWord, "a net property");
+        if (ieq(prop, "ROUTED") || ieq(prop, "FIXED") || ieq(prop, "COVER")) {
+          net->setType(std::string(prop).c_str());
+          w = WiringReader(*this, context, sc, *net).read();
+          continue;
+        }
+        do w = sc.next(kMaxDEFWord, "a word of a net");
+        while (w != "+" && w != ";");
+      }
+      const unsigned idx = net->_netIndex;
+      if (idx != UINT_MAX && idx < _routedNets.size())
+        _routedNets[idx] = std::move(net);
+      else
+        _routedNets.push_back(std::move(net));
+    }
+  }
+  std::cout << "DEF file " << defName << " parsed\n";
+}
+
+// ---------------------------------------------------------------- totals
+
+double dbRoutingInfo::getTotalWL() const { return getTotalHorizWL() + getTotalVertWL(); }
+
+double dbRoutingInfo::getTotalHorizWL() const {
+  double s = 0;
+  for (const auto& n : _routedNets)
+    if (n) s += n->_horizLength;
+  return s;
+}
+
+double dbRoutingInfo::getTotalVertWL() const {
+  double s = 0;
+  for (const auto& n : _routedNets)
+    if (n) s += n->_vertLength;
+  return s;
+}
+
+void dbRoutingInfo::print(std::ostream& os) const {
+  os << "Vias:\n";
+  for (const auto& v : _vias) {
+    v->print(os);
+    os << "\n";
+  }
+  os << "\nNets:\n";
+  for (const auto& n : _routedNets)
+    if (n) n->print(os);
+}

@@ -1,0 +1,336 @@
+// The row-based placement built from the database: rows, cell classes, row
+// cutting and the congestion budget.
+#include "DB/RBPlaceFromDB.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DB/DB.h"
+#include "DB/test/dbTestDesign.h"
+#include "HGraph/hgWDims.h"
+#include "testsupport/testFiles.h"
+
+namespace {
+
+using zovtest::ScratchDir;
+
+// Layers M1 (used by the library), V1 (cut), M2 (routing, unused); a core
+// site 10 x 100; a core master INV 20 x 100 with pins A, B, Y and an
+// obstruction on M1.
+struct Lib {
+  dbLayer *m1, *v1, *m2;
+  dbSite *core, *pad;
+  dbMasterCell* inv;
+};
+
+Lib library(DB& db, dbtest::Builder& b) {
+  db.context._bbox = BBox(0, 0, 1000, 1000);
+  Lib l;
+  l.m1 = b.layer("M1", dbLayer::ROUTING, dbLayer::HORIZONTAL);
+  l.v1 = b.layer("V1", dbLayer::CUT, dbLayer::NODIR);
+  l.m2 = b.layer("M2", dbLayer::ROUTING, dbLayer::VERTICAL);
+  l.core = b.site("core", dbSite::CORE, 10, 100);
+  l.pad = b.site("io", dbSite::PAD, 10, 100);
+  l.inv =
+      b.master("INV", dbMasterCellType::CORE, 20, 100,
+               {{"A", "INPUT", 5, 50}, {"B", "INPUT", 10, 50}, {"Y", "OUTPUT", 15, 50}},
+               dbMasterCellType::PadUNKNOWN, l.core, {new dbLayerGeom(BBox(0, 0, 20, 10), *l.m1)});
+  return l;
+}
+
+void row(DB& db, const dbSite* site, double x, double y, int numSites, int step = 10) {
+  db.context._rows.push_back(new dbRow(site, x, y, 0, step, Orient("N"), numSites,
+                                       "r" + std::to_string(db.context._rows.size())));
+}
+
+// Rows of 100 sites at y = 0, 100, ..., 100 (n - 1).
+void rows(DB& db, const dbSite* site, unsigned n) {
+  for (unsigned k = 0; k < n; ++k) row(db, site, 0, 100.0 * k, 100);
+}
+
+class FromDB : public ::testing::Test {
+ protected:
+  void TearDown() override { dbtest::setDesign(nullptr); }
+
+  std::unique_ptr<DB> build(std::function<void(DB&, dbtest::Builder&, const Lib&)> fill,
+                            DB::Parameters p = DB::Parameters()) {
+    dbtest::setDesign([fill](DB& db) {
+      dbtest::Builder b(db);
+      const Lib l = library(db, b);
+      fill(db, b, l);
+      b.finish();
+    });
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    auto db = std::make_unique<DB>(dbtest::writeDesignFiles(_dir.path()).c_str(), p);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    return db;
+  }
+  std::unique_ptr<RBPlaceFromDB> place(const DB& db,
+                                       RBPlacement::Parameters p = RBPlacement::Parameters()) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    auto rbp = std::make_unique<RBPlaceFromDB>(db, p);
+    _out = testing::internal::GetCapturedStdout();
+    _err = testing::internal::GetCapturedStderr();
+    return rbp;
+  }
+
+  ScratchDir _dir;
+  std::string _out, _err;
+};
+
+using Extents = std::vector<std::pair<double, double>>;
+
+Extents extents(const RBPCoreRow& r) {
+  Extents e;
+  for (const RBPSubRow& sr : r._subRows) e.emplace_back(sr._xStart, sr._xEnd);
+  return e;
+}
+
+TEST_F(FromDB, RowsOfOneHeightMergeUnderTheFirstRowsStep) {
+  auto db = build([](DB& db, dbtest::Builder& b, const Lib& l) {
+    row(db, l.core, 300, 100, 5, 20);  // listed first, right of the next
+    row(db, l.core, 0, 100, 10, 10);
+    row(db, l.core, 0, 0, 100);
+    row(db, l.pad, 0, 200, 100);      // pad rows give no core row
+    row(db, l.core, 500, 300, 1, 0);  // one site, no step
+    b.cell("u1", l.inv, Point(20, 0));
+  });
+  auto rbp = place(*db);
+  ASSERT_EQ(rbp->getNumCoreRows(), 3u);
+  // Its sites lie a site width apart.
+  EXPECT_EQ(rbp->coreRows()[2]._siteSpacing, 10);
+  EXPECT_EQ(extents(rbp->coreRows()[2]), (Extents{{500, 510}}));
+  const RBPCoreRow& r = rbp->coreRows()[1];
+  EXPECT_EQ(r._y, 100);
+  EXPECT_EQ(r._siteSpacing, 10);
+  // The second sub-row's extent uses the first row's step: 300 + 4 * 10 + 10.
+  EXPECT_EQ(extents(r), (Extents{{0, 100}, {300, 350}}));
+  EXPECT_EQ(rbp->getNumNodes(), 1u);
+  EXPECT_TRUE(rbp->isCoreCell(0));
+  EXPECT_TRUE(rbp->isInSubRow(0));
+  EXPECT_EQ(rbp->getHGraph().getNodeWidth(0), 20);
+}
+
+TEST_F(FromDB, RowsToRemoveAndRowlessDesigns) {
+  auto fill = [](DB& db, dbtest::Builder& b, const Lib& l) {
+    rows(db, l.core, 4);
+    b.cell("u1", l.inv, Point(20, 0));
+  };
+  auto db = build(fill);
+  RBPlacement::Parameters p;
+  p.numRowsToRemove = 2;
+  auto rbp = place(*db, p);
+  ASSERT_EQ(rbp->getNumCoreRows(), 2u);
+  EXPECT_EQ(rbp->coreRows()[1]._y, 100);
+
+  p.numRowsToRemove = 9;  // more than there are: all go
+  EXPECT_DEATH(RBPlaceFromDB(*db, p), "must call constructRows before constructCellStats");
+  auto padOnly = build([](DB& db, dbtest::Builder& b, const Lib& l) {
+    row(db, l.pad, 0, 0, 100);
+    b.cell("u1", l.inv, Point(20, 0));
+  });
+  EXPECT_DEATH(RBPlaceFromDB(*padOnly, RBPlacement::Parameters()),
+               "must call constructRows before constructCellStats");
+}
+
+TEST_F(FromDB, FixedCellsCutTheRowsTheirBottomEdgeLiesIn) {
+  auto db = build([](DB& db, dbtest::Builder& b, const Lib& l) {
+    rows(db, l.core, 4);
+    dbMasterCell* blk = b.master("BLK", dbMasterCellType::BLOCK, 50, 150, {});
+    b.cell("blk", blk, Point(100, 50), true, true);
+    // Turned a quarter: 150 wide, 50 high, bottom in row 300 only.
+    b.cell("rot", blk, Point(600, 300), true, true, Orient("E"));
+    b.cell("wide", blk, Point(-10, 200), true, true);  // 0..40: first site left
+    b.cell("u1", l.inv, Point(900, 0));
+  });
+  auto rbp = place(*db);
+  ASSERT_EQ(rbp->getNumCoreRows(), 4u);
+  const struct {
+    unsigned row;
+    Extents subRows;
+  } cases[] = {
+      {0, {{0, 1000}}},  // the block reaches into it from above its bottom only
+      {1, {{0, 100}, {150, 1000}}},
+      {2, {{40, 1000}}},
+      {3, {{40, 600}, {750, 1000}}},  // both turned and wide cells
+  };
+  for (const auto& c : cases) EXPECT_EQ(extents(rbp->coreRows()[c.row]), c.subRows) << c.row;
+  EXPECT_TRUE(rbp->isFixed(0));
+  EXPECT_FALSE(rbp->isCoreCell(0));
+}
+
+TEST_F(FromDB, SpecialNetWiringCutsRowsItCoversWholly) {
+  const struct {
+    const char* what;
+    int layer;  // 0 M1, 1 V1, 2 M2
+    BBox box;
+    Extents row0, row1;
+  } cases[] = {
+      {"used routing layer, two rows",
+       0,
+       BBox(100, 0, 200, 200),
+       {{0, 100}, {200, 1000}},
+       {{0, 100}, {200, 1000}}},
+      {"cut layer", 1, BBox(100, 0, 200, 200), {{0, 1000}}, {{0, 1000}}},
+      {"layer the library does not use", 2, BBox(100, 0, 200, 200), {{0, 1000}}, {{0, 1000}}},
+      {"part of a row's height", 0, BBox(100, 10, 200, 200), {{0, 1000}}, {{0, 100}, {200, 1000}}},
+  };
+  for (const auto& c : cases) {
+    auto db = build([&c](DB& db, dbtest::Builder& b, const Lib& l) {
+      rows(db, l.core, 2);
+      b.cell("u1", l.inv, Point(20, 0));
+      dbNet* vdd = b.net("VDD", {}, true);
+      const dbLayer* layers[] = {l.m1, l.v1, l.m2};
+      vdd->_wiring.push_back(new dbLayerGeom(c.box, *layers[c.layer]));
+    });
+    auto rbp = place(*db);
+    ASSERT_EQ(rbp->getNumCoreRows(), 2u) << c.what;
+    EXPECT_EQ(extents(rbp->coreRows()[0]), c.row0) << c.what;
+    EXPECT_EQ(extents(rbp->coreRows()[1]), c.row1) << c.what;
+    EXPECT_NE(_out.find(" Cell Lib uses layer 0\n"), std::string::npos);
+  }
+}
+
+TEST_F(FromDB, RowsLeftWithoutSitesAreErased) {
+  auto db = build([](DB& db, dbtest::Builder& b, const Lib& l) {
+    rows(db, l.core, 3);
+    b.cell("u1", l.inv, Point(20, 0));
+    dbNet* vdd = b.net("VDD", {}, true);
+    vdd->_wiring.push_back(new dbLayerGeom(BBox(-5, 100, 1005, 200), *l.m1));
+  });
+  auto rbp = place(*db);
+  ASSERT_EQ(rbp->getNumCoreRows(), 2u);
+  EXPECT_EQ(rbp->coreRows()[0]._y, 0);
+  EXPECT_EQ(rbp->coreRows()[1]._y, 200);
+  for (const RBPCoreRow& r : rbp->coreRows())
+    for (const RBPSubRow& sr : r._subRows) EXPECT_EQ(sr._coreRow, &r);
+  EXPECT_TRUE(rbp->isConsistent());
+}
+
+TEST_F(FromDB, CellClasses) {
+  DB::Parameters keepPads;
+  keepPads.fixNonCoreCells = false;
+  auto db = build(
+      [](DB& db, dbtest::Builder& b, const Lib& l) {
+        rows(db, l.core, 2);
+        dbMasterCell* padM =
+            b.master("PADM", dbMasterCellType::PAD, 10, 10, {{"P", "INOUT", 1, 1}});
+        dbMasterCell* ff = b.master("DFF", dbMasterCellType::CORE, 40, 100, {},
+                                    dbMasterCellType::PadUNKNOWN, l.core);
+        ff->_type.setSubClass(dbMasterCellType::FLIPFLOP);
+        dbMasterCell* blk = b.master("BLK", dbMasterCellType::BLOCK, 50, 150, {});
+        b.cell("pad", padM, Point(0, 900));  // placed, not fixed
+        b.cell("ff", ff, Point(100, 0));
+        b.cell("blk", blk, Point(300, 0));  // placed, unfixed: movable
+        b.cell("u1", l.inv, Point(20, 100));
+      },
+      keepPads);
+  auto rbp = place(*db);
+  EXPECT_NE(_err.find("Unfixed pad....RBPL is fixing it"), std::string::npos);
+  const HGraphWDimensions& hg = rbp->getHGraph();
+  const unsigned pad = hg.findNodeIndex("pad"), ff = hg.findNodeIndex("ff"),
+                 blk = hg.findNodeIndex("blk"), u1 = hg.findNodeIndex("u1");
+  EXPECT_TRUE(rbp->isFixed(pad));
+  EXPECT_FALSE(rbp->isCoreCell(pad));
+  EXPECT_TRUE(rbp->isStorElt(ff));
+  EXPECT_FALSE(rbp->isStorElt(u1));
+  EXPECT_TRUE(rbp->isCoreCell(blk));
+  EXPECT_FALSE(rbp->isFixed(blk));
+  EXPECT_TRUE(hg.isNodeMacro(blk));
+  EXPECT_NE(_out.find(" Found 1 store elements "), std::string::npos);
+}
+
+// Cells u1..u4 in row 0 at x = 0, 100, 300, 500; net n1 joins u1/Y and
+// u2/A (half-perimeter 90), net n4 the four cells.
+void budgetDesign(DB& db, dbtest::Builder& b, const Lib& l) {
+  rows(db, l.core, 1);
+  b.cell("u1", l.inv, Point(0, 0));
+  b.cell("u2", l.inv, Point(100, 0));
+  b.cell("u3", l.inv, Point(300, 0));
+  b.cell("u4", l.inv, Point(500, 0));
+  b.net("n1", {"u1/Y", "u2/A"});
+  b.net("n4", {"u3/Y", "u4/A", "u1/B", "u2/B"});
+}
+
+void route(DB& db, const char* name, double horiz) {
+  const dbNet* net = db.easyAccess.getNetByName(name);
+  auto& slots = db.routingInfo._routedNets;
+  slots.resize(db.design.getNumNets());
+  auto rn = std::make_unique<dbRoutedNet>(name, net->_index);
+  rn->_horizLength = horiz;
+  slots[net->_index] = std::move(rn);
+}
+
+TEST_F(FromDB, BudgetWidensDetouredCellsOfSmallNets) {
+  RBPlacement::Parameters p;
+  p.remCongestion = true;
+  const struct {
+    const char* what;
+    double n1, n4;
+    double width;  // of u1 and u2 afterwards
+  } cases[] = {
+      // Excess (290 - 90) / 2 = 100 each, total 200; whitespace (8 + 18 +
+      // 18) / 2 = 22 sites; k = 11, capped at a quarter of the width.
+      {"detour", 290, 0, 25},
+      {"four-pin net only", 0, 1e6, 20},
+      {"no detour: no division by zero", 90, 0, 20},
+  };
+  for (const auto& c : cases) {
+    auto db = build(budgetDesign);
+    if (c.n1) route(*db, "n1", c.n1);
+    if (c.n4) route(*db, "n4", c.n4);
+    auto rbp = place(*db, p);
+    const HGraphWDimensions& hg = rbp->getHGraph();
+    EXPECT_EQ(hg.getNodeWidth(0), c.width) << c.what;
+    EXPECT_EQ(hg.getNodeWidth(1), c.width) << c.what;
+    EXPECT_EQ(hg.getNodeWidth(2), 20) << c.what;
+    EXPECT_EQ(hg.getNodeWidth(3), 20) << c.what;
+  }
+  // Without the flag the routing is not looked at.
+  auto db = build(budgetDesign);
+  route(*db, "n1", 290);
+  auto rbp = place(*db);
+  EXPECT_EQ(rbp->getHGraph().getNodeWidth(0), 20);
+}
+
+TEST_F(FromDB, NoWhitespaceWidensNothing) {
+  RBPlacement::Parameters p;
+  p.remCongestion = true;
+  auto db = build([](DB& db, dbtest::Builder& b, const Lib& l) {
+    rows(db, l.core, 1);
+    b.cell("u1", l.inv, Point(0, 0));
+    b.cell("u2", l.inv, Point(20, 0));
+    b.net("n1", {"u1/Y", "u2/A"});
+  });
+  route(*db, "n1", 500);
+  auto rbp = place(*db, p);
+  EXPECT_EQ(rbp->getHGraph().getNodeWidth(0), 20);
+  EXPECT_FALSE(std::isnan(rbp->getHGraph().getNodeWidth(1)));
+}
+
+TEST_F(FromDB, ConstraintsOutliveTheDatabase) {
+  auto db = build([](DB& db, dbtest::Builder& b, const Lib& l) {
+    rows(db, l.core, 2);
+    b.cell("u1", l.inv, Point(20, 0));
+    b.cell("f", l.inv, Point(500, 100), true, true);
+  });
+  auto rbp = place(*db);
+  db.reset();
+  ASSERT_EQ(rbp->getConstraints().size(), 1u);
+  EXPECT_EQ(&rbp->getConstraints().getPlacement(),
+            &static_cast<const Placement&>(rbp->getPlacement()));
+  // Post-processing put the fixed cell first.
+  EXPECT_TRUE(rbp->isFixed(0));
+  EXPECT_FALSE(rbp->isFixed(1));
+}
+
+}  // namespace

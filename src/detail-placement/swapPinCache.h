@@ -1,0 +1,43 @@
+// Pin boxes of every net, stored net by net in net-list order, for the cost
+// loops of greedy swapping: the loops read them in sequence instead of
+// following node pointers for every pin. Only valid while the placement's
+// locations and orientations are those it was built or updated from.
+#ifndef DETAIL_PLACEMENT_SWAPPINCACHE_H
+#define DETAIL_PLACEMENT_SWAPPINCACHE_H
+
+#include <vector>
+
+#include "RBPlace/rbplace.h"
+#include "geometry/bbox.h"
+
+class SwapPinCache {
+ public:
+  explicit SwapPinCache(const RBPlacement& rbp);
+  SwapPinCache(const SwapPinCache&) = delete;
+  SwapPinCache& operator=(const SwapPinCache&) = delete;
+  // Makes the cache the one the move costs of `rbp` read, until destroyed.
+  ~SwapPinCache();
+
+  // Recomputes the pin boxes of a node after it moved or turned.
+  void nodeMoved(unsigned node);
+
+ private:
+  void nodeOffsets(unsigned node);
+
+ public:
+  const RBPlacement& _rbp;
+  std::vector<unsigned> _first;  // per net, the first entry; one more at the end
+  std::vector<unsigned> _node;   // per entry, the node
+  std::vector<BBox> _box;        // per entry, the pin box at the node's location
+  // The same seen from the nodes, in net-list order: net, its degree and
+  // the pin's offset box under the node's orientation.
+  std::vector<unsigned> _nodeFirst;
+  std::vector<unsigned> _nodeNet;
+  std::vector<unsigned> _nodeNetDegree;
+  std::vector<BBox> _nodeOff;
+};
+
+// The cache in use for `rbp`, or null.
+const SwapPinCache* swapPinCacheFor(const RBPlacement& rbp);
+
+#endif

@@ -1,0 +1,103 @@
+// The placement program: log redirection, banner, run information, the run's
+// seed, then one Vantor object that performs the whole run.
+#include "driver/vantor.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <new>
+
+#include "ZovCommon/infolines.h"
+#include "ZovCommon/paramproc.h"
+#include "ZovCommon/r250.h"
+#include "ZovCommon/seed.h"
+#include "ZovCommon/zovassert.h"
+#include "driver/vantorParams.h"
+
+namespace {
+
+void printBanner() {
+  std::cout << "\n"
+            << "Vantor/Brova 9.4 (October 2005)"
+            << "\n"
+            << "Compiled " << __DATE__ << " at " << __TIME__ << "\n"
+            << "\n"
+            << "# Built on " << __DATE__ << " at " << __TIME__ << "\n"
+            << "#  on Unix "
+            << "\n"
+            << "#  from " << __FILE__ << " and libraries "
+            << " "
+            << "\n"
+            << "#  using g++ " << __VERSION__ << " compiler "
+            << "\n";
+}
+
+}  // namespace
+
+int main(int argc, const char** argv) {
+  // 1. Log file.
+  StringParam logParam("log", argc, argv);
+  if (logParam.found()) {
+    const char* logName = logParam.getString();
+    {
+      std::ofstream probe(logName, std::ios::trunc);
+      zovfatal(probe.is_open(), "Could not open logfile");
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    zovfatal(std::freopen(logName, "a", stdout) != nullptr, "Could not open logfile");
+    zovfatal(std::freopen(logName, "a", stderr) != nullptr, "Could not open logfile");
+  }
+
+  // 2.-3.
+  std::cout << getZOVMessageBuf() << std::flush;
+  printBanner();
+
+  // 4. Seed.
+  const unsigned seed = unsignedOption("seed", argc, argv);
+  if (seed != UINT_MAX) {
+    std::ofstream seeds("seeds.in", std::ios::trunc);
+    zovfatal(seeds.is_open(), "Unable to open seeds.in for writing");
+    seeds << "0"
+          << "\n"
+          << seed << "\n";
+    seeds.close();
+    zovfatal(!seeds.fail(), "Unable to open seeds.in for writing");
+  }
+
+  // 5. Run information.
+  std::cout << "# Start Time " << TimeStamp(true) << "# This binary compiled for "
+            << sizeof(void*) * 8 << "-bit mode"
+            << "\n";
+  std::cout << CmdLine(argc, argv) << std::flush;
+  std::cout << ExecInfo() << std::flush;
+  std::cout << User() << std::flush;
+  if (VMemUsage::_phys_total >= 0)
+    std::cout << "# Total Physical Memory: " << VMemUsage::_phys_total << "MB"
+              << "\n";
+
+  // 6.-7. The first random object fixes the run's seed. A help request
+  // writes no file, not even the seed log.
+  if (Param(Param::NOPARAM, argc, argv).found() || Param("help", Param::BOOL, argc, argv).found() ||
+      Param("h", Param::BOOL, argc, argv).found())
+    SeedHandler::turnOffLogging();
+  RandomNumberGeneratorT<RandomKernel250> firstRng(0, 4294967295.0, UINT_MAX, Verbosity("silent"));
+  std::cout << "# The random seed for this run is " << RandomRoot::getExternalSeed() << "\n"
+            << "\n"
+            << "\n";
+
+  // 8. The run.
+  try {
+    Vantor run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cout << "\n"
+              << MaxMem(true) << "\n"
+              << "Vantor has run out of memory. Exiting."
+              << "\n"
+              << std::flush;
+    return EXIT_FAILURE;
+  }
+  std::cout << std::flush;
+  return 0;
+}

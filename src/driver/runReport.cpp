@@ -1,0 +1,19 @@
+#include "driver/runReport.h"
+
+#include <cmath>
+#include <sstream>
+
+double r2(double x) { return std::floor(100 * x + 0.5) / 100; }
+
+double percentOf(double x, double total) { return std::floor(10000 * x / total + 0.5) / 100; }
+
+std::string changeLine(double before, double after) {
+  const double ratio = before == 0 ? 0.0 : (before - after) / before;
+  std::ostringstream os;
+  if (ratio < 0)
+    os << "  % increase in HPWL is " << std::floor(-ratio * 100000 + 0.5) / 1000;
+  else
+    os << "  % decrease in HPWL is " << std::floor(ratio * 100000 + 0.5) / 1000;
+  os << "\n";
+  return os.str();
+}

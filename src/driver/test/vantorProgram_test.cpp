@@ -1,0 +1,237 @@
+// The vantor program run as its users run it: help, log file, exit status of
+// failures, the phases that options remove, seeds, repeated runs and saves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/vantor.h"
+#include "runVantor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> filesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  return names;
+}
+
+TEST(VantorProgram, HelpPrintsBannerAndOptionsAndWritesNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    bool verbLine;
+  };
+  const Case cases[] = {
+      {{}, false}, {{"-help"}, true}, {{"-h"}, true}, {{"-help", "-ispd05", "-num", "3"}, true}};
+  unsigned k = 0;
+  for (const Case& c : cases) {
+    const fs::path dir = "help" + std::to_string(k++);
+    const VantorResult r = runVantor(dir, c.args);
+    SCOPED_TRACE(dir.string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nVantor/Brova 9.4 (October 2005)\nCompiled "), std::string::npos);
+    EXPECT_NE(r.out.find("# Start Time "), std::string::npos);
+    EXPECT_NE(r.out.find("# The random seed for this run is "), std::string::npos);
+    EXPECT_NE(
+        r.out.find(" Available Vantor parameters: \n -verb <1_1_1,1_2_3 etc>     - verbosity"),
+        std::string::npos);
+    EXPECT_NE(r.out.find("Usage: prog -f filename.aux\n       prog -help\n"), std::string::npos);
+    EXPECT_EQ(r.out.find(" -verb 1_1_1 | silent ") != std::string::npos, c.verbLine);
+    EXPECT_EQ(r.out.find("Meta-Option \"ispd05\""), std::string::npos);
+    EXPECT_EQ(r.out.find("Cannot open"), std::string::npos);
+    EXPECT_TRUE(filesIn(dir).empty());
+  }
+}
+
+TEST(VantorProgram, LogFileTakesEverythingIncludingReports) {
+  fs::create_directories("log");
+  std::ofstream("log/l.txt") << "old contents\n";
+  const VantorResult r = runVantor("log", {"-log", "l.txt", "-f", "missing.aux"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  const std::string log = readFile("log/l.txt");
+  EXPECT_EQ(log.find("old contents"), std::string::npos);
+  EXPECT_NE(log.find("Vantor/Brova 9.4 (October 2005)"), std::string::npos);
+  EXPECT_NE(log.find("Cannot open missing.aux"), std::string::npos);
+  EXPECT_NE(log.find("(Fatal error in "), std::string::npos);
+}
+
+TEST(VantorProgram, LogAsLastArgumentDoesNotRedirect) {
+  const VantorResult r = runVantor("lastlog", {"-h", "-log"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Vantor/Brova 9.4"), std::string::npos);
+}
+
+TEST(VantorProgram, FailuresEndWithNonZeroStatusAndAReport) {
+  fs::create_directories("fail");
+  std::ofstream("fail/noFiles.aux")
+      << "RowBasedPlacement : gone.nodes gone.nets gone.wts gone.pl gone.scl\n";
+  fs::create_directories("fail/dir.aux");
+  std::ofstream("fail/plain.aux") << "# nothing\n\nsome words\nmore\n";
+  const fs::path aux = fs::absolute(copyTinyDesign("fail/design"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"-f", "missing.aux"}, "Cannot open missing.aux"},
+      {{"-f", "dir.aux"}, "No recognized format spec in first 10 lines of file"},
+      {{"-f", "plain.aux"}, " Currently supported formats are LEFDEF* and RowBasedPlacement\n"},
+      {{"-f", "noFiles.aux"}, "gone."},
+      {{"-save"}, "Usage: prog -f filename.aux \n See -help for more params"},
+      {{"-f", aux.string(), "-num", "abc"}, "Bad value \"abc\" for option -num"},
+      {{"-f", aux.string(), "-seed", "-3"}, "Bad value \"-3\" for option -seed"},
+      {{"-f", aux.string(), "-stopAtBins", "1e3"}, "Bad value \"1e3\" for option -stopAtBins"},
+      {{"-f", aux.string(), "-selectSoft"}, "The -selectSoft commandline switch is redunant here."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const VantorResult r = runVantor("fail", c.args);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+TEST(VantorProgram, InputKindLines) {
+  const fs::path dir = "kinds";
+  copyTinyDesign(dir);
+  struct Case {
+    const char* aux;
+    const char* line;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"# a comment\n\nRowBasedPlacement : tiny.nodes tiny.nets tiny.wts tiny.pl tiny.scl\n",
+       " Got RowBasedPlacement on input ...\n", true},
+      {"HGraphWPins : tiny.nodes tiny.nets tiny.wts\n", " Got HGraph on input ...\n", true},
+      // The Bookshelf reader itself knows only the long keyword.
+      {"rbplace : tiny.nodes tiny.nets tiny.wts tiny.pl tiny.scl\n",
+       " Got RowBasedPlacement on input ...\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.aux);
+    std::ofstream(dir / "k.aux") << c.aux;
+    const VantorResult r = runVantor(dir, {"-f", "k.aux", "-num", "0"});
+    EXPECT_NE(r.out.find(c.line), std::string::npos);
+    if (!c.loads) {
+      EXPECT_NE(r.status, 0);
+      EXPECT_NE(r.err.find("Fatal error in "), std::string::npos);
+      continue;
+    }
+    EXPECT_NE(r.out.find("Number of movable core cells: 36\n"), std::string::npos);
+    EXPECT_NE(r.err.find(" Zero runs specified by -num 0"), std::string::npos);
+  }
+}
+
+// The lines of a DEF file outside its COMPONENTS section.
+std::string outsideComponents(const std::string& def) {
+  std::istringstream in(def);
+  std::string kept;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("END COMPONENTS") != std::string::npos) {
+      inside = false;
+      continue;
+    }
+    if (inside) continue;
+    if (line.find("COMPONENTS") != std::string::npos) inside = true;
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+TEST(VantorProgram, LefDefDesignIsPlacedAndWrittenAsDEF) {
+  const std::string data = std::string(ZOV_SOURCE_DIR) + "/src/lefdef/test/data";
+  const std::string inputDEF = readFile(data + "/gcd.def");
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<const char*> written;
+    std::vector<const char*> absent;
+  };
+  const Case cases[] = {
+      {{"-save"}, {"out.def"}, {"out.pl", "out-0.def"}},
+      {{"-save", "-keepDB", "-savePl"}, {"out.def", "out.pl"}, {}},
+      // Without -save the DEF before legalisation and row ironing is still written.
+      {{"-saveBeforeLegal", "-saveBeforeRI"},
+       {"outBeforeLegal.def", "outBeforeRI.def"},
+       {"out.def"}},
+      {{"-save", "-num", "2"}, {"out.def", "out-0.def", "out-1.def"}, {}},
+  };
+  unsigned k = 0;
+  for (const Case& c : cases) {
+    const fs::path dir = "lefdef" + std::to_string(k++);
+    fs::create_directories(dir);
+    std::ofstream(dir / "d.aux") << "LEFDEFq : " << data << "/lib45.lef " << data << "/gcd.def\n";
+    std::vector<std::string> args = {"-f", "d.aux", "-noRowIroning"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const VantorResult r = runVantor(dir, args);
+    SCOPED_TRACE(dir.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(" Got LEF/DEF on input ...\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Design Name: "), std::string::npos);
+    for (const char* f : c.written) {
+      ASSERT_TRUE(fs::exists(dir / f)) << f;
+      if (std::string(f).ends_with(".def"))
+        EXPECT_EQ(outsideComponents(readFile(dir / f)), outsideComponents(inputDEF)) << f;
+    }
+    for (const char* f : c.absent) EXPECT_FALSE(fs::exists(dir / f)) << f;
+    // No scratch file is left.
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      EXPECT_EQ(name.find("tempdef"), std::string::npos) << name;
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VantorProgram, RunningOutOfMemoryIsAFailure) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
+#endif
+  const std::string aux = std::string(ZOV_REAL_DATA) + "/placement/ibm03-std/ibm03.aux";
+  const VantorResult r = runVantor("oom", {"-f", aux, "-noRowIroning"}, "ulimit -v 20000;");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("Vantor has run out of memory. Exiting.\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Peak process memory"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VantorProgram, FloorplanningInstanceIsConvertedIntoTheWorkingDirectory) {
+  const std::string instance =
+      std::string(ZOV_SOURCE_DIR) + "/src/floorplanner/test/data/ami33/ami33";
+  const VantorResult r = runVantor("fp", {"-f", instance, "-num", "0"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Given .aux file does not have .aux extension. Treating as a floorplanning "
+                       "instance."),
+            std::string::npos);
+  for (const char* f : {"ami33.aux", "ami33.nodes", "ami33.nets", "ami33.pl", "ami33.scl"})
+    EXPECT_TRUE(fs::exists(fs::path("fp") / f)) << f;
+  EXPECT_NE(r.out.find(" Got RowBasedPlacement on input ...\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Number of movable macros:     33\n"), std::string::npos);
+  // The notes come after runs only.
+  EXPECT_EQ(r.out.find("Vantor was run on the floorplanning instance"), std::string::npos);
+
+  const VantorResult run = runVantor("fp", {"-f", instance});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("    Macro overlap removal took: "), std::string::npos);
+  EXPECT_NE(run.out.find("Vantor was run on the floorplanning instance ami33.\nTo assist Vantor, "
+                         "the file ami33.aux and supporting files ami33.*\nwere created in the "
+                         "current working directory.\n"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+// Placement runs of the program on the tiny fixture design: which phases each
+// option removes, repeatable seeds, repeated runs and their saved files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RBPlace/rbplace.h"
+#include "detail-placement/legality.h"
+#include "runVantor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kPhaseLines[] = {
+    " ====== Removing overlaps after Brova ...\n",
+    " ====== Launching greedy swapping ... \n",
+    " ====== Optimizing cell orientations ... \n",
+    " ====== Launching row ironing ...\n",
+    " ====== Removing overlaps after row ironing ...\n",
+    " ====== Optimizing cell orientations after row ironing ...\n",
+};
+enum Phase { Legal, Swap, Flip, Iron, Legal2, Flip2, NumPhases };
+
+TEST(VantorRun, OptionsRemoveTheirPhases) {
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<bool> present;  // per phase
+    unsigned ironingSets;       // row-ironing parameter printouts
+  };
+  const Case cases[] = {
+      {{}, {true, true, true, true, true, true}, 4},
+      {{"-faster"}, {true, true, true, true, true, true}, 2},
+      {{"-skipLegal"}, {false, true, true, true, false, true}, 4},
+      {{"-noSwapping"}, {true, false, true, true, true, true}, 4},
+      {{"-noFixOr"}, {true, true, false, true, true, false}, 4},
+      {{"-ispd05"}, {true, true, false, true, true, false}, 4},
+      {{"-ispd05", "-fixOr"}, {true, true, true, true, true, true}, 4},
+      {{"-noRowIroning"}, {true, true, true, false, false, false}, 0},
+      {{"-stopAtBins", "100"}, {false, false, false, false, false, false}, 0},
+  };
+  unsigned k = 0;
+  for (const Case& c : cases) {
+    const fs::path dir = "phases" + std::to_string(k++);
+    const fs::path aux = copyTinyDesign(dir);
+    std::vector<std::string> args = {"-f", aux.filename().string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const VantorResult r = runVantor(dir, args);
+    SCOPED_TRACE(dir.string() + (c.options.empty() ? "" : " " + c.options[0]));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (unsigned p = 0; p < NumPhases; ++p)
+      EXPECT_EQ(r.out.find(kPhaseLines[p]) != std::string::npos, c.present[p]) << kPhaseLines[p];
+    EXPECT_EQ(countOf(r.out, " Row ironing parameters : "), c.ironingSets);
+    const bool stopped = c.options.size() == 2 && c.options[0] == "-stopAtBins";
+    EXPECT_EQ(r.out.find(" Will do row ironing after global placement") != std::string::npos,
+              c.ironingSets > 0 || stopped);
+    EXPECT_NE(r.out.find("After Brova\n  Brova Runtime: "), std::string::npos);
+    EXPECT_NE(r.out.find("Vantor took : "), std::string::npos);
+    EXPECT_NE(r.out.find("  Final Center-to-center HPWL      : "), std::string::npos);
+    EXPECT_NE(r.out.find("  Final Pin-to-pin HPWL            : "), std::string::npos);
+    if (!c.present[Legal] && !c.present[Swap]) {
+      EXPECT_NE(r.out.find("    Overlap removal took:       0sec (0%)"), std::string::npos);
+      EXPECT_NE(r.out.find("    Greedy swapping took:       0sec (0%)"), std::string::npos);
+    }
+  }
+}
+
+TEST(VantorRun, HypergraphInputIsPlacedInOneRowWithoutOverlapRemovalOrIroning) {
+  const fs::path dir = "hgraph";
+  copyTinyDesign(dir);
+  std::ofstream(dir / "h.aux") << "HGraphWPins : tiny.nodes tiny.nets tiny.wts\n";
+  const VantorResult r = runVantor(dir, {"-f", "h.aux"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(
+      r.err.find(" Adding parameters for linear placement:\n -noRowIroning   -replaceSmallBins  "
+                 "Never  -constTol 20  -noRepart\n"),
+      std::string::npos);
+  EXPECT_EQ(r.out.find(kPhaseLines[Legal]), std::string::npos);
+  EXPECT_EQ(r.out.find(kPhaseLines[Iron]), std::string::npos);
+  EXPECT_EQ(r.out.find(" Will do row ironing"), std::string::npos);
+  EXPECT_NE(r.out.find(kPhaseLines[Swap]), std::string::npos);
+  EXPECT_NE(r.out.find(kPhaseLines[Flip]), std::string::npos);
+}
+
+TEST(VantorRun, SameSeedSamePlacement) {
+  std::string first;
+  for (const char* dir : {"seedA", "seedB"}) {
+    const fs::path aux = copyTinyDesign(dir);
+    const VantorResult r =
+        runVantor(dir, {"-f", aux.filename().string(), "-seed", "12345", "-save"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("# The random seed for this run is 12345\n"), std::string::npos);
+    EXPECT_EQ(readFile(fs::path(dir) / "seeds.in"), "0\n12345\n");
+    // Byte for byte but for the comment lines (the time stamp).
+    std::string pl;
+    std::istringstream in(readFile(fs::path(dir) / "out.pl"));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("#", 0) != 0) pl += line + "\n";
+    ASSERT_FALSE(pl.empty());
+    if (first.empty())
+      first = pl;
+    else
+      EXPECT_EQ(pl, first);
+  }
+  // A later run in the same directory takes the seed from seeds.in.
+  const VantorResult again = runVantor("seedA", {"-f", "tiny.aux", "-num", "0"});
+  EXPECT_NE(again.out.find("# The random seed for this run is 12345\n"), std::string::npos);
+}
+
+TEST(VantorRun, RepeatedRunsSaveEveryRunAndTheFirstBest) {
+  const fs::path dir = "repeat";
+  const fs::path aux = copyTinyDesign(dir);
+  const VantorResult r =
+      runVantor(dir, {"-f", aux.filename().string(), "-num", "3", "-save", "-saveXorder"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> finals =
+      linesStartingWith(r.out, "  Final Pin-to-pin HPWL            : ");
+  ASSERT_EQ(finals.size(), 3u);
+  std::vector<double> wl;
+  for (const std::string& l : finals) wl.push_back(std::stod(l.substr(l.find(':') + 1)));
+  const unsigned best = std::min_element(wl.begin(), wl.end()) - wl.begin();
+  for (unsigned i = 0; i < 3; ++i) {
+    EXPECT_TRUE(fs::exists(dir / ("out-" + std::to_string(i) + ".pl")));
+    EXPECT_TRUE(fs::exists(dir / ("left2right-" + std::to_string(i) + ".ord")));
+    EXPECT_NE(r.out.find(" =========== Vantor run " + std::to_string(i) + " (3) =============="),
+              std::string::npos);
+  }
+  EXPECT_EQ(readFile(dir / "out.pl"), readFile(dir / ("out-" + std::to_string(best) + ".pl")));
+  EXPECT_NE(r.out.find("________ Overall Results for 3 experiments ___________ \n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("** WLs **:"), std::string::npos);
+  EXPECT_EQ(r.out.find("Ave Best Of"), std::string::npos);
+  // No scratch file is left behind.
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".XXXX"), std::string::npos);
+}
+
+TEST(VantorRun, TenRunsAndMoreReportExpectedMinima) {
+  struct Case {
+    const char* runs;
+    unsigned lastK;
+  };
+  for (const Case& c : {Case{"9", 0}, Case{"10", 2}, Case{"20", 4}}) {
+    const fs::path dir = std::string("many") + c.runs;
+    const fs::path aux = copyTinyDesign(dir);
+    const VantorResult r = runVantor(
+        dir, {"-f", aux.filename().string(), "-num", c.runs, "-noRowIroning", "-verb", "0_0_1"});
+    SCOPED_TRACE(c.runs);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("___(Sampled)Average Best Of N / Average Runtime___\n Ave Best Of 1: ") !=
+                  std::string::npos,
+              c.lastK > 0);
+    for (unsigned k = 1; k <= 5; ++k)
+      EXPECT_EQ(r.out.find(" Ave Best Of " + std::to_string(k) + ": ") != std::string::npos,
+                k <= c.lastK)
+          << k;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VantorRun, OneRunSavesPlainNamesAndIntermediates) {
+  const fs::path dir = "one";
+  const fs::path aux = copyTinyDesign(dir);
+  const VantorResult r =
+      runVantor(dir, {"-f", aux.filename().string(), "-save", "-saveBeforeLegal", "-saveBeforeRI",
+                      "-saveAsFloorplan", "-saveAsBookshelf", "copy", "-plotNets", "nets"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* f :
+       {"out.pl", "outBeforeLegal.pl", "outBeforeRI.pl", "copy.aux", "copy.nodes", "nets.plt"})
+    EXPECT_TRUE(fs::exists(dir / f)) << f;
+  EXPECT_FALSE(fs::exists(dir / "out-0.pl"));
+  EXPECT_NE(r.out.find("Saving out.pl ... ok\n"), std::string::npos);
+}
+
+TEST(VantorRun, FreeshapeShreddingLeavesNoScratchFiles) {
+  const fs::path dir = "shred";
+  const fs::path aux = copyTinyDesign(dir);
+  const VantorResult r =
+      runVantor(dir, {"-f", aux.filename().string(), "-freeshapeFloorplan", "-noRowIroning"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Saving shredded benchmark for Freeshape Floorplanning...\n"),
+            std::string::npos);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  for (const std::string& f : left) EXPECT_EQ(f.find("shred"), std::string::npos) << f;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VantorRun, NodeNamesGoIntoPlotScriptsOnlyQuoted) {
+  const fs::path dir = "names";
+  copyTinyDesign(dir);
+  const std::string odd = "a'0`x\"y";
+  for (const char* ext : {".nodes", ".nets", ".wts", ".pl"}) {
+    const fs::path f = dir / (std::string("tiny") + ext);
+    std::string text = readFile(f);
+    text = std::regex_replace(text, std::regex("\\ba0\\b"), odd);
+    std::ofstream(f, std::ios::trunc) << text;
+  }
+  const VantorResult r =
+      runVantor(dir, {"-f", "tiny.aux", "-noRowIroning", "-plotWNames", "named"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream script(readFile(dir / "named.plt"));
+  unsigned uses = 0;
+  for (std::string line; std::getline(script, line);) {
+    if (line.empty() || line[0] == '#' || line.find("0`x") == std::string::npos) continue;
+    ++uses;
+    EXPECT_NE(line.find("'a''0`x\"y'"), std::string::npos) << line;
+  }
+  EXPECT_GT(uses, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VantorRun, NoMajorStatisticsLevelDropsStatisticsAndBreakdownOnly) {
+  const fs::path dir = "quiet";
+  const fs::path aux = copyTinyDesign(dir);
+  const VantorResult r =
+      runVantor(dir, {"-f", aux.filename().string(), "-verb", "1_1_0", "-noRowIroning"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("Design statistics:"), std::string::npos);
+  EXPECT_EQ(r.out.find("Vantor took : "), std::string::npos);
+  EXPECT_NE(r.out.find("After Vantor\n  Vantor runtime: "), std::string::npos);
+  EXPECT_NE(r.out.find("  Final Pin-to-pin HPWL            : "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The bundled design placed by the program and read back: every movable cell
+// in a row, on a site, inside its sub-row, without overlap.
+TEST(VantorRun, BundledDesignIsPlacedLegally) {
+  const fs::path dir = "legal";
+  const std::string aux = std::string(ZOV_SOURCE_DIR) + "/examples/demo/demo.aux";
+  const VantorResult r = runVantor(dir, {"-f", aux, "-save", "-seed", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const char* args[] = {"test", "-verb", "0_0_0"};
+  const RBPlacement::Parameters params(3, args);
+  testing::internal::CaptureStdout();
+  RBPlacement rbp(aux.c_str(), params);
+  rbp.readPlFile((dir / "out.pl").string());
+  testing::internal::GetCapturedStdout();
+  const LegalityCounts legal = checkLegality(rbp);
+  EXPECT_EQ(legal.cells, 2000u);
+  EXPECT_TRUE(legal.legal()) << legal.overlaps << " overlaps, " << legal.offSite << " off site, "
+                             << legal.outsideRows << " outside rows";
+  // The program's final figure is the wirelength of the saved placement.
+  const std::vector<std::string> finals =
+      linesStartingWith(r.out, "  Final Pin-to-pin HPWL            : ");
+  ASSERT_EQ(finals.size(), 1u);
+  const double printed = std::stod(finals[0].substr(finals[0].find(':') + 1));
+  const double read = rbp.evalHPWL(rbp.getPlacement(), rbp.getHGraph(), true);
+  EXPECT_NEAR(read, printed, 1e-5 * printed);
+}
+
+}  // namespace

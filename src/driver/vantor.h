@@ -1,0 +1,55 @@
+// The placement program's driver. Its constructor from the command line is
+// the whole run: options, help, the choice of input kind, loading, the
+// repeated runs with their saves, and the release of everything.
+#ifndef DRIVER_VANTOR_H
+#define DRIVER_VANTOR_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/vantorParams.h"
+
+class RBPlacement;
+class DB;
+class CongestionMaps;
+
+class Vantor {
+ public:
+  Vantor(int argc, const char** argv);
+  // One run on the caller's placement; no greeting, loading or repetition.
+  Vantor(RBPlacement& placement, int argc, const char** argv);
+  Vantor(const Vantor&) = delete;
+  Vantor& operator=(const Vantor&) = delete;
+  ~Vantor();
+
+  const std::vector<double>& getPinToPinWLs() const { return _pinToPinWLs; }
+  const std::vector<double>& getRunTimes() const { return _runTimes; }
+
+ private:
+  bool _greetingEtc(int argc, const char** argv);
+  // LEF/DEF input: the database, the placement converted from it, the runs.
+  void _loadLefDefAndRun(const std::string& name, int argc, const char** argv);
+  void _setDBPlacement(const RBPlacement& placement);
+  void _workWithRBPlaceNtimes(RBPlacement& placement, int argc, const char** argv);
+  void _workWithRBPlace(RBPlacement& placement, int argc, const char** argv, unsigned run);
+  // The saves at the end of a run, and those before legalisation and row
+  // ironing.
+  void _saveRunResults(RBPlacement& placement, int argc, const char** argv, unsigned run, bool best,
+                       const std::string& fpOutlinesBase, const std::string& cutLinesBase,
+                       bool fpOutlinesOn, CongestionMaps* maps);
+  void _saveIntermediate(RBPlacement& placement, const char* base, unsigned run);
+  // DEF output of the placement into the target file.
+  void _writeDEF(RBPlacement& placement, const std::string& target);
+
+  std::vector<double> _pinToPinWLs;
+  std::vector<double> _runTimes;
+  VantorParams _params;
+  std::unique_ptr<DB> _db;  // alive only with -keepDB
+  std::string _defFileName;
+  int _inputKind = 1;
+  // The surrogate DEF written while loading (empty when none).
+  std::string _surrogateDEF;
+};
+
+#endif

@@ -1,0 +1,310 @@
+// One placement run: global placement, then legalisation and detailed
+// placement in a fixed order, with run times and wirelength reports.
+#include <cfloat>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "HGraph/hgWDims.h"
+#include "Placement/pinPlEval.h"
+#include "RBPlace/rbplace.h"
+#include "ZovCommon/infolines.h"
+#include "ZovCommon/paramproc.h"
+#include "ZovCommon/zovassert.h"
+#include "ZovCommon/zovtimer.h"
+#include "congestion/congestionMaps.h"
+#include "detail-placement/greedyOrientOpt.h"
+#include "detail-placement/riParams.h"
+#include "driver/runReport.h"
+#include "driver/scratchFile.h"
+#include "driver/vantor.h"
+#include "driver/vantorRowIroning.h"
+#include "topdown/brovaParams.h"
+#include "topdown/brovaPlacer.h"
+
+namespace {
+
+// The base name given to an option that may stand alone as a flag: its value
+// when one follows that does not begin with '-', else the default.
+std::string optionalBase(const char* key, const char* dflt, int argc, const char** argv) {
+  Param p(key, Param::STRING, argc, argv);
+  if (!p.found() || p.getString() == Param::_uninitialized) return dflt;
+  const char* v = p.getString();
+  return v[0] == '-' ? std::string(dflt) : std::string(v);
+}
+
+// Wall-clock split "(h hours, m mins, s secs)" of user seconds.
+struct HMS {
+  double h, m, s;
+  explicit HMS(double t) {
+    h = std::floor(t / 3600);
+    m = std::floor((t - 3600 * h) / 60);
+    s = t - 3600 * h - 60 * m;
+  }
+};
+
+void printEstimates(const RBPlacement& pl, const char* hpwl, const char* wtwl, const char* pinHpwl,
+                    const char* pinWtwl, double pinHpwlValue) {
+  const HGraphWDimensions& hg = pl.getHGraph();
+  const PlacementWOrient& p = pl.getPlacement();
+  std::cout << hpwl << pl.evalHPWL(p, hg, false) << "\n"
+            << wtwl << pl.evalTraditionalWeightedHPWL(p, hg, false) << "\n"
+            << pinHpwl << pinHpwlValue << "\n"
+            << pinWtwl << pl.evalTraditionalWeightedHPWL(p, hg, true) << "\n";
+}
+
+}  // namespace
+
+void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** argv, unsigned run) {
+  static double bestWL = DBL_MAX;
+
+  // 1. Parameter sets.
+  BrovaParameters placerParams(argc, argv);
+  RowIroningParameters riParams(argc, argv);
+  const bool skipLegal = Param("skipLegal", Param::BOOL, argc, argv).found();
+  const bool snapToSites = Param("snapToSites", Param::BOOL, argc, argv).found();
+  const bool printOverlaps = Param("printOverlaps", Param::BOOL, argc, argv).found();
+  const bool saveBeforeLegal = Param("saveBeforeLegal", Param::BOOL, argc, argv).found();
+  const bool saveBeforeRI = Param("saveBeforeRI", Param::BOOL, argc, argv).found();
+  const bool hgraphInput = _inputKind == 2;
+
+  // 2. Outline file names.
+  std::string fpOutlinesBase = optionalBase("plotFPOutlines", "floorplannedBins", argc, argv);
+  std::string cutLinesBase = optionalBase("plotCutLines", "cutLines", argc, argv);
+  if (_params.numRuns != 1) {
+    fpOutlinesBase += "-" + std::to_string(run);
+    cutLinesBase += "-" + std::to_string(run);
+  }
+  placerParams.fpOutlinesFile = fpOutlinesBase + ".dat";
+  placerParams.cutLinesFile = cutLinesBase + ".dat";
+
+  // 3. Shredding.
+  if (Param("freeshapeFloorplan", Param::BOOL, argc, argv).found()) {
+    std::cout << "Saving shredded benchmark for Freeshape Floorplanning..."
+              << "\n";
+    const ScratchDir dir(".", "vantor-shred");
+    const std::string base = dir.name() + "/temp_shred";
+    placement.saveAsNodesNetsWtsShredHW(base.c_str(), 10.0, 10.0, 0);
+    RBPlacement shredded((base + ".aux").c_str(), placement.getParams());
+    placement = shredded;  // a deep copy: the scratch files can go
+  }
+
+  // 4. Linear placement of a hypergraph.
+  if (hgraphInput) {
+    zovwarn(false,
+            " Adding parameters for linear placement:\n -noRowIroning   -replaceSmallBins  "
+            "Never  -constTol 20  -noRepart\n");
+    _params.noRowIroning = true;
+    placerParams.replaceSmallBins = Never;
+    placerParams.splitterParams.wsTolMethod = false;
+    placerParams.splitterParams.defaultTol = 0.2;
+    placerParams.splitterParams.repart = false;
+  }
+
+  // 5.
+  std::cout << placerParams << "\n";
+  if (!_params.noRowIroning)
+    std::cout << " Will do row ironing after global placement"
+              << "\n";
+
+  // 6. Congestion maps.
+  const StringParam congMat("plotCongMap", argc, argv);
+  const StringParam congGP("plotCongMapGP", argc, argv);
+  const StringParam congXPM("plotCongMapXPM", argc, argv);
+  std::unique_ptr<CongestionMaps> maps;
+  if (placerParams.tdCongestionCtl || congMat.found() || congGP.found() || congXPM.found()) {
+    maps = std::make_unique<CongestionMaps>(&placement, CongestionMaps::kAutoGridSize);
+    maps->initializeFMatrix();
+    maps->createCongestionMapProb();
+  }
+
+  // 7.-9. Global placement.
+  Timer runTimer;
+  Timer placeTimer;
+  {
+    BrovaPlacer placer(placement, placerParams,
+                       placerParams.tdCongestionCtl ? maps.get() : nullptr);
+  }
+  placeTimer.stop();
+  const double tPlace = placeTimer.getUserTime();
+  const double P = r2(tPlace);
+  {
+    const HMS hms(tPlace);
+    std::cout << "After Brova"
+              << "\n"
+              << "  Brova Runtime: " << r2(tPlace) << " seconds (" << r2(tPlace / 60)
+              << " minutes == " << hms.h << " hours, " << hms.m << " mins, " << r2(hms.s)
+              << " secs)"
+              << "\n";
+    printEstimates(placement,
+                   "  RBPl Est HPWL                 : ", "  RBPl Est WtWL                 : ",
+                   "  RBPl Est Pin-to-Pin HPWL      : ", "  RBPl Est Pin-to-Pin WtWL      : ",
+                   placement.evalHPWL(placement.getPlacement(), placement.getHGraph(), true));
+  }
+
+  // 10.
+  if (saveBeforeLegal) _saveIntermediate(placement, "outBeforeLegal", run);
+
+  const bool macrosMoved = placerParams.mixedSize && placement.getNumMacros() > 0;
+  double M = 0, O = 0, S = 0, F = 0, R = 0;
+  auto timed = [](double& acc, auto&& step) {
+    Timer t;
+    step();
+    t.stop();
+    acc += t.getUserTime();
+  };
+  auto flipStep = [&]() {
+    Timer t;
+    OrientOptParameters oParams;
+    oParams.checkSymmetry = _inputKind == 0;
+    GreedyOrientOpt opt(placement, oParams);
+    placement << opt.getOrientations();
+    t.stop();
+    F += t.getUserTime();
+    std::cout << "After Greedy Flipping"
+              << "\n"
+              << "  Flip Runtime: " << t.getUserTime() << "\n"
+              << "  Total Cells flipped: " << opt.getNumFlips() << "\n"
+              << "  RBPl Est Pin-to-Pin HPWL: " << opt.getFinalHPWL() << "\n"
+              << changeLine(opt.getInitialHPWL(), opt.getFinalHPWL());
+  };
+
+  // 11. First legalisation.
+  if (_params.completePlacement) {
+    if (!skipLegal && !hgraphInput) {
+      std::cout << " ====== Removing overlaps after Brova ..."
+                << "\n";
+      if (macrosMoved)
+        timed(M, [&] {
+          placement.removeMacroOverlaps(_params.ispd05, true, true, 1);
+          // Cells are never legalised onto a macro the remover left in place.
+          placement.removeSitesBelowMacros();
+        });
+      timed(O, [&] {
+        placement.snapCellsInSites();
+        placement.vaskRemOverlaps();
+      });
+    }
+    if (snapToSites) placement.snapCellsInSites();
+    if (_params.greedySwapping) {
+      std::cout << " ====== Launching greedy swapping ... "
+                << "\n";
+      timed(S, [&] { placement.greedySwapping(); });
+    }
+    if (_params.fixOr) {
+      std::cout << " ====== Optimizing cell orientations ... "
+                << "\n";
+      flipStep();
+    }
+  }
+
+  // 12.
+  if (saveBeforeRI) _saveIntermediate(placement, "outBeforeRI", run);
+
+  // 13. Row ironing and the second legalisation.
+  if (_params.completePlacement) {
+    if (!_params.noRowIroning) {
+      std::cout << " ====== Launching row ironing ..."
+                << "\n";
+      const double before =
+          placement.evalHPWL(placement.getPlacement(), placement.getHGraph(), true);
+      timed(R, [&] { doVantorRowIroning(placement, riParams, _params.faster); });
+      const double after =
+          placement.evalHPWL(placement.getPlacement(), placement.getHGraph(), true);
+      std::cout << "After RowIroning"
+                << "\n"
+                << "  RowIroning Runtime: " << R << "\n";
+      printEstimates(placement, "  RBPl Est HPWL: ", "  RBPl Est WtWL: ",
+                     "  RBPl Est Pin-to-Pin HPWL: ", "  RBPl Est Pin-to-Pin WtWL: ", after);
+      std::cout << changeLine(before, after);
+    }
+    if (snapToSites && !_params.noRowIroning) placement.snapCellsInSites();
+    if (!skipLegal && !hgraphInput && !_params.noRowIroning) {
+      std::cout << " ====== Removing overlaps after row ironing ..."
+                << "\n";
+      timed(O, [&] {
+        placement.snapCellsInSites();
+        placement.vaskRemOverlaps();
+      });
+    }
+    if (_params.fixOr && !_params.noRowIroning) {
+      std::cout << " ====== Optimizing cell orientations after row ironing ..."
+                << "\n";
+      flipStep();
+    }
+  }
+
+  // 14.-16.
+  runTimer.stop();
+  const double T = runTimer.getUserTime();
+  if (_params.verb.forMajStats != 0) {
+    std::cout << "\n"
+              << "Vantor took : " << runTimer << "\n"
+              << "  Breakdown by component -"
+              << "\n";
+    auto line = [T](const char* label, double x) {
+      std::cout << label << r2(x) << "sec (" << percentOf(x, T) << "%)"
+                << "\n";
+    };
+    line("    Brova took:                  ", P);
+    if (macrosMoved) line("    Macro overlap removal took: ", M);
+    line("    Overlap removal took:       ", O);
+    line("    Greedy swapping took:       ", S);
+    line("    FixOr took:                 ", F);
+    line("    RowIroning took:            ", R);
+    line("    Total runtime of measured components: ", P + M + O + R + F + S);
+    std::cout << "\n";
+  }
+  {
+    const HMS hms(T);
+    std::cout << "After Vantor"
+              << "\n"
+              << "  Vantor runtime: " << r2(T) << " secs (" << r2(T / 60) << " mins == " << hms.h
+              << " hours, " << hms.m << " mins, " << r2(hms.s) << " secs)"
+              << "\n";
+  }
+  MaxMem::update("End of Vantor run");
+  std::cout << "  " << MaxMem(true);
+
+  // 18. Final wirelength.
+  const HGraphWDimensions& hg = placement.getHGraph();
+  const PlacementWOrient& pl = placement.getPlacement();
+  const auto [cx, cy] = placement.evalXYHPWL(pl, hg, false);
+  const auto [px, py] = placement.evalXYHPWL(pl, hg, true);
+  const double pinWL = placement.evalHPWL(pl, hg, true);
+  std::cout << "  Final Center-to-center HPWL      : " << cx + cy << " (" << cx << " x , " << cy
+            << " y)"
+            << "\n"
+            << "  Final Center-to-center WtWL      : "
+            << placement.evalTraditionalWeightedHPWL(pl, hg, false) << "\n"
+            << "  Final Pin-to-pin HPWL            : " << px + py << " (" << px << " x , " << py
+            << " y)"
+            << "\n"
+            << "  Final Pin-to-Pin WtWL            : "
+            << placement.evalTraditionalWeightedHPWL(pl, hg, true) << "\n"
+            << "\n"
+            << "  Routed WL estimate (Cheng WWL)   : " << placement.evalWeightedWL(pl, hg, true)
+            << "\n"
+            << "  Routed WL estimate (Trinex) : " << pinPlEval::evalHPWL_Trinex(pl, hg, true)
+            << "\n"
+            << "  Routed WL estimate (BI1ST)       : " << pinPlEval::evalHPWL_BI1ST(pl, hg, true)
+            << "\n";
+
+  // 19. Checks.
+  placement.checkOutOfCoreCells();
+  std::cout << " RBPlacement: Generic Overlap\n";
+  if (macrosMoved) placement.calcOverlapGeneric(2, false);
+  placement.calcOverlapGeneric(1, printOverlaps);
+  placement.calcOverlapGeneric(3, printOverlaps);
+  placement.calcOverlapGeneric(0, printOverlaps);
+  std::cout << "\n";
+
+  // 20.-21.
+  _pinToPinWLs.push_back(pinWL);
+  _runTimes.push_back(T);
+  const bool best = pinWL < bestWL;
+  _saveRunResults(placement, argc, argv, run, best, fpOutlinesBase, cutLinesBase,
+                  placerParams.mixedSize && placement.getNumMacros() > 0, maps.get());
+  if (best) bestWL = pinWL;
+}
