@@ -1,11 +1,12 @@
 // gplace: loads a Bookshelf design and runs the top-down global placer on
 // it with the given placer options.
 //
-//   gplace DESIGN.aux [-seed S] [placer options] [-out RESULT.pl]
+//   gplace DESIGN.aux [-seed S] [placer options] [-out RESULT.pl] [-placerLog]
 //
 // Without -seed the run's seed is chosen as a run chooses it. Messages on
 // standard output are suppressed (standard error keeps the progress lines
-// and any report); the output is exactly:
+// and any report; -placerLog sends the placer's messages there too); the
+// output is exactly:
 //   cells N nets M
 //   hpwl_gp x            (pin-to-pin half-perimeter of the written-back placement)
 //   cells_outside_core k
@@ -52,7 +53,8 @@ unsigned cellsOutsideCore(const RBPlacement& rbp) {
 
 int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') {
-    std::cerr << "usage: gplace DESIGN.aux [-seed S] [placer options] [-out RESULT.pl]\n";
+    std::cerr << "usage: gplace DESIGN.aux [-seed S] [placer options] [-out RESULT.pl] "
+                 "[-placerLog]\n";
     return 2;
   }
   // The placer reads its options from the whole line; the design name is
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
   const int n = static_cast<int>(args.size());
   Param seedP("seed", Param::UNSIGNED, n, args.data());
   Param outP("out", Param::STRING, n, args.data());
+  Param logP("placerLog", Param::BOOL, n, args.data());
   SeedHandler::turnOffLogging();
   if (seedP.found()) SeedHandler::overrideExternalSeed(seedP.getUnsigned());
 
@@ -70,9 +73,11 @@ int main(int argc, char** argv) {
   RBPlacement::Parameters rbParams(n, args.data());
   RBPlacement rbp(argv[1], rbParams);
   BrovaParameters params(n, args.data());
+  if (logP.found()) std::cout.rdbuf(std::cerr.rdbuf());
   Timer timer;
   { BrovaPlacer placer(rbp, params, nullptr); }
   timer.stop();
+  std::cout.rdbuf(&nullBuf);
   if (outP.found()) rbp.savePlacement(outP.getString(), true);
   std::cout.rdbuf(savedOut);
 

@@ -18,21 +18,13 @@
 #include "congestion/ISPD04CongMap.h"
 #include "topdown/brovaBin.h"
 #include "topdown/brovaPlacer.h"
+#include "topdown/timedScope.h"
 
 namespace {
 
 using Timers = BrovaPlacer::brovaTimer;
 
-// Adds the user time of its lifetime to an accumulator.
-struct Timed {
-  double& acc;
-  Timer t;
-  explicit Timed(double& a) : acc(a) {}
-  ~Timed() {
-    t.stop();
-    acc += t.getUserTime();
-  }
-};
+using Timed = TimedScope;
 
 void writeNetLines(std::ostream& os, const std::vector<HGFEdge*>& nets, const HGraphWDimensions& hg,
                    const PlacementWOrient& pl) {

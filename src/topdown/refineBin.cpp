@@ -29,20 +29,13 @@
 #include "topdown/splitRow.h"
 #include "topdown/splitSmallH.h"
 #include "topdown/splitSmallV.h"
+#include "topdown/timedScope.h"
 
 namespace {
 
 using Timers = BrovaPlacer::brovaTimer;
 
-struct Timed {
-  double& acc;
-  Timer t;
-  explicit Timed(double& a) : acc(a) {}
-  ~Timed() {
-    t.stop();
-    acc += t.getUserTime();
-  }
-};
+using Timed = TimedScope;
 
 // A row split: the bin with its same-height left and right neighbours that
 // are still to be refined, cut together; the bin alone when it has none or

@@ -96,17 +96,7 @@ tdtest::Design generated(unsigned numCells) {
   return d;
 }
 
-struct Captured {
-  Captured() {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-  }
-  std::string out, err;
-  void done() {
-    out = testing::internal::GetCapturedStdout();
-    err = testing::internal::GetCapturedStderr();
-  }
-};
+using tdtest::Captured;
 
 std::vector<unsigned> movableCells(const RBPlacement& rbp) {
   std::vector<unsigned> cells;
@@ -145,15 +135,7 @@ void expectPointSetsCurrent(BrovaPlacer& pl, const std::string& where) {
   const auto movable = pl._movablePointSets;
   pl.buildPointSetsFromScratch();
   unsigned stale = 0;
-  auto same = [](const std::vector<BrovaPlacer::PtSetPoint>& a,
-                 const std::vector<BrovaPlacer::PtSetPoint>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (a[i].location.x != b[i].location.x || a[i].location.y != b[i].location.y ||
-          a[i].multiplicity != b[i].multiplicity)
-        return false;
-    return true;
-  };
+  const auto& same = tdtest::samePointSet;
   for (std::size_t e = 0; e < fixed.size(); ++e)
     if (!same(fixed[e], pl._fixedPointSets[e]) || !same(movable[e], pl._movablePointSets[e]))
       ++stale;
@@ -277,16 +259,8 @@ TEST_F(LayerLoop, StopAtTwoBinsEndsAfterTheRootLayerAndWritesBack) {
   cap.done();
   EXPECT_EQ(pl._layer, 1u);
   ASSERT_EQ(pl._curLayerBins->size(), 2u);
-  std::set<std::pair<double, double>> spots;
-  for (unsigned c : movableCells(*rbp)) spots.emplace(rbp->getLocation(c).x, rbp->getLocation(c).y);
-  std::set<std::pair<double, double>> centres;
-  for (const BrovaBin* b : *pl._curLayerBins) {
-    const Point p = b->getCenter();
-    centres.emplace(p.x, p.y);
-  }
-  // Written back as the root layer left it: every cell at its bin's centre
-  // (rows then take the cells in; the centres may sit between rows).
-  EXPECT_LE(spots.size(), 2u * 1000u);
+  // The placer leaves every cell at its bin's centre; the run's placement
+  // gets those locations (the input has every cell at x = 0).
   unsigned atCentre = 0;
   for (const BrovaBin* b : *pl._curLayerBins)
     for (unsigned c : b->_cellIds)
@@ -365,6 +339,95 @@ TEST_F(Reproducible, SameSeedSamePlacementAndNoRedoChangesNothing) {
   EXPECT_EQ(a, body("b.pl"));
   EXPECT_NE(a, body("c.pl"));
   EXPECT_EQ(body("t0.pl"), body("nf.pl"));
+}
+
+}  // namespace
+
+namespace {
+
+// Two layers refined by hand: four bins of the 1k design.
+std::unique_ptr<BrovaPlacer> fourBins(RBPlacement& rbp, std::vector<std::string> extra = {}) {
+  Captured cap;
+  extra.insert(extra.end(), {"-noFeedback"});
+  auto pl =
+      std::make_unique<BrovaPlacer>(rbp, tdtest::quiet(extra), nullptr, BrovaPlacer::SetupOnly{});
+  bool fp = false;
+  pl->doOneLayer(fp);
+  pl->_layer = 1;
+  pl->_layerPass = 0;
+  pl->doOneLayer(fp);
+  cap.done();
+  return pl;
+}
+
+TEST_F(LayerLoop, RepartitionedPairKeepsItsCellsAtTheCentresTheBinsHad) {
+  for (const bool withDims : {false, true}) {
+    SCOPED_TRACE(withDims ? "two part dimensions" : "FM");
+    auto rbp = tdtest::load(aux1k);
+    auto pl = fourBins(*rbp);
+    ASSERT_EQ(pl->_curLayerBins->size(), 4u);
+    // A neighbouring pair that are not siblings.
+    BrovaBin* a = nullptr;
+    BrovaBin* b = nullptr;
+    for (BrovaBin* x : *pl->_curLayerBins)
+      for (BrovaBin* y : x->_above)
+        if (y != x->_sibling && a == nullptr) a = x, b = y;
+    for (BrovaBin* x : *pl->_curLayerBins)
+      for (BrovaBin* y : x->_left)
+        if (y != x->_sibling && a == nullptr) a = x, b = y;
+    ASSERT_NE(a, nullptr);
+    const Point ca = a->getCenter(), cb = b->getCenter();
+    std::vector<unsigned> before = a->_cellIds;
+    before.insert(before.end(), b->_cellIds.begin(), b->_cellIds.end());
+    std::sort(before.begin(), before.end());
+    Captured cap;
+    if (withDims)
+      pl->repartitionBins(a, b, 0.3, 0.7);
+    else
+      pl->repartitionBins(a, b);
+    cap.done();
+    std::vector<unsigned> after = a->_cellIds;
+    after.insert(after.end(), b->_cellIds.begin(), b->_cellIds.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    for (const auto& [bin, centre] : {std::pair{a, ca}, std::pair{b, cb}})
+      for (unsigned c : bin->_cellIds) {
+        EXPECT_EQ(pl->_cell2Bin[c], bin);
+        EXPECT_EQ(pl->_placement[c].x, centre.x);
+        EXPECT_EQ(pl->_placement[c].y, centre.y);
+      }
+    double area = 0;
+    for (unsigned c : a->_cellIds) area += rbp->getHGraph().getNodeWeight(c);
+    EXPECT_DOUBLE_EQ(a->_totalCellArea, area);
+  }
+}
+
+TEST_F(LayerLoop, BinSplitWhenSmallBinsArePlacedAgainIsRefinedToTheEnd) {
+  auto rbp = tdtest::load(aux1k);
+  auto pl = fourBins(*rbp);
+  // Bins that would still be cut sit among the placed bins.
+  std::vector<BrovaBin*> layer = *pl->_curLayerBins;
+  pl->_curLayerBins->clear();
+  pl->_placedBins.insert(pl->_placedBins.end(), layer.begin(), layer.end());
+  Captured cap;
+  pl->replaceSmallBins();
+  cap.done();
+  EXPECT_TRUE(pl->_curLayerBins->empty());
+  expectPartition(*pl, movableCells(*rbp), "after re-placing");
+  for (unsigned c : movableCells(*rbp)) EXPECT_TRUE(pl->_placed[c]) << "cell " << c;
+}
+
+TEST_F(LayerLoop, UnwritableNetStatisticsFileIsReportedAndTheRunGoesOn) {
+  auto rbp = tdtest::load(aux1k);
+  const std::string file = *dir / "no-such-dir/nets.log";
+  Captured cap;
+  { BrovaPlacer pl(*rbp, tdtest::quiet({"-stopAtBins", "2", "-logNetStats", file}), nullptr); }
+  cap.done();
+  EXPECT_NE(cap.err.find("Could not open the net statistics file " + file + ": layer 0"),
+            std::string::npos)
+      << cap.err;
+  EXPECT_NE(cap.err.find("the final net lengths are not logged"), std::string::npos);
+  EXPECT_NE(cap.err.find("(Warning in "), std::string::npos);
 }
 
 }  // namespace

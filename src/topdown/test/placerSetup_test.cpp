@@ -17,17 +17,7 @@ using tdtest::quiet;
 
 const std::string kD50 = std::string(ZOV_TEST_DATA) + "/d50/d50.aux";
 
-struct Captured {
-  Captured() {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-  }
-  std::string out, err;
-  void done() {
-    out = testing::internal::GetCapturedStdout();
-    err = testing::internal::GetCapturedStderr();
-  }
-};
+using tdtest::Captured;
 
 std::unique_ptr<BrovaPlacer> setUp(RBPlacement& rbp, const BrovaParameters& p,
                                    std::string* out = nullptr) {

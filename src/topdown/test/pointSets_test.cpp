@@ -40,14 +40,7 @@ std::pair<PtSet, PtSet> bruteForce(const BrovaPlacer& pl, unsigned net) {
   return {toSet(fixed), toSet(movable)};
 }
 
-bool same(const PtSet& a, const PtSet& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].location.x != b[i].location.x || a[i].location.y != b[i].location.y ||
-        a[i].multiplicity != b[i].multiplicity)
-      return false;
-  return true;
-}
+bool same(const PtSet& a, const PtSet& b) { return tdtest::samePointSet(a, b); }
 
 tdtest::Design smallDesign() {
   tdtest::Design d;

@@ -3,6 +3,8 @@
 #ifndef TOPDOWN_TEST_TDTESTUTIL_H
 #define TOPDOWN_TEST_TDTESTUTIL_H
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "RBPlace/rbplace.h"
 #include "testsupport/testFiles.h"
 #include "topdown/brovaParams.h"
+#include "topdown/brovaPlacer.h"
 
 namespace tdtest {
 
@@ -110,6 +113,30 @@ inline std::string literal(const std::string& text) {
     out += c;
   }
   return out;
+}
+
+// Standard output and standard error of a scope, taken by done().
+struct Captured {
+  Captured() {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+  }
+  std::string out, err;
+  void done() {
+    out = testing::internal::GetCapturedStdout();
+    err = testing::internal::GetCapturedStderr();
+  }
+};
+
+// Point sets compared exactly, point by point.
+inline bool samePointSet(const std::vector<BrovaPlacer::PtSetPoint>& a,
+                         const std::vector<BrovaPlacer::PtSetPoint>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].location.x != b[i].location.x || a[i].location.y != b[i].location.y ||
+        a[i].multiplicity != b[i].multiplicity)
+      return false;
+  return true;
 }
 
 inline unsigned nodeIndex(const RBPlacement& rbp, const std::string& name) {
