@@ -174,7 +174,6 @@ struct DefState {
   double dbu = 0;
   std::vector<int32_t> layerNum;  // LEF layer index -> database layer number
   std::unordered_map<std::string, norb::cellView*> masterByName;
-  std::unordered_map<std::string, std::pair<double, double>> sizeByName;
   std::unordered_map<std::string, norb::inst*> instByName;
   std::unordered_map<std::string, norb::term*> ioByName;
   unsigned tracks = 0;
@@ -217,7 +216,6 @@ void buildLibrary(DefState& s) {
     }
     for (const RectUm& r : m.obs) cv->createShape(norb::rectType, s.layerNum[r.layer], dbuRect(s, r));
     s.masterByName[m.name] = cv.get();
-    s.sizeByName[m.name] = {m.w, m.h};
     o.masters.push_back(std::move(cv));
   }
 }
@@ -271,7 +269,6 @@ int defComponent(defrCallbackType_e, defiComponent* c, defiUserData ud) {
   const norb::Rect moved = norb::Transform::of({0, 0}, o).apply(box);
   norb::Point origin{c->placementX() - moved.xlo, c->placementY() - moved.ylo};
   s.instByName[c->id()] = s.out->top->createInst(c->id(), m->second, origin, o);
-  ++s.out->components;
   return 0;
 }
 
@@ -307,7 +304,6 @@ int defNet(defrCallbackType_e type, defiNet* n, defiUserData ud) {
   DefState& s = *static_cast<DefState*>(ud);
   const bool special = type == defrSNetCbkType;
   norb::net* net = s.out->top->createNet(n->name(), sigOfUse(n->use()), special);
-  unsigned connections = 0;
   for (int k = 0; k < n->numConnections(); ++k) {
     const std::string inst = n->instance(k);
     if (inst == "*") continue;
@@ -316,7 +312,6 @@ int defNet(defrCallbackType_e type, defiNet* n, defiUserData ud) {
       if (t == s.ioByName.end())
         return fail(s, std::string("net ") + n->name() + " names unknown pin " + n->pin(k));
       net->addTerm(t->second);
-      ++connections;
       continue;
     }
     auto i = s.instByName.find(inst);
@@ -328,9 +323,7 @@ int defNet(defrCallbackType_e type, defiNet* n, defiUserData ud) {
     if (!t)
       return fail(s, std::string("net ") + n->name() + " names unknown pin " + inst + " " + n->pin(k));
     s.out->top->createInstPin(net, i->second, t);
-    ++connections;
   }
-  if (!special && connections >= 2) ++s.out->signalNets;
   if (!special) return 0;
   // Special wiring blocks tracks.
   for (int p = 0; p < n->numPaths(); ++p) {

@@ -13,8 +13,6 @@ struct NorbDesign {
   std::unique_ptr<norb::library> lib;
   std::vector<std::unique_ptr<norb::cellView>> masters;
   std::unique_ptr<norb::cellView> top;
-  unsigned components = 0;
-  unsigned signalNets = 0;  // regular nets of two or more connections
 };
 
 // False with a message in err when a file cannot be read or names something

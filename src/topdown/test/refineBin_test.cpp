@@ -15,6 +15,7 @@
 #include "Constraints/regionConstr.h"
 #include "RBPlace/rbRows.h"
 #include "binTestUtil.h"
+#include "splitTestUtil.h"
 #include "tdTestUtil.h"
 #include "topdown/brovaBin.h"
 #include "topdown/brovaPlacer.h"
@@ -47,12 +48,7 @@ tdtest::Design generated(unsigned numCells, unsigned numRows, unsigned numSites,
   return d;
 }
 
-std::string quietly(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  f();
-  return testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-}
+using splittest::quietly;
 
 // Refines layer by layer until no bin is split.
 void refineAll(World& w) {
