@@ -219,6 +219,7 @@ void reportThrashing(double minor, double major) {
 }  // namespace
 
 double MaxMem::_peak = 0;
+double MaxMem::_lastReading = -1;
 std::string MaxMem::_message = "No measurements taken";
 double MaxMem::_initialMinFaults = kNoUpdateYet;
 double MaxMem::_initialMajFaults = kNoUpdateYet;
@@ -233,6 +234,7 @@ void MaxMem::setProbes(const Probes& p) { probes() = p; }
 
 void MaxMem::reset() {
   _peak = 0;
+  _lastReading = -1;
   _message = "No measurements taken";
   _initialMinFaults = kNoUpdateYet;
   _initialMajFaults = kNoUpdateYet;
@@ -264,18 +266,26 @@ void MaxMem::update(const char* where) {
     s.pending = true;
     return;
   }
-  if (s.pending && s.where != where) sample(s.where.c_str());
   s.at = now;
-  sample(where);
+  // The pending sample and this one are taken at the same moment: one
+  // reading serves both, the pending place first.
+  sample(where, s.pending && s.where != where);
 }
 
-void MaxMem::sample(const char* where) {
+double MaxMem::lastReading() { return _lastReading; }
+
+void MaxMem::sample(const char* where, bool withPending) {
   SampleState& s = sampleState();
+  const Probes& p = probes();
+  double now = p.virtualMB();
+  _lastReading = now;
+  if (withPending && now > _peak) {
+    _peak = now;
+    _message = s.where;
+  }
   s.any = true;
   s.pending = false;
   if (s.where != where) s.where = where;
-  const Probes& p = probes();
-  double now = p.virtualMB();
   if (now > _peak) {
     _peak = now;
     _message = where ? where : "";

@@ -118,6 +118,9 @@ class MaxMem {
   static void update(const char* where);
 
   static double getPeak();
+  // The virtual size read by the latest sample taken (-1 before any): what
+  // a caller with a peak of its own can take without reading again.
+  static double lastReading();
   static const std::string& getMessage();
   static bool noticedThrashing() { return _noticedThrashing; }
   // The pending sample, if any, taken now.
@@ -139,13 +142,15 @@ class MaxMem {
   static void reset();
 
   static double _peak;
+  static double _lastReading;
   static std::string _message;
   static double _initialMinFaults;
   static double _initialMajFaults;
   static bool _noticedThrashing;
 
  private:
-  static void sample(const char* where);
+  // withPending: the pending sample's place takes this reading first.
+  static void sample(const char* where, bool withPending = false);
 
   bool _showFaults;
 };

@@ -46,13 +46,13 @@ double readProcKbLine(const char* path, const char* key) {
 
 namespace {
 
-// Field 23 of the text of a stat file, or -1.
-double statVirtualBytes(const std::string& text) {
+// Field 23 of the text of a stat file (one line, NUL-terminated), or -1.
+double statVirtualBytes(const char* text) {
   // Field 2 (the command name) is in parentheses and may hold blanks; count
   // the fields after its closing parenthesis.
-  std::size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  const char* p = text.c_str() + close + 1;
+  const char* close = std::strrchr(text, ')');
+  if (!close) return -1;
+  const char* p = close + 1;
   int field = 2;
   while (*p) {
     while (*p == ' ') ++p;
@@ -88,10 +88,8 @@ double readOwnStatVirtualBytes() {
   ssize_t n = ::pread(statFd, buf, sizeof buf - 1, 0);
   if (n <= 0) return -1;
   buf[n] = '\0';
-  std::string text(buf, static_cast<std::size_t>(n));
-  std::size_t eol = text.find('\n');
-  if (eol != std::string::npos) text.resize(eol);
-  return statVirtualBytes(text);
+  if (char* eol = std::strchr(buf, '\n')) *eol = '\0';
+  return statVirtualBytes(buf);
 }
 
 }  // namespace
@@ -101,7 +99,7 @@ double readStatVirtualBytes(const char* path) {
   if (!in) return -1;
   std::string text;
   std::getline(in, text);
-  return statVirtualBytes(text);
+  return statVirtualBytes(text.c_str());
 }
 
 double getPeakMemoryUsage() {

@@ -1,6 +1,7 @@
 #include "partitioners/dcGainCont.h"
 
 #include <algorithm>
+#include <bit>
 #include <iomanip>
 #include <iostream>
 
@@ -32,6 +33,27 @@ void GainList::prependList(GainList& other) {
   other._head = nullptr;
 }
 
+int BucketArray::highestNonEmptyAtOrBelow(int b) {
+  while (b >= 0) {
+    const unsigned w = unsigned(b) >> 6;
+    std::uint64_t bits = _marks[w] & (~std::uint64_t(0) >> (63 - (b & 63)));
+    while (bits) {
+      const int hi = 63 - std::countl_zero(bits);
+      const int idx = int(w << 6) + hi;
+      if (!_buckets[idx].empty()) return idx;
+      bits &= ~(std::uint64_t(1) << hi);
+      _marks[w] &= ~(std::uint64_t(1) << hi);
+    }
+    b = int(w << 6) - 1;
+  }
+  return -1;
+}
+
+void BucketArray::clearMarksUpTo(int b) {
+  if (b < 0) return;
+  std::fill(_marks.begin(), _marks.begin() + (unsigned(b) >> 6) + 1, 0);
+}
+
 DestCentricGainContainerT::DestCentricGainContainerT(
     unsigned numModules, unsigned numPartitions, const MultiStartPartitioner::Parameters& params)
     : _entries(new GainListEntry[std::size_t(numModules) * numPartitions]),
@@ -61,7 +83,10 @@ void DestCentricGainContainerT::setMaxGain(unsigned g) {
     }
   } else {
     for (BucketArray& a : _arrays) {
-      if (a._buckets.size() < std::size_t(highest) + 1) a._buckets.resize(std::size_t(highest) + 1);
+      if (a._buckets.size() < std::size_t(highest) + 1) {
+        a._buckets.resize(std::size_t(highest) + 1);
+        a._marks.resize(a._buckets.size() / 64 + 1);
+      }
       a._offset = offset;
       a._highest = highest;
       a._top = a._cur = 0;
@@ -79,6 +104,7 @@ void DestCentricGainContainerT::reinitialize() {
     }
   } else {
     for (BucketArray& a : _arrays) {
+      a.clearMarksUpTo(a._top);
       a._top = a._cur = -1;
       a._candidate = nullptr;
     }
@@ -86,41 +112,12 @@ void DestCentricGainContainerT::reinitialize() {
   _bestDest = 0;
 }
 
-void DestCentricGainContainerT::pushEntry(GainListEntry* e, unsigned dest) {
-  if (_sparse) {
-    BucketMap& m = _maps[dest];
-    const unsigned idx = static_cast<unsigned>(bucketIndex(e->_gain, m._offset, m._highest));
-    auto it = m._map.try_emplace(idx).first;
-    it->second.pushFront(e);
-    if (m._top == m._map.end() || it->first > m._top->first) m._top = it;
-  } else {
-    BucketArray& a = _arrays[dest];
-    const int idx = bucketIndex(e->_gain, a._offset, a._highest);
-    a._buckets[idx].pushFront(e);
-    if (idx > a._top) a._top = idx;
-  }
-}
-
-void DestCentricGainContainerT::insert(unsigned module, unsigned dest, int gain) {
-  GainListEntry& e = entry(module, dest);
-  e.unlink();
-  e._gain = gain;
-  pushEntry(&e, dest);
-}
-
-void DestCentricGainContainerT::updateGain(unsigned module, unsigned dest, int delta) {
-  GainListEntry& e = entry(module, dest);
-  e.unlink();
-  e._gain += delta;
-  pushEntry(&e, dest);
-}
-
-int DestCentricGainContainerT::curIndex(unsigned d) const {
-  if (_sparse) {
-    const BucketMap& m = _maps[d];
-    return m._cur == m._map.end() ? -1 : static_cast<int>(m._cur->first);
-  }
-  return _arrays[d]._cur;
+void DestCentricGainContainerT::pushEntrySparse(GainListEntry* e, unsigned dest) {
+  BucketMap& m = _maps[dest];
+  const unsigned idx = static_cast<unsigned>(bucketIndex(e->_gain, m._offset, m._highest));
+  auto it = m._map.try_emplace(idx).first;
+  it->second.pushFront(e);
+  if (m._top == m._map.end() || it->first > m._top->first) m._top = it;
 }
 
 void DestCentricGainContainerT::chooseBestDest() {
@@ -150,7 +147,7 @@ void DestCentricGainContainerT::resetAfterGainUpdate() {
     }
   } else {
     for (BucketArray& a : _arrays) {
-      while (a._top >= 0 && a._buckets[a._top].empty()) --a._top;
+      if (a._top >= 0 && a._buckets[a._top].empty()) a._top = a.highestNonEmptyAtOrBelow(a._top);
       a._cur = a._top;
       a._candidate = a._cur >= 0 ? a._buckets[a._cur]._head : nullptr;
     }
@@ -186,10 +183,7 @@ void DestCentricGainContainerT::dropBucket() {
     m._candidate = m._cur == m._map.end() ? nullptr : m._cur->second._head;
   } else {
     BucketArray& a = _arrays[_bestDest];
-    if (a._cur >= 0) {
-      --a._cur;
-      while (a._cur >= 0 && a._buckets[a._cur].empty()) --a._cur;
-    }
+    if (a._cur >= 0) a._cur = a.highestNonEmptyAtOrBelow(a._cur - 1);
     a._candidate = a._cur >= 0 ? a._buckets[a._cur]._head : nullptr;
   }
   chooseBestDest();
@@ -248,15 +242,25 @@ void DestCentricGainContainerT::setupClip() {
       if (a._buckets.empty()) continue;
       const int z = a._offset;
       GainList& zl = a._buckets[z];
+      // Only marked buckets can hold entries; all but z end up empty.
       gather(
           zl,
           [&](auto&& take) {
-            for (int b = z - 1; b >= 0; --b) take(a._buckets[b]);
+            for (int b = a.highestNonEmptyAtOrBelow(z - 1); b >= 0;
+                 b = a.highestNonEmptyAtOrBelow(b - 1))
+              take(a._buckets[b]);
           },
           [&](auto&& take) {
-            for (int b = z + 1; b <= a._highest; ++b) take(a._buckets[b]);
+            // No mark lies above _top.
+            for (int w = (z + 1) >> 6; w <= a._top >> 6 && a._top > z; ++w) {
+              std::uint64_t bits = a._marks[w];
+              if (w == (z + 1) >> 6) bits &= ~std::uint64_t(0) << ((z + 1) & 63);
+              for (; bits; bits &= bits - 1) take(a._buckets[(w << 6) + std::countr_zero(bits)]);
+            }
           });
+      a.clearMarksUpTo(a._top);
       if (!zl.empty()) {
+        a.mark(z);
         a._top = a._cur = z;
         a._candidate = zl._head;
       }

@@ -10,6 +10,7 @@
 #ifndef PARTITIONERS_DCGAINCONT_H
 #define PARTITIONERS_DCGAINCONT_H
 
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -52,14 +53,24 @@ struct GainList {
   void prependList(GainList& other);
 };
 
-// Dense buckets of one destination.
+// Dense buckets of one destination. A bit per bucket marks every non-empty
+// one (and perhaps some emptied since), so the walks over the mostly empty
+// buckets step a word of 64 at a time; bits of empty buckets are cleared as
+// the walks pass them. No bit is set above _top.
 struct BucketArray {
   std::vector<GainList> _buckets;
+  std::vector<std::uint64_t> _marks;
   int _top = -1;
   int _cur = -1;
   GainListEntry* _candidate = nullptr;
   int _offset = 0;
   int _highest = 0;
+
+  void mark(int b) { _marks[unsigned(b) >> 6] |= std::uint64_t(1) << (b & 63); }
+  // The highest non-empty bucket at or below b; -1 when none.
+  int highestNonEmptyAtOrBelow(int b);
+  // Clears the marks up to bucket b (every bucket there must be empty).
+  void clearMarksUpTo(int b);
 };
 
 // Sparse buckets of one destination.
@@ -91,11 +102,21 @@ class DestCentricGainContainerT {
   void reinitialize();
 
   // Sets the entry's gain and puts it at the head of its bucket.
-  void insert(unsigned module, unsigned dest, int gain);
+  void insert(unsigned module, unsigned dest, int gain) {
+    GainListEntry& e = entry(module, dest);
+    e.unlink();
+    e._gain = gain;
+    pushEntry(&e, dest);
+  }
   // Takes the entry out of its bucket (nothing when in none).
   void remove(unsigned module, unsigned dest) { entry(module, dest).unlink(); }
   // Moves the entry to the head of the bucket of gain + delta.
-  void updateGain(unsigned module, unsigned dest, int delta);
+  void updateGain(unsigned module, unsigned dest, int delta) {
+    GainListEntry& e = entry(module, dest);
+    e.unlink();
+    e._gain += delta;
+    pushEntry(&e, dest);
+  }
   // Lowers top buckets over empty ones and restarts the candidate walk.
   void resetAfterGainUpdate();
   // Moves every entry into the bucket of gain 0, highest gains first, and
@@ -140,9 +161,24 @@ class DestCentricGainContainerT {
     return b < 0 ? 0 : (b > highest ? highest : b);
   }
   // Current index of a destination (-1 when exhausted).
-  int curIndex(unsigned d) const;
+  int curIndex(unsigned d) const {
+    if (!_sparse) return _arrays[d]._cur;
+    const BucketMap& m = _maps[d];
+    return m._cur == m._map.end() ? -1 : static_cast<int>(m._cur->first);
+  }
   void chooseBestDest();
-  void pushEntry(GainListEntry* e, unsigned dest);
+  void pushEntry(GainListEntry* e, unsigned dest) {
+    if (_sparse) {
+      pushEntrySparse(e, dest);
+      return;
+    }
+    BucketArray& a = _arrays[dest];
+    const int idx = bucketIndex(e->_gain, a._offset, a._highest);
+    a._buckets[idx].pushFront(e);
+    a.mark(idx);
+    if (idx > a._top) a._top = idx;
+  }
+  void pushEntrySparse(GainListEntry* e, unsigned dest);
 
   std::unique_ptr<GainListEntry[]> _entries;
   unsigned _numModules;

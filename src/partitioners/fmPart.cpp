@@ -44,9 +44,10 @@ FMPartitioner::~FMPartitioner() {
 }
 
 void FMPartitioner::checkpoint(const char* where) {
-  MemUsage mem;
-  _peakMem = std::max(_peakMem, mem.getEstimate());
+  // MaxMem samples the process size (calls from one place in quick
+  // succession share a reading); its latest reading is ours too.
   MaxMem::update(where);
+  _peakMem = std::max(_peakMem, MaxMem::lastReading());
 }
 
 void FMPartitioner::resetManagers(unsigned slot) {

@@ -309,6 +309,28 @@ TEST_F(MaxMemTest, RepeatedCallsFromOnePlaceAreSampledNotRead) {
       << text.str();
 }
 
+// A pending sample flushed by a call from elsewhere and that call's own
+// sample share one reading, which callers can take as the latest.
+TEST_F(MaxMemTest, PendingAndNextPlaceShareOneReading) {
+  static unsigned reads = 0;
+  reads = 0;
+  MaxMem::setProbes({[]() {
+                       ++reads;
+                       return FakeMem::vsize;
+                     },
+                     FakeMem::minorFaults, FakeMem::majorFaults, FakeMem::residentMB});
+  EXPECT_EQ(MaxMem::lastReading(), -1);
+  MaxMem::update("pass");
+  MaxMem::update("pass");
+  EXPECT_EQ(reads, 1u);
+  FakeMem::vsize = 700;
+  MaxMem::update("end");
+  EXPECT_EQ(reads, 2u);
+  EXPECT_EQ(MaxMem::lastReading(), 700);
+  EXPECT_EQ(MaxMem::getPeak(), 700);
+  EXPECT_EQ(MaxMem::getMessage(), "pass");
+}
+
 TEST_F(MaxMemTest, ThrashingOnFirstUpdateWarnsOnce) {
   FakeMem::minor = 3000;
   FakeMem::major = 100;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <random>
 #include <sstream>
 
@@ -132,6 +134,103 @@ TEST_P(GainContTest, RandomOperationsKeepHighestFirst) {
       ASSERT_NE(c, nullptr);
       ASSERT_EQ(std::clamp(c->_gain, -8, 8), best);
     }
+  }
+  EXPECT_TRUE(gc.isConsistent());
+}
+
+// Random operations on wide bucket ranges (gains clamped at the ends), with
+// CLIP set-ups and restarts in between; every full candidate walk must list
+// the entries by bucket, highest first, the last pushed first within one.
+TEST_P(GainContTest, CandidateWalkMatchesBruteForce) {
+  std::mt19937 rng(17);
+  const unsigned n = 40, maxGain = 300;
+  DestCentricGainContainerT gc(n, 2, paramsWith(GetParam()));
+  gc.setMaxGain(maxGain);
+  struct Model {
+    int gain = 0;
+    long stamp = -1;  // order of the last push; -1 when in no bucket
+  };
+  std::vector<Model> model(2 * n);
+  long clock = 0;
+  auto bucketOf = [&](int g) { return std::clamp(g, -int(maxGain), int(maxGain)); };
+  for (int round = 0; round < 200; ++round) {
+    const int op = static_cast<int>(rng() % 20);
+    if (op == 0) {
+      gc.reinitialize();
+      for (Model& m : model) m.stamp = -1;
+    } else if (op == 1) {
+      // CLIP: everything into bucket 0, in walk order.
+      for (unsigned d = 0; d < 2; ++d) {
+        std::vector<unsigned> order;
+        for (unsigned m = 0; m < n; ++m)
+          if (model[2 * m + d].stamp >= 0) order.push_back(m);
+        std::sort(order.begin(), order.end(), [&](unsigned a, unsigned b) {
+          const Model &x = model[2 * a + d], &y = model[2 * b + d];
+          if (bucketOf(x.gain) != bucketOf(y.gain)) return bucketOf(x.gain) > bucketOf(y.gain);
+          return x.stamp > y.stamp;
+        });
+        for (std::size_t i = 0; i < order.size(); ++i) {
+          model[2 * order[i] + d].gain = 0;
+          model[2 * order[i] + d].stamp = clock + long(order.size() - i);
+        }
+        clock += long(order.size()) + 1;
+      }
+      gc.setupClip();
+    }
+    for (int k = 0; k < 30; ++k) {
+      const unsigned m = rng() % n, d = rng() % 2;
+      Model& e = model[2 * m + d];
+      const int kind = static_cast<int>(rng() % 4);
+      if (kind == 0 || e.stamp == -1) {
+        e.gain = static_cast<int>(rng() % 1001) - 500;
+        gc.insert(m, d, e.gain);
+        e.stamp = clock++;
+      } else if (kind == 3) {
+        gc.remove(m, d);
+        e.stamp = -1;
+      } else {
+        const int delta = static_cast<int>(rng() % 41) - 20;
+        e.gain += delta;
+        gc.updateGain(m, d, delta);
+        e.stamp = clock++;
+      }
+    }
+    gc.setPreferredDest(rng() % 2);
+    gc.resetAfterGainUpdate();
+    // Expected walk: per destination the sorted entries; the walk takes the
+    // destination of the higher current bucket, the preferred one on ties.
+    std::vector<std::vector<unsigned>> lists(2);
+    for (unsigned d = 0; d < 2; ++d) {
+      for (unsigned m = 0; m < n; ++m)
+        if (model[2 * m + d].stamp != -1) lists[d].push_back(m);
+      std::sort(lists[d].begin(), lists[d].end(), [&](unsigned a, unsigned b) {
+        const Model &x = model[2 * a + d], &y = model[2 * b + d];
+        if (bucketOf(x.gain) != bucketOf(y.gain)) return bucketOf(x.gain) > bucketOf(y.gain);
+        return x.stamp > y.stamp;
+      });
+    }
+    std::vector<std::pair<unsigned, unsigned>> expected, walked;
+    std::size_t pos[2] = {0, 0};
+    const unsigned pref = gc.getPreferredDest();
+    for (;;) {
+      int idx[2];
+      for (unsigned d = 0; d < 2; ++d)
+        idx[d] =
+            pos[d] < lists[d].size() ? bucketOf(model[2 * lists[d][pos[d]] + d].gain) : INT_MIN;
+      if (idx[0] == INT_MIN && idx[1] == INT_MIN) break;
+      const unsigned d = idx[1 - pref] > idx[pref] ? 1 - pref : pref;
+      while (pos[d] < lists[d].size() && bucketOf(model[2 * lists[d][pos[d]] + d].gain) == idx[d])
+        expected.emplace_back(lists[d][pos[d]++], d);
+    }
+    for (GainListEntry* c = gc.getCandidate(); c; c = gc.getCandidate()) {
+      do walked.emplace_back(gc.moduleOf(gc.getCandidate()), gc.getBestDest());
+      while (gc.nextInBucket());
+      gc.dropBucket();
+    }
+    ASSERT_EQ(walked, expected) << "round " << round;
+    for (unsigned m = 0; m < n; ++m)
+      for (unsigned d = 0; d < 2; ++d)
+        if (model[2 * m + d].stamp != -1) ASSERT_EQ(gc.entry(m, d)._gain, model[2 * m + d].gain);
   }
   EXPECT_TRUE(gc.isConsistent());
 }
