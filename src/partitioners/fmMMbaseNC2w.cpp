@@ -8,21 +8,28 @@
 #include "partitioners/fmNetCut2WayMM.h"
 
 FMMMbaseNC2w::FMMMbaseNC2w(const PartitioningProblem& problem,
-                           const MultiStartPartitioner::Parameters& params, bool allowCorkingNodes)
+                           const MultiStartPartitioner::Parameters& params, bool allowCorkingNodes,
+                           std::shared_ptr<const FMNetlist> netlist)
     : _problem(problem),
       _fixed(problem.getFixedConstr()),
-      _locked(problem.getHGraph().getNumNodes(), 0),
+      _mod(problem.getHGraph().getNumNodes(), 0),
       _gainCont(problem.getHGraph().getNumNodes(), problem.getNumPartitions(), params),
       _balance(problem),
       _allowCorkingNodes(allowCorkingNodes),
       _hgraph(problem.getHGraph()),
-      _netlist(problem.getHGraph()),
-      _nets(problem.getHGraph().getNumEdges(), NetState{{0, 0}, 0, 1, 0, 0}),
+      _netlistOwned(netlist ? std::move(netlist)
+                            : std::make_shared<const FMNetlist>(problem.getHGraph())),
+      _netlist(*_netlistOwned),
+      _nets(problem.getHGraph().getNumEdges(), NetState{{0, 0}, 0, 1, 0, 0, 0, 0}),
       _useWts(params.useWts) {
   zovfatal(problem.getNumPartitions() == 2,
            " The FM move managers partition into exactly 2 parts, not "
                << problem.getNumPartitions() << "\n");
   computeToleranceWindow();
+  for (unsigned e = 0; e < _nets.size(); ++e) {
+    _nets[e].pinBegin = _netlist.pinBegin(e);
+    _nets[e].degree = _netlist.degreeOf(e);
+  }
   std::vector<unsigned> rounded;
   const unsigned largest = checkedNetWeights(_hgraph, rounded);
   if (_useWts) {
@@ -96,6 +103,7 @@ void FMMMbaseNC2w::reinitialize_tallies() {
       side = 1;
     else
       zovfatal(false, "module is not in any partition");
+    _mod[m] = static_cast<std::uint8_t>((_mod[m] & kLocked) | (side ? kOnSide1 : 0));
     for (unsigned e : _netlist.netsOf(m)) ++_nets[e].tally[side];
   }
   _cost = 0;
@@ -110,7 +118,7 @@ void FMMMbaseNC2w::computeGainsOfModuleT(unsigned m) {
   const unsigned s = sideOf(m), d = 1 - s;
   const bool corked = !_allowCorkingNodes && _legalAtPassStart && weightOf(m) >= _toleranceWindow;
   if (_fixed[m].isInPart(d) && !corked) {
-    _locked[m] = 0;
+    setLocked(m, false);
     int gain = 0;
     for (unsigned e : _netlist.netsOf(m)) {
       const NetState& ns = _nets[e];
@@ -123,7 +131,7 @@ void FMMMbaseNC2w::computeGainsOfModuleT(unsigned m) {
     _gainCont.insert(m, d, gain);
     _gainCont.entry(m, d)._savedGain = 0;
   } else {
-    _locked[m] = 1;
+    setLocked(m, true);
     for (unsigned e : _netlist.netsOf(m)) _nets[e].lockMask |= 1u << s;
   }
 }

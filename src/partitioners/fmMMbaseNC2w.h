@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Partitioning/1balanceChk.h"
@@ -18,8 +19,10 @@ class HGraphFixed;
 
 class FMMMbaseNC2w : public MoveManagerInterface {
  public:
+  // netlist: the problem's hypergraph in flat form when another manager has
+  // built it already (built here when null).
   FMMMbaseNC2w(const PartitioningProblem& problem, const MultiStartPartitioner::Parameters& params,
-               bool allowCorkingNodes);
+               bool allowCorkingNodes, std::shared_ptr<const FMNetlist> netlist = nullptr);
   ~FMMMbaseNC2w() override = default;
 
   bool pickMoveApplyIt() override = 0;
@@ -49,7 +52,8 @@ class FMMMbaseNC2w : public MoveManagerInterface {
 
   // For checks: the gains, lock state, tallies and net weights.
   const DestCentricGainContainerT& getGainContainer() const { return _gainCont; }
-  bool isLocked(unsigned module) const { return _locked[module] != 0; }
+  bool isLocked(unsigned module) const { return (_mod[module] & kLocked) != 0; }
+  const std::shared_ptr<const FMNetlist>& getNetlist() const { return _netlistOwned; }
   unsigned getTally(unsigned net, unsigned side) const { return _nets[net].tally[side]; }
   unsigned getNetCutValue(unsigned net) const { return static_cast<unsigned>(_nets[net].cutValue); }
   bool usesWeights() const { return _useWts; }
@@ -73,7 +77,13 @@ class FMMMbaseNC2w : public MoveManagerInterface {
   int _unCork = 1;
   bool _allowIllegalMoves = false;
   bool _wiggleTerms = false;
-  std::vector<std::uint8_t> _locked;
+  // Per module: kLocked, and kOnSide1 when in partition 1 (kept from the
+  // assignment at every re-initialisation and by every move of the pass).
+  static constexpr std::uint8_t kLocked = 1, kOnSide1 = 2;
+  std::vector<std::uint8_t> _mod;
+  void setLocked(unsigned m, bool locked) {
+    _mod[m] = static_cast<std::uint8_t>((_mod[m] & kOnSide1) | (locked ? kLocked : 0));
+  }
   DestCentricGainContainerT _gainCont;
   SingleBalanceLegality _balance;
   MoveLog _moveLog;
@@ -84,7 +94,8 @@ class FMMMbaseNC2w : public MoveManagerInterface {
   double _toleranceWindow = 0;
   bool _legalAtPassStart = false;
   const HGraphFixed& _hgraph;
-  FMNetlist _netlist;
+  std::shared_ptr<const FMNetlist> _netlistOwned;
+  const FMNetlist& _netlist;
   // Everything a move reads and writes of one net, in one place.
   struct NetState {
     std::uint32_t tally[2];  // pins in partition 0 and in partition 1
@@ -92,6 +103,8 @@ class FMMMbaseNC2w : public MoveManagerInterface {
     int step;                // rounded weight (1 without weights)
     std::uint32_t lockMask;  // bit p: a locked pin sits in partition p
     std::uint32_t dead;      // locked pins on both sides
+    std::uint32_t pinBegin;  // the pins in the netlist's pin data
+    std::uint32_t degree;
   };
   std::vector<NetState> _nets;
   // Cut value, cost and pin counts after one pin of the net moves from

@@ -8,8 +8,9 @@
 
 FMMoveManagerNC2w::FMMoveManagerNC2w(const PartitioningProblem& problem,
                                      const MultiStartPartitioner::Parameters& params,
-                                     bool allowCorkingNodes)
-    : FMMMbaseNC2w(problem, params, allowCorkingNodes) {}
+                                     bool allowCorkingNodes,
+                                     std::shared_ptr<const FMNetlist> netlist)
+    : FMMMbaseNC2w(problem, params, allowCorkingNodes, std::move(netlist)) {}
 
 void FMMoveManagerNC2w::resetTo(PartitioningSolution& solution) {
   FMMMbaseNC2w::resetTo(solution);
@@ -33,10 +34,10 @@ void FMMoveManagerNC2w::computeGains() {
   if (_wigglePending) {
     // Free neighbours of locked nodes go to the front of their buckets.
     for (unsigned i = 0; i < n; ++i) {
-      if (!_locked[i]) continue;
+      if (!isLocked(i)) continue;
       for (unsigned e : _netlist.netsOf(i))
         for (unsigned p : _netlist.pinsOf(e))
-          if (p != i && !_locked[p]) _gainCont.updateGain(p, 1 - sideOf(p), 0);
+          if (p != i && !isLocked(p)) _gainCont.updateGain(p, 1 - sideOf(p), 0);
     }
   }
   _wigglePending = false;
@@ -79,7 +80,7 @@ void FMMoveManagerNC2w::applyChosenMove() {
   const unsigned m = _moveModule, s = _moveFrom, d = _moveTo;
   _gainCont.setPreferredDest(d);
   for (unsigned p = 0; p < 2; ++p) _gainCont.remove(m, p);
-  _locked[m] = 1;
+  setLocked(m, true);
   if (_useWts)
     updateAffectedModulesWW();
   else
@@ -87,6 +88,7 @@ void FMMoveManagerNC2w::applyChosenMove() {
   _gainCont.resetAfterGainUpdate();
   _moveLog.logMove(m, (*_part)[m]);
   (*_part)[m].setToPart(d);
+  _mod[m] = static_cast<std::uint8_t>(kLocked | (d ? kOnSide1 : 0));
   _balance.moveModuleTo(m, s, d);
   writeAreas();
 }
@@ -97,17 +99,20 @@ void FMMoveManagerNC2w::updateAffectedModulesWW() { updateAffectedModulesT<true>
 template <bool kWeighted>
 void FMMoveManagerNC2w::updateAffectedModulesT() {
   const unsigned m = _moveModule, s = _moveFrom, d = _moveTo;
-  const Partitioning& part = *_part;
-  auto sideOfPin = [&](unsigned p) { return part[p].isInPart(0) ? 0u : 1u; };
+  const std::uint8_t* mod = _mod.data();
+  // Free pins only: a locked module's side is never asked for.
+  auto sideOfPin = [&](unsigned p) { return unsigned(mod[p] >> 1); };
+  auto locked = [&](unsigned p) { return (mod[p] & kLocked) != 0; };
+  const unsigned* pinData = _netlist.pinData();
   for (unsigned e : _netlist.netsOf(m)) {
     NetState& ns = _nets[e];
     const unsigned T = ns.tally[d], F = ns.tally[s];
     const int step = kWeighted ? ns.step : 1;
-    const std::span<const unsigned> pins = _netlist.pinsOf(e);
-    const std::size_t degree = pins.size();
+    const std::size_t degree = ns.degree;
+    const std::span<const unsigned> pins(pinData + ns.pinBegin, degree);
     if (degree == 2) {
       const unsigned o = pins[0] == m ? pins[1] : pins[0];
-      if (!_locked[o]) {
+      if (!locked(o)) {
         if (sideOfPin(o) == s)
           _gainCont.updateGain(o, d, 2 * step);
         else
@@ -122,13 +127,13 @@ void FMMoveManagerNC2w::updateAffectedModulesT() {
         // stays cut whatever moves next
       } else if (T == 0) {
         for (unsigned p : pins)
-          if (!_locked[p]) _gainCont.updateGain(p, d, step);
+          if (!locked(p)) _gainCont.updateGain(p, d, step);
       } else if (F == 1) {
         for (unsigned p : pins)
-          if (!_locked[p]) _gainCont.updateGain(p, s, -step);
+          if (!locked(p)) _gainCont.updateGain(p, s, -step);
       } else if (degree == 3) {
         for (unsigned p : pins) {
-          if (_locked[p]) continue;
+          if (locked(p)) continue;
           if (sideOfPin(p) == s) {
             if (F == 2) _gainCont.updateGain(p, d, step);
           } else if (T == 1) {
@@ -137,7 +142,7 @@ void FMMoveManagerNC2w::updateAffectedModulesT() {
         }
       } else {
         for (unsigned p : pins) {
-          if (_locked[p]) continue;
+          if (locked(p)) continue;
           const bool onSource = sideOfPin(p) == s;
           if (onSource && F == 2) {
             _gainCont.updateGain(p, d, step);
@@ -179,7 +184,7 @@ void FMMoveManagerNC2w::uncutNets() {
       for (const HGFNode* pin : edge->nodes()) {
         const unsigned p = pin->getIndex();
         if (sideOf(p) != side) continue;
-        if (_locked[p] || !_fixed[p].isInPart(into)) {
+        if (isLocked(p) || !_fixed[p].isInPart(into)) {
           movable = false;
           break;
         }
@@ -203,7 +208,7 @@ void FMMoveManagerNC2w::uncutNets() {
               << " with sum of gains " << bestSum << "; will move " << pins.size() << " nodes "
               << std::endl;
     for (unsigned p : pins) {
-      if (_locked[p]) continue;  // a node with two pins on the net
+      if (isLocked(p)) continue;  // a node with two pins on the net
       _moveModule = p;
       _moveFrom = sideOf(p);
       _moveTo = bestInto;

@@ -9,7 +9,8 @@
 class FMMoveManagerNC2w : public FMMMbaseNC2w {
  public:
   FMMoveManagerNC2w(const PartitioningProblem& problem,
-                    const MultiStartPartitioner::Parameters& params, bool allowCorkingNodes);
+                    const MultiStartPartitioner::Parameters& params, bool allowCorkingNodes,
+                    std::shared_ptr<const FMNetlist> netlist = nullptr);
   ~FMMoveManagerNC2w() override = default;
 
   bool pickMoveApplyIt() override;

@@ -24,22 +24,29 @@ unsigned checkedNetWeights(const HGraphFixed& hgraph, std::vector<unsigned>& wei
 
 FMNetCut2WayMoveManager::FMNetCut2WayMoveManager(const PartitioningProblem& problem,
                                                  const MultiStartPartitioner::Parameters& params,
-                                                 bool allowCorkingNodes)
+                                                 bool allowCorkingNodes,
+                                                 std::shared_ptr<const FMNetlist> netlist)
     : _problem(problem),
       _fixed(problem.getFixedConstr()),
       _hgraph(problem.getHGraph()),
-      _netlist(problem.getHGraph()),
-      _nets(problem.getHGraph().getNumEdges(), NetState{{0, 0}, {0, 0}, 1}),
+      _netlistOwned(netlist ? std::move(netlist)
+                            : std::make_shared<const FMNetlist>(problem.getHGraph())),
+      _netlist(*_netlistOwned),
+      _nets(problem.getHGraph().getNumEdges(), NetState{{0, 0}, {0, 0}, 1, 0, 0}),
       _areas(2, 0.0),
       _gainCont(problem.getHGraph().getNumNodes(), 2, params),
-      _locked(problem.getHGraph().getNumNodes(), 0),
+      _mod(problem.getHGraph().getNumNodes(), 0),
       _allowCorkingNodes(allowCorkingNodes) {
   zovfatal(problem.getNumPartitions() == 2,
            " The FM move managers partition into exactly 2 parts, not "
                << problem.getNumPartitions() << "\n");
   std::vector<unsigned> rounded;
   const unsigned largest = checkedNetWeights(_hgraph, rounded);
-  for (std::size_t e = 0; e < _nets.size(); ++e) _nets[e].weight = rounded[e];
+  for (unsigned e = 0; e < _nets.size(); ++e) {
+    _nets[e].weight = rounded[e];
+    _nets[e].pinBegin = _netlist.pinBegin(e);
+    _nets[e].degree = _netlist.degreeOf(e);
+  }
   const unsigned long long maxGain =
       static_cast<unsigned long long>(largest) * _hgraph.getMaxNodeDegree();
   _gainCont.setMaxGain(static_cast<unsigned>(
@@ -59,7 +66,7 @@ double FMNetCut2WayMoveManager::toleranceWindow() const {
 }
 
 bool FMNetCut2WayMoveManager::isMovable(unsigned module, double window) const {
-  const unsigned d = 1 - sideOf(module);
+  const unsigned d = 1 - sideAt(module);
   return _fixed[module].isInPart(d) && (_allowCorkingNodes || weightOf(module) < window);
 }
 
@@ -84,7 +91,6 @@ void FMNetCut2WayMoveManager::reinitialize() {
                                  << "HGraph.nodes == " << n << ", "
                                  << "Partitioning.size() == " << part.size() << std::endl);
   _gainCont.reinitialize();
-  std::fill(_locked.begin(), _locked.end(), 0);
   _areas[0] = _areas[1] = 0;
   for (NetState& ns : _nets) ns.free[0] = ns.free[1] = ns.locked[0] = ns.locked[1] = 0;
   // A pin counts as free exactly when its node may move in this pass, so
@@ -93,6 +99,7 @@ void FMNetCut2WayMoveManager::reinitialize() {
   for (unsigned m = 0; m < n; ++m) {
     zovfatal(part[m].isInPart(0) || part[m].isInPart(1), "module is not in any partition");
     const unsigned s = sideOf(m);
+    _mod[m] = s ? kOnSide1 : 0;
     GainListEntry& e = _gainCont.entry(m, 1 - s);
     e._gain = 0;
     e._savedGain = 0;
@@ -112,10 +119,10 @@ void FMNetCut2WayMoveManager::computeGains() {
   const unsigned n = _hgraph.getNumNodes();
   for (unsigned m = 0; m < n; ++m) {
     if (!isMovable(m, window)) {
-      _locked[m] = 1;
+      _mod[m] |= kLocked;
       continue;
     }
-    const unsigned s = sideOf(m), d = 1 - s;
+    const unsigned s = sideAt(m), d = 1 - s;
     int gain = 0;
     for (unsigned e : _netlist.netsOf(m)) {
       const NetState& ns = _nets[e];
@@ -135,7 +142,7 @@ bool FMNetCut2WayMoveManager::pickMoveApplyIt() {
     GainListEntry* cand = _gainCont.getCandidate();
     if (!cand) return false;
     const unsigned m = _gainCont.moduleOf(cand);
-    const unsigned s = sideOf(m), d = 1 - s;
+    const unsigned s = sideAt(m), d = 1 - s;
     const double w = weightOf(m);
     if (!(_areas[s] - w > _minAreas[s] && _areas[d] + w < _maxAreas[d])) {
       _gainCont.dropBucket();
@@ -144,7 +151,7 @@ bool FMNetCut2WayMoveManager::pickMoveApplyIt() {
     _areas[s] -= w;
     _areas[d] += w;
     writeAreas();
-    _locked[m] = 1;
+    _mod[m] = static_cast<std::uint8_t>(kLocked | (d ? kOnSide1 : 0));
     cand->unlink();
     _moveLog.logMove(m, (*_part)[m]);
     (*_part)[m].setToPart(d);
@@ -160,11 +167,11 @@ void FMNetCut2WayMoveManager::updateGains(unsigned m, unsigned from, unsigned to
     const int a = static_cast<int>(ns.weight);
     const unsigned F = ns.free[from] + ns.locked[from];
     const unsigned T = ns.free[to] + ns.locked[to];
-    const std::span<const unsigned> pins = _netlist.pinsOf(e);
+    const std::span<const unsigned> pins = pinsOf(ns);
     if (pins.size() == 2) {
       const unsigned o = pins[0] == m ? pins[1] : pins[0];
-      if (!_locked[o]) {
-        if (sideOf(o) == from)
+      if (!(_mod[o] & kLocked)) {
+        if (sideAt(o) == from)
           _gainCont.updateGain(o, to, 2 * a);
         else
           _gainCont.updateGain(o, from, -2 * a);
@@ -192,13 +199,13 @@ void FMNetCut2WayMoveManager::updateGains(unsigned m, unsigned from, unsigned to
 }
 
 void FMNetCut2WayMoveManager::fixAllGains(unsigned net, int delta) {
-  for (unsigned p : _netlist.pinsOf(net))
-    if (!_locked[p]) _gainCont.updateGain(p, 1 - sideOf(p), delta);
+  for (unsigned p : pinsOf(_nets[net]))
+    if (!(_mod[p] & kLocked)) _gainCont.updateGain(p, 1 - sideAt(p), delta);
 }
 
 void FMNetCut2WayMoveManager::fixOneGain(unsigned net, int delta, unsigned partition) {
-  for (unsigned p : _netlist.pinsOf(net)) {
-    if (!_locked[p] && sideOf(p) == partition) {
+  for (unsigned p : pinsOf(_nets[net])) {
+    if (_mod[p] == (partition ? kOnSide1 : 0)) {  // free and on that side
       _gainCont.updateGain(p, 1 - partition, delta);
       return;
     }

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "Partitioning/partProb.h"
@@ -19,8 +21,11 @@ class HGraphFixed;
 
 class FMNetCut2WayMoveManager : public MoveManagerInterface {
  public:
+  // netlist: the problem's hypergraph in flat form when another manager has
+  // built it already (built here when null).
   FMNetCut2WayMoveManager(const PartitioningProblem& problem,
-                          const MultiStartPartitioner::Parameters& params, bool allowCorkingNodes);
+                          const MultiStartPartitioner::Parameters& params, bool allowCorkingNodes,
+                          std::shared_ptr<const FMNetlist> netlist = nullptr);
   ~FMNetCut2WayMoveManager() override = default;
 
   bool pickMoveApplyIt() override;
@@ -49,7 +54,8 @@ class FMNetCut2WayMoveManager : public MoveManagerInterface {
 
   // For checks: the gains, lock state and net weights.
   const DestCentricGainContainerT& getGainContainer() const { return _gainCont; }
-  bool isLocked(unsigned module) const { return _locked[module] != 0; }
+  bool isLocked(unsigned module) const { return (_mod[module] & kLocked) != 0; }
+  const std::shared_ptr<const FMNetlist>& getNetlist() const { return _netlistOwned; }
   unsigned getNetWeight(unsigned net) const { return _nets[net].weight; }
 
  private:
@@ -66,21 +72,31 @@ class FMNetCut2WayMoveManager : public MoveManagerInterface {
   Partitioning* _part = nullptr;
   const Partitioning& _fixed;
   const HGraphFixed& _hgraph;
-  FMNetlist _netlist;
+  std::shared_ptr<const FMNetlist> _netlistOwned;
+  const FMNetlist& _netlist;
   // Pins of a net that may move in this pass (free) and that may not
   // (locked), per side, and its rounded weight.
   struct NetState {
     std::uint32_t free[2];
     std::uint32_t locked[2];
     unsigned weight;
+    std::uint32_t pinBegin;  // the pins in the netlist's pin data
+    std::uint32_t degree;
   };
+  std::span<const unsigned> pinsOf(const NetState& ns) const {
+    return {_netlist.pinData() + ns.pinBegin, ns.degree};
+  }
   std::vector<NetState> _nets;
   std::vector<double> _areas;
   std::array<double, 2> _maxAreas{};
   std::array<double, 2> _minAreas{};
   unsigned _cost = 0;
   DestCentricGainContainerT _gainCont;
-  std::vector<std::uint8_t> _locked;
+  // Per module: kLocked, and kOnSide1 when in partition 1 (kept from the
+  // assignment at every re-initialisation and by every move of the pass).
+  static constexpr std::uint8_t kLocked = 1, kOnSide1 = 2;
+  std::vector<std::uint8_t> _mod;
+  unsigned sideAt(unsigned module) const { return _mod[module] >> 1; }
   MoveLog _moveLog;
   bool _allowCorkingNodes;
 };

@@ -5,6 +5,8 @@
 FMNetlist::FMNetlist(const HGraphFixed& hgraph) {
   const unsigned n = hgraph.getNumNodes(), m = hgraph.getNumEdges();
   _nodeNetBegin.reserve(n + 1);
+  _nodeNets.reserve(hgraph.getNumPins());
+  _netPins.reserve(hgraph.getNumPins());
   _nodeWeights.reserve(n);
   _nodeNetBegin.push_back(0);
   for (unsigned i = 0; i < n; ++i) {

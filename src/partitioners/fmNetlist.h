@@ -22,6 +22,9 @@ class FMNetlist {
     return {_netPins.data() + _netPinBegin[net], _netPinBegin[net + 1] - _netPinBegin[net]};
   }
   unsigned degreeOf(unsigned net) const { return _netPinBegin[net + 1] - _netPinBegin[net]; }
+  // Where the pins of a net begin in pinData().
+  unsigned pinBegin(unsigned net) const { return _netPinBegin[net]; }
+  const unsigned* pinData() const { return _netPins.data(); }
   double weightOf(unsigned node) const { return _nodeWeights[node]; }
 
  private:

@@ -27,7 +27,8 @@ void FMPartitioner::setMoveManagerAndSwitchBox() {
   lifo->setUnCork(_params.unCork);
   lifo->setAllowIllegalMoves(_params.allowIllegalMoves);
   if (type == 0) {
-    auto clip = std::make_unique<FMMoveManagerNC2w>(_problem, _params, _params.allowCorkingNodes);
+    auto clip = std::make_unique<FMMoveManagerNC2w>(_problem, _params, _params.allowCorkingNodes,
+                                                    lifo->getNetlist());
     clip->setRandomized(_params.randomizedPart);
     clip->setUnCork(_params.unCork);
     clip->setAllowIllegalMoves(_params.allowIllegalMoves);
