@@ -83,9 +83,10 @@ void DestCentricGainContainerT::setMaxGain(unsigned g) {
     }
   } else {
     for (BucketArray& a : _arrays) {
-      if (a._buckets.size() < std::size_t(highest) + 1) {
-        a._buckets.resize(std::size_t(highest) + 1);
-        a._marks.resize(a._buckets.size() / 64 + 1);
+      if (a._numBuckets < std::size_t(highest) + 1) {
+        a._numBuckets = std::size_t(highest) + 1;
+        a._buckets = std::make_unique_for_overwrite<GainList[]>(a._numBuckets);
+        a._marks.assign(a._numBuckets / 64 + 1, 0);
       }
       a._offset = offset;
       a._highest = highest;
@@ -147,7 +148,7 @@ void DestCentricGainContainerT::resetAfterGainUpdate() {
     }
   } else {
     for (BucketArray& a : _arrays) {
-      if (a._top >= 0 && a._buckets[a._top].empty()) a._top = a.highestNonEmptyAtOrBelow(a._top);
+      if (a._top >= 0 && a.isEmpty(a._top)) a._top = a.highestNonEmptyAtOrBelow(a._top);
       a._cur = a._top;
       a._candidate = a._cur >= 0 ? a._buckets[a._cur]._head : nullptr;
     }
@@ -239,9 +240,9 @@ void DestCentricGainContainerT::setupClip() {
     }
   } else {
     for (BucketArray& a : _arrays) {
-      if (a._buckets.empty()) continue;
+      if (a._numBuckets == 0) continue;
       const int z = a._offset;
-      GainList& zl = a._buckets[z];
+      GainList& zl = a.bucket(z);
       // Only marked buckets can hold entries; all but z end up empty.
       gather(
           zl,
@@ -258,9 +259,9 @@ void DestCentricGainContainerT::setupClip() {
               for (; bits; bits &= bits - 1) take(a._buckets[(w << 6) + std::countr_zero(bits)]);
             }
           });
-      a.clearMarksUpTo(a._top);
+      a.clearMarksUpTo(std::max(a._top, z));
       if (!zl.empty()) {
-        a.mark(z);
+        a._marks[unsigned(z) >> 6] |= std::uint64_t(1) << (z & 63);
         a._top = a._cur = z;
         a._candidate = zl._head;
       }
@@ -285,7 +286,9 @@ bool DestCentricGainContainerT::isConsistent() const {
     if (_sparse) {
       for (const auto& [idx, l] : _maps[d]._map) checkList(l, destOk);
     } else {
-      for (const GainList& l : _arrays[d]._buckets) checkList(l, destOk);
+      const BucketArray& a = _arrays[d];
+      for (std::size_t b = 0; b < a._numBuckets; ++b)
+        if (a.marked(int(b))) checkList(a._buckets[b], destOk);
     }
     if (!destOk) {
       std::cout << "BucketArray " << d << " is not consistent" << std::endl;
@@ -314,8 +317,9 @@ std::ostream& operator<<(std::ostream& os, const DestCentricGainContainerT& gc) 
       for (auto it = m.rbegin(); it != m.rend(); ++it)
         printList(static_cast<int>(it->first), it->second);
     } else {
-      const auto& b = gc._arrays[d]._buckets;
-      for (std::size_t i = b.size(); i-- > 0;) printList(static_cast<int>(i), b[i]);
+      const BucketArray& a = gc._arrays[d];
+      for (std::size_t i = a._numBuckets; i-- > 0;)
+        if (a.marked(int(i))) printList(static_cast<int>(i), a._buckets[i]);
     }
   }
   return os;

@@ -37,8 +37,10 @@ struct GainListEntry {
   }
 };
 
+// Trivial, so the dense buckets can be allocated without clearing them;
+// GainList{} is empty.
 struct GainList {
-  GainListEntry* _head = nullptr;
+  GainListEntry* _head;
 
   bool empty() const { return _head == nullptr; }
   void pushFront(GainListEntry* e) {
@@ -53,12 +55,14 @@ struct GainList {
   void prependList(GainList& other);
 };
 
-// Dense buckets of one destination. A bit per bucket marks every non-empty
-// one (and perhaps some emptied since), so the walks over the mostly empty
-// buckets step a word of 64 at a time; bits of empty buckets are cleared as
-// the walks pass them. No bit is set above _top.
+// Dense buckets of one destination. A bit per bucket marks every bucket in
+// use: a bucket's head is valid only while marked, and every non-empty bucket
+// is marked, so the walks over the mostly empty buckets step a word of 64 at
+// a time and the buckets need no clearing when allocated. The walks unmark
+// the empty buckets they pass. No bit is set above _top.
 struct BucketArray {
-  std::vector<GainList> _buckets;
+  std::unique_ptr<GainList[]> _buckets;
+  std::size_t _numBuckets = 0;
   std::vector<std::uint64_t> _marks;
   int _top = -1;
   int _cur = -1;
@@ -66,10 +70,21 @@ struct BucketArray {
   int _offset = 0;
   int _highest = 0;
 
-  void mark(int b) { _marks[unsigned(b) >> 6] |= std::uint64_t(1) << (b & 63); }
+  bool marked(int b) const { return (_marks[unsigned(b) >> 6] >> (b & 63)) & 1; }
+  bool isEmpty(int b) const { return !marked(b) || _buckets[b].empty(); }
+  // Bucket b, made valid (empty) when it was not in use.
+  GainList& bucket(int b) {
+    std::uint64_t& w = _marks[unsigned(b) >> 6];
+    const std::uint64_t bit = std::uint64_t(1) << (b & 63);
+    if (!(w & bit)) {
+      w |= bit;
+      _buckets[b]._head = nullptr;
+    }
+    return _buckets[b];
+  }
   // The highest non-empty bucket at or below b; -1 when none.
   int highestNonEmptyAtOrBelow(int b);
-  // Clears the marks up to bucket b (every bucket there must be empty).
+  // Unmarks the buckets up to b (every bucket there must be empty).
   void clearMarksUpTo(int b);
 };
 
@@ -174,8 +189,7 @@ class DestCentricGainContainerT {
     }
     BucketArray& a = _arrays[dest];
     const int idx = bucketIndex(e->_gain, a._offset, a._highest);
-    a._buckets[idx].pushFront(e);
-    a.mark(idx);
+    a.bucket(idx).pushFront(e);
     if (idx > a._top) a._top = idx;
   }
   void pushEntrySparse(GainListEntry* e, unsigned dest);

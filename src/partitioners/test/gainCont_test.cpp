@@ -230,7 +230,9 @@ TEST_P(GainContTest, CandidateWalkMatchesBruteForce) {
     ASSERT_EQ(walked, expected) << "round " << round;
     for (unsigned m = 0; m < n; ++m)
       for (unsigned d = 0; d < 2; ++d)
-        if (model[2 * m + d].stamp != -1) ASSERT_EQ(gc.entry(m, d)._gain, model[2 * m + d].gain);
+        if (model[2 * m + d].stamp != -1) {
+          ASSERT_EQ(gc.entry(m, d)._gain, model[2 * m + d].gain);
+        }
   }
   EXPECT_TRUE(gc.isConsistent());
 }
