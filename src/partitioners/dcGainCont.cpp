@@ -121,19 +121,6 @@ void DestCentricGainContainerT::pushEntrySparse(GainListEntry* e, unsigned dest)
   if (m._top == m._map.end() || it->first > m._top->first) m._top = it;
 }
 
-void DestCentricGainContainerT::chooseBestDest() {
-  unsigned best = _preferredDest < _numPartitions ? _preferredDest : 0;
-  int bestIdx = _numPartitions ? curIndex(best) : -1;
-  for (unsigned d = 0; d < _numPartitions; ++d) {
-    const int idx = curIndex(d);
-    if (idx > bestIdx) {
-      best = d;
-      bestIdx = idx;
-    }
-  }
-  _bestDest = best;
-}
-
 void DestCentricGainContainerT::resetAfterGainUpdate() {
   if (_sparse) {
     for (BucketMap& m : _maps) {

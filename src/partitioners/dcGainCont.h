@@ -181,7 +181,18 @@ class DestCentricGainContainerT {
     const BucketMap& m = _maps[d];
     return m._cur == m._map.end() ? -1 : static_cast<int>(m._cur->first);
   }
-  void chooseBestDest();
+  void chooseBestDest() {
+    unsigned best = _preferredDest < _numPartitions ? _preferredDest : 0;
+    int bestIdx = _numPartitions ? curIndex(best) : -1;
+    for (unsigned d = 0; d < _numPartitions; ++d) {
+      const int idx = curIndex(d);
+      if (idx > bestIdx) {
+        best = d;
+        bestIdx = idx;
+      }
+    }
+    _bestDest = best;
+  }
   void pushEntry(GainListEntry* e, unsigned dest) {
     if (_sparse) {
       pushEntrySparse(e, dest);
