@@ -46,6 +46,7 @@ BBPart::BBPart(PartitioningProblem& problem, Parameters params)
       _soln(usedSlot(problem)),
       _graph(problem.getHGraph()),
       _bestCut(params.upperBound) {
+  startTimers();
   const Verbosity& verb = _params.verb;
   if (verb.forMajStats > 2) printHGraphStats();
 
@@ -102,6 +103,7 @@ BBPart::BBPart(const HGraphFixed& hgraph, Partitioning& partitioning,
       _graph(hgraph),
       _movables(movables),
       _bestCut(UINT_MAX) {
+  startTimers();
   _maxCaps[0] = maxCap0;
   _maxCaps[1] = maxCap1;
   zovfatal(_soln.size() >= hgraph.getNumNodes(), " Partitioning shorter than the node count");
@@ -117,6 +119,11 @@ BBPart::BBPart(const HGraphFixed& hgraph, Partitioning& partitioning,
   _setWeights();
   _runBB();
   _imposeSolution();
+}
+
+void BBPart::startTimers() {
+  if (_params.verb.forSysRes || _params.verb.forMajStats) _phaseTimer.emplace();
+  if (_params.verb.forSysRes) _totalTimer.emplace();
 }
 
 void BBPart::printHGraphStats() const {
@@ -291,9 +298,10 @@ void BBPart::_finalize(PartitioningProblem& problem, NetCut2wayWWeights& evaluat
     std::cout << " Max violations   " << _bestViol << std::endl;
     std::cout << " Checked cost  is " << evaluator.getTotalCost() << std::endl;
   }
-  _totalTimer.stop();
-  if (_params.verb.forSysRes)
-    std::cout << " Branch-and-bound search took " << _totalTimer << std::endl;
+  if (_totalTimer) {
+    _totalTimer->stop();
+    std::cout << " Branch-and-bound search took " << *_totalTimer << std::endl;
+  }
 }
 
 void BBPart::printTriangleStats() const {

@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <iosfwd>
+#include <optional>
 #include <vector>
 
 #include "Combi/bitBoard.h"
@@ -148,11 +149,13 @@ class BBPart {
   void undo();
   unsigned chooseSide(unsigned d) const;
   void phaseTime(double& seconds);
+  void startTimers();
 
   Parameters _params;
   double _accTime = 0;
-  Timer _phaseTimer;
-  Timer _totalTimer;
+  // Run only when a verbosity level prints them.
+  std::optional<Timer> _phaseTimer;
+  std::optional<Timer> _totalTimer;
   Partitioning& _soln;
   const HGraphFixed& _graph;
   std::vector<unsigned> _movables;

@@ -1,13 +1,14 @@
 #include <algorithm>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 
 #include "ZovCommon/zovassert.h"
 #include "partitioners/bbPart.h"
 
 void BBPart::phaseTime(double& seconds) {
-  _phaseTimer.stop();
-  seconds = _phaseTimer.getUserTime();
+  _phaseTimer->stop();
+  seconds = _phaseTimer->getUserTime();
   _accTime += seconds;
 }
 
@@ -67,11 +68,13 @@ void BBPart::_runBB() {
     if (verb.forMajStats > 9) _netStacks.printState(_movables);
   }
   if (_params.consolidateStacks) {
-    Timer consTimer;
+    std::optional<Timer> consTimer;
+    if (verb.forSysRes || verb.forMajStats) consTimer.emplace();
     _netStacks.consolidate();
-    consTimer.stop();
-    if (verb.forSysRes || verb.forMajStats)
-      std::cout << "Consolidation used " << consTimer << std::endl;
+    if (consTimer) {
+      consTimer->stop();
+      std::cout << "Consolidation used " << *consTimer << std::endl;
+    }
     if (verb.forMajStats) {
       std::cout << "Used edges after consolidation: " << _netStacks.getNumEssentialEdges()
                 << std::endl;
@@ -81,8 +84,8 @@ void BBPart::_runBB() {
   if (verb.forSysRes || verb.forMajStats) {
     double secs;
     phaseTime(secs);
-    std::cout << " Initialization took " << _phaseTimer << std::endl;
-    _phaseTimer.start();
+    std::cout << " Initialization took " << *_phaseTimer << std::endl;
+    _phaseTimer->start();
   }
 
   // ---- the search
@@ -168,7 +171,7 @@ void BBPart::_runBB() {
           std::cout << " Descent to cut " << std::setw(3) << _bestCut / 2 << " took "
                     << std::setw(6) << secs << " sec "
                     << "(" << _accTime << ")" << std::endl;
-          _phaseTimer.start();
+          _phaseTimer->start();
         }
         if (2.0 * _params.lowerBound >= _bestCut) {
           if (verb.forMajStats)
@@ -214,7 +217,7 @@ void BBPart::_runBB() {
     phaseTime(secs);
     std::cout << " Final proof took " << secs << " sec "
               << " (" << _accTime << ")" << std::endl;
-    _phaseTimer.start();
+    _phaseTimer->start();
     std::cout << " BB performed a total of " << _numPushes << " pushes" << std::endl;
   }
 }
