@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 #include <iostream>
-#include <set>
 #include <vector>
 
 #include "HGraph/hgWDims.h"
@@ -39,6 +38,59 @@ Group makeGroup(unsigned a, unsigned b, unsigned c, unsigned count) {
   g.n = static_cast<unsigned>(std::unique(g.v, g.v + count) - g.v);
   return g;
 }
+
+// Candidates ordered by (key, index), smallest on top: a binary heap with
+// each candidate's place, so that a changed key moves in log time.
+class KeyHeap {
+ public:
+  explicit KeyHeap(std::vector<double> keys) : _key(std::move(keys)), _at(_key.size()) {
+    _heap.resize(_key.size());
+    for (unsigned i = 0; i < _heap.size(); ++i) _heap[i] = _at[i] = i;
+    for (std::size_t k = _heap.size() / 2; k-- > 0;) down(k);
+  }
+  bool empty() const { return _heap.empty(); }
+  unsigned top() const { return _heap[0]; }
+  double topKey() const { return _key[_heap[0]]; }
+  void change(unsigned i, double key) {
+    _key[i] = key;
+    up(_at[i]);
+    down(_at[i]);
+  }
+
+ private:
+  bool less(unsigned a, unsigned b) const {
+    return _key[a] < _key[b] || (!(_key[b] < _key[a]) && a < b);
+  }
+  void place(std::size_t k, unsigned i) {
+    _heap[k] = i;
+    _at[i] = unsigned(k);
+  }
+  void up(std::size_t k) {
+    const unsigned i = _heap[k];
+    while (k > 0 && less(i, _heap[(k - 1) / 2])) {
+      place(k, _heap[(k - 1) / 2]);
+      k = (k - 1) / 2;
+    }
+    place(k, i);
+  }
+  void down(std::size_t k) {
+    const unsigned i = _heap[k];
+    const std::size_t n = _heap.size();
+    for (;;) {
+      std::size_t c = 2 * k + 1;
+      if (c >= n) break;
+      if (c + 1 < n && less(_heap[c + 1], _heap[c])) ++c;
+      if (!less(_heap[c], i)) break;
+      place(k, _heap[c]);
+      k = c;
+    }
+    place(k, i);
+  }
+
+  std::vector<double> _key;
+  std::vector<unsigned> _at;
+  std::vector<unsigned> _heap;
+};
 
 }  // namespace
 
@@ -165,20 +217,16 @@ void RBPlacement::greedySwapping() {
   if (verb.forMajStats > 3) std::cout << "Number of final possible moves " << kept.size() << "\n";
 
   // The kept candidates by gain, largest first, earlier first on ties.
-  using Key = std::pair<double, unsigned>;
-  std::set<Key> byGain;
-  for (unsigned i = 0; i < kept.size(); ++i) byGain.insert(Key(-kept[i].gain, i));
-  const double firstBest = kept.empty() ? 0.0 : -byGain.begin()->first;
+  std::vector<double> negGains(kept.size());
+  for (unsigned i = 0; i < kept.size(); ++i) negGains[i] = -kept[i].gain;
+  KeyHeap byGain(std::move(negGains));
+  const double firstBest = kept.empty() ? 0.0 : -byGain.topKey();
 
   // Affected cells, and for every cell the kept candidates that hold it.
-  std::set<unsigned> members;
   std::vector<unsigned> memberFirst(_placement.size() + 1, 0);
   for (const greedySwapData& d : kept)
     for (unsigned v : {d.cellX, d.cellY, d.cellZ})
-      if (v != UINT_MAX) {
-        members.insert(v);
-        ++memberFirst[v + 1];
-      }
+      if (v != UINT_MAX) ++memberFirst[v + 1];
   for (std::size_t i = 1; i < memberFirst.size(); ++i) memberFirst[i] += memberFirst[i - 1];
   std::vector<unsigned> holding(memberFirst.back());
   {
@@ -187,8 +235,24 @@ void RBPlacement::greedySwapping() {
       for (unsigned v : {kept[i].cellX, kept[i].cellY, kept[i].cellZ})
         if (v != UINT_MAX) holding[fill[v]++] = i;
   }
-  std::vector<std::vector<unsigned>> affected(_placement.size());
-  for (unsigned v : members) fillInAffectedCells(v, affected[v], members);
+  // Per member, the members sharing a net with it, ascending.
+  std::vector<unsigned> affectedFirst(_placement.size() + 1, 0), affected;
+  {
+    std::vector<unsigned> stamp(_placement.size(), UINT_MAX);
+    for (unsigned v = 0; v < _placement.size(); ++v) {
+      affectedFirst[v] = unsigned(affected.size());
+      if (memberFirst[v] == memberFirst[v + 1]) continue;
+      for (const HGFEdge* e : hg.getNodeByIdx(v).edges())
+        for (const HGFNode* nd : e->nodes()) {
+          const unsigned u = nd->getIndex();
+          if (memberFirst[u] == memberFirst[u + 1] || stamp[u] == v) continue;
+          stamp[u] = v;
+          affected.push_back(u);
+        }
+      std::sort(affected.begin() + affectedFirst[v], affected.end());
+    }
+    affectedFirst[_placement.size()] = unsigned(affected.size());
+  }
   if (verb.forMajStats > 3) std::cout << "Finished filling in affected cells\n";
   MaxMem::update("Greedy Swapping");
 
@@ -201,9 +265,9 @@ void RBPlacement::greedySwapping() {
   std::vector<unsigned> toUpdate;
   std::vector<char> seen(kept.size(), 0);
   bool firstChoice = true;
-  while (!byGain.empty() && (firstChoice || -byGain.begin()->first > 1e-6)) {
+  while (!byGain.empty() && (firstChoice || -byGain.topKey() > 1e-6)) {
     firstChoice = false;
-    const greedySwapData c = kept[byGain.begin()->second];
+    const greedySwapData c = kept[byGain.top()];
     setLocation(c.cellX, c.targetX);
     setLocation(c.cellY, c.targetY);
     if (c.cellZ != UINT_MAX) {
@@ -224,8 +288,8 @@ void RBPlacement::greedySwapping() {
     toUpdate.clear();
     for (unsigned moved : {c.cellX, c.cellY, c.cellZ}) {
       if (moved == UINT_MAX) continue;
-      for (unsigned a : affected[moved])
-        for (unsigned p = memberFirst[a]; p < memberFirst[a + 1]; ++p)
+      for (unsigned k = affectedFirst[moved]; k < affectedFirst[moved + 1]; ++k)
+        for (unsigned a = affected[k], p = memberFirst[a]; p < memberFirst[a + 1]; ++p)
           if (!seen[holding[p]]) {
             seen[holding[p]] = 1;
             toUpdate.push_back(holding[p]);
@@ -233,9 +297,8 @@ void RBPlacement::greedySwapping() {
     }
     for (unsigned i : toUpdate) {
       seen[i] = 0;
-      byGain.erase(Key(-kept[i].gain, i));
       findBestGreedySwap(kept[i]);
-      byGain.insert(Key(-kept[i].gain, i));
+      byGain.change(i, -kept[i].gain);
     }
     if (verb.forMajStats > 3) std::cout << "   Updates needed " << toUpdate.size() << "\n";
   }
