@@ -1,6 +1,7 @@
 // Greedy swapping: cells joined by small nets exchange their exact
 // locations, two or three at a time, while that shortens the wirelength.
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <iostream>
@@ -94,36 +95,84 @@ class KeyHeap {
 
 }  // namespace
 
-void RBPlacement::findBestGreedySwap(greedySwapData& d) {
-  const HGraphWDimensions& hg = *_hgWDims;
-  const unsigned X = d.cellX, Y = d.cellY, Z = d.cellZ;
-  const Point lX = _placement[X], lY = _placement[Y];
-  const double wX = hg.getNodeWidth(X), wY = hg.getNodeWidth(Y);
-  const double sX = getAvailSpace(X).first, sY = getAvailSpace(Y).first;
-  d.targetX = lX;
-  d.targetY = lY;
+namespace {
+
+// The five moves of a group X, Y(, Z) in the order they are weighed, bit k of
+// a mask standing for cell k, and where they take the cells (locations l).
+void groupMoves(const Point l[3], GroupMove moves[5]) {
+  const Point none;
+  const GroupMove all[5] = {{0b011, {l[1], l[0], none}},
+                            {0b101, {l[2], none, l[0]}},
+                            {0b110, {none, l[2], l[1]}},
+                            {0b111, {l[2], l[0], l[1]}},
+                            {0b111, {l[1], l[2], l[0]}}};
+  std::copy(all, all + 5, moves);
+}
+
+// Which moves fit the free space right of each cell (widths w, spaces s).
+void fittingMoves(bool three, const double w[3], const double s[3], bool fits[5]) {
+  fits[0] = s[1] >= w[0] && s[0] >= w[1];
+  fits[1] = three && s[2] >= w[0] && s[0] >= w[2];
+  fits[2] = three && s[2] >= w[1] && s[1] >= w[2];
+  fits[3] = three && s[2] >= w[0] && s[0] >= w[1] && s[1] >= w[2];
+  fits[4] = three && s[1] >= w[0] && s[2] >= w[1] && s[0] >= w[2];
+}
+
+// The best fitting move (cost[k] of move k) into d: the cells' targets and
+// the gain -cost, -DBL_MAX when none fits.
+void takeBestMove(greedySwapData& d, bool three, const Point l[3], const bool fits[5],
+                  const double cost[5]) {
+  d.targetX = l[0];
+  d.targetY = l[1];
   d.gain = -DBL_MAX;
-  auto consider = [&](double cost, Point tx, Point ty, Point tz) {
-    if (-cost > d.gain) {
-      d.gain = -cost;
+  auto consider = [&](double c, Point tx, Point ty, Point tz) {
+    if (-c > d.gain) {
+      d.gain = -c;
       d.targetX = tx;
       d.targetY = ty;
       d.targetZ = tz;
     }
   };
-  const Point none;
-  if (sY >= wX && sX >= wY)
-    consider(calcSwapCost(X, Y, UINT_MAX, lY, lX, none, false), lY, lX, d.targetZ);
-  if (Z == UINT_MAX) return;
-  const Point lZ = _placement[Z];
-  d.targetZ = lZ;
-  const double wZ = hg.getNodeWidth(Z), sZ = getAvailSpace(Z).first;
-  if (sZ >= wX && sX >= wZ) consider(calcSwapCost(X, Z, UINT_MAX, lZ, lX, none, false), lZ, lY, lX);
-  if (sZ >= wY && sY >= wZ) consider(calcSwapCost(Y, Z, UINT_MAX, lZ, lY, none, false), lX, lZ, lY);
-  if (sZ >= wX && sX >= wY && sY >= wZ)
-    consider(calcSwapCost(X, Y, Z, lZ, lX, lY, false), lZ, lX, lY);
-  if (sY >= wX && sZ >= wY && sX >= wZ)
-    consider(calcSwapCost(X, Y, Z, lY, lZ, lX, false), lY, lZ, lX);
+  if (fits[0]) consider(cost[0], l[1], l[0], d.targetZ);
+  if (!three) return;
+  d.targetZ = l[2];
+  if (fits[1]) consider(cost[1], l[2], l[1], l[0]);
+  if (fits[2]) consider(cost[2], l[0], l[2], l[1]);
+  if (fits[3]) consider(cost[3], l[2], l[0], l[1]);
+  if (fits[4]) consider(cost[4], l[1], l[2], l[0]);
+}
+
+}  // namespace
+
+void RBPlacement::findBestGreedySwap(greedySwapData& d) {
+  const HGraphWDimensions& hg = *_hgWDims;
+  const bool three = d.cellZ != UINT_MAX;
+  const unsigned cells[3] = {d.cellX, d.cellY, d.cellZ};
+  Point l[3];
+  double w[3] = {0.0, 0.0, 0.0}, s[3] = {0.0, 0.0, 0.0};
+  for (unsigned k = 0; k < (three ? 3u : 2u); ++k) {
+    l[k] = _placement[cells[k]];
+    w[k] = hg.getNodeWidth(cells[k]);
+    s[k] = getAvailSpace(cells[k]).first;
+  }
+  bool fits[5];
+  fittingMoves(three, w, s, fits);
+  GroupMove moves[5];
+  groupMoves(l, moves);
+  double cost[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+  for (unsigned k = 0; k < 5; ++k) {
+    if (!fits[k]) continue;
+    unsigned m[3] = {UINT_MAX, UINT_MAX, UINT_MAX};
+    Point t[3];
+    unsigned n = 0;
+    for (unsigned j = 0; j < 3; ++j)
+      if (moves[k].mask & (1u << j)) {
+        m[n] = cells[j];
+        t[n++] = moves[k].target[j];
+      }
+    cost[k] = calcSwapCost(m[0], m[1], m[2], t[0], t[1], t[2], false);
+  }
+  takeBestMove(d, three, l, fits, cost);
 }
 
 void RBPlacement::greedySwapping() {
@@ -235,6 +284,98 @@ void RBPlacement::greedySwapping() {
       for (unsigned v : {kept[i].cellX, kept[i].cellY, kept[i].cellZ})
         if (v != UINT_MAX) holding[fill[v]++] = i;
   }
+  // Per kept candidate and net of its cells, the net's share of each move
+  // cost, kept while the net's pins and the group stay where they were.
+  struct NetShare {
+    unsigned net;
+    unsigned pinFirst;
+    unsigned version;       // of the net when the shares were taken
+    unsigned char cells;    // bit k: cell k has a pin on the net
+    unsigned char known;    // bit o: the share of move o and bit o of changes are current
+    unsigned char changes;  // bit o: move o changes the net's wirelength
+  };
+  std::vector<GroupPin> groupPinList;
+  std::vector<NetShare> shares;
+  std::vector<double> terms;  // per share, one per move of its group
+  std::vector<unsigned> shareFirst(kept.size() + 1, 0), termFirst(kept.size() + 1, 0);
+  {
+    std::size_t pins = 0;
+    for (const greedySwapData& d : kept)
+      for (unsigned v : {d.cellX, d.cellY, d.cellZ})
+        if (v != UINT_MAX) pins += pinCache._nodeFirst[v + 1] - pinCache._nodeFirst[v];
+    groupPinList.reserve(pins);
+    shares.reserve(pins);
+  }
+  for (unsigned i = 0; i < kept.size(); ++i) {
+    const unsigned cells[3] = {kept[i].cellX, kept[i].cellY, kept[i].cellZ};
+    const std::size_t from = groupPinList.size();
+    groupPins(pinCache, cells, cells[2] == UINT_MAX ? 2 : 3, groupPinList);
+    for (std::size_t p = from; p < groupPinList.size(); ++p) {
+      if (p == from || groupPinList[p].net != groupPinList[p - 1].net)
+        shares.push_back(NetShare{groupPinList[p].net, unsigned(p), 0, 0, 0, 0});
+      shares.back().cells |= static_cast<unsigned char>(1u << groupPinList[p].cell);
+    }
+    shareFirst[i + 1] = unsigned(shares.size());
+    termFirst[i + 1] =
+        termFirst[i] + (shareFirst[i + 1] - shareFirst[i]) * (cells[2] == UINT_MAX ? 1 : 5);
+  }
+  terms.resize(termFirst.back());
+  // The end of the last share's pins.
+  const unsigned pinEnd = unsigned(groupPinList.size());
+  std::vector<unsigned> netVersion(hg.getNumEdges(), 0), cellVersion(_placement.size(), 0);
+  std::vector<unsigned> groupVersion(3 * kept.size(), 0);
+  // As findBestGreedySwap, from the kept shares.
+  auto reevaluate = [&](unsigned i) {
+    greedySwapData& d = kept[i];
+    const bool three = d.cellZ != UINT_MAX;
+    const unsigned numCells = three ? 3 : 2;
+    const unsigned cells[3] = {d.cellX, d.cellY, d.cellZ};
+    Point l[3];
+    double w[3] = {0.0, 0.0, 0.0}, sp[3] = {0.0, 0.0, 0.0};
+    bool moved = false;
+    for (unsigned k = 0; k < numCells; ++k) {
+      l[k] = _placement[cells[k]];
+      w[k] = hg.getNodeWidth(cells[k]);
+      sp[k] = getAvailSpace(cells[k]).first;
+      if (groupVersion[3 * i + k] != cellVersion[cells[k]]) {
+        groupVersion[3 * i + k] = cellVersion[cells[k]];
+        moved = true;
+      }
+    }
+    bool fits[5];
+    fittingMoves(three, w, sp, fits);
+    GroupMove moves[5];
+    groupMoves(l, moves);
+    unsigned wanted = 0;
+    for (unsigned o = 0; o < 5; ++o)
+      if (fits[o]) wanted |= 1u << o;
+    const unsigned numMoves = three ? 5 : 1;
+    double cost[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+    for (unsigned k = shareFirst[i]; k < shareFirst[i + 1]; ++k) {
+      double* term = terms.data() + termFirst[i] + (k - shareFirst[i]) * numMoves;
+      NetShare& sh = shares[k];
+      if (moved || sh.version != netVersion[sh.net]) {
+        sh.version = netVersion[sh.net];
+        sh.known = 0;
+        sh.changes = 0;
+      }
+      const GroupPin* first = groupPinList.data() + sh.pinFirst;
+      const GroupPin* last =
+          groupPinList.data() + (k + 1 < shares.size() ? shares[k + 1].pinFirst : pinEnd);
+      for (unsigned set = wanted; set != 0; set &= set - 1) {
+        const unsigned o = unsigned(std::countr_zero(set));
+        if (!(moves[o].mask & sh.cells)) continue;
+        if (!(sh.known & (1u << o))) {
+          sh.known |= static_cast<unsigned char>(1u << o);
+          if (groupNetTerm(*this, pinCache, cells, numCells, first, last, moves[o], term[o]))
+            sh.changes |= static_cast<unsigned char>(1u << o);
+        }
+        if (sh.changes & (1u << o)) cost[o] += term[o];
+      }
+    }
+    takeBestMove(d, three, l, fits, cost);
+  };
+
   // Per member, the members sharing a net with it, ascending.
   std::vector<unsigned> affectedFirst(_placement.size() + 1, 0), affected;
   {
@@ -276,8 +417,13 @@ void RBPlacement::greedySwapping() {
     } else {
       ++twoMoves;
     }
-    for (unsigned moved : {c.cellX, c.cellY, c.cellZ})
-      if (moved != UINT_MAX) pinCache.nodeMoved(moved);
+    for (unsigned moved : {c.cellX, c.cellY, c.cellZ}) {
+      if (moved == UINT_MAX) continue;
+      pinCache.nodeMoved(moved);
+      ++cellVersion[moved];
+      for (unsigned j = pinCache._nodeFirst[moved]; j < pinCache._nodeFirst[moved + 1]; ++j)
+        ++netVersion[pinCache._nodeNet[j]];
+    }
     if (verb.forMajStats > 3)
       std::cout << "Just made move number " << twoMoves + threeMoves << "\n   Improvement "
                 << c.gain << "\n   Two-cell moves so far " << twoMoves
@@ -297,7 +443,7 @@ void RBPlacement::greedySwapping() {
     }
     for (unsigned i : toUpdate) {
       seen[i] = 0;
-      findBestGreedySwap(kept[i]);
+      reevaluate(i);
       byGain.change(i, -kept[i].gain);
     }
     if (verb.forMajStats > 3) std::cout << "   Updates needed " << toUpdate.size() << "\n";
