@@ -350,7 +350,8 @@ void RBPlacement::greedySwapping() {
     for (unsigned o = 0; o < 5; ++o)
       if (fits[o]) wanted |= 1u << o;
     const unsigned numMoves = three ? 5 : 1;
-    double cost[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+    // One sum per move, kept in registers across the shares.
+    double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0, c4 = 0.0;
     for (unsigned k = shareFirst[i]; k < shareFirst[i + 1]; ++k) {
       double* term = terms.data() + termFirst[i] + (k - shareFirst[i]) * numMoves;
       NetShare& sh = shares[k];
@@ -359,20 +360,26 @@ void RBPlacement::greedySwapping() {
         sh.known = 0;
         sh.changes = 0;
       }
-      const GroupPin* first = groupPinList.data() + sh.pinFirst;
-      const GroupPin* last =
-          groupPinList.data() + (k + 1 < shares.size() ? shares[k + 1].pinFirst : pinEnd);
-      for (unsigned set = wanted; set != 0; set &= set - 1) {
-        const unsigned o = unsigned(std::countr_zero(set));
-        if (!(moves[o].mask & sh.cells)) continue;
+      auto take = [&](unsigned o, double& sum) {
+        if (!(wanted & (1u << o)) || !(moves[o].mask & sh.cells)) return;
         if (!(sh.known & (1u << o))) {
           sh.known |= static_cast<unsigned char>(1u << o);
+          const GroupPin* first = groupPinList.data() + sh.pinFirst;
+          const GroupPin* last =
+              groupPinList.data() + (k + 1 < shares.size() ? shares[k + 1].pinFirst : pinEnd);
           if (groupNetTerm(*this, pinCache, cells, numCells, first, last, moves[o], term[o]))
             sh.changes |= static_cast<unsigned char>(1u << o);
         }
-        if (sh.changes & (1u << o)) cost[o] += term[o];
-      }
+        if (sh.changes & (1u << o)) sum += term[o];
+      };
+      take(0, c0);
+      if (!three) continue;
+      take(1, c1);
+      take(2, c2);
+      take(3, c3);
+      take(4, c4);
     }
+    const double cost[5] = {c0, c1, c2, c3, c4};
     takeBestMove(d, three, l, fits, cost);
   };
 
