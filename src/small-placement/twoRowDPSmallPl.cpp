@@ -38,19 +38,21 @@ void offerTaking(std::vector<tableEntry*>& heap, std::vector<bool>& open, std::v
                  std::unique_ptr<twoRowDPStacks>& work, two_dp_table_compare cmp) {
   const double cost = work->getCost();
   if (open[slot]) {
-    if (e->stacks->getCost() > cost) {
+    if (e->cost > cost) {
       e->parent = p;
       e->stacks.swap(work);
+      e->cost = cost;
       smallPlRaiseInHeap(heap, e, cmp);
     }
     return;
   }
   if (closed[slot]) {
-    if (!(e->stacks->getCost() > cost)) return;
+    if (!(e->cost > cost)) return;
     closed[slot] = false;
   }
   e->parent = p;
   e->stacks.swap(work);
+  e->cost = cost;
   heap.push_back(e);
   std::push_heap(heap.begin(), heap.end(), cmp);
   open[slot] = true;
@@ -346,6 +348,7 @@ double twoRowDPSmallPlacer::go(std::vector<std::vector<int>>& rows) {
   tableEntry* root = getTableEntryFromPool();
   std::fill(root->state, root->state + 8, 0);
   root->stacks->copy(*_template);
+  root->cost = root->stacks->getCost();
   table[0] = root;
   touched.push_back(0);
   heap.push_back(root);
@@ -371,14 +374,12 @@ double twoRowDPSmallPlacer::go(std::vector<std::vector<int>>& rows) {
       const int q = groups[g][k];
       const twoRowDPStacks& from = *p->stacks;
       for (int r = 0; r < 2; ++r) {
-        int next[8];
-        std::copy(p->state, p->state + 8, next);
-        ++next[2 * g + r];
-        const std::size_t ni = indexOf(next);
+        const std::size_t ni = idx + stride[2 * g + r];
         if (table[ni] == nullptr) {
           // Its stacks are written before they are ever read.
           tableEntry* e = getTableEntryFromPool();
-          std::copy(next, next + 8, e->state);
+          std::copy(p->state, p->state + 8, e->state);
+          ++e->state[2 * g + r];
           table[ni] = e;
           touched.push_back(ni);
         }
@@ -392,9 +393,14 @@ double twoRowDPSmallPlacer::go(std::vector<std::vector<int>>& rows) {
                                           violationOf(_problem._rows[1], end[1], reach[1]));
         if (violation > maxAllowed) continue;
         if (end[0] < left0 || end[1] < left1) continue;
+        // Additions never lower the cost: what p's cost already rules out
+        // needs no state built.
+        const bool bounded = _initSolnGiven || violation == maxAllowed;
+        if (bounded && from.getCost() >= _bestCost) continue;
+        if ((open[ni] || closed[ni]) && !(table[ni]->cost > from.getCost())) continue;
         _work->copy(from);
         _work->addNode(q, r);
-        if ((_initSolnGiven || violation == maxAllowed) && _work->getCost() >= _bestCost) continue;
+        if (bounded && _work->getCost() >= _bestCost) continue;
         offerTaking(heap, open, closed, ni, table[ni], p, _work, cmp);
       }
     }

@@ -51,12 +51,12 @@ struct tableEntry {
   int state[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   std::unique_ptr<twoRowDPStacks> stacks;
   tableEntry* parent = nullptr;
+  // The cost of stacks once offered, for the heap without a pointer to follow.
+  double cost = 0.0;
 };
 
 struct two_dp_table_compare {
-  bool operator()(const tableEntry* a, const tableEntry* b) const {
-    return a->stacks->getCost() > b->stacks->getCost();
-  }
+  bool operator()(const tableEntry* a, const tableEntry* b) const { return a->cost > b->cost; }
 };
 
 class twoRowDPSmallPlacer : public BaseSmallPlacer {
