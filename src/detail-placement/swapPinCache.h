@@ -39,7 +39,8 @@ class SwapPinCache {
 
 // Move costs of a group of up to three cells taken net by net, so that a
 // caller can keep each net's share and redo only the nets that changed:
-// summing the shares in net order gives exactly the move costs above.
+// summing the shares in net order gives exactly RBPlacement::CalcSwapCost
+// with large nets counted.
 
 // A pin of a group cell: its net, the cell's index in the group and the
 // node pin (index into _nodeNet).
@@ -61,10 +62,10 @@ struct GroupMove {
   Point target[3];
 };
 
-// The wirelength change of a move on one net, [first, last) being the group's
-// pins on it: false when the net's other pins
-// already span its moving pins before and after (no change), otherwise true
-// and the change in term.
+// The wirelength change of a move on one net, [first, last) being the
+// group's pins on it: false when the net's other pins already span its
+// moving pins before and after (no change), otherwise true and the change in
+// term.
 bool groupNetTerm(const RBPlacement& rbp, const SwapPinCache& cache, const unsigned* cells,
                   unsigned numCells, const GroupPin* first, const GroupPin* last,
                   const GroupMove& move, double& term);

@@ -93,6 +93,7 @@ class twoRowDPSmallPlacer : public BaseSmallPlacer {
   void checkWorstCaseSize() const;
 
   std::unique_ptr<twoRowDPStacks> _template;
+  // Scratch state; a search trades it with the entries it fills.
   std::unique_ptr<twoRowDPStacks> _work;
   // Containers of one search, kept for the next.
   std::vector<int> _groups[4];
