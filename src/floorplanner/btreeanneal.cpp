@@ -377,12 +377,16 @@ bool BTreeAreaWireAnnealer::anneal() {
         HPWLbest = HPWLcur;
       }
       if (fixed) {
-        if (!p.minWL) {
-          if (inside && A <= Amax) return true;
-        } else if (inside && A <= Amax) {
-          if (T < 5.f) return true;
-        } else if (T < 5.f && p.dontClusterMacros && p.solveTop &&
-                   Wmax >= _db->getXSizeWMacroOnly() && Hmax >= _db->getYSizeWMacroOnly()) {
+        bool done;
+        if (!p.minWL)
+          done = inside && A <= Amax;
+        else if (inside && A <= Amax)
+          done = T < 5.f;
+        else
+          done = T < 5.f && p.dontClusterMacros && p.solveTop && macrosFit(Wmax, Hmax);
+        if (done) {
+          // The best saved packing lies inside and is no worse than this one.
+          if (saved) in_curr_solution = in_best_solution;
           return true;
         }
       }
@@ -399,6 +403,12 @@ bool BTreeAreaWireAnnealer::anneal() {
   if (saved) in_curr_solution = in_best_solution;
   if (v.forActions) std::cout << "NumMoves attempted: " << N << std::endl;
   return !fixed;
+}
+
+bool BTreeAreaWireAnnealer::macrosFit(float W, float H) const {
+  // Without macros to floorplan their extent is empty and proves nothing.
+  const float w = _db->getXSizeWMacroOnly(), h = _db->getYSizeWMacroOnly();
+  return w > 1e-5f && h > 1e-5f && W >= w && H >= h;
 }
 
 bool BTreeAreaWireAnnealer::packOneBlock() {

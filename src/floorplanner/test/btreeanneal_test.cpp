@@ -337,3 +337,58 @@ TEST(FpBTreeAnnealer, FixturesFitTheirOutline) {
     EXPECT_TRUE(fpAtMost(db.getYSize(), W)) << name << " " << db.getYSize() << " " << W;
   }
 }
+
+// Three 1 x 2 blocks never fit a square of area 6. Once T < 5 the macro rule
+// ends the run only when there are macros to floorplan and their extent fits;
+// an empty extent is no success.
+TEST(FpBTreeAnnealer, MacroRuleNeedsMacros) {
+  struct Case {
+    bool macro;
+    bool result;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    DB db;
+    for (int i = 0; i < 3; ++i) addBlock(db, "b" + std::to_string(i), 1, 2);
+    finish(db);
+    if (c.macro) {
+      Node& m = db.getNodes()->_nodes[0];
+      m._isMacro = m._needsFP = true;
+    }
+    Command_Line p = quiet();
+    p.reqdAR = 1.f;
+    p.maxWS = 0.f;
+    p.minWL = true;
+    p.solveTop = true;
+    p.dontClusterMacros = true;
+    p.startTime = 4.f;
+    BTreeAreaWireAnnealer a(&p, &db);
+    EXPECT_EQ(a.anneal(), c.result) << c.macro;
+    const float W = std::sqrt(6.f);
+    EXPECT_FALSE(a.currSolution().totalWidth() <= W && a.currSolution().totalHeight() <= W);
+    if (c.macro) EXPECT_EQ(a.numMoves(), 1);
+  }
+}
+
+// With wirelength in view the run ends at a packing inside the outline once
+// T < 5; the result is the saved packing of least wirelength inside, not
+// merely the last one.
+TEST(FpBTreeAnnealer, EarlyStopKeepsTheBestInside) {
+  for (int seed = 1; seed <= 4; ++seed) {
+    DB db((kData + "/ami33/ami33").c_str());
+    Command_Line p = quiet();
+    p.seed = seed;
+    p.reqdAR = 1.f;
+    p.maxWS = 30.f;
+    p.minWL = true;
+    p.areaWeight = 0.35f;
+    p.wireWeight = 0.4f;
+    p.scaleTerms = false;
+    const float W = std::sqrt(1.3f * db.getNodesArea());
+    BTreeAreaWireAnnealer a(&p, &db);
+    ASSERT_TRUE(a.anneal()) << seed;
+    EXPECT_LE(a.currSolution().totalWidth(), W * (1 + 1e-6f)) << seed;
+    EXPECT_LE(a.currSolution().totalHeight(), W * (1 + 1e-6f)) << seed;
+    EXPECT_EQ(a.currSolution().getXloc(), a.bestSolution().getXloc()) << seed;
+    EXPECT_EQ(a.currSolution().getYloc(), a.bestSolution().getYloc()) << seed;
+  }
+}
