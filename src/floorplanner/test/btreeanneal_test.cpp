@@ -31,6 +31,18 @@ Command_Line quiet() {
   return p;
 }
 
+// A square outline with the given whitespace, wirelength in view, the
+// weights the placer uses.
+Command_Line wirelengthInOutline(float maxWS) {
+  Command_Line p = quiet();
+  p.reqdAR = 1.f;
+  p.maxWS = maxWS;
+  p.minWL = true;
+  p.areaWeight = 0.35f;
+  p.wireWeight = 0.4f;
+  return p;
+}
+
 void softBlock(DB& db, const std::string& name, float area, float lo, float hi) {
   addBlock(db, name, std::sqrt(area), std::sqrt(area));
   Node& n = db.getNodes()->_nodes.back();
@@ -316,14 +328,9 @@ TEST(FpBTreeAnnealer, FixturesFitTheirOutline) {
   for (const char* name : {"ami33/ami33", "n100/n100"}) {
     testing::internal::CaptureStdout();
     DB db((kData + "/" + name).c_str());
-    Command_Line p = quiet();
+    Command_Line p = wirelengthInOutline(15.f);
     p.seed = 1;
     p.FPrep = "BTree";
-    p.reqdAR = 1.f;
-    p.maxWS = 15.f;
-    p.minWL = true;
-    p.areaWeight = 0.35f;
-    p.wireWeight = 0.4f;
     p.initCompact = true;
     p.soft = true;
     p.solveTop = true;
@@ -354,10 +361,7 @@ TEST(FpBTreeAnnealer, MacroRuleNeedsMacros) {
       Node& m = db.getNodes()->_nodes[0];
       m._isMacro = m._needsFP = true;
     }
-    Command_Line p = quiet();
-    p.reqdAR = 1.f;
-    p.maxWS = 0.f;
-    p.minWL = true;
+    Command_Line p = wirelengthInOutline(0.f);
     p.solveTop = true;
     p.dontClusterMacros = true;
     p.startTime = 4.f;
@@ -375,13 +379,8 @@ TEST(FpBTreeAnnealer, MacroRuleNeedsMacros) {
 TEST(FpBTreeAnnealer, EarlyStopKeepsTheBestInside) {
   for (int seed = 1; seed <= 4; ++seed) {
     DB db((kData + "/ami33/ami33").c_str());
-    Command_Line p = quiet();
+    Command_Line p = wirelengthInOutline(30.f);
     p.seed = seed;
-    p.reqdAR = 1.f;
-    p.maxWS = 30.f;
-    p.minWL = true;
-    p.areaWeight = 0.35f;
-    p.wireWeight = 0.4f;
     p.scaleTerms = false;
     const float W = std::sqrt(1.3f * db.getNodesArea());
     BTreeAreaWireAnnealer a(&p, &db);
