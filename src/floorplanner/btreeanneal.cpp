@@ -385,7 +385,7 @@ bool BTreeAreaWireAnnealer::anneal() {
         else
           done = T < 5.f && p.dontClusterMacros && p.solveTop && macrosFit(Wmax, Hmax);
         if (done) {
-          // The best saved packing lies inside and is no worse than this one.
+          // The saved best lies inside, of least wirelength (area) seen there.
           if (saved) in_curr_solution = in_best_solution;
           return true;
         }
