@@ -391,3 +391,40 @@ TEST(FpBTreeAnnealer, EarlyStopKeepsTheBestInside) {
     EXPECT_EQ(a.currSolution().getYloc(), a.bestSolution().getYloc()) << seed;
   }
 }
+
+// Restoring the saved best also restores the soft-block shapes in the block
+// table, so that packing the result again gives the same floorplan.
+TEST(FpBTreeAnnealer, RestoredBestKeepsItsSoftShapes) {
+  int restored = 0;
+  for (int seed = 1; seed <= 6; ++seed) {
+    DB db;
+    std::srand(static_cast<unsigned>(seed));
+    for (int i = 0; i < 12; ++i)
+      softBlock(db, "s" + std::to_string(i), static_cast<float>(1 + std::rand() % 9), 0.4f, 2.5f);
+    addTerminal(db, "t0", 0, 0);
+    addTerminal(db, "t1", 8, 8);
+    for (int i = 0; i < 12; ++i)
+      addNet(db, {{"s" + std::to_string(i)},
+                  {"s" + std::to_string((i * 5 + 1) % 12)},
+                  {i % 2 ? "t0" : "t1"}});
+    finish(db);
+    Command_Line p = wirelengthInOutline(20.f);
+    p.seed = seed;
+    p.soft = true;
+    p.scaleTerms = false;
+    BTreeAreaWireAnnealer a(&p, &db);
+    a.anneal();
+    const BTree& t = a.currSolution();
+    restored += t.getXloc() == a.bestSolution().getXloc();
+    for (int i = 0; i < t.getBlockCount(); ++i) {
+      const int o = t.getTree()[i].orient;
+      ASSERT_EQ(a.blockInfo().currDimensions.blocks[i].width[o], t.getWidth()[i]) << seed;
+      ASSERT_EQ(a.blockInfo().currDimensions.blocks[i].height[o], t.getHeight()[i]) << seed;
+    }
+    BTree again = t;
+    again.contour_evaluate();
+    EXPECT_EQ(again.getXloc(), t.getXloc()) << seed;
+    EXPECT_EQ(again.getYloc(), t.getYloc()) << seed;
+  }
+  EXPECT_GT(restored, 0);
+}
