@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 #include "HGraph/hgWDims.h"
@@ -296,7 +297,6 @@ void RBPlacement::greedySwapping() {
   };
   std::vector<GroupPin> groupPinList;
   std::vector<NetShare> shares;
-  std::vector<double> terms;  // per share, one per move of its group
   std::vector<unsigned> shareFirst(kept.size() + 1, 0), termFirst(kept.size() + 1, 0);
   {
     std::size_t pins = 0;
@@ -319,7 +319,9 @@ void RBPlacement::greedySwapping() {
     termFirst[i + 1] =
         termFirst[i] + (shareFirst[i + 1] - shareFirst[i]) * (cells[2] == UINT_MAX ? 1 : 5);
   }
-  terms.resize(termFirst.back());
+  // Per share, one per move of its group; written before read, so left
+  // uninitialised: the pages of groups never updated are never touched.
+  const auto terms = std::make_unique_for_overwrite<double[]>(termFirst.back());
   // The end of the last share's pins.
   const unsigned pinEnd = unsigned(groupPinList.size());
   std::vector<unsigned> netVersion(hg.getNumEdges(), 0), cellVersion(_placement.size(), 0);
@@ -353,7 +355,7 @@ void RBPlacement::greedySwapping() {
     // One sum per move, kept in registers across the shares.
     double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0, c4 = 0.0;
     for (unsigned k = shareFirst[i]; k < shareFirst[i + 1]; ++k) {
-      double* term = terms.data() + termFirst[i] + (k - shareFirst[i]) * numMoves;
+      double* term = terms.get() + termFirst[i] + (k - shareFirst[i]) * numMoves;
       NetShare& sh = shares[k];
       if (moved || sh.version != netVersion[sh.net]) {
         sh.version = netVersion[sh.net];
