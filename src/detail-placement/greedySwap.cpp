@@ -1,6 +1,7 @@
 // Greedy swapping: cells joined by small nets exchange their exact
 // locations, two or three at a time, while that shortens the wirelength.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -109,6 +110,20 @@ void groupMoves(const Point l[3], GroupMove moves[5]) {
                             {0b111, {l[1], l[2], l[0]}}};
   std::copy(all, all + 5, moves);
 }
+
+// Per move and set of the group's cells on a net (bit k: cell k), the cells
+// whose locations the move takes those of them that move to: the share of
+// the move on the net depends on no other group cell off the net.
+constexpr std::array<std::array<unsigned char, 8>, 5> kTargetCells = [] {
+  // The cell whose location cell k moves to, per move; 3 where k stays.
+  constexpr unsigned source[5][3] = {{1, 0, 3}, {2, 3, 0}, {3, 2, 1}, {2, 0, 1}, {1, 2, 0}};
+  std::array<std::array<unsigned char, 8>, 5> t{};
+  for (unsigned o = 0; o < 5; ++o)
+    for (unsigned on = 0; on < 8; ++on)
+      for (unsigned k = 0; k < 3; ++k)
+        if ((on & (1u << k)) && source[o][k] < 3) t[o][on] |= 1u << source[o][k];
+  return t;
+}();
 
 // Which moves fit the free space right of each cell (widths w, spaces s).
 void fittingMoves(bool three, const double w[3], const double s[3], bool fits[5]) {
@@ -334,14 +349,14 @@ void RBPlacement::greedySwapping() {
     const unsigned cells[3] = {d.cellX, d.cellY, d.cellZ};
     Point l[3];
     double w[3] = {0.0, 0.0, 0.0}, sp[3] = {0.0, 0.0, 0.0};
-    bool moved = false;
+    unsigned moved = 0;  // bit k: cell k moved since the last visit
     for (unsigned k = 0; k < numCells; ++k) {
       l[k] = _placement[cells[k]];
       w[k] = hg.getNodeWidth(cells[k]);
       sp[k] = getAvailSpace(cells[k]).first;
       if (groupVersion[3 * i + k] != cellVersion[cells[k]]) {
         groupVersion[3 * i + k] = cellVersion[cells[k]];
-        moved = true;
+        moved |= 1u << k;
       }
     }
     bool fits[5];
@@ -357,10 +372,18 @@ void RBPlacement::greedySwapping() {
     for (unsigned k = shareFirst[i]; k < shareFirst[i + 1]; ++k) {
       double* term = terms.get() + termFirst[i] + (k - shareFirst[i]) * numMoves;
       NetShare& sh = shares[k];
-      if (moved || sh.version != netVersion[sh.net]) {
+      // A share is stale once a pin of its net moved (a group cell on the
+      // net included), or a cell whose location a moving pin goes to.
+      if (sh.version != netVersion[sh.net]) {
         sh.version = netVersion[sh.net];
         sh.known = 0;
         sh.changes = 0;
+      } else if (moved) {
+        unsigned stale = 0;
+        for (unsigned o = 0; o < numMoves; ++o)
+          if (kTargetCells[o][sh.cells] & moved) stale |= 1u << o;
+        sh.known &= static_cast<unsigned char>(~stale);
+        sh.changes &= static_cast<unsigned char>(~stale);
       }
       auto take = [&](unsigned o, double& sum) {
         if (!(wanted & (1u << o)) || !(moves[o].mask & sh.cells)) return;
