@@ -50,6 +50,18 @@ double FakeMem::minor = 0;
 double FakeMem::major = 0;
 double FakeMem::rss = -1;
 
+// Counts the size readings from now on; returns the count.
+const unsigned& countReads() {
+  static unsigned reads = 0;
+  reads = 0;
+  MaxMem::setProbes({[]() {
+                       ++reads;
+                       return FakeMem::vsize;
+                     },
+                     FakeMem::minorFaults, FakeMem::majorFaults, FakeMem::residentMB});
+  return reads;
+}
+
 class MaxMemTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -270,13 +282,7 @@ TEST_F(MaxMemTest, PeakFollowsGrowthOnly) {
 // A hot loop calling from one place reads memory a few times, not on every
 // call, and the peak it reached is still reported under its name.
 TEST_F(MaxMemTest, RepeatedCallsFromOnePlaceAreSampledNotRead) {
-  static unsigned reads = 0;
-  reads = 0;
-  MaxMem::setProbes({[]() {
-                       ++reads;
-                       return FakeMem::vsize;
-                     },
-                     FakeMem::minorFaults, FakeMem::majorFaults, FakeMem::residentMB});
+  const unsigned& reads = countReads();
   MaxMem::update("setup");
   for (unsigned i = 0; i < 10000; ++i) {
     if (i == 5000) FakeMem::vsize = 300;
@@ -312,13 +318,7 @@ TEST_F(MaxMemTest, RepeatedCallsFromOnePlaceAreSampledNotRead) {
 // A pending sample flushed by a call from elsewhere and that call's own
 // sample share one reading, which callers can take as the latest.
 TEST_F(MaxMemTest, PendingAndNextPlaceShareOneReading) {
-  static unsigned reads = 0;
-  reads = 0;
-  MaxMem::setProbes({[]() {
-                       ++reads;
-                       return FakeMem::vsize;
-                     },
-                     FakeMem::minorFaults, FakeMem::majorFaults, FakeMem::residentMB});
+  const unsigned& reads = countReads();
   EXPECT_EQ(MaxMem::lastReading(), -1);
   MaxMem::update("pass");
   MaxMem::update("pass");
