@@ -14,47 +14,23 @@ RandomRawUnsignedT<RandomKernel250> ClHG_ClusterTreeBase::_rng(UINT_MAX, Verbosi
 // ---------------------------------------------------------------- nets
 
 ClHG_ClNet::ClHG_ClNet(const HGFEdge& edge)
-    : _netId(edge.getIndex()), _maxDegree(edge.getDegree()), _weight(edge.getWeight()) {
-  _clusters.reserve(edge.getDegree());
-  _entries.reserve(edge.getDegree());
-}
+    : _netId(edge.getIndex()), _maxDegree(edge.getDegree()), _weight(edge.getWeight()) {}
 
-namespace {
-[[noreturn]] void notOnNet(const ClHG_ClNet& net, const ClHG_Cluster& cluster) {
-  std::cout << "NetId " << net._netId << std::endl
-            << " MaxDegree: " << net._maxDegree << std::endl
-            << " Degree:    " << net._clusters.size() << std::endl
+void ClHG_ClNet::notOnNet(const ClHG_Cluster& cluster) const {
+  std::cout << "NetId " << _netId << std::endl
+            << " MaxDegree: " << _maxDegree << std::endl
+            << " Degree:    " << _clusters.size() << std::endl
             << " Failed trying to remove Cluster " << cluster._id << " which has degree "
             << cluster._cutNets.size() << std::endl;
   zovfatalNow("removing a cluster not on the net");
   std::abort();
 }
-}  // namespace
 
 void ClHG_ClNet::removeCluster(ClHG_Cluster& cluster) {
   auto it = std::find(_clusters.begin(), _clusters.end(), &cluster);
-  if (it == _clusters.end()) notOnNet(*this, cluster);
+  if (it == _clusters.end()) notOnNet(cluster);
   const unsigned entry = _entries[std::size_t(it - _clusters.begin())];
   removeClusterAt(cluster, entry);
-}
-
-void ClHG_ClNet::removeClusterAt(ClHG_Cluster& cluster, unsigned entry) {
-  const unsigned pos = entry < cluster._cutNets.size() ? cluster._cutNets[entry].pos : UINT_MAX;
-  if (pos >= _clusters.size() || _clusters[pos] != &cluster) notOnNet(*this, cluster);
-  ClHG_Cluster* last = _clusters.back();
-  const unsigned lastEntry = _entries.back();
-  _clusters[pos] = last;
-  _entries[pos] = lastEntry;
-  last->_cutNets[lastEntry].pos = pos;
-  _clusters.pop_back();
-  _entries.pop_back();
-  cluster._cutNets[entry].pos = UINT_MAX;
-}
-
-void ClHG_ClNet::addCluster(ClHG_Cluster& cluster, unsigned entry) {
-  cluster._cutNets[entry].pos = static_cast<unsigned>(_clusters.size());
-  _clusters.push_back(&cluster);
-  _entries.push_back(entry);
 }
 
 std::ostream& operator<<(std::ostream& os, const ClHG_ClNet& n) {
@@ -180,9 +156,19 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
   const unsigned numTerms = graph.getNumTerminals();
   _netScratch.assign(numNets, 0);
   _nets.reserve(numNets);
+  std::size_t slots = 0;
   for (const HGFEdge* e : graph.edges()) {
     zovfatal(e->getWeight() > 0, "edge with 0 weight");
     _nets.emplace_back(*e);
+    if (e->getDegree() > 1) slots += e->getDegree();
+  }
+  _netClusterPool.assign(slots, nullptr);
+  _netEntryPool.assign(slots, 0);
+  slots = 0;
+  for (ClHG_ClNet& n : _nets) {
+    if (n._maxDegree <= 1) continue;
+    n.bindSlots(_netClusterPool.data() + slots, _netEntryPool.data() + slots);
+    slots += n._maxDegree;
   }
   const Partitioning& fixed0 = _fixedPartitionings[0];
   zovfatal(fixed0.size() >= numNodes,
@@ -190,10 +176,11 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
   zovfatal(!initial || initial->size() >= numNodes, "initial partitioning has "
                                                         << initial->size() << " entries for "
                                                         << numNodes << " nodes");
+  _store.reserve(numNodes);
   _clusters.reserve(numNodes);
   for (unsigned i = 0; i < numNodes; ++i) {
     const PartitionIds part = initial ? (*initial)[i] : PartitionIds(0xFFFFFFFFu);
-    auto* c = new ClHG_Cluster(graph.getNodeByIdx(i), *this, fixed0[i], part);
+    ClHG_Cluster* c = &_store.emplace_back(graph.getNodeByIdx(i), *this, fixed0[i], part);
     if (i < numTerms) {
       c->_terminal = true;
       c->_clusterable = fixed != nullptr && !_params.dontClusterTerms;
@@ -213,10 +200,7 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
               << "Unclusterable Terminals: " << _unclusterable.size() << std::endl;
 }
 
-ClHG_ClusterTreeBase::~ClHG_ClusterTreeBase() {
-  for (ClHG_Cluster* c : _unclusterable) delete c;
-  for (ClHG_Cluster* c : _clusters) delete c;
-}
+ClHG_ClusterTreeBase::~ClHG_ClusterTreeBase() = default;
 
 void ClHG_ClusterTreeBase::detachFromNets(ClHG_Cluster& c) {
   for (unsigned k = static_cast<unsigned>(c._cutNets.size()); k-- > 0;)
@@ -249,7 +233,8 @@ void ClHG_ClusterTreeBase::removeAbsorbedClusters() {
       // An absorbed terminal was taken in by a terminal of smaller index, so
       // the terminal clusters stay in front and one fewer of them is left.
       if (c->_terminal) ++absorbedTerms;
-      delete c;
+      c->_cutNets = {};
+      c->_mappings = {};
     } else {
       _clusters[kept++] = c;
     }
@@ -280,7 +265,7 @@ void ClHG_ClusterTreeBase::mergeWithSmallestNeighbour(unsigned degree) {
       ClHG_Cluster* best = nullptr;
       const PartitionIds xIds = x._fixed & x._part;
       for (const ClHG_CutNet& e : x._cutNets) {
-        const std::vector<ClHG_Cluster*>& on = e.net->_clusters;
+        const ClHG_NetClusters& on = e.net->_clusters;
         if (degree == 2 && on.size() != 2) continue;
         for (ClHG_Cluster* y : on) {
           if (y == &x || y->_tag != 0) continue;
@@ -423,30 +408,9 @@ void ClHG_ClusterTreeBase::spinRandomNumber(unsigned n) {
 
 // ---------------------------------------------------------------- matching help
 
-double ClHG_ClusterTreeBase::connectionWeight(double base, double ac, double as) const {
-  switch (_params.weightOption) {
-    case 1:
-      return base / std::min(ac, as);
-    case 2:
-      return base / std::max(ac, as);
-    case 3:
-      return base / (ac + as);
-    case 4:
-      return base / (ac * as);
-    case 5:
-      return base / std::sqrt(std::max(ac, as));
-    case 6:
-      return base / std::sqrt(ac + as);
-    case 7:
-      return base / std::sqrt(ac * as);
-    default:
-      return base;
-  }
-}
-
 double ClHG_ClusterTreeBase::collectBestCandidates(const ClHG_Cluster& seed, double maxChildArea,
                                                    double maxNewArea, unsigned maxDegree,
-                                                   bool pinBase, std::vector<double>& connWeight,
+                                                   bool pinBase,
                                                    std::vector<ClHG_Cluster*>& adjNodes,
                                                    std::vector<ClHG_Cluster*>& bestNodes,
                                                    bool talk) {
@@ -460,7 +424,7 @@ double ClHG_ClusterTreeBase::collectBestCandidates(const ClHG_Cluster& seed, dou
     for (ClHG_Cluster* c : net._clusters) {
       if (!isCandidate(seed, *c, maxChildArea, maxNewArea)) continue;
       const double ac = std::max(_minNonZeroArea / 10, c->_area);
-      connWeight[c->_id] += connectionWeight(base, ac, as);
+      c->_connWeight += connectionWeight(base, ac, as);
       adjNodes.push_back(c);
     }
   }
@@ -470,7 +434,7 @@ double ClHG_ClusterTreeBase::collectBestCandidates(const ClHG_Cluster& seed, dou
   double bestWeight = DBL_MIN;
   double bestArea = DBL_MAX;
   for (ClHG_Cluster* c : adjNodes) {
-    const double w = connWeight[c->_id];
+    const double w = c->_connWeight;
     if (w > bestWeight) {
       bestNodes.assign(1, c);
       bestWeight = w;
@@ -483,7 +447,7 @@ double ClHG_ClusterTreeBase::collectBestCandidates(const ClHG_Cluster& seed, dou
         bestNodes.push_back(c);
       }
     }
-    connWeight[c->_id] = 0;
+    c->_connWeight = 0;
   }
   return bestWeight;
 }

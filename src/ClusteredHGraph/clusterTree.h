@@ -4,7 +4,9 @@
 #ifndef CLUSTEREDHGRAPH_CLUSTERTREE_H
 #define CLUSTEREDHGRAPH_CLUSTERTREE_H
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <iostream>
@@ -28,17 +30,19 @@ struct ClHG_CutNet {
   unsigned pos = UINT_MAX;
 };
 
-class ClHG_Cluster {
+// Clusters live in one array of the tree, indexed by id; the fields every
+// candidate test reads come first and share an aligned half cache line.
+class alignas(32) ClHG_Cluster {
  public:
   ClHG_Cluster(const HGFNode& node, ClHG_ClusterTreeBase& tree, PartitionIds fixed,
                PartitionIds part);
+  ClHG_Cluster(ClHG_Cluster&&) = default;
   ClHG_Cluster(const ClHG_Cluster&) = delete;
   ClHG_Cluster& operator=(const ClHG_Cluster&) = delete;
 
   // This cluster absorbs `other`, which the caller then marks and discards.
   void mergeWith(ClHG_Cluster& other, ClHG_ClusterTreeBase& tree);
 
-  // The fields every candidate test reads come first, in one cache line.
   unsigned _id;
   std::int16_t _tag = 32767;
   bool _terminal = false;
@@ -46,6 +50,9 @@ class ClHG_Cluster {
   PartitionIds _part;
   PartitionIds _fixed;
   double _area;
+  // Scratch of the matching rules: the candidate's summed connection weight,
+  // 0 between uses.
+  double _connWeight = 0;
   std::vector<ClHG_CutNet> _cutNets;
   // Nodes of the latest level that make up the cluster.
   std::vector<unsigned> _mappings;
@@ -53,25 +60,66 @@ class ClHG_Cluster {
 
 std::ostream& operator<<(std::ostream& os, const ClHG_Cluster& c);
 
+// The clusters on a net: a slice of the tree's pool with room for every pin
+// of the net.
+class ClHG_NetClusters {
+ public:
+  ClHG_Cluster* const* begin() const { return _data; }
+  ClHG_Cluster* const* end() const { return _data + _size; }
+  std::size_t size() const { return _size; }
+  bool empty() const { return _size == 0; }
+  ClHG_Cluster* operator[](std::size_t k) const { return _data[k]; }
+  ClHG_Cluster* front() const { return _data[0]; }
+  ClHG_Cluster* back() const { return _data[_size - 1]; }
+
+ private:
+  friend class ClHG_ClNet;
+  ClHG_Cluster** _data = nullptr;
+  unsigned _size = 0;
+};
+
 class ClHG_ClNet {
  public:
   explicit ClHG_ClNet(const HGFEdge& edge);
 
+  // Gives the net its slices of the tree's pools, room for _maxDegree each.
+  void bindSlots(ClHG_Cluster** clusters, unsigned* entries) {
+    _clusters._data = clusters;
+    _entries = entries;
+  }
   // Swaps the last entry into the cluster's place; fatal when absent.
   void removeCluster(ClHG_Cluster& cluster);
   // The same for the cluster whose cut-net entry `entry` names this net,
   // found through the entry's position instead of a search.
-  void removeClusterAt(ClHG_Cluster& cluster, unsigned entry);
+  void removeClusterAt(ClHG_Cluster& cluster, unsigned entry) {
+    const unsigned pos = entry < cluster._cutNets.size() ? cluster._cutNets[entry].pos : UINT_MAX;
+    if (pos >= _clusters._size || _clusters._data[pos] != &cluster) notOnNet(cluster);
+    const unsigned last = --_clusters._size;
+    ClHG_Cluster* lastCl = _clusters._data[last];
+    const unsigned lastEntry = _entries[last];
+    _clusters._data[pos] = lastCl;
+    _entries[pos] = lastEntry;
+    lastCl->_cutNets[lastEntry].pos = pos;
+    cluster._cutNets[entry].pos = UINT_MAX;
+  }
   // Appends the cluster, whose cut-net entry `entry` names this net.
-  void addCluster(ClHG_Cluster& cluster, unsigned entry);
+  void addCluster(ClHG_Cluster& cluster, unsigned entry) {
+    const unsigned pos = _clusters._size++;
+    cluster._cutNets[entry].pos = pos;
+    _clusters._data[pos] = &cluster;
+    _entries[pos] = entry;
+  }
 
   unsigned _netId;
-  std::vector<ClHG_Cluster*> _clusters;
-  // For each cluster of the list, the index of its cut-net entry of this net.
-  std::vector<unsigned> _entries;
   unsigned _maxDegree;
+  ClHG_NetClusters _clusters;
+  // For each cluster of the list, the index of its cut-net entry of this net.
+  unsigned* _entries = nullptr;
   // 0 once folded into a parallel net: dead for every later step.
   double _weight;
+
+ private:
+  [[noreturn]] void notOnNet(const ClHG_Cluster& cluster) const;
 };
 
 std::ostream& operator<<(std::ostream& os, const ClHG_ClNet& n);
@@ -148,12 +196,32 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
     return seed._tag == 0 && !seed._cutNets.empty() && seed._clusterable && !seed._terminal &&
            seed._area <= maxChildArea;
   }
-  double connectionWeight(double base, double candArea, double seedArea) const;
+  double connectionWeight(double base, double ac, double as) const {
+    switch (_params.weightOption) {
+      case 1:
+        return base / std::min(ac, as);
+      case 2:
+        return base / std::max(ac, as);
+      case 3:
+        return base / (ac + as);
+      case 4:
+        return base / (ac * as);
+      case 5:
+        return base / std::sqrt(std::max(ac, as));
+      case 6:
+        return base / std::sqrt(ac + as);
+      case 7:
+        return base / std::sqrt(ac * as);
+      default:
+        return base;
+    }
+  }
   // Candidates of the seed on its nets of degree 2 to maxDegree, weighed by
-  // the nets they share; the best ones (ties to the smaller area) go to
-  // `best`. Returns the best weight. pinBase: a net's base is 2 x weight.
+  // the nets they share (summed in the candidates' _connWeight, back at 0
+  // afterwards); the best ones (ties to the smaller area) go to `best`.
+  // Returns the best weight. pinBase: a net's base is 2 x weight.
   double collectBestCandidates(const ClHG_Cluster& seed, double maxChildArea, double maxNewArea,
-                               unsigned maxDegree, bool pinBase, std::vector<double>& connWeight,
+                               unsigned maxDegree, bool pinBase,
                                std::vector<ClHG_Cluster*>& adjNodes,
                                std::vector<ClHG_Cluster*>& bestNodes, bool talk);
 
@@ -198,6 +266,8 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
   void runLevelLoop(const LevelLoopStyle& style,
                     const std::function<void(double, double, unsigned, unsigned)>& match);
 
+  // Every cluster ever made, by id; sized once, so pointers stay valid.
+  std::vector<ClHG_Cluster> _store;
   std::vector<ClHG_Cluster*> _clusters;
   std::vector<ClHG_Cluster*> _unclusterable;
   unsigned _numTermClusters = 0;
@@ -205,6 +275,9 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
   double _totalArea = 0;
   double _minNonZeroArea = 0;
   std::vector<unsigned> _netScratch;
+  // The nets' cluster lists and entry indices, one slice per net.
+  std::vector<ClHG_Cluster*> _netClusterPool;
+  std::vector<unsigned> _netEntryPool;
 
   friend class ClHG_Cluster;
 
