@@ -29,7 +29,8 @@ void ClHG_ClNet::notOnNet(const ClHG_Cluster& cluster) const {
 void ClHG_ClNet::removeCluster(ClHG_Cluster& cluster) {
   auto it = std::find(_clusters.begin(), _clusters.end(), &cluster);
   if (it == _clusters.end()) notOnNet(cluster);
-  const unsigned entry = _entries[std::size_t(it - _clusters.begin())];
+  const auto entry =
+      static_cast<unsigned>(_entries[std::size_t(it - _clusters.begin())] - cluster._cutNets.data());
   removeClusterAt(cluster, entry);
 }
 
@@ -109,18 +110,22 @@ std::ostream& operator<<(std::ostream& os, const ClHG_Cluster& c) {
 
 HGraphFromSlice::HGraphFromSlice(const std::vector<ClHG_Cluster*>& unclusterable,
                                  unsigned numTerminals, const std::vector<ClHG_Cluster*>& clusters,
-                                 const std::vector<ClHG_ClNet>& nets, std::vector<unsigned>& clMap,
+                                 const std::vector<ClHG_ClNet>& nets, const ClHG_Cluster* store,
+                                 std::size_t storeSize, std::vector<unsigned>& clMap,
                                  Partitioning& fixed)
     : HGraphFixed(static_cast<unsigned>(unclusterable.size() + clusters.size()), 1) {
   const unsigned numNodes = getNumNodes();
   zovfatal(clMap.size() >= numNodes, "clMap is way too small");
   _numTerminals = std::min(numTerminals, numNodes);
+  // The new node of each cluster, by the cluster's place in the store.
+  std::vector<unsigned> nodeOf(storeSize, UINT_MAX);
   unsigned i = 0;
   for (ClHG_Cluster* c : unclusterable) {
     setWeight(i, c->_area);
     clMap[i] = i;
     fixed[i] = c->_fixed;
     c->_mappings.assign(1, i);
+    nodeOf[std::size_t(c - store)] = i;
     ++i;
   }
   for (ClHG_Cluster* c : clusters) {
@@ -128,6 +133,7 @@ HGraphFromSlice::HGraphFromSlice(const std::vector<ClHG_Cluster*>& unclusterable
     fixed[i] = c->_fixed;
     for (unsigned m : c->_mappings) clMap[m] = i;
     c->_mappings.assign(1, i);
+    nodeOf[std::size_t(c - store)] = i;
     ++i;
   }
   std::size_t pins = 0;
@@ -136,8 +142,8 @@ HGraphFromSlice::HGraphFromSlice(const std::vector<ClHG_Cluster*>& unclusterable
   _srcSnkPending.reserve(pins);
   for (const ClHG_ClNet& n : nets) {
     if (n._clusters.size() <= 1 || n._weight == 0) continue;
-    HGFEdge& e = fastAddEdge(static_cast<unsigned>(n._clusters.size()), n._weight);
-    for (const ClHG_Cluster* c : n._clusters) fastAddSrcSnk(&getNodeByIdx(c->_mappings[0]), &e);
+    const unsigned e = fastAddEdge(static_cast<unsigned>(n._clusters.size()), n._weight).getIndex();
+    for (const ClHG_Cluster* c : n._clusters) _srcSnkPending.emplace_back(nodeOf[std::size_t(c - store)], e);
   }
   clearNameMaps();
   clearNames();
@@ -163,7 +169,7 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
     if (e->getDegree() > 1) slots += e->getDegree();
   }
   _netClusterPool.assign(slots, nullptr);
-  _netEntryPool.assign(slots, 0);
+  _netEntryPool.assign(slots, nullptr);
   slots = 0;
   for (ClHG_ClNet& n : _nets) {
     if (n._maxDegree <= 1) continue;
@@ -214,6 +220,8 @@ void ClHG_ClusterTreeBase::attachToNets(ClHG_Cluster& c) {
 
 ClHG_Cluster* ClHG_ClusterTreeBase::mergePair(ClHG_Cluster& first, ClHG_Cluster& second,
                                               std::int16_t survivorTag) {
+  for (const ClHG_CutNet& e : first._cutNets) __builtin_prefetch(e.net);
+  for (const ClHG_CutNet& e : second._cutNets) __builtin_prefetch(e.net);
   detachFromNets(first);
   detachFromNets(second);
   ClHG_Cluster& survivor = first._id < second._id ? first : second;
@@ -321,8 +329,8 @@ void ClHG_ClusterTreeBase::addHGraph() {
   _clMaps.emplace_back(_levels.back()->getNumNodes(), UINT_MAX);
   _fixedPartitionings.emplace_back(_unclusterable.size() + _clusters.size(), PartitionIds(0));
   const unsigned numTerms = static_cast<unsigned>(_unclusterable.size()) + _numTermClusters;
-  auto* g = new HGraphFromSlice(_unclusterable, numTerms, _clusters, _nets, _clMaps.back(),
-                                _fixedPartitionings.back());
+  auto* g = new HGraphFromSlice(_unclusterable, numTerms, _clusters, _nets, _store.data(),
+                                _store.size(), _clMaps.back(), _fixedPartitionings.back());
   _levels.push_back(g);
   _ownsHGraph.push_back(true);
 }
@@ -415,6 +423,16 @@ double ClHG_ClusterTreeBase::collectBestCandidates(const ClHG_Cluster& seed, dou
                                                    std::vector<ClHG_Cluster*>& bestNodes,
                                                    bool talk) {
   adjNodes.clear();
+  // The nets, their lists and the clusters on them are requested from
+  // memory in three sweeps before the weighing walks them.
+  for (const ClHG_CutNet& e : seed._cutNets) __builtin_prefetch(e.net);
+  for (const ClHG_CutNet& e : seed._cutNets) __builtin_prefetch(e.net->_clusters.begin());
+  for (const ClHG_CutNet& e : seed._cutNets) {
+    const ClHG_ClNet& net = *e.net;
+    const std::size_t d = net._clusters.size();
+    if (d < 2 || d > maxDegree || net._weight == 0) continue;
+    for (ClHG_Cluster* c : net._clusters) __builtin_prefetch(c);
+  }
   const double as = std::max(_minNonZeroArea, seed._area);
   for (const ClHG_CutNet& e : seed._cutNets) {
     const ClHG_ClNet& net = *e.net;

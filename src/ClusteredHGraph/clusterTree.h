@@ -83,7 +83,7 @@ class ClHG_ClNet {
   explicit ClHG_ClNet(const HGFEdge& edge);
 
   // Gives the net its slices of the tree's pools, room for _maxDegree each.
-  void bindSlots(ClHG_Cluster** clusters, unsigned* entries) {
+  void bindSlots(ClHG_Cluster** clusters, ClHG_CutNet** entries) {
     _clusters._data = clusters;
     _entries = entries;
   }
@@ -92,29 +92,31 @@ class ClHG_ClNet {
   // The same for the cluster whose cut-net entry `entry` names this net,
   // found through the entry's position instead of a search.
   void removeClusterAt(ClHG_Cluster& cluster, unsigned entry) {
-    const unsigned pos = entry < cluster._cutNets.size() ? cluster._cutNets[entry].pos : UINT_MAX;
+    if (entry >= cluster._cutNets.size()) notOnNet(cluster);
+    ClHG_CutNet& mine = cluster._cutNets[entry];
+    const unsigned pos = mine.pos;
     if (pos >= _clusters._size || _clusters._data[pos] != &cluster) notOnNet(cluster);
     const unsigned last = --_clusters._size;
-    ClHG_Cluster* lastCl = _clusters._data[last];
-    const unsigned lastEntry = _entries[last];
-    _clusters._data[pos] = lastCl;
-    _entries[pos] = lastEntry;
-    lastCl->_cutNets[lastEntry].pos = pos;
-    cluster._cutNets[entry].pos = UINT_MAX;
+    _clusters._data[pos] = _clusters._data[last];
+    _entries[pos] = _entries[last];
+    _entries[pos]->pos = pos;
+    mine.pos = UINT_MAX;
   }
   // Appends the cluster, whose cut-net entry `entry` names this net.
   void addCluster(ClHG_Cluster& cluster, unsigned entry) {
     const unsigned pos = _clusters._size++;
-    cluster._cutNets[entry].pos = pos;
+    ClHG_CutNet& mine = cluster._cutNets[entry];
+    mine.pos = pos;
     _clusters._data[pos] = &cluster;
-    _entries[pos] = entry;
+    _entries[pos] = &mine;
   }
 
   unsigned _netId;
   unsigned _maxDegree;
   ClHG_NetClusters _clusters;
-  // For each cluster of the list, the index of its cut-net entry of this net.
-  unsigned* _entries = nullptr;
+  // For each cluster of the list, its cut-net entry of this net. A cluster's
+  // entries move only while it is off every net (merging).
+  ClHG_CutNet** _entries = nullptr;
   // 0 once folded into a parallel net: dead for every later step.
   double _weight;
 
@@ -128,9 +130,12 @@ std::ostream& operator<<(std::ostream& os, const ClHG_ClNet& n);
 // net that joins two or more clusters.
 class HGraphFromSlice : public HGraphFixed {
  public:
+  // Every cluster of both lists is an entry of `store`, which has storeSize
+  // entries.
   HGraphFromSlice(const std::vector<ClHG_Cluster*>& unclusterable, unsigned numTerminals,
                   const std::vector<ClHG_Cluster*>& clusters, const std::vector<ClHG_ClNet>& nets,
-                  std::vector<unsigned>& clMap, Partitioning& fixed);
+                  const ClHG_Cluster* store, std::size_t storeSize, std::vector<unsigned>& clMap,
+                  Partitioning& fixed);
   ~HGraphFromSlice() override = default;
 };
 
@@ -240,9 +245,15 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
   void forEachSeed(const std::vector<unsigned>& order, unsigned numToCluster, double maxChildArea,
                    bool talk, Match match) {
     if (_clusters.empty() || numToCluster == 0) return;
-    for (unsigned pos : order) {
+    const std::size_t n = order.size();
+    for (std::size_t k = 0; k < n; ++k) {
       if (numToCluster == 0) break;
-      ClHG_Cluster& seed = *_clusters[pos];
+      // Later seeds and their net lists are requested ahead.
+      if (k + 8 < n) __builtin_prefetch(_clusters[order[k + 8]]);
+      if (k + 4 < n) __builtin_prefetch(_clusters[order[k + 4]]->_cutNets.data());
+      if (k + 2 < n)
+        for (const ClHG_CutNet& e : _clusters[order[k + 2]]->_cutNets) __builtin_prefetch(e.net);
+      ClHG_Cluster& seed = *_clusters[order[k]];
       if (talk)
         std::cout << "Choose node " << seed._id << " for matching."
                   << "  It has degree " << seed._cutNets.size() << std::endl;
@@ -277,7 +288,7 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
   std::vector<unsigned> _netScratch;
   // The nets' cluster lists and entry indices, one slice per net.
   std::vector<ClHG_Cluster*> _netClusterPool;
-  std::vector<unsigned> _netEntryPool;
+  std::vector<ClHG_CutNet*> _netEntryPool;
 
   friend class ClHG_Cluster;
 
