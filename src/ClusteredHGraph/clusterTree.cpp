@@ -27,11 +27,13 @@ void ClHG_ClNet::notOnNet(const ClHG_Cluster& cluster) const {
 }
 
 void ClHG_ClNet::removeCluster(ClHG_Cluster& cluster) {
-  auto it = std::find(_clusters.begin(), _clusters.end(), &cluster);
-  if (it == _clusters.end()) notOnNet(cluster);
-  const auto entry =
-      static_cast<unsigned>(_entries[std::size_t(it - _clusters.begin())] - cluster._cutNets.data());
-  removeClusterAt(cluster, entry);
+  const ClHG_NetSlot* slots = _clusters.slots();
+  for (unsigned k = 0; k < _clusters.size(); ++k)
+    if (slots[k].cluster == &cluster) {
+      removeClusterAt(cluster, static_cast<unsigned>(slots[k].entry - cluster._cutNets.data()));
+      return;
+    }
+  notOnNet(cluster);
 }
 
 std::ostream& operator<<(std::ostream& os, const ClHG_ClNet& n) {
@@ -51,8 +53,8 @@ ClHG_Cluster::ClHG_Cluster(const HGFNode& node, ClHG_ClusterTreeBase& tree, Part
   _cutNets.reserve(2 * std::size_t(node.getDegree()));
   for (const HGFEdge* e : node.edges())
     if (e->getDegree() > 1) _cutNets.push_back({e->getIndex(), &tree._nets[e->getIndex()], 1});
-  _mappings.reserve(4);
-  _mappings.push_back(node.getIndex());
+  _mapFirst = _mapLast = node.getIndex();
+  tree._mapNext[node.getIndex()] = UINT_MAX;
 }
 
 void ClHG_Cluster::mergeWith(ClHG_Cluster& other, ClHG_ClusterTreeBase& tree) {
@@ -61,7 +63,8 @@ void ClHG_Cluster::mergeWith(ClHG_Cluster& other, ClHG_ClusterTreeBase& tree) {
   _part &= other._part;
   _fixed &= other._fixed;
   _area += other._area;
-  _mappings.insert(_mappings.end(), other._mappings.begin(), other._mappings.end());
+  tree._mapNext[_mapLast] = other._mapFirst;
+  _mapLast = other._mapLast;
 
   std::vector<unsigned>& count = tree._netScratch;
   for (const ClHG_CutNet& e : _cutNets) count[e.netId] = e.numPins;
@@ -88,62 +91,74 @@ void ClHG_Cluster::mergeWith(ClHG_Cluster& other, ClHG_ClusterTreeBase& tree) {
   _cutNets.resize(kept);
 }
 
-std::ostream& operator<<(std::ostream& os, const ClHG_Cluster& c) {
+std::vector<unsigned> ClHG_ClusterTreeBase::mappingsOf(const ClHG_Cluster& c) const {
+  std::vector<unsigned> nodes;
+  for (unsigned m = c._mapFirst; m != UINT_MAX; m = _mapNext[m]) nodes.push_back(m);
+  return nodes;
+}
+
+void ClHG_ClusterTreeBase::printCluster(std::ostream& os, const ClHG_Cluster& c) const {
   os << "{ Cluster:    " << c._id << std::endl
      << "  Size:       " << c._area << std::endl
      << "  Tag:        " << static_cast<unsigned>(static_cast<int>(c._tag)) << std::endl
      << "  NumCutNets: " << c._cutNets.size() << std::endl
      << "  Mappings: ";
-  for (std::size_t k = 0; k < c._mappings.size(); ++k) {
+  const std::vector<unsigned> nodes = mappingsOf(c);
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
     if (k % 10 == 0) {
       if (k != 0) os << std::endl;
       os << "     ";
     }
-    os << std::setw(6) << c._mappings[k] << " ";
+    os << std::setw(6) << nodes[k] << " ";
   }
   os << "\n" << std::endl;
   os << "  Part: " << c._part << "  Fixed: " << c._fixed << std::endl;
-  return os << "}" << std::endl;
+  os << "}" << std::endl;
 }
 
 // ---------------------------------------------------------------- new level
 
-HGraphFromSlice::HGraphFromSlice(const std::vector<ClHG_Cluster*>& unclusterable,
-                                 unsigned numTerminals, const std::vector<ClHG_Cluster*>& clusters,
-                                 const std::vector<ClHG_ClNet>& nets, const ClHG_Cluster* store,
-                                 std::size_t storeSize, std::vector<unsigned>& clMap,
-                                 Partitioning& fixed)
-    : HGraphFixed(static_cast<unsigned>(unclusterable.size() + clusters.size()), 1) {
+HGraphFromSlice::HGraphFromSlice(ClHG_ClusterTreeBase& tree, unsigned numTerminals,
+                                 std::vector<unsigned>& clMap, Partitioning& fixed)
+    : HGraphFixed(static_cast<unsigned>(tree._unclusterable.size() + tree._clusters.size()), 1) {
   const unsigned numNodes = getNumNodes();
   zovfatal(clMap.size() >= numNodes, "clMap is way too small");
   _numTerminals = std::min(numTerminals, numNodes);
+  const ClHG_Cluster* store = tree._store.data();
+  std::vector<unsigned>& next = tree._mapNext;
   // The new node of each cluster, by the cluster's place in the store.
-  std::vector<unsigned> nodeOf(storeSize, UINT_MAX);
+  std::vector<unsigned> nodeOf(tree._store.size(), UINT_MAX);
   unsigned i = 0;
-  for (ClHG_Cluster* c : unclusterable) {
+  for (ClHG_Cluster* c : tree._unclusterable) {
     setWeight(i, c->_area);
     clMap[i] = i;
     fixed[i] = c->_fixed;
-    c->_mappings.assign(1, i);
     nodeOf[std::size_t(c - store)] = i;
     ++i;
   }
-  for (ClHG_Cluster* c : clusters) {
+  for (ClHG_Cluster* c : tree._clusters) {
     setWeight(i, c->_area);
     fixed[i] = c->_fixed;
-    for (unsigned m : c->_mappings) clMap[m] = i;
-    c->_mappings.assign(1, i);
+    for (unsigned m = c->_mapFirst; m != UINT_MAX; m = next[m]) clMap[m] = i;
     nodeOf[std::size_t(c - store)] = i;
     ++i;
   }
+  // Only now, with every chain read, do the chains restart on the new nodes.
+  for (const std::vector<ClHG_Cluster*>* list : {&tree._unclusterable, &tree._clusters})
+    for (ClHG_Cluster* c : *list) {
+      const unsigned node = nodeOf[std::size_t(c - store)];
+      c->_mapFirst = c->_mapLast = node;
+      next[node] = UINT_MAX;
+    }
   std::size_t pins = 0;
-  for (const ClHG_ClNet& n : nets)
+  for (const ClHG_ClNet& n : tree._nets)
     if (n._clusters.size() > 1 && n._weight != 0) pins += n._clusters.size();
   _srcSnkPending.reserve(pins);
-  for (const ClHG_ClNet& n : nets) {
+  for (const ClHG_ClNet& n : tree._nets) {
     if (n._clusters.size() <= 1 || n._weight == 0) continue;
     const unsigned e = fastAddEdge(static_cast<unsigned>(n._clusters.size()), n._weight).getIndex();
-    for (const ClHG_Cluster* c : n._clusters) _srcSnkPending.emplace_back(nodeOf[std::size_t(c - store)], e);
+    for (const ClHG_Cluster* c : n._clusters)
+      _srcSnkPending.emplace_back(nodeOf[std::size_t(c - store)], e);
   }
   clearNameMaps();
   clearNames();
@@ -161,6 +176,7 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
   const unsigned numNodes = graph.getNumNodes();
   const unsigned numTerms = graph.getNumTerminals();
   _netScratch.assign(numNets, 0);
+  _mapNext.assign(numNodes, UINT_MAX);
   _nets.reserve(numNets);
   std::size_t slots = 0;
   for (const HGFEdge* e : graph.edges()) {
@@ -168,12 +184,11 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
     _nets.emplace_back(*e);
     if (e->getDegree() > 1) slots += e->getDegree();
   }
-  _netClusterPool.assign(slots, nullptr);
-  _netEntryPool.assign(slots, nullptr);
+  _netSlotPool.assign(slots, ClHG_NetSlot{nullptr, nullptr});
   slots = 0;
   for (ClHG_ClNet& n : _nets) {
     if (n._maxDegree <= 1) continue;
-    n.bindSlots(_netClusterPool.data() + slots, _netEntryPool.data() + slots);
+    n.bindSlots(_netSlotPool.data() + slots);
     slots += n._maxDegree;
   }
   const Partitioning& fixed0 = _fixedPartitionings[0];
@@ -242,7 +257,6 @@ void ClHG_ClusterTreeBase::removeAbsorbedClusters() {
       // the terminal clusters stay in front and one fewer of them is left.
       if (c->_terminal) ++absorbedTerms;
       c->_cutNets = {};
-      c->_mappings = {};
     } else {
       _clusters[kept++] = c;
     }
@@ -329,8 +343,7 @@ void ClHG_ClusterTreeBase::addHGraph() {
   _clMaps.emplace_back(_levels.back()->getNumNodes(), UINT_MAX);
   _fixedPartitionings.emplace_back(_unclusterable.size() + _clusters.size(), PartitionIds(0));
   const unsigned numTerms = static_cast<unsigned>(_unclusterable.size()) + _numTermClusters;
-  auto* g = new HGraphFromSlice(_unclusterable, numTerms, _clusters, _nets, _store.data(),
-                                _store.size(), _clMaps.back(), _fixedPartitionings.back());
+  auto* g = new HGraphFromSlice(*this, numTerms, _clMaps.back(), _fixedPartitionings.back());
   _levels.push_back(g);
   _ownsHGraph.push_back(true);
 }
@@ -426,7 +439,7 @@ double ClHG_ClusterTreeBase::collectBestCandidates(const ClHG_Cluster& seed, dou
   // The nets, their lists and the clusters on them are requested from
   // memory in three sweeps before the weighing walks them.
   for (const ClHG_CutNet& e : seed._cutNets) __builtin_prefetch(e.net);
-  for (const ClHG_CutNet& e : seed._cutNets) __builtin_prefetch(e.net->_clusters.begin());
+  for (const ClHG_CutNet& e : seed._cutNets) __builtin_prefetch(e.net->_clusters.slots());
   for (const ClHG_CutNet& e : seed._cutNets) {
     const ClHG_ClNet& net = *e.net;
     const std::size_t d = net._clusters.size();

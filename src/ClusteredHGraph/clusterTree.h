@@ -8,7 +8,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <iostream>
 #include <vector>
 
@@ -30,9 +32,9 @@ struct ClHG_CutNet {
   unsigned pos = UINT_MAX;
 };
 
-// Clusters live in one array of the tree, indexed by id; the fields every
-// candidate test reads come first and share an aligned half cache line.
-class alignas(32) ClHG_Cluster {
+// Clusters live in one array of the tree, indexed by id, one cache line
+// each; the fields every candidate test reads come first.
+class alignas(64) ClHG_Cluster {
  public:
   ClHG_Cluster(const HGFNode& node, ClHG_ClusterTreeBase& tree, PartitionIds fixed,
                PartitionIds part);
@@ -54,27 +56,60 @@ class alignas(32) ClHG_Cluster {
   // 0 between uses.
   double _connWeight = 0;
   std::vector<ClHG_CutNet> _cutNets;
-  // Nodes of the latest level that make up the cluster.
-  std::vector<unsigned> _mappings;
+  // Nodes of the latest level that make up the cluster: a chain through the
+  // tree's _mapNext from the first to the last.
+  unsigned _mapFirst;
+  unsigned _mapLast;
 };
 
-std::ostream& operator<<(std::ostream& os, const ClHG_Cluster& c);
+// One place of a net's cluster list: the cluster and its cut-net entry of
+// the net. A cluster's entries move only while it is off every net (merging).
+struct ClHG_NetSlot {
+  ClHG_Cluster* cluster;
+  ClHG_CutNet* entry;
+};
 
-// The clusters on a net: a slice of the tree's pool with room for every pin
-// of the net.
+// The clusters on a net: a slice of the tree's slot pool with room for every
+// pin of the net, read as a list of clusters.
 class ClHG_NetClusters {
  public:
-  ClHG_Cluster* const* begin() const { return _data; }
-  ClHG_Cluster* const* end() const { return _data + _size; }
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = ClHG_Cluster*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = ClHG_Cluster* const*;
+    using reference = ClHG_Cluster* const&;
+    iterator() = default;
+    explicit iterator(const ClHG_NetSlot* p) : _p(p) {}
+    reference operator*() const { return _p->cluster; }
+    iterator& operator++() {
+      ++_p;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++_p;
+      return old;
+    }
+    bool operator==(const iterator& o) const { return _p == o._p; }
+
+   private:
+    const ClHG_NetSlot* _p = nullptr;
+  };
+
+  iterator begin() const { return iterator(_data); }
+  iterator end() const { return iterator(_data + _size); }
   std::size_t size() const { return _size; }
   bool empty() const { return _size == 0; }
-  ClHG_Cluster* operator[](std::size_t k) const { return _data[k]; }
-  ClHG_Cluster* front() const { return _data[0]; }
-  ClHG_Cluster* back() const { return _data[_size - 1]; }
+  ClHG_Cluster* operator[](std::size_t k) const { return _data[k].cluster; }
+  ClHG_Cluster* front() const { return _data[0].cluster; }
+  ClHG_Cluster* back() const { return _data[_size - 1].cluster; }
+  const ClHG_NetSlot* slots() const { return _data; }
 
  private:
   friend class ClHG_ClNet;
-  ClHG_Cluster** _data = nullptr;
+  ClHG_NetSlot* _data = nullptr;
   unsigned _size = 0;
 };
 
@@ -82,11 +117,8 @@ class ClHG_ClNet {
  public:
   explicit ClHG_ClNet(const HGFEdge& edge);
 
-  // Gives the net its slices of the tree's pools, room for _maxDegree each.
-  void bindSlots(ClHG_Cluster** clusters, ClHG_CutNet** entries) {
-    _clusters._data = clusters;
-    _entries = entries;
-  }
+  // Gives the net its slice of the tree's slot pool, room for _maxDegree.
+  void bindSlots(ClHG_NetSlot* slots) { _clusters._data = slots; }
   // Swaps the last entry into the cluster's place; fatal when absent.
   void removeCluster(ClHG_Cluster& cluster);
   // The same for the cluster whose cut-net entry `entry` names this net,
@@ -95,11 +127,11 @@ class ClHG_ClNet {
     if (entry >= cluster._cutNets.size()) notOnNet(cluster);
     ClHG_CutNet& mine = cluster._cutNets[entry];
     const unsigned pos = mine.pos;
-    if (pos >= _clusters._size || _clusters._data[pos] != &cluster) notOnNet(cluster);
+    ClHG_NetSlot* slots = _clusters._data;
+    if (pos >= _clusters._size || slots[pos].cluster != &cluster) notOnNet(cluster);
     const unsigned last = --_clusters._size;
-    _clusters._data[pos] = _clusters._data[last];
-    _entries[pos] = _entries[last];
-    _entries[pos]->pos = pos;
+    slots[pos] = slots[last];
+    slots[pos].entry->pos = pos;
     mine.pos = UINT_MAX;
   }
   // Appends the cluster, whose cut-net entry `entry` names this net.
@@ -107,16 +139,12 @@ class ClHG_ClNet {
     const unsigned pos = _clusters._size++;
     ClHG_CutNet& mine = cluster._cutNets[entry];
     mine.pos = pos;
-    _clusters._data[pos] = &cluster;
-    _entries[pos] = &mine;
+    _clusters._data[pos] = {&cluster, &mine};
   }
 
   unsigned _netId;
   unsigned _maxDegree;
   ClHG_NetClusters _clusters;
-  // For each cluster of the list, its cut-net entry of this net. A cluster's
-  // entries move only while it is off every net (merging).
-  ClHG_CutNet** _entries = nullptr;
   // 0 once folded into a parallel net: dead for every later step.
   double _weight;
 
@@ -130,11 +158,9 @@ std::ostream& operator<<(std::ostream& os, const ClHG_ClNet& n);
 // net that joins two or more clusters.
 class HGraphFromSlice : public HGraphFixed {
  public:
-  // Every cluster of both lists is an entry of `store`, which has storeSize
-  // entries.
-  HGraphFromSlice(const std::vector<ClHG_Cluster*>& unclusterable, unsigned numTerminals,
-                  const std::vector<ClHG_Cluster*>& clusters, const std::vector<ClHG_ClNet>& nets,
-                  const ClHG_Cluster* store, std::size_t storeSize, std::vector<unsigned>& clMap,
+  // The clusters of both lists of the tree become its nodes; their mappings
+  // then name those nodes.
+  HGraphFromSlice(ClHG_ClusterTreeBase& tree, unsigned numTerminals, std::vector<unsigned>& clMap,
                   Partitioning& fixed);
   ~HGraphFromSlice() override = default;
 };
@@ -152,6 +178,11 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
   void addHGraph();
   // After the last addHGraph: the part ids of the top-level clusters.
   void addTopLevelPartitioning();
+
+  // The cluster's lines: id, area, tag, cut nets, mappings, part and fixed ids.
+  void printCluster(std::ostream& os, const ClHG_Cluster& c) const;
+  // The nodes of the latest level that make up the cluster, in order.
+  std::vector<unsigned> mappingsOf(const ClHG_Cluster& c) const;
 
   void printStatsHeader() const;
   void printStats() const;
@@ -249,6 +280,7 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
     for (std::size_t k = 0; k < n; ++k) {
       if (numToCluster == 0) break;
       // Later seeds and their net lists are requested ahead.
+      if (k + 16 < n) __builtin_prefetch(&_clusters[order[k + 16]]);
       if (k + 8 < n) __builtin_prefetch(_clusters[order[k + 8]]);
       if (k + 4 < n) __builtin_prefetch(_clusters[order[k + 4]]->_cutNets.data());
       if (k + 2 < n)
@@ -278,6 +310,7 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
                     const std::function<void(double, double, unsigned, unsigned)>& match);
 
   // Every cluster ever made, by id; sized once, so pointers stay valid.
+  static_assert(sizeof(ClHG_Cluster) == 64);
   std::vector<ClHG_Cluster> _store;
   std::vector<ClHG_Cluster*> _clusters;
   std::vector<ClHG_Cluster*> _unclusterable;
@@ -286,11 +319,14 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
   double _totalArea = 0;
   double _minNonZeroArea = 0;
   std::vector<unsigned> _netScratch;
-  // The nets' cluster lists and entry indices, one slice per net.
-  std::vector<ClHG_Cluster*> _netClusterPool;
-  std::vector<ClHG_CutNet*> _netEntryPool;
+  // The next node of the same cluster, by node of the latest level; UINT_MAX
+  // ends a chain.
+  std::vector<unsigned> _mapNext;
+  // The nets' cluster lists, one slice per net.
+  std::vector<ClHG_NetSlot> _netSlotPool;
 
   friend class ClHG_Cluster;
+  friend class HGraphFromSlice;
 
  private:
   // The rule of clusterDegree1Nodes and clusterDegree2Nodes.
