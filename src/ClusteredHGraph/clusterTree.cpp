@@ -67,6 +67,7 @@ void ClHG_Cluster::mergeWith(ClHG_Cluster& other, ClHG_ClusterTreeBase& tree) {
   _mapLast = other._mapLast;
 
   std::vector<unsigned>& count = tree._netScratch;
+  for (const ClHG_CutNet& e : other._cutNets) __builtin_prefetch(&count[e.netId]);
   for (const ClHG_CutNet& e : _cutNets) count[e.netId] = e.numPins;
   for (const ClHG_CutNet& e : other._cutNets) {
     unsigned& c = count[e.netId];
@@ -200,6 +201,18 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
   _store.reserve(numNodes);
   _clusters.reserve(numNodes);
   for (unsigned i = 0; i < numNodes; ++i) {
+    // The nets of later nodes, and the places their clusters will take on
+    // them, are requested ahead.
+    if (i + 8 < numNodes)
+      for (const HGFEdge* e : graph.getNodeByIdx(i + 8).edges()) __builtin_prefetch(e);
+    if (i + 4 < numNodes)
+      for (const HGFEdge* e : graph.getNodeByIdx(i + 4).edges())
+        __builtin_prefetch(&_nets[e->getIndex()]);
+    if (i + 2 < numNodes)
+      for (const HGFEdge* e : graph.getNodeByIdx(i + 2).edges()) {
+        const ClHG_ClNet& n = _nets[e->getIndex()];
+        if (n._maxDegree > 1) __builtin_prefetch(n._clusters.slots() + n._clusters.size(), 1);
+      }
     const PartitionIds part = initial ? (*initial)[i] : PartitionIds(0xFFFFFFFFu);
     ClHG_Cluster* c = &_store.emplace_back(graph.getNodeByIdx(i), *this, fixed0[i], part);
     if (i < numTerms) {

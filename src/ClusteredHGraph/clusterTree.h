@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <vector>
 
 #include "ClusteredHGraph/baseClustHGraph.h"
