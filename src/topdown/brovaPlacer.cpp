@@ -117,7 +117,7 @@ void BrovaPlacer::construct() {
 
   const unsigned numEdges = _hgWDim.getNumEdges();
   PartitioningProblemForBrova::_edgesVisited = BitBoard(numEdges);
-  PartitioningProblemForBrova::_weights.assign(numEdges, std::vector<double>());
+  PartitioningProblemForBrova::_weights.assign(numEdges, {0.0, 0.0, 0.0});
   _nodesNeedingFP.assign(numNodes, false);
 }
 

@@ -805,7 +805,7 @@ void PartitioningProblemForBrova::constructHG(bool honorGroups) {
         else
           outside = true;
       }
-      const std::vector<double>& w = _weights[net];
+      const std::array<double, 3>& w = _weights[net];
       const double W0 = w[0], W1 = w[1], Wc = w[2];
       if (equalDouble(W0, W1) && equalDouble(W1, Wc)) continue;
       if (!outside) {
@@ -906,41 +906,83 @@ void PartitioningProblemForBrova::computeUnifiedTheto() {
   const BrovaParameters& params = _placer.getParams();
   if (_weights.size() < _placerHGraph.getNumEdges()) _weights.resize(_placerHGraph.getNumEdges());
 
+  auto inBin = [&box](const Point& q) {
+    return !lessThanDouble(q.x, box.xMin) && lessThanDouble(q.x, box.xMax) &&
+           !lessThanDouble(q.y, box.yMin) && lessThanDouble(q.y, box.yMax);
+  };
   std::vector<Point> P, with0, with1, withBoth;
   for (unsigned c : bin._cellIds) {
     for (const HGFEdge* e : _placerHGraph.getNodeByIdx(c).edges()) {
       const unsigned net = e->getIndex();
       if (_edgesVisited.isBitSet(net)) continue;
       _edgesVisited.setBit(net);
+      const std::vector<BrovaPlacer::PtSetPoint>& fixed = _placer.getPointSet_fixed(net);
+      const std::vector<BrovaPlacer::PtSetPoint>& movable = _placer.getPointSet_movable(net);
+      double W0 = 0, W1 = 0, Wc = 0;
+      if (params.useHPWL) {
+        // Both sets are sorted by (x, y) without repeats: merging them visits
+        // the outside points in the order of the sorted union, the order the
+        // tolerant box depends on.
+        unsigned n = 0;
+        BBox B;
+        bool any = false;
+        auto add = [&](const Point& q) {
+          if (any) {
+            B += q;
+          } else {
+            B = BBox(q);
+            any = true;
+          }
+        };
+        std::size_t i = 0, j = 0;
+        auto skipInside = [&] {
+          for (; j < movable.size() && inBin(movable[j].location); ++j)
+            n += movable[j].multiplicity;
+        };
+        skipInside();
+        while (i < fixed.size() || j < movable.size()) {
+          if (j == movable.size() || (i < fixed.size() && !lessXY(movable[j].location, fixed[i].location))) {
+            const Point& f = fixed[i++].location;
+            if (j < movable.size() && sameXY(f, movable[j].location)) {
+              ++j;
+              skipInside();
+            }
+            add(f);
+          } else {
+            add(movable[j++].location);
+            skipInside();
+          }
+        }
+        zovfatal(n != 0, "Why are we considering a net with no movables?");
+        if (!any) {
+          Wc = n == 1 ? 0.0 : std::fabs(m0.x - m1.x) + std::fabs(m0.y - m1.y);
+        } else {
+          W0 = hpwlWith(B, &m0, nullptr);
+          W1 = hpwlWith(B, &m1, nullptr);
+          Wc = n == 1 ? std::max(W0, W1) : hpwlWith(B, &m0, &m1);
+        }
+        _weights[net] = {W0, W1, Wc};
+        continue;
+      }
       P.clear();
       unsigned n = 0;
-      for (const BrovaPlacer::PtSetPoint& p : _placer.getPointSet_fixed(net))
-        P.push_back(p.location);
-      for (const BrovaPlacer::PtSetPoint& p : _placer.getPointSet_movable(net)) {
-        const Point& q = p.location;
-        const bool in = !lessThanDouble(q.x, box.xMin) && lessThanDouble(q.x, box.xMax) &&
-                        !lessThanDouble(q.y, box.yMin) && lessThanDouble(q.y, box.yMax);
-        if (in)
+      for (const BrovaPlacer::PtSetPoint& p : fixed) P.push_back(p.location);
+      for (const BrovaPlacer::PtSetPoint& p : movable) {
+        if (inBin(p.location))
           n += p.multiplicity;
         else
-          P.push_back(q);
+          P.push_back(p.location);
       }
       zovfatal(n != 0, "Why are we considering a net with no movables?");
       std::sort(P.begin(), P.end(), lessXY);
       P.erase(std::unique(P.begin(), P.end(), sameXY), P.end());
 
-      double W0 = 0, W1 = 0, Wc = 0;
-      if (params.useHPWL || P.size() >= 20) {
-        if (P.empty()) {
-          W0 = W1 = 0.0;
-          Wc = n == 1 ? 0.0 : std::fabs(m0.x - m1.x) + std::fabs(m0.y - m1.y);
-        } else {
-          BBox B(P.front());
-          for (const Point& q : P) B += q;
-          W0 = hpwlWith(B, &m0, nullptr);
-          W1 = hpwlWith(B, &m1, nullptr);
-          Wc = n == 1 ? std::max(W0, W1) : hpwlWith(B, &m0, &m1);
-        }
+      if (P.size() >= 20) {
+        BBox B(P.front());
+        for (const Point& q : P) B += q;
+        W0 = hpwlWith(B, &m0, nullptr);
+        W1 = hpwlWith(B, &m1, nullptr);
+        Wc = n == 1 ? std::max(W0, W1) : hpwlWith(B, &m0, &m1);
       } else {
         withPoint(P, m0, with0);
         withPoint(P, m1, with1);
@@ -958,7 +1000,7 @@ void PartitioningProblemForBrova::computeUnifiedTheto() {
         W1 = std::min(Wc, S1);
         mergeNearThetas(W0, W1, Wc);
       }
-      _weights[net].assign({W0, W1, Wc});
+      _weights[net] = {W0, W1, Wc};
     }
   }
 }
