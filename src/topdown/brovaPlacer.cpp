@@ -94,6 +94,7 @@ void BrovaPlacer::construct() {
   zovfatal(_placement.size() == numNodes,
            "The placement holds " << _placement.size() << " nodes, the netlist " << numNodes);
   _placed.resize(numNodes, false);
+  _netlistIndex.build(_hgWDim);
   _runTimer = std::make_unique<Timer>();
 
   brovaTimer::reset();

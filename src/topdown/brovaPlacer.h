@@ -24,6 +24,7 @@
 #include "geometry/bbox.h"
 #include "geometry/point.h"
 #include "topdown/brovaParams.h"
+#include "topdown/netlistIndex.h"
 #include "topdown/topdownFwd.h"
 
 class CongestionMaps;
@@ -336,6 +337,8 @@ class BrovaPlacer {
   unsigned _layer = 0;
   unsigned _layerPass = 0;
   std::vector<BrovaBin*> _cell2Bin;
+  // The incidence of _hgWDim, which never changes during placement.
+  NetlistIndex _netlistIndex;
   std::vector<BBox> _netUpperBounds;
   std::vector<BBox> _netLowerBounds;
   std::vector<std::vector<PtSetPoint>> _fixedPointSets;

@@ -790,16 +790,15 @@ void PartitioningProblemForBrova::constructHG(bool honorGroups) {
     const double u = bin._capacity > 0.0 ? std::max(bin._totalCellArea / bin._capacity, 0.05) : 1.0;
     g = std::min(3.0, 1.0 / std::pow(u, params.termWeightModifier));
   }
+  const NetlistIndex& index = _placer._netlistIndex;
   std::vector<unsigned> binNodes;
   for (unsigned c : cells) {
-    for (const HGFEdge* e : _placerHGraph.getNodeByIdx(c).edges()) {
-      const unsigned net = e->getIndex();
+    for (const unsigned net : index.nodeNets(c)) {
       if (_edgesVisited.isBitSet(net)) continue;
       _edgesVisited.setBit(net);
       binNodes.clear();
       bool outside = false;
-      for (const HGFNode* pin : e->nodes()) {
-        const unsigned node = pin->getIndex();
+      for (const unsigned node : index.netNodes(net)) {
         if (node < _cellToBin.size() && _cellToBin[node] == &bin)
           binNodes.push_back(node);
         else
@@ -910,10 +909,10 @@ void PartitioningProblemForBrova::computeUnifiedTheto() {
     return !lessThanDouble(q.x, box.xMin) && lessThanDouble(q.x, box.xMax) &&
            !lessThanDouble(q.y, box.yMin) && lessThanDouble(q.y, box.yMax);
   };
+  const NetlistIndex& index = _placer._netlistIndex;
   std::vector<Point> P, with0, with1, withBoth;
   for (unsigned c : bin._cellIds) {
-    for (const HGFEdge* e : _placerHGraph.getNodeByIdx(c).edges()) {
-      const unsigned net = e->getIndex();
+    for (const unsigned net : index.nodeNets(c)) {
       if (_edgesVisited.isBitSet(net)) continue;
       _edgesVisited.setBit(net);
       const std::vector<BrovaPlacer::PtSetPoint>& fixed = _placer.getPointSet_fixed(net);

@@ -53,8 +53,7 @@ static void rebuildSets(const BrovaPlacer& pl, unsigned net, unsigned sides,
                         std::vector<BrovaPlacer::PtSetPoint>* movable) {
   if (sides & kFixed) fixed->clear();
   if (sides & kMovable) movable->clear();
-  for (const HGFNode* n : pl._hgWDim.getEdgeByIdx(net).nodes()) {
-    const unsigned node = n->getIndex();
+  for (const unsigned node : pl._netlistIndex.netNodes(net)) {
     const bool placed = pl._placed[node];
     if (placed ? !(sides & kFixed) : !(sides & kMovable)) continue;
     const BBox b = pl.getPinLocation(node, net);
@@ -88,12 +87,11 @@ namespace {
 
 // Rebuilds the chosen sets of every net of the cells, each net once.
 template <class Rebuild>
-void updateNetsOfCells(const HGraphWDimensions& hg, const std::vector<unsigned>& cells,
+void updateNetsOfCells(const NetlistIndex& index, const std::vector<unsigned>& cells,
                        BitBoard& done, Rebuild rebuild) {
   done.clear();
   for (unsigned c : cells)
-    for (const HGFEdge* e : hg.getNodeByIdx(c).edges()) {
-      const unsigned net = e->getIndex();
+    for (const unsigned net : index.nodeNets(c)) {
       if (done.isBitSet(net)) continue;
       done.setBit(net);
       rebuild(net);
@@ -103,17 +101,17 @@ void updateNetsOfCells(const HGraphWDimensions& hg, const std::vector<unsigned>&
 }  // namespace
 
 void BrovaPlacer::updatePointSetsForBin(const BrovaBin& bin) {
-  updateNetsOfCells(_hgWDim, bin._cellIds, _pointSetEdgesUpdated,
+  updateNetsOfCells(_netlistIndex, bin._cellIds, _pointSetEdgesUpdated,
                     [this](unsigned net) { buildBothPointSetsForEdge(net); });
 }
 
 void BrovaPlacer::updatePointSetsForPartitionedOrFPedBin(const BrovaBin& bin) {
-  updateNetsOfCells(_hgWDim, bin._cellIds, _pointSetEdgesUpdated,
+  updateNetsOfCells(_netlistIndex, bin._cellIds, _pointSetEdgesUpdated,
                     [this](unsigned net) { buildMovablePointSetForEdge(net); });
 }
 
 void BrovaPlacer::updatePointSetsForMovedPlacedCells(const std::vector<unsigned>& cells) {
-  updateNetsOfCells(_hgWDim, cells, _pointSetEdgesUpdated,
+  updateNetsOfCells(_netlistIndex, cells, _pointSetEdgesUpdated,
                     [this](unsigned net) { buildFixedPointSetForEdge(net); });
 }
 
@@ -133,8 +131,7 @@ void BrovaPlacer::updatePointSetsForBins(const std::vector<BrovaBin*>& bins) {
   for (const BrovaBin* b : bins) {
     if (b == nullptr) continue;
     for (unsigned c : b->_cellIds)
-      for (const HGFEdge* e : _hgWDim.getNodeByIdx(c).edges()) {
-        const unsigned net = e->getIndex();
+      for (const unsigned net : _netlistIndex.nodeNets(c)) {
         if (_pointSetEdgesUpdated.isBitSet(net)) continue;
         _pointSetEdgesUpdated.setBit(net);
         buildBothPointSetsForEdge(net);
