@@ -19,6 +19,12 @@ class NetlistIndex {
   std::span<const unsigned> nodeNets(unsigned node) const {
     return {_nodeNets.data() + _nodeStart[node], _nodeStart[node + 1] - _nodeStart[node]};
   }
+  // Cache hints for a walk over many nets: the start of the net's list, then
+  // (once that start has arrived) the list itself.
+  void prefetchNetStart(unsigned net) const { __builtin_prefetch(_netStart.data() + net); }
+  void prefetchNetNodes(unsigned net) const {
+    __builtin_prefetch(_netNodes.data() + _netStart[net]);
+  }
 
  private:
   std::vector<unsigned> _netStart, _netNodes, _nodeStart, _nodeNets;

@@ -791,56 +791,68 @@ void PartitioningProblemForBrova::constructHG(bool honorGroups) {
     g = std::min(3.0, 1.0 / std::pow(u, params.termWeightModifier));
   }
   const NetlistIndex& index = _placer._netlistIndex;
+  // The nets in the order the cells reach them first; the walk over them
+  // asks for the pin lists, weights and pin bins of later nets ahead of use.
+  for (unsigned c : cells)
+    for (const unsigned net : index.nodeNets(c)) _edgesVisited.setBit(net);
+  const std::vector<unsigned>& nets = _edgesVisited.getIndicesOfSetBits();
+  constexpr std::size_t kAhead = 8;
   std::vector<unsigned> binNodes;
-  for (unsigned c : cells) {
-    for (const unsigned net : index.nodeNets(c)) {
-      if (_edgesVisited.isBitSet(net)) continue;
-      _edgesVisited.setBit(net);
-      binNodes.clear();
-      bool outside = false;
-      for (const unsigned node : index.netNodes(net)) {
-        if (node < _cellToBin.size() && _cellToBin[node] == &bin)
-          binNodes.push_back(node);
-        else
-          outside = true;
-      }
-      const std::array<double, 3>& w = _weights[net];
-      const double W0 = w[0], W1 = w[1], Wc = w[2];
-      if (equalDouble(W0, W1) && equalDouble(W1, Wc)) continue;
-      if (!outside) {
-        addEdgePropagateTerminalsReweight(graph, net, binNodes, false, false, kUnitWeight);
-        continue;
-      }
-      // Without a distance between the part centres terminals mean nothing.
-      if (!(D > 0.0)) continue;
-      const double unit = kUnitWeight / D;
-      if (equalDouble(W0, Wc)) {
-        addEdgePropagateTerminalsReweight(graph, net, binNodes, false, true,
-                                          std::fabs(Wc - W1) * unit * g);
-        continue;
-      }
-      if (equalDouble(W1, Wc)) {
-        addEdgePropagateTerminalsReweight(graph, net, binNodes, true, false,
-                                          std::fabs(Wc - W0) * unit * g);
-        continue;
-      }
-      double f0 = 0.0, f1 = 0.0;
-      if (equalDouble(W0, W1)) {
-        f0 = f1 = std::fabs(W0 - Wc) * unit;
-      } else if (lessThanDouble(W0, W1)) {
-        f0 = (std::max(W1, Wc) - W0) * unit;
-        f1 = std::fabs(Wc - W1) * unit;
-      } else {
-        f1 = (std::max(W0, Wc) - W1) * unit;
-        f0 = std::fabs(Wc - W0) * unit;
-      }
-      if (horizontal) {
-        addEdgePropagateTerminalsReweight(graph, net, binNodes, false, true, f1);
-        addEdgePropagateTerminalsReweight(graph, net, binNodes, true, false, f0);
-      } else {
-        addEdgePropagateTerminalsReweight(graph, net, binNodes, true, false, f0);
-        addEdgePropagateTerminalsReweight(graph, net, binNodes, false, true, f1);
-      }
+  for (std::size_t k = 0; k < nets.size(); ++k) {
+    if (k + 3 * kAhead < nets.size()) index.prefetchNetStart(nets[k + 3 * kAhead]);
+    if (k + 2 * kAhead < nets.size()) index.prefetchNetNodes(nets[k + 2 * kAhead]);
+    if (k + kAhead < nets.size()) {
+      const unsigned ahead = nets[k + kAhead];
+      __builtin_prefetch(&_weights[ahead]);
+      for (const unsigned node :
+           index.netNodes(ahead).first(std::min<std::size_t>(index.netNodes(ahead).size(), 8)))
+        if (node < _cellToBin.size()) __builtin_prefetch(&_cellToBin[node]);
+    }
+    const unsigned net = nets[k];
+    binNodes.clear();
+    bool outside = false;
+    for (const unsigned node : index.netNodes(net)) {
+      if (node < _cellToBin.size() && _cellToBin[node] == &bin)
+        binNodes.push_back(node);
+      else
+        outside = true;
+    }
+    const std::array<double, 3>& w = _weights[net];
+    const double W0 = w[0], W1 = w[1], Wc = w[2];
+    if (equalDouble(W0, W1) && equalDouble(W1, Wc)) continue;
+    if (!outside) {
+      addEdgePropagateTerminalsReweight(graph, net, binNodes, false, false, kUnitWeight);
+      continue;
+    }
+    // Without a distance between the part centres terminals mean nothing.
+    if (!(D > 0.0)) continue;
+    const double unit = kUnitWeight / D;
+    if (equalDouble(W0, Wc)) {
+      addEdgePropagateTerminalsReweight(graph, net, binNodes, false, true,
+                                        std::fabs(Wc - W1) * unit * g);
+      continue;
+    }
+    if (equalDouble(W1, Wc)) {
+      addEdgePropagateTerminalsReweight(graph, net, binNodes, true, false,
+                                        std::fabs(Wc - W0) * unit * g);
+      continue;
+    }
+    double f0 = 0.0, f1 = 0.0;
+    if (equalDouble(W0, W1)) {
+      f0 = f1 = std::fabs(W0 - Wc) * unit;
+    } else if (lessThanDouble(W0, W1)) {
+      f0 = (std::max(W1, Wc) - W0) * unit;
+      f1 = std::fabs(Wc - W1) * unit;
+    } else {
+      f1 = (std::max(W0, Wc) - W1) * unit;
+      f0 = std::fabs(Wc - W0) * unit;
+    }
+    if (horizontal) {
+      addEdgePropagateTerminalsReweight(graph, net, binNodes, false, true, f1);
+      addEdgePropagateTerminalsReweight(graph, net, binNodes, true, false, f0);
+    } else {
+      addEdgePropagateTerminalsReweight(graph, net, binNodes, true, false, f0);
+      addEdgePropagateTerminalsReweight(graph, net, binNodes, false, true, f1);
     }
   }
   finishSubHGraph(graph, cells);
@@ -910,97 +922,110 @@ void PartitioningProblemForBrova::computeUnifiedTheto() {
            !lessThanDouble(q.y, box.yMin) && lessThanDouble(q.y, box.yMax);
   };
   const NetlistIndex& index = _placer._netlistIndex;
+  // The nets in the order the cells reach them first; the walk over them
+  // asks for the point sets of later nets ahead of use.
+  for (unsigned c : bin._cellIds)
+    for (const unsigned net : index.nodeNets(c)) _edgesVisited.setBit(net);
+  const std::vector<unsigned>& nets = _edgesVisited.getIndicesOfSetBits();
+  const std::vector<std::vector<BrovaPlacer::PtSetPoint>>& fixedSets = _placer._fixedPointSets;
+  const std::vector<std::vector<BrovaPlacer::PtSetPoint>>& movableSets = _placer._movablePointSets;
+  constexpr std::size_t kAhead = 8;
   std::vector<Point> P, with0, with1, withBoth;
-  for (unsigned c : bin._cellIds) {
-    for (const unsigned net : index.nodeNets(c)) {
-      if (_edgesVisited.isBitSet(net)) continue;
-      _edgesVisited.setBit(net);
-      const std::vector<BrovaPlacer::PtSetPoint>& fixed = _placer.getPointSet_fixed(net);
-      const std::vector<BrovaPlacer::PtSetPoint>& movable = _placer.getPointSet_movable(net);
-      double W0 = 0, W1 = 0, Wc = 0;
-      if (params.useHPWL) {
-        // Both sets are sorted by (x, y) without repeats: merging them visits
-        // the outside points in the order of the sorted union, the order the
-        // tolerant box depends on.
-        unsigned n = 0;
-        BBox B;
-        bool any = false;
-        auto add = [&](const Point& q) {
-          if (any) {
-            B += q;
-          } else {
-            B = BBox(q);
-            any = true;
-          }
-        };
-        std::size_t i = 0, j = 0;
-        auto skipInside = [&] {
-          for (; j < movable.size() && inBin(movable[j].location); ++j)
-            n += movable[j].multiplicity;
-        };
-        skipInside();
-        while (i < fixed.size() || j < movable.size()) {
-          if (j == movable.size() || (i < fixed.size() && !lessXY(movable[j].location, fixed[i].location))) {
-            const Point& f = fixed[i++].location;
-            if (j < movable.size() && sameXY(f, movable[j].location)) {
-              ++j;
-              skipInside();
-            }
-            add(f);
-          } else {
-            add(movable[j++].location);
+  for (std::size_t k = 0; k < nets.size(); ++k) {
+    if (k + 2 * kAhead < nets.size()) {
+      __builtin_prefetch(&fixedSets[nets[k + 2 * kAhead]]);
+      __builtin_prefetch(&movableSets[nets[k + 2 * kAhead]]);
+    }
+    if (k + kAhead < nets.size()) {
+      __builtin_prefetch(fixedSets[nets[k + kAhead]].data());
+      __builtin_prefetch(movableSets[nets[k + kAhead]].data());
+    }
+    const unsigned net = nets[k];
+    const std::vector<BrovaPlacer::PtSetPoint>& fixed = fixedSets[net];
+    const std::vector<BrovaPlacer::PtSetPoint>& movable = movableSets[net];
+    double W0 = 0, W1 = 0, Wc = 0;
+    if (params.useHPWL) {
+      // Both sets are sorted by (x, y) without repeats: merging them visits
+      // the outside points in the order of the sorted union, the order the
+      // tolerant box depends on.
+      unsigned n = 0;
+      BBox B;
+      bool any = false;
+      auto add = [&](const Point& q) {
+        if (any) {
+          B += q;
+        } else {
+          B = BBox(q);
+          any = true;
+        }
+      };
+      std::size_t i = 0, j = 0;
+      auto skipInside = [&] {
+        for (; j < movable.size() && inBin(movable[j].location); ++j) n += movable[j].multiplicity;
+      };
+      skipInside();
+      while (i < fixed.size() || j < movable.size()) {
+        if (j == movable.size() ||
+            (i < fixed.size() && !lessXY(movable[j].location, fixed[i].location))) {
+          const Point& f = fixed[i++].location;
+          if (j < movable.size() && sameXY(f, movable[j].location)) {
+            ++j;
             skipInside();
           }
-        }
-        zovfatal(n != 0, "Why are we considering a net with no movables?");
-        if (!any) {
-          Wc = n == 1 ? 0.0 : std::fabs(m0.x - m1.x) + std::fabs(m0.y - m1.y);
+          add(f);
         } else {
-          W0 = hpwlWith(B, &m0, nullptr);
-          W1 = hpwlWith(B, &m1, nullptr);
-          Wc = n == 1 ? std::max(W0, W1) : hpwlWith(B, &m0, &m1);
+          add(movable[j++].location);
+          skipInside();
         }
-        _weights[net] = {W0, W1, Wc};
-        continue;
-      }
-      P.clear();
-      unsigned n = 0;
-      for (const BrovaPlacer::PtSetPoint& p : fixed) P.push_back(p.location);
-      for (const BrovaPlacer::PtSetPoint& p : movable) {
-        if (inBin(p.location))
-          n += p.multiplicity;
-        else
-          P.push_back(p.location);
       }
       zovfatal(n != 0, "Why are we considering a net with no movables?");
-      std::sort(P.begin(), P.end(), lessXY);
-      P.erase(std::unique(P.begin(), P.end(), sameXY), P.end());
-
-      if (P.size() >= 20) {
-        BBox B(P.front());
-        for (const Point& q : P) B += q;
+      if (!any) {
+        Wc = n == 1 ? 0.0 : std::fabs(m0.x - m1.x) + std::fabs(m0.y - m1.y);
+      } else {
         W0 = hpwlWith(B, &m0, nullptr);
         W1 = hpwlWith(B, &m1, nullptr);
         Wc = n == 1 ? std::max(W0, W1) : hpwlWith(B, &m0, &m1);
-      } else {
-        withPoint(P, m0, with0);
-        withPoint(P, m1, with1);
-        const double S0 =
-            BrovaPlacer::calculateSteinerFromPointSet(with0, params.useBI1ST, params.useTrnx);
-        const double S1 =
-            BrovaPlacer::calculateSteinerFromPointSet(with1, params.useBI1ST, params.useTrnx);
-        double Sc = std::max(S0, S1);
-        if (n != 1) {
-          withPoint(with0, m1, withBoth);
-          Sc = BrovaPlacer::calculateSteinerFromPointSet(withBoth, params.useBI1ST, params.useTrnx);
-        }
-        Wc = std::min({D + S1, D + S0, Sc});
-        W0 = std::min(Wc, S0);
-        W1 = std::min(Wc, S1);
-        mergeNearThetas(W0, W1, Wc);
       }
       _weights[net] = {W0, W1, Wc};
+      continue;
     }
+    P.clear();
+    unsigned n = 0;
+    for (const BrovaPlacer::PtSetPoint& p : fixed) P.push_back(p.location);
+    for (const BrovaPlacer::PtSetPoint& p : movable) {
+      if (inBin(p.location))
+        n += p.multiplicity;
+      else
+        P.push_back(p.location);
+    }
+    zovfatal(n != 0, "Why are we considering a net with no movables?");
+    std::sort(P.begin(), P.end(), lessXY);
+    P.erase(std::unique(P.begin(), P.end(), sameXY), P.end());
+
+    if (P.size() >= 20) {
+      BBox B(P.front());
+      for (const Point& q : P) B += q;
+      W0 = hpwlWith(B, &m0, nullptr);
+      W1 = hpwlWith(B, &m1, nullptr);
+      Wc = n == 1 ? std::max(W0, W1) : hpwlWith(B, &m0, &m1);
+    } else {
+      withPoint(P, m0, with0);
+      withPoint(P, m1, with1);
+      const double S0 =
+          BrovaPlacer::calculateSteinerFromPointSet(with0, params.useBI1ST, params.useTrnx);
+      const double S1 =
+          BrovaPlacer::calculateSteinerFromPointSet(with1, params.useBI1ST, params.useTrnx);
+      double Sc = std::max(S0, S1);
+      if (n != 1) {
+        withPoint(with0, m1, withBoth);
+        Sc = BrovaPlacer::calculateSteinerFromPointSet(withBoth, params.useBI1ST, params.useTrnx);
+      }
+      Wc = std::min({D + S1, D + S0, Sc});
+      W0 = std::min(Wc, S0);
+      W1 = std::min(Wc, S1);
+      mergeNearThetas(W0, W1, Wc);
+    }
+    _weights[net] = {W0, W1, Wc};
   }
 }
 
