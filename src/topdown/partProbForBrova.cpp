@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <iostream>
+#include <span>
 
 #include "HGraph/hgWDims.h"
 #include "Partitioning/partitionData.h"
@@ -798,12 +799,17 @@ void PartitioningProblemForBrova::constructHG(bool honorGroups) {
   const std::vector<unsigned>& nets = _edgesVisited.getIndicesOfSetBits();
   constexpr std::size_t kAhead = 8;
   std::vector<unsigned> binNodes;
+  const std::span<HGFEdge* const> netObjects = _placerHGraph.edges();
   for (std::size_t k = 0; k < nets.size(); ++k) {
-    if (k + 3 * kAhead < nets.size()) index.prefetchNetStart(nets[k + 3 * kAhead]);
+    if (k + 3 * kAhead < nets.size()) {
+      index.prefetchNetStart(nets[k + 3 * kAhead]);
+      __builtin_prefetch(&netObjects[nets[k + 3 * kAhead]]);
+    }
     if (k + 2 * kAhead < nets.size()) index.prefetchNetNodes(nets[k + 2 * kAhead]);
     if (k + kAhead < nets.size()) {
       const unsigned ahead = nets[k + kAhead];
       __builtin_prefetch(&_weights[ahead]);
+      __builtin_prefetch(netObjects[ahead]);
       for (const unsigned node :
            index.netNodes(ahead).first(std::min<std::size_t>(index.netNodes(ahead).size(), 8)))
         if (node < _cellToBin.size()) __builtin_prefetch(&_cellToBin[node]);
