@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <span>
 
 #include "HGraph/hgWDims.h"
 #include "ZovCommon/zovassert.h"
@@ -85,33 +86,49 @@ void BrovaPlacer::buildPointSetsFromScratch() {
 
 namespace {
 
-// Rebuilds the chosen sets of every net of the cells, each net once.
+// Rebuilds the chosen sets of every net of the cells, each net once, in the
+// order the cells reach them; the sets, pin lists and pin locations of later
+// nets are asked for ahead of use.
 template <class Rebuild>
-void updateNetsOfCells(const NetlistIndex& index, const std::vector<unsigned>& cells,
-                       BitBoard& done, Rebuild rebuild) {
+void updateNetsOfCells(const BrovaPlacer& pl, const std::vector<unsigned>& cells, BitBoard& done,
+                       Rebuild rebuild) {
+  const NetlistIndex& index = pl._netlistIndex;
   done.clear();
   for (unsigned c : cells)
-    for (const unsigned net : index.nodeNets(c)) {
-      if (done.isBitSet(net)) continue;
-      done.setBit(net);
-      rebuild(net);
+    for (const unsigned net : index.nodeNets(c)) done.setBit(net);
+  const std::vector<unsigned>& nets = done.getIndicesOfSetBits();
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t k = 0; k < nets.size(); ++k) {
+    if (k + 2 * kAhead < nets.size()) {
+      const unsigned ahead = nets[k + 2 * kAhead];
+      index.prefetchNetStart(ahead);
+      __builtin_prefetch(&pl._fixedPointSets[ahead]);
+      __builtin_prefetch(&pl._movablePointSets[ahead]);
     }
+    if (k + kAhead < nets.size()) index.prefetchNetNodes(nets[k + kAhead]);
+    if (k + kAhead / 2 < nets.size()) {
+      const std::span<const unsigned> pins = index.netNodes(nets[k + kAhead / 2]);
+      for (const unsigned node : pins.first(std::min<std::size_t>(pins.size(), 8)))
+        __builtin_prefetch(&pl._placement[node]);
+    }
+    rebuild(nets[k]);
+  }
 }
 
 }  // namespace
 
 void BrovaPlacer::updatePointSetsForBin(const BrovaBin& bin) {
-  updateNetsOfCells(_netlistIndex, bin._cellIds, _pointSetEdgesUpdated,
+  updateNetsOfCells(*this, bin._cellIds, _pointSetEdgesUpdated,
                     [this](unsigned net) { buildBothPointSetsForEdge(net); });
 }
 
 void BrovaPlacer::updatePointSetsForPartitionedOrFPedBin(const BrovaBin& bin) {
-  updateNetsOfCells(_netlistIndex, bin._cellIds, _pointSetEdgesUpdated,
+  updateNetsOfCells(*this, bin._cellIds, _pointSetEdgesUpdated,
                     [this](unsigned net) { buildMovablePointSetForEdge(net); });
 }
 
 void BrovaPlacer::updatePointSetsForMovedPlacedCells(const std::vector<unsigned>& cells) {
-  updateNetsOfCells(_netlistIndex, cells, _pointSetEdgesUpdated,
+  updateNetsOfCells(*this, cells, _pointSetEdgesUpdated,
                     [this](unsigned net) { buildFixedPointSetForEdge(net); });
 }
 
