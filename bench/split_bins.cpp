@@ -2,8 +2,9 @@
 // refines its bins layer by layer until no bin is split (or -stopAtBins bins
 // exist).
 //
-//   split_bins DESIGN.aux [placer options]
+//   split_bins DESIGN.aux [-seed S] [placer options]
 //
+// Without -seed the run's seed is chosen as a run chooses it.
 // Messages on standard output are suppressed (standard error keeps the
 // progress characters and any report); the output is exactly:
 //   cells <movable cells> bins <finished bins> seconds <user CPU seconds after loading>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "RBPlace/rbplace.h"
+#include "ZovCommon/paramproc.h"
+#include "ZovCommon/seed.h"
 #include "ZovCommon/zovtimer.h"
 #include "nullBuf.h"
 #include "topdown/brovaBin.h"
@@ -19,12 +22,15 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: split_bins DESIGN.aux [placer options]\n";
+    std::cerr << "usage: split_bins DESIGN.aux [-seed S] [placer options]\n";
     return 2;
   }
   std::vector<const char*> args{argv[0]};
   for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
   const int n = static_cast<int>(args.size());
+  Param seedP("seed", Param::UNSIGNED, n, args.data());
+  SeedHandler::turnOffLogging();
+  if (seedP.found()) SeedHandler::overrideExternalSeed(seedP.getUnsigned());
 
   NullBuf nullBuf;
   std::streambuf* savedOut = std::cout.rdbuf(&nullBuf);

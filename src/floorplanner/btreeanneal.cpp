@@ -251,7 +251,7 @@ bool BTreeAreaWireAnnealer::anneal() {
         if (L <= 0.f) {
           if (v.forMajStats) std::cout << "TimeOut" << std::endl;
           // The current tree may lie outside the outline.
-          if (saved) in_curr_solution = in_best_solution;
+          if (saved) restoreBest();
           return false;
         }
       }
@@ -377,12 +377,16 @@ bool BTreeAreaWireAnnealer::anneal() {
         HPWLbest = HPWLcur;
       }
       if (fixed) {
-        if (!p.minWL) {
-          if (inside && A <= Amax) return true;
-        } else if (inside && A <= Amax) {
-          if (T < 5.f) return true;
-        } else if (T < 5.f && p.dontClusterMacros && p.solveTop &&
-                   Wmax >= _db->getXSizeWMacroOnly() && Hmax >= _db->getYSizeWMacroOnly()) {
+        bool done;
+        if (!p.minWL)
+          done = inside && A <= Amax;
+        else if (inside && A <= Amax)
+          done = T < 5.f;
+        else
+          done = T < 5.f && p.dontClusterMacros && p.solveTop && macrosFit(Wmax, Hmax);
+        if (done) {
+          // The saved best lies inside, of least wirelength (area) seen there.
+          if (saved) restoreBest();
           return true;
         }
       }
@@ -396,9 +400,25 @@ bool BTreeAreaWireAnnealer::anneal() {
       T *= timedCoolFactor(double(L / p.timeLimit));
   }
 
-  if (saved) in_curr_solution = in_best_solution;
+  if (saved) restoreBest();
   if (v.forActions) std::cout << "NumMoves attempted: " << N << std::endl;
   return !fixed;
+}
+
+void BTreeAreaWireAnnealer::restoreBest() {
+  in_curr_solution = in_best_solution;
+  // The table holds the soft shapes of the latest current tree; the best
+  // was packed with its own.
+  const std::vector<BTree::BTreeNode>& tree = in_curr_solution.getTree();
+  for (int i = 0; i < blockCount(); ++i)
+    if (mixedInfo.blockARinfo[i].isSoft)
+      setShape(i, in_curr_solution.getWidth()[i], in_curr_solution.getHeight()[i], tree[i].orient);
+}
+
+bool BTreeAreaWireAnnealer::macrosFit(float W, float H) const {
+  // Without macros to floorplan their extent is empty and proves nothing.
+  const float w = _db->getXSizeWMacroOnly(), h = _db->getYSizeWMacroOnly();
+  return w > 1e-5f && h > 1e-5f && W >= w && H >= h;
 }
 
 bool BTreeAreaWireAnnealer::packOneBlock() {

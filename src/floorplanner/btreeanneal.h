@@ -96,6 +96,11 @@ class BTreeAreaWireAnnealer : public dovrelfp::BaseAnnealer {
   // Slack evaluation of the current tree, then a block without slack among
   // the fifth of least slack in that direction (one draw).
   int tightBlock(bool horizontal);
+  // The current tree becomes the saved best, with its soft shapes.
+  void restoreBest();
+  // The extent of the macros that need floorplanning, when there are any,
+  // fits W x H.
+  bool macrosFit(float W, float H) const;
   // Work lists of the moves, kept to avoid reallocation.
   std::vector<int> _order;
   std::vector<int> _found;

@@ -31,6 +31,18 @@ Command_Line quiet() {
   return p;
 }
 
+// A square outline with the given whitespace, wirelength in view, the
+// weights the placer uses.
+Command_Line wirelengthInOutline(float maxWS) {
+  Command_Line p = quiet();
+  p.reqdAR = 1.f;
+  p.maxWS = maxWS;
+  p.minWL = true;
+  p.areaWeight = 0.35f;
+  p.wireWeight = 0.4f;
+  return p;
+}
+
 void softBlock(DB& db, const std::string& name, float area, float lo, float hi) {
   addBlock(db, name, std::sqrt(area), std::sqrt(area));
   Node& n = db.getNodes()->_nodes.back();
@@ -316,14 +328,9 @@ TEST(FpBTreeAnnealer, FixturesFitTheirOutline) {
   for (const char* name : {"ami33/ami33", "n100/n100"}) {
     testing::internal::CaptureStdout();
     DB db((kData + "/" + name).c_str());
-    Command_Line p = quiet();
+    Command_Line p = wirelengthInOutline(15.f);
     p.seed = 1;
     p.FPrep = "BTree";
-    p.reqdAR = 1.f;
-    p.maxWS = 15.f;
-    p.minWL = true;
-    p.areaWeight = 0.35f;
-    p.wireWeight = 0.4f;
     p.initCompact = true;
     p.soft = true;
     p.solveTop = true;
@@ -335,5 +342,86 @@ TEST(FpBTreeAnnealer, FixturesFitTheirOutline) {
     const float W = std::sqrt(1.15f * db.getNodesArea());
     EXPECT_TRUE(fpAtMost(db.getXSize(), W)) << name << " " << db.getXSize() << " " << W;
     EXPECT_TRUE(fpAtMost(db.getYSize(), W)) << name << " " << db.getYSize() << " " << W;
+  }
+}
+
+// Three 1 x 2 blocks never fit a square of area 6. Once T < 5 the macro rule
+// ends the run only when there are macros to floorplan and their extent fits;
+// an empty extent is no success.
+TEST(FpBTreeAnnealer, MacroRuleNeedsMacros) {
+  struct Case {
+    bool macro;
+    bool result;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    DB db;
+    for (int i = 0; i < 3; ++i) addBlock(db, "b" + std::to_string(i), 1, 2);
+    finish(db);
+    if (c.macro) {
+      Node& m = db.getNodes()->_nodes[0];
+      m._isMacro = m._needsFP = true;
+    }
+    Command_Line p = wirelengthInOutline(0.f);
+    p.solveTop = true;
+    p.dontClusterMacros = true;
+    p.startTime = 4.f;
+    BTreeAreaWireAnnealer a(&p, &db);
+    EXPECT_EQ(a.anneal(), c.result) << c.macro;
+    const float W = std::sqrt(6.f);
+    EXPECT_FALSE(a.currSolution().totalWidth() <= W && a.currSolution().totalHeight() <= W);
+    if (c.macro) EXPECT_EQ(a.numMoves(), 1);
+  }
+}
+
+// With wirelength in view the run ends at a packing inside the outline once
+// T < 5; the result is the saved packing of least wirelength inside, not
+// merely the last one.
+TEST(FpBTreeAnnealer, EarlyStopKeepsTheBestInside) {
+  for (int seed = 1; seed <= 4; ++seed) {
+    DB db((kData + "/ami33/ami33").c_str());
+    Command_Line p = wirelengthInOutline(30.f);
+    p.seed = seed;
+    p.scaleTerms = false;
+    const float W = std::sqrt(1.3f * db.getNodesArea());
+    BTreeAreaWireAnnealer a(&p, &db);
+    ASSERT_TRUE(a.anneal()) << seed;
+    EXPECT_LE(a.currSolution().totalWidth(), W * (1 + 1e-6f)) << seed;
+    EXPECT_LE(a.currSolution().totalHeight(), W * (1 + 1e-6f)) << seed;
+    EXPECT_EQ(a.currSolution().getXloc(), a.bestSolution().getXloc()) << seed;
+    EXPECT_EQ(a.currSolution().getYloc(), a.bestSolution().getYloc()) << seed;
+  }
+}
+
+// Restoring the saved best also restores the soft-block shapes in the block
+// table, so that packing the result again gives the same floorplan.
+TEST(FpBTreeAnnealer, RestoredBestKeepsItsSoftShapes) {
+  for (int seed = 1; seed <= 6; ++seed) {
+    DB db;
+    std::srand(static_cast<unsigned>(seed));
+    for (int i = 0; i < 12; ++i)
+      softBlock(db, "s" + std::to_string(i), static_cast<float>(1 + std::rand() % 9), 0.4f, 2.5f);
+    addTerminal(db, "t0", 0, 0);
+    addTerminal(db, "t1", 8, 8);
+    for (int i = 0; i < 12; ++i)
+      addNet(db, {{"s" + std::to_string(i)},
+                  {"s" + std::to_string((i * 5 + 1) % 12)},
+                  {i % 2 ? "t0" : "t1"}});
+    finish(db);
+    Command_Line p = wirelengthInOutline(20.f);
+    p.seed = seed;
+    p.soft = true;
+    p.scaleTerms = false;
+    BTreeAreaWireAnnealer a(&p, &db);
+    a.anneal();
+    const BTree& t = a.currSolution();
+    for (int i = 0; i < t.getBlockCount(); ++i) {
+      const int o = t.getTree()[i].orient;
+      ASSERT_EQ(a.blockInfo().currDimensions.blocks[i].width[o], t.getWidth()[i]) << seed;
+      ASSERT_EQ(a.blockInfo().currDimensions.blocks[i].height[o], t.getHeight()[i]) << seed;
+    }
+    BTree again = t;
+    again.contour_evaluate();
+    EXPECT_EQ(again.getXloc(), t.getXloc()) << seed;
+    EXPECT_EQ(again.getYloc(), t.getYloc()) << seed;
   }
 }
