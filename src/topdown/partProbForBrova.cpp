@@ -951,39 +951,10 @@ void PartitioningProblemForBrova::computeUnifiedTheto() {
     const std::vector<BrovaPlacer::PtSetPoint>& movable = movableSets[net];
     double W0 = 0, W1 = 0, Wc = 0;
     if (params.useHPWL) {
-      // Both sets are sorted by (x, y) without repeats: merging them visits
-      // the outside points in the order of the sorted union, the order the
-      // tolerant box depends on.
+      // Only the box of the outside points counts: no list, no sorting.
       unsigned n = 0;
       BBox B;
-      bool any = false;
-      auto add = [&](const Point& q) {
-        if (any) {
-          B += q;
-        } else {
-          B = BBox(q);
-          any = true;
-        }
-      };
-      std::size_t i = 0, j = 0;
-      auto skipInside = [&] {
-        for (; j < movable.size() && inBin(movable[j].location); ++j) n += movable[j].multiplicity;
-      };
-      skipInside();
-      while (i < fixed.size() || j < movable.size()) {
-        if (j == movable.size() ||
-            (i < fixed.size() && !lessXY(movable[j].location, fixed[i].location))) {
-          const Point& f = fixed[i++].location;
-          if (j < movable.size() && sameXY(f, movable[j].location)) {
-            ++j;
-            skipInside();
-          }
-          add(f);
-        } else {
-          add(movable[j++].location);
-          skipInside();
-        }
-      }
+      const bool any = outsideBoxOfPointSets(fixed, movable, inBin, B, n);
       zovfatal(n != 0, "Why are we considering a net with no movables?");
       if (!any) {
         Wc = n == 1 ? 0.0 : std::fabs(m0.x - m1.x) + std::fabs(m0.y - m1.y);
