@@ -122,6 +122,62 @@ double moveCost(const RBPlacement& rbp, const unsigned* movers, const Point* tar
 
 }  // namespace
 
+void groupPins(const SwapPinCache& cache, const unsigned* cells, unsigned numCells,
+               std::vector<GroupPin>& out) {
+  const std::size_t start = out.size();
+  for (unsigned i = 0; i < numCells; ++i) {
+    const unsigned first = cache._nodeFirst[cells[i]], end = cache._nodeFirst[cells[i] + 1];
+    for (unsigned j = first; j < end; ++j)
+      if (cache._nodeNetDegree[j] >= 2) out.push_back({cache._nodeNet[j], i, j});
+  }
+  std::sort(out.begin() + std::ptrdiff_t(start), out.end(),
+            [](const GroupPin& x, const GroupPin& y) {
+              return x.net != y.net ? x.net < y.net
+                                    : (x.cell != y.cell ? x.cell < y.cell : x.nodePin < y.nodePin);
+            });
+}
+
+bool groupNetTerm(const RBPlacement& rbp, const SwapPinCache& cache, const unsigned* cells,
+                  unsigned numCells, const GroupPin* first, const GroupPin* last,
+                  const GroupMove& move, double& term) {
+  const PlacementWOrient& pl = rbp.getPlacement();
+  thread_local std::vector<BBox> oldPins, newPins;
+  oldPins.clear();
+  newPins.clear();
+  BBox span;  // plain union of the moving pins, before and after
+  for (const GroupPin* g = first; g != last; ++g) {
+    if (!(move.mask & (1u << g->cell))) continue;
+    const BBox& off = cache._nodeOff[g->nodePin];
+    oldPins.push_back(pingeom::at(off, pl[cells[g->cell]]));
+    newPins.push_back(pingeom::at(off, move.target[g->cell]));
+    for (const BBox* x : {&oldPins.back(), &newPins.back()}) {
+      span.xMin = std::min(span.xMin, x->xMin);
+      span.yMin = std::min(span.yMin, x->yMin);
+      span.xMax = std::max(span.xMax, x->xMax);
+      span.yMax = std::max(span.yMax, x->yMax);
+    }
+  }
+  unsigned movers[3];
+  unsigned m = 0;
+  for (unsigned c = 0; c < numCells; ++c)
+    if (move.mask & (1u << c)) movers[m++] = cells[c];
+
+  const unsigned net = first->net;
+  const unsigned* node = cache._node.data();
+  const BBox* box = cache._box.data();
+  BBox others;
+  for (unsigned i = cache._first[net], end = cache._first[net + 1]; i < end; ++i) {
+    if (std::find(movers, movers + m, node[i]) != movers + m) continue;
+    grow(others, box[i]);
+    if (containsTol(others, span)) return false;
+  }
+  BBox after = others, before = others;
+  for (const BBox& p : newPins) grow(after, p);
+  for (const BBox& p : oldPins) grow(before, p);
+  term = after.getHalfPerim() - before.getHalfPerim();
+  return true;
+}
+
 SwapPinCache::SwapPinCache(const RBPlacement& rbp) : _rbp(rbp) {
   const HGraphWDimensions& hg = rbp.getHGraph();
   const PlacementWOrient& pl = rbp.getPlacement();

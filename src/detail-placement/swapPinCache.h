@@ -37,6 +37,39 @@ class SwapPinCache {
   std::vector<BBox> _nodeOff;
 };
 
+// Move costs of a group of up to three cells taken net by net, so that a
+// caller can keep each net's share and redo only the nets that changed:
+// summing the shares in net order gives exactly RBPlacement::CalcSwapCost
+// with large nets counted.
+
+// A pin of a group cell: its net, the cell's index in the group and the
+// node pin (index into _nodeNet).
+struct GroupPin {
+  unsigned net;
+  unsigned cell;
+  unsigned nodePin;
+};
+
+// Appends the group's pins on nets of two or more pins, by net, cell and
+// the net's place in the cell's net list.
+void groupPins(const SwapPinCache& cache, const unsigned* cells, unsigned numCells,
+               std::vector<GroupPin>& out);
+
+// A move of some cells of a group: bit k of mask set when cell k moves, to
+// target[k].
+struct GroupMove {
+  unsigned mask = 0;
+  Point target[3];
+};
+
+// The wirelength change of a move on one net, [first, last) being the
+// group's pins on it: false when the net's other pins already span its
+// moving pins before and after (no change), otherwise true and the change in
+// term.
+bool groupNetTerm(const RBPlacement& rbp, const SwapPinCache& cache, const unsigned* cells,
+                  unsigned numCells, const GroupPin* first, const GroupPin* last,
+                  const GroupMove& move, double& term);
+
 // The cache in use for `rbp`, or null.
 const SwapPinCache* swapPinCacheFor(const RBPlacement& rbp);
 

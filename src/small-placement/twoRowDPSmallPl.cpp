@@ -26,6 +26,38 @@ bool mulChecked(std::size_t a, std::size_t b, std::size_t& out) {
   return !__builtin_mul_overflow(a, b, &out);
 }
 
+// max(0, right end reached - row's right x) + max(0, row's left x - right end).
+double violationOf(const SmallPlacementRow& row, double rowEnd, double rowMax) {
+  return std::max(0.0, rowMax - row.xMax) + std::max(0.0, row.xMin - rowEnd);
+}
+
+// smallPlOfferSuccessor without ties taken, where the entry takes the scratch
+// state over (and leaves its old one as scratch) instead of copying it.
+void offerTaking(std::vector<tableEntry*>& heap, std::vector<bool>& open, std::vector<bool>& closed,
+                 std::size_t slot, tableEntry* e, tableEntry* p,
+                 std::unique_ptr<twoRowDPStacks>& work, two_dp_table_compare cmp) {
+  const double cost = work->getCost();
+  if (open[slot]) {
+    if (e->cost > cost) {
+      e->parent = p;
+      e->stacks.swap(work);
+      e->cost = cost;
+      smallPlRaiseInHeap(heap, e, cmp);
+    }
+    return;
+  }
+  if (closed[slot]) {
+    if (!(e->cost > cost)) return;
+    closed[slot] = false;
+  }
+  e->parent = p;
+  e->stacks.swap(work);
+  e->cost = cost;
+  heap.push_back(e);
+  std::push_heap(heap.begin(), heap.end(), cmp);
+  open[slot] = true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- twoRowDPStacks
@@ -122,8 +154,7 @@ void twoRowDPStacks::addNode(int q, int r) {
 }
 
 double twoRowDPStacks::rowViolation(unsigned r) const {
-  const SmallPlacementRow& row = _problem->_rows[r];
-  return std::max(0.0, _rowMax[r] - row.xMax) + std::max(0.0, row.xMin - _rowEnd[r]);
+  return violationOf(_problem->_rows[r], _rowEnd[r], _rowMax[r]);
 }
 
 // ---------------------------------------------------------------- placer
@@ -223,8 +254,9 @@ twoRowDPSmallPlacer::twoRowDPSmallPlacer(SmallPlacementProblem& problem, Paramet
   // Lays the two lists out from the rows' left ends into _placement and the
   // first solution, and takes them as the best so far. The corners equal
   // those a search wrote for the same lists.
-  twoRowDPStacks& s = *_work;
   auto takeLists = [&]() {
+    // A search hands its scratch state on: take the current one.
+    twoRowDPStacks& s = *_work;
     s.copy(*_template);
     for (unsigned r = 0; r < 2; ++r)
       for (int q : lists[r]) {
@@ -310,13 +342,13 @@ double twoRowDPSmallPlacer::go(std::vector<std::vector<int>>& rows) {
   std::vector<tableEntry*>& heap = _heap;
   heap.clear();
   two_dp_table_compare cmp;
-  twoRowDPStacks& work = *_work;
   const double maxAllowed = std::max(_allowedViolation[0], _allowedViolation[1]);
   const double left0 = _problem._rows[0].xMin, left1 = _problem._rows[1].xMin;
 
   tableEntry* root = getTableEntryFromPool();
   std::fill(root->state, root->state + 8, 0);
   root->stacks->copy(*_template);
+  root->cost = root->stacks->getCost();
   table[0] = root;
   touched.push_back(0);
   heap.push_back(root);
@@ -340,25 +372,36 @@ double twoRowDPSmallPlacer::go(std::vector<std::vector<int>>& rows) {
       const std::size_t k = std::size_t(p->state[2 * g] + p->state[2 * g + 1]);
       if (k >= groups[g].size()) continue;
       const int q = groups[g][k];
+      const twoRowDPStacks& from = *p->stacks;
       for (int r = 0; r < 2; ++r) {
-        work.copy(*p->stacks);
-        work.addNode(q, r);
-        int next[8];
-        std::copy(p->state, p->state + 8, next);
-        ++next[2 * g + r];
-        const std::size_t ni = indexOf(next);
+        const std::size_t ni = idx + stride[2 * g + r];
         if (table[ni] == nullptr) {
           // Its stacks are written before they are ever read.
           tableEntry* e = getTableEntryFromPool();
-          std::copy(next, next + 8, e->state);
+          std::copy(p->state, p->state + 8, e->state);
+          ++e->state[2 * g + r];
           table[ni] = e;
           touched.push_back(ni);
         }
-        const double violation = std::max(work.rowViolation(0), work.rowViolation(1));
+        // The rows' ends after the addition, as addNode leaves them: most
+        // successors end here, before their state is built.
+        double end[2] = {from._rowEnd[0], from._rowEnd[1]};
+        double reach[2] = {from._rowMax[0], from._rowMax[1]};
+        end[r] += widths[q];
+        reach[r] = std::max(reach[r], end[r]);
+        const double violation = std::max(violationOf(_problem._rows[0], end[0], reach[0]),
+                                          violationOf(_problem._rows[1], end[1], reach[1]));
         if (violation > maxAllowed) continue;
-        if ((_initSolnGiven || violation == maxAllowed) && work.getCost() >= _bestCost) continue;
-        if (work._rowEnd[0] < left0 || work._rowEnd[1] < left1) continue;
-        smallPlOfferSuccessor(heap, open, closed, ni, table[ni], p, work, false, cmp);
+        if (end[0] < left0 || end[1] < left1) continue;
+        // Additions never lower the cost: what p's cost already rules out
+        // needs no state built.
+        const bool bounded = _initSolnGiven || violation == maxAllowed;
+        if (bounded && from.getCost() >= _bestCost) continue;
+        if ((open[ni] || closed[ni]) && !(table[ni]->cost > from.getCost())) continue;
+        _work->copy(from);
+        _work->addNode(q, r);
+        if (bounded && _work->getCost() >= _bestCost) continue;
+        offerTaking(heap, open, closed, ni, table[ni], p, _work, cmp);
       }
     }
   }
@@ -368,6 +411,7 @@ double twoRowDPSmallPlacer::go(std::vector<std::vector<int>>& rows) {
     std::vector<const tableEntry*> path;
     for (const tableEntry* e = goal; e != nullptr; e = e->parent) path.push_back(e);
     std::reverse(path.begin(), path.end());
+    twoRowDPStacks& work = *_work;
     work.copy(*_template);
     std::size_t counter[4] = {0, 0, 0, 0};
     std::vector<std::vector<int>> out(2);

@@ -51,12 +51,12 @@ struct tableEntry {
   int state[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   std::unique_ptr<twoRowDPStacks> stacks;
   tableEntry* parent = nullptr;
+  // The cost of stacks once offered, for the heap without a pointer to follow.
+  double cost = 0.0;
 };
 
 struct two_dp_table_compare {
-  bool operator()(const tableEntry* a, const tableEntry* b) const {
-    return a->stacks->getCost() > b->stacks->getCost();
-  }
+  bool operator()(const tableEntry* a, const tableEntry* b) const { return a->cost > b->cost; }
 };
 
 class twoRowDPSmallPlacer : public BaseSmallPlacer {
@@ -93,6 +93,7 @@ class twoRowDPSmallPlacer : public BaseSmallPlacer {
   void checkWorstCaseSize() const;
 
   std::unique_ptr<twoRowDPStacks> _template;
+  // Scratch state; a search trades it with the entries it fills.
   std::unique_ptr<twoRowDPStacks> _work;
   // Containers of one search, kept for the next.
   std::vector<int> _groups[4];

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "detail-placement/overlapRem.h"
+#include "detail-placement/swapPinCache.h"
 #include "dpTestUtil.h"
 
 namespace {
@@ -107,6 +108,70 @@ TEST(CalcSwapCost, SubRowFormLimitsTheCellToTheTarget) {
   rbp->calcSwapCost(src, T, cp, tgt, T + 1, pp);
   EXPECT_EQ(pp.x, 2);
   EXPECT_EQ(pp.y, 0);
+}
+
+// Shares of a group's nets summed in net order equal the move costs bit for
+// bit, also after cells moved and the cache followed them.
+TEST(GroupNetTerm, SharesSumToTheMoveCosts) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    ScratchDir dir;
+    GenOptions o;
+    o.cells = 30;
+    o.nets = 70;
+    o.maxDegree = 7;
+    o.seed = seed;
+    auto rbp = load(writeDesign(dir, o));
+    randomPlacement(*rbp, seed + 50);
+    const unsigned T = rbp->getHGraph().getNumTerminals();
+    for (unsigned i = T; i < rbp->getNumNodes(); i += 4) rbp->_placement.setOrient(i, Orient("FN"));
+    SwapPinCache cache(*rbp);
+    Lcg r(seed + 7);
+    std::vector<GroupPin> pins;
+    for (int trial = 0; trial < 300; ++trial) {
+      const unsigned n = 2 + r.below(2);
+      unsigned cells[3];
+      for (unsigned k = 0; k < n; ++k) {
+        bool fresh = false;
+        while (!fresh) {
+          cells[k] = T + r.below(o.cells);
+          fresh = std::find(cells, cells + k, cells[k]) == cells + k;
+        }
+      }
+      GroupMove move;
+      while (move.mask == 0 || (n == 2 && move.mask > 3)) move.mask = r.below(8);
+      for (unsigned k = 0; k < n; ++k)
+        move.target[k] = trial % 3 == 0 ? rbp->getLocation(cells[(k + 1) % n])
+                                        : Point(r.uniform(0, 60), r.uniform(0, 40));
+      pins.clear();
+      groupPins(cache, cells, n, pins);
+      double sum = 0.0;
+      for (std::size_t a = 0; a < pins.size();) {
+        std::size_t b = a;
+        unsigned present = 0;
+        for (; b < pins.size() && pins[b].net == pins[a].net; ++b) present |= 1u << pins[b].cell;
+        double term = 0.0;
+        if ((present & move.mask) &&
+            groupNetTerm(*rbp, cache, cells, n, pins.data() + a, pins.data() + b, move, term))
+          sum += term;
+        a = b;
+      }
+      unsigned movers[3] = {UINT_MAX, UINT_MAX, UINT_MAX};
+      Point to[3];
+      unsigned m = 0;
+      for (unsigned k = 0; k < n; ++k)
+        if (move.mask & (1u << k)) {
+          movers[m] = cells[k];
+          to[m++] = move.target[k];
+        }
+      ASSERT_EQ(sum, rbp->calcSwapCost(movers[0], movers[1], movers[2], to[0], to[1], to[2], false))
+          << "seed " << seed << " trial " << trial;
+      if (trial % 10 == 9) {
+        const unsigned v = T + r.below(o.cells);
+        rbp->_placement[v] = Point(r.uniform(0, 60), r.uniform(0, 40));
+        cache.nodeMoved(v);
+      }
+    }
+  }
 }
 
 }  // namespace
