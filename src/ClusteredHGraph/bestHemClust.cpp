@@ -6,7 +6,6 @@
 
 void BestHEMClusteredHGraph::populateTree() {
   const unsigned n0 = getGraph(0).getNumNodes();
-  _connWeight.assign(n0, 0.0);
   _bestSeen.assign(n0, 0.0);
   _adjNodes.reserve(200);
   for (ClHG_Cluster* c : _unclusterable) c->_tag = -1;
@@ -50,7 +49,7 @@ void BestHEMClusteredHGraph::heavyEdgeMatchingLevel(double maxChildArea, double 
           const double w =
               strict ? base
                      : base / std::sqrt(std::max(_minNonZeroArea / 10, c->_area) + seedFloor);
-          _connWeight[c->_id] += w;
+          c->_connWeight += w;
           _adjNodes.push_back(c);
         }
       }
@@ -61,7 +60,7 @@ void BestHEMClusteredHGraph::heavyEdgeMatchingLevel(double maxChildArea, double 
       double bestWeight = DBL_MIN;
       best.clear();
       for (ClHG_Cluster* c : _adjNodes) {
-        const double w = _connWeight[c->_id];
+        const double w = c->_connWeight;
         const bool mutual = w == _bestSeen[c->_id];
         if (w > bestWeight) {
           bestWeight = w;
@@ -72,7 +71,7 @@ void BestHEMClusteredHGraph::heavyEdgeMatchingLevel(double maxChildArea, double 
         } else if (w == bestWeight && (mutual || !strict)) {
           best.push_back(c);
         }
-        _connWeight[c->_id] = 0;
+        c->_connWeight = 0;
       }
       if (best.empty()) {
         _bestSeen[seed._id] = bestWeight;

@@ -29,7 +29,6 @@ class HEMClusteredHGraph : public virtual ClHG_ClusterTreeBase {
   void matchingLevel(double maxChildArea, double maxNewArea, unsigned target,
                      std::vector<Point>* positions, double tolerance);
 
-  std::vector<double> _connWeight;
   std::vector<ClHG_Cluster*> _adjNodes;
   std::vector<ClHG_Cluster*> _bestNodes;
   std::vector<unsigned> _visitOrder;
@@ -45,7 +44,6 @@ class PinHEMClusteredHGraph : public virtual ClHG_ClusterTreeBase {
   PinHEMClusteredHGraph() = default;
   ~PinHEMClusteredHGraph() override = default;
 
-  std::vector<double> _connWeight;
   std::vector<ClHG_Cluster*> _adjNodes;
   std::vector<ClHG_Cluster*> _bestNodes;
   std::vector<unsigned> _visitOrder;
@@ -62,7 +60,6 @@ class BestHEMClusteredHGraph : public virtual ClHG_ClusterTreeBase {
   BestHEMClusteredHGraph() = default;
   ~BestHEMClusteredHGraph() override = default;
 
-  std::vector<double> _connWeight;
   std::vector<ClHG_Cluster*> _adjNodes;
   std::vector<double> _bestSeen;
 };
@@ -86,7 +83,6 @@ class GreedyHEMClusteredHGraph : public virtual ClHG_ClusterTreeBase {
   GreedyHEMClusteredHGraph() = default;
   ~GreedyHEMClusteredHGraph() override = default;
 
-  std::vector<double> _connWeight;
   std::vector<ClHG_Cluster*> _adjNodes;
   std::vector<ClHG_Cluster*> _bestNodes;
   std::vector<HEMMatchRecord> _matchRecords;

@@ -14,47 +14,26 @@ RandomRawUnsignedT<RandomKernel250> ClHG_ClusterTreeBase::_rng(UINT_MAX, Verbosi
 // ---------------------------------------------------------------- nets
 
 ClHG_ClNet::ClHG_ClNet(const HGFEdge& edge)
-    : _netId(edge.getIndex()), _maxDegree(edge.getDegree()), _weight(edge.getWeight()) {
-  _clusters.reserve(edge.getDegree());
-  _entries.reserve(edge.getDegree());
-}
+    : _netId(edge.getIndex()), _maxDegree(edge.getDegree()), _weight(edge.getWeight()) {}
 
-namespace {
-[[noreturn]] void notOnNet(const ClHG_ClNet& net, const ClHG_Cluster& cluster) {
-  std::cout << "NetId " << net._netId << std::endl
-            << " MaxDegree: " << net._maxDegree << std::endl
-            << " Degree:    " << net._clusters.size() << std::endl
+void ClHG_ClNet::notOnNet(const ClHG_Cluster& cluster) const {
+  std::cout << "NetId " << _netId << std::endl
+            << " MaxDegree: " << _maxDegree << std::endl
+            << " Degree:    " << _clusters.size() << std::endl
             << " Failed trying to remove Cluster " << cluster._id << " which has degree "
             << cluster._cutNets.size() << std::endl;
   zovfatalNow("removing a cluster not on the net");
   std::abort();
 }
-}  // namespace
 
 void ClHG_ClNet::removeCluster(ClHG_Cluster& cluster) {
-  auto it = std::find(_clusters.begin(), _clusters.end(), &cluster);
-  if (it == _clusters.end()) notOnNet(*this, cluster);
-  const unsigned entry = _entries[std::size_t(it - _clusters.begin())];
-  removeClusterAt(cluster, entry);
-}
-
-void ClHG_ClNet::removeClusterAt(ClHG_Cluster& cluster, unsigned entry) {
-  const unsigned pos = entry < cluster._cutNets.size() ? cluster._cutNets[entry].pos : UINT_MAX;
-  if (pos >= _clusters.size() || _clusters[pos] != &cluster) notOnNet(*this, cluster);
-  ClHG_Cluster* last = _clusters.back();
-  const unsigned lastEntry = _entries.back();
-  _clusters[pos] = last;
-  _entries[pos] = lastEntry;
-  last->_cutNets[lastEntry].pos = pos;
-  _clusters.pop_back();
-  _entries.pop_back();
-  cluster._cutNets[entry].pos = UINT_MAX;
-}
-
-void ClHG_ClNet::addCluster(ClHG_Cluster& cluster, unsigned entry) {
-  cluster._cutNets[entry].pos = static_cast<unsigned>(_clusters.size());
-  _clusters.push_back(&cluster);
-  _entries.push_back(entry);
+  const ClHG_NetSlot* slots = _clusters.slots();
+  for (unsigned k = 0; k < _clusters.size(); ++k)
+    if (slots[k].cluster == &cluster) {
+      removeClusterAt(cluster, static_cast<unsigned>(slots[k].entry - cluster._cutNets.data()));
+      return;
+    }
+  notOnNet(cluster);
 }
 
 std::ostream& operator<<(std::ostream& os, const ClHG_ClNet& n) {
@@ -74,8 +53,8 @@ ClHG_Cluster::ClHG_Cluster(const HGFNode& node, ClHG_ClusterTreeBase& tree, Part
   _cutNets.reserve(2 * std::size_t(node.getDegree()));
   for (const HGFEdge* e : node.edges())
     if (e->getDegree() > 1) _cutNets.push_back({e->getIndex(), &tree._nets[e->getIndex()], 1});
-  _mappings.reserve(4);
-  _mappings.push_back(node.getIndex());
+  _mapFirst = _mapLast = node.getIndex();
+  tree._mapNext[node.getIndex()] = UINT_MAX;
 }
 
 void ClHG_Cluster::mergeWith(ClHG_Cluster& other, ClHG_ClusterTreeBase& tree) {
@@ -84,9 +63,11 @@ void ClHG_Cluster::mergeWith(ClHG_Cluster& other, ClHG_ClusterTreeBase& tree) {
   _part &= other._part;
   _fixed &= other._fixed;
   _area += other._area;
-  _mappings.insert(_mappings.end(), other._mappings.begin(), other._mappings.end());
+  tree._mapNext[_mapLast] = other._mapFirst;
+  _mapLast = other._mapLast;
 
   std::vector<unsigned>& count = tree._netScratch;
+  for (const ClHG_CutNet& e : other._cutNets) __builtin_prefetch(&count[e.netId]);
   for (const ClHG_CutNet& e : _cutNets) count[e.netId] = e.numPins;
   for (const ClHG_CutNet& e : other._cutNets) {
     unsigned& c = count[e.netId];
@@ -111,57 +92,74 @@ void ClHG_Cluster::mergeWith(ClHG_Cluster& other, ClHG_ClusterTreeBase& tree) {
   _cutNets.resize(kept);
 }
 
-std::ostream& operator<<(std::ostream& os, const ClHG_Cluster& c) {
+std::vector<unsigned> ClHG_ClusterTreeBase::mappingsOf(const ClHG_Cluster& c) const {
+  std::vector<unsigned> nodes;
+  for (unsigned m = c._mapFirst; m != UINT_MAX; m = _mapNext[m]) nodes.push_back(m);
+  return nodes;
+}
+
+void ClHG_ClusterTreeBase::printCluster(std::ostream& os, const ClHG_Cluster& c) const {
   os << "{ Cluster:    " << c._id << std::endl
      << "  Size:       " << c._area << std::endl
      << "  Tag:        " << static_cast<unsigned>(static_cast<int>(c._tag)) << std::endl
      << "  NumCutNets: " << c._cutNets.size() << std::endl
      << "  Mappings: ";
-  for (std::size_t k = 0; k < c._mappings.size(); ++k) {
+  const std::vector<unsigned> nodes = mappingsOf(c);
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
     if (k % 10 == 0) {
       if (k != 0) os << std::endl;
       os << "     ";
     }
-    os << std::setw(6) << c._mappings[k] << " ";
+    os << std::setw(6) << nodes[k] << " ";
   }
   os << "\n" << std::endl;
   os << "  Part: " << c._part << "  Fixed: " << c._fixed << std::endl;
-  return os << "}" << std::endl;
+  os << "}" << std::endl;
 }
 
 // ---------------------------------------------------------------- new level
 
-HGraphFromSlice::HGraphFromSlice(const std::vector<ClHG_Cluster*>& unclusterable,
-                                 unsigned numTerminals, const std::vector<ClHG_Cluster*>& clusters,
-                                 const std::vector<ClHG_ClNet>& nets, std::vector<unsigned>& clMap,
-                                 Partitioning& fixed)
-    : HGraphFixed(static_cast<unsigned>(unclusterable.size() + clusters.size()), 1) {
+HGraphFromSlice::HGraphFromSlice(ClHG_ClusterTreeBase& tree, unsigned numTerminals,
+                                 std::vector<unsigned>& clMap, Partitioning& fixed)
+    : HGraphFixed(static_cast<unsigned>(tree._unclusterable.size() + tree._clusters.size()), 1) {
   const unsigned numNodes = getNumNodes();
   zovfatal(clMap.size() >= numNodes, "clMap is way too small");
   _numTerminals = std::min(numTerminals, numNodes);
+  const ClHG_Cluster* store = tree._store.data();
+  std::vector<unsigned>& next = tree._mapNext;
+  // The new node of each cluster, by the cluster's place in the store.
+  std::vector<unsigned> nodeOf(tree._store.size(), UINT_MAX);
   unsigned i = 0;
-  for (ClHG_Cluster* c : unclusterable) {
+  for (ClHG_Cluster* c : tree._unclusterable) {
     setWeight(i, c->_area);
     clMap[i] = i;
     fixed[i] = c->_fixed;
-    c->_mappings.assign(1, i);
+    nodeOf[std::size_t(c - store)] = i;
     ++i;
   }
-  for (ClHG_Cluster* c : clusters) {
+  for (ClHG_Cluster* c : tree._clusters) {
     setWeight(i, c->_area);
     fixed[i] = c->_fixed;
-    for (unsigned m : c->_mappings) clMap[m] = i;
-    c->_mappings.assign(1, i);
+    for (unsigned m = c->_mapFirst; m != UINT_MAX; m = next[m]) clMap[m] = i;
+    nodeOf[std::size_t(c - store)] = i;
     ++i;
   }
+  // Only now, with every chain read, do the chains restart on the new nodes.
+  for (const std::vector<ClHG_Cluster*>* list : {&tree._unclusterable, &tree._clusters})
+    for (ClHG_Cluster* c : *list) {
+      const unsigned node = nodeOf[std::size_t(c - store)];
+      c->_mapFirst = c->_mapLast = node;
+      next[node] = UINT_MAX;
+    }
   std::size_t pins = 0;
-  for (const ClHG_ClNet& n : nets)
+  for (const ClHG_ClNet& n : tree._nets)
     if (n._clusters.size() > 1 && n._weight != 0) pins += n._clusters.size();
   _srcSnkPending.reserve(pins);
-  for (const ClHG_ClNet& n : nets) {
+  for (const ClHG_ClNet& n : tree._nets) {
     if (n._clusters.size() <= 1 || n._weight == 0) continue;
-    HGFEdge& e = fastAddEdge(static_cast<unsigned>(n._clusters.size()), n._weight);
-    for (const ClHG_Cluster* c : n._clusters) fastAddSrcSnk(&getNodeByIdx(c->_mappings[0]), &e);
+    const unsigned e = fastAddEdge(static_cast<unsigned>(n._clusters.size()), n._weight).getIndex();
+    for (const ClHG_Cluster* c : n._clusters)
+      _srcSnkPending.emplace_back(nodeOf[std::size_t(c - store)], e);
   }
   clearNameMaps();
   clearNames();
@@ -179,10 +177,20 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
   const unsigned numNodes = graph.getNumNodes();
   const unsigned numTerms = graph.getNumTerminals();
   _netScratch.assign(numNets, 0);
+  _mapNext.assign(numNodes, UINT_MAX);
   _nets.reserve(numNets);
+  std::size_t slots = 0;
   for (const HGFEdge* e : graph.edges()) {
     zovfatal(e->getWeight() > 0, "edge with 0 weight");
     _nets.emplace_back(*e);
+    if (e->getDegree() > 1) slots += e->getDegree();
+  }
+  _netSlotPool.assign(slots, ClHG_NetSlot{nullptr, nullptr});
+  slots = 0;
+  for (ClHG_ClNet& n : _nets) {
+    if (n._maxDegree <= 1) continue;
+    n.bindSlots(_netSlotPool.data() + slots);
+    slots += n._maxDegree;
   }
   const Partitioning& fixed0 = _fixedPartitionings[0];
   zovfatal(fixed0.size() >= numNodes,
@@ -190,10 +198,23 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
   zovfatal(!initial || initial->size() >= numNodes, "initial partitioning has "
                                                         << initial->size() << " entries for "
                                                         << numNodes << " nodes");
+  _store.reserve(numNodes);
   _clusters.reserve(numNodes);
   for (unsigned i = 0; i < numNodes; ++i) {
+    // The nets of later nodes, and the places their clusters will take on
+    // them, are requested ahead.
+    if (i + 8 < numNodes)
+      for (const HGFEdge* e : graph.getNodeByIdx(i + 8).edges()) __builtin_prefetch(e);
+    if (i + 4 < numNodes)
+      for (const HGFEdge* e : graph.getNodeByIdx(i + 4).edges())
+        __builtin_prefetch(&_nets[e->getIndex()]);
+    if (i + 2 < numNodes)
+      for (const HGFEdge* e : graph.getNodeByIdx(i + 2).edges()) {
+        const ClHG_ClNet& n = _nets[e->getIndex()];
+        if (n._maxDegree > 1) __builtin_prefetch(n._clusters.slots() + n._clusters.size(), 1);
+      }
     const PartitionIds part = initial ? (*initial)[i] : PartitionIds(0xFFFFFFFFu);
-    auto* c = new ClHG_Cluster(graph.getNodeByIdx(i), *this, fixed0[i], part);
+    ClHG_Cluster* c = &_store.emplace_back(graph.getNodeByIdx(i), *this, fixed0[i], part);
     if (i < numTerms) {
       c->_terminal = true;
       c->_clusterable = fixed != nullptr && !_params.dontClusterTerms;
@@ -213,10 +234,7 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
               << "Unclusterable Terminals: " << _unclusterable.size() << std::endl;
 }
 
-ClHG_ClusterTreeBase::~ClHG_ClusterTreeBase() {
-  for (ClHG_Cluster* c : _unclusterable) delete c;
-  for (ClHG_Cluster* c : _clusters) delete c;
-}
+ClHG_ClusterTreeBase::~ClHG_ClusterTreeBase() = default;
 
 void ClHG_ClusterTreeBase::detachFromNets(ClHG_Cluster& c) {
   for (unsigned k = static_cast<unsigned>(c._cutNets.size()); k-- > 0;)
@@ -230,6 +248,8 @@ void ClHG_ClusterTreeBase::attachToNets(ClHG_Cluster& c) {
 
 ClHG_Cluster* ClHG_ClusterTreeBase::mergePair(ClHG_Cluster& first, ClHG_Cluster& second,
                                               std::int16_t survivorTag) {
+  for (const ClHG_CutNet& e : first._cutNets) __builtin_prefetch(e.net);
+  for (const ClHG_CutNet& e : second._cutNets) __builtin_prefetch(e.net);
   detachFromNets(first);
   detachFromNets(second);
   ClHG_Cluster& survivor = first._id < second._id ? first : second;
@@ -249,7 +269,7 @@ void ClHG_ClusterTreeBase::removeAbsorbedClusters() {
       // An absorbed terminal was taken in by a terminal of smaller index, so
       // the terminal clusters stay in front and one fewer of them is left.
       if (c->_terminal) ++absorbedTerms;
-      delete c;
+      c->_cutNets = {};
     } else {
       _clusters[kept++] = c;
     }
@@ -280,7 +300,7 @@ void ClHG_ClusterTreeBase::mergeWithSmallestNeighbour(unsigned degree) {
       ClHG_Cluster* best = nullptr;
       const PartitionIds xIds = x._fixed & x._part;
       for (const ClHG_CutNet& e : x._cutNets) {
-        const std::vector<ClHG_Cluster*>& on = e.net->_clusters;
+        const ClHG_NetClusters& on = e.net->_clusters;
         if (degree == 2 && on.size() != 2) continue;
         for (ClHG_Cluster* y : on) {
           if (y == &x || y->_tag != 0) continue;
@@ -336,8 +356,7 @@ void ClHG_ClusterTreeBase::addHGraph() {
   _clMaps.emplace_back(_levels.back()->getNumNodes(), UINT_MAX);
   _fixedPartitionings.emplace_back(_unclusterable.size() + _clusters.size(), PartitionIds(0));
   const unsigned numTerms = static_cast<unsigned>(_unclusterable.size()) + _numTermClusters;
-  auto* g = new HGraphFromSlice(_unclusterable, numTerms, _clusters, _nets, _clMaps.back(),
-                                _fixedPartitionings.back());
+  auto* g = new HGraphFromSlice(*this, numTerms, _clMaps.back(), _fixedPartitionings.back());
   _levels.push_back(g);
   _ownsHGraph.push_back(true);
 }
@@ -423,34 +442,23 @@ void ClHG_ClusterTreeBase::spinRandomNumber(unsigned n) {
 
 // ---------------------------------------------------------------- matching help
 
-double ClHG_ClusterTreeBase::connectionWeight(double base, double ac, double as) const {
-  switch (_params.weightOption) {
-    case 1:
-      return base / std::min(ac, as);
-    case 2:
-      return base / std::max(ac, as);
-    case 3:
-      return base / (ac + as);
-    case 4:
-      return base / (ac * as);
-    case 5:
-      return base / std::sqrt(std::max(ac, as));
-    case 6:
-      return base / std::sqrt(ac + as);
-    case 7:
-      return base / std::sqrt(ac * as);
-    default:
-      return base;
-  }
-}
-
 double ClHG_ClusterTreeBase::collectBestCandidates(const ClHG_Cluster& seed, double maxChildArea,
                                                    double maxNewArea, unsigned maxDegree,
-                                                   bool pinBase, std::vector<double>& connWeight,
+                                                   bool pinBase,
                                                    std::vector<ClHG_Cluster*>& adjNodes,
                                                    std::vector<ClHG_Cluster*>& bestNodes,
                                                    bool talk) {
   adjNodes.clear();
+  // The nets, their lists and the clusters on them are requested from
+  // memory in three sweeps before the weighing walks them.
+  for (const ClHG_CutNet& e : seed._cutNets) __builtin_prefetch(e.net);
+  for (const ClHG_CutNet& e : seed._cutNets) __builtin_prefetch(e.net->_clusters.slots());
+  for (const ClHG_CutNet& e : seed._cutNets) {
+    const ClHG_ClNet& net = *e.net;
+    const std::size_t d = net._clusters.size();
+    if (d < 2 || d > maxDegree || net._weight == 0) continue;
+    for (ClHG_Cluster* c : net._clusters) __builtin_prefetch(c);
+  }
   const double as = std::max(_minNonZeroArea, seed._area);
   for (const ClHG_CutNet& e : seed._cutNets) {
     const ClHG_ClNet& net = *e.net;
@@ -460,7 +468,7 @@ double ClHG_ClusterTreeBase::collectBestCandidates(const ClHG_Cluster& seed, dou
     for (ClHG_Cluster* c : net._clusters) {
       if (!isCandidate(seed, *c, maxChildArea, maxNewArea)) continue;
       const double ac = std::max(_minNonZeroArea / 10, c->_area);
-      connWeight[c->_id] += connectionWeight(base, ac, as);
+      c->_connWeight += connectionWeight(base, ac, as);
       adjNodes.push_back(c);
     }
   }
@@ -470,7 +478,7 @@ double ClHG_ClusterTreeBase::collectBestCandidates(const ClHG_Cluster& seed, dou
   double bestWeight = DBL_MIN;
   double bestArea = DBL_MAX;
   for (ClHG_Cluster* c : adjNodes) {
-    const double w = connWeight[c->_id];
+    const double w = c->_connWeight;
     if (w > bestWeight) {
       bestNodes.assign(1, c);
       bestWeight = w;
@@ -483,7 +491,7 @@ double ClHG_ClusterTreeBase::collectBestCandidates(const ClHG_Cluster& seed, dou
         bestNodes.push_back(c);
       }
     }
-    connWeight[c->_id] = 0;
+    c->_connWeight = 0;
   }
   return bestWeight;
 }

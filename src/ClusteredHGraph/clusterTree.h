@@ -4,10 +4,14 @@
 #ifndef CLUSTEREDHGRAPH_CLUSTERTREE_H
 #define CLUSTEREDHGRAPH_CLUSTERTREE_H
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <vector>
 
 #include "ClusteredHGraph/baseClustHGraph.h"
@@ -28,17 +32,19 @@ struct ClHG_CutNet {
   unsigned pos = UINT_MAX;
 };
 
-class ClHG_Cluster {
+// Clusters live in one array of the tree, indexed by id, one cache line
+// each; the fields every candidate test reads come first.
+class alignas(64) ClHG_Cluster {
  public:
   ClHG_Cluster(const HGFNode& node, ClHG_ClusterTreeBase& tree, PartitionIds fixed,
                PartitionIds part);
+  ClHG_Cluster(ClHG_Cluster&&) = default;
   ClHG_Cluster(const ClHG_Cluster&) = delete;
   ClHG_Cluster& operator=(const ClHG_Cluster&) = delete;
 
   // This cluster absorbs `other`, which the caller then marks and discards.
   void mergeWith(ClHG_Cluster& other, ClHG_ClusterTreeBase& tree);
 
-  // The fields every candidate test reads come first, in one cache line.
   unsigned _id;
   std::int16_t _tag = 32767;
   bool _terminal = false;
@@ -46,32 +52,104 @@ class ClHG_Cluster {
   PartitionIds _part;
   PartitionIds _fixed;
   double _area;
+  // Scratch of the matching rules: the candidate's summed connection weight,
+  // 0 between uses.
+  double _connWeight = 0;
   std::vector<ClHG_CutNet> _cutNets;
-  // Nodes of the latest level that make up the cluster.
-  std::vector<unsigned> _mappings;
+  // Nodes of the latest level that make up the cluster: a chain through the
+  // tree's _mapNext from the first to the last.
+  unsigned _mapFirst;
+  unsigned _mapLast;
 };
 
-std::ostream& operator<<(std::ostream& os, const ClHG_Cluster& c);
+// One place of a net's cluster list: the cluster and its cut-net entry of
+// the net. A cluster's entries move only while it is off every net (merging).
+struct ClHG_NetSlot {
+  ClHG_Cluster* cluster;
+  ClHG_CutNet* entry;
+};
+
+// The clusters on a net: a slice of the tree's slot pool with room for every
+// pin of the net, read as a list of clusters.
+class ClHG_NetClusters {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = ClHG_Cluster*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = ClHG_Cluster* const*;
+    using reference = ClHG_Cluster* const&;
+    iterator() = default;
+    explicit iterator(const ClHG_NetSlot* p) : _p(p) {}
+    reference operator*() const { return _p->cluster; }
+    iterator& operator++() {
+      ++_p;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++_p;
+      return old;
+    }
+    bool operator==(const iterator& o) const { return _p == o._p; }
+
+   private:
+    const ClHG_NetSlot* _p = nullptr;
+  };
+
+  iterator begin() const { return iterator(_data); }
+  iterator end() const { return iterator(_data + _size); }
+  std::size_t size() const { return _size; }
+  bool empty() const { return _size == 0; }
+  ClHG_Cluster* operator[](std::size_t k) const { return _data[k].cluster; }
+  ClHG_Cluster* front() const { return _data[0].cluster; }
+  ClHG_Cluster* back() const { return _data[_size - 1].cluster; }
+  const ClHG_NetSlot* slots() const { return _data; }
+
+ private:
+  friend class ClHG_ClNet;
+  ClHG_NetSlot* _data = nullptr;
+  unsigned _size = 0;
+};
 
 class ClHG_ClNet {
  public:
   explicit ClHG_ClNet(const HGFEdge& edge);
 
+  // Gives the net its slice of the tree's slot pool, room for _maxDegree.
+  void bindSlots(ClHG_NetSlot* slots) { _clusters._data = slots; }
   // Swaps the last entry into the cluster's place; fatal when absent.
   void removeCluster(ClHG_Cluster& cluster);
   // The same for the cluster whose cut-net entry `entry` names this net,
   // found through the entry's position instead of a search.
-  void removeClusterAt(ClHG_Cluster& cluster, unsigned entry);
+  void removeClusterAt(ClHG_Cluster& cluster, unsigned entry) {
+    if (entry >= cluster._cutNets.size()) notOnNet(cluster);
+    ClHG_CutNet& mine = cluster._cutNets[entry];
+    const unsigned pos = mine.pos;
+    ClHG_NetSlot* slots = _clusters._data;
+    if (pos >= _clusters._size || slots[pos].cluster != &cluster) notOnNet(cluster);
+    const unsigned last = --_clusters._size;
+    slots[pos] = slots[last];
+    slots[pos].entry->pos = pos;
+    mine.pos = UINT_MAX;
+  }
   // Appends the cluster, whose cut-net entry `entry` names this net.
-  void addCluster(ClHG_Cluster& cluster, unsigned entry);
+  void addCluster(ClHG_Cluster& cluster, unsigned entry) {
+    const unsigned pos = _clusters._size++;
+    ClHG_CutNet& mine = cluster._cutNets[entry];
+    mine.pos = pos;
+    _clusters._data[pos] = {&cluster, &mine};
+  }
 
   unsigned _netId;
-  std::vector<ClHG_Cluster*> _clusters;
-  // For each cluster of the list, the index of its cut-net entry of this net.
-  std::vector<unsigned> _entries;
   unsigned _maxDegree;
+  ClHG_NetClusters _clusters;
   // 0 once folded into a parallel net: dead for every later step.
   double _weight;
+
+ private:
+  [[noreturn]] void notOnNet(const ClHG_Cluster& cluster) const;
 };
 
 std::ostream& operator<<(std::ostream& os, const ClHG_ClNet& n);
@@ -80,9 +158,10 @@ std::ostream& operator<<(std::ostream& os, const ClHG_ClNet& n);
 // net that joins two or more clusters.
 class HGraphFromSlice : public HGraphFixed {
  public:
-  HGraphFromSlice(const std::vector<ClHG_Cluster*>& unclusterable, unsigned numTerminals,
-                  const std::vector<ClHG_Cluster*>& clusters, const std::vector<ClHG_ClNet>& nets,
-                  std::vector<unsigned>& clMap, Partitioning& fixed);
+  // The clusters of both lists of the tree become its nodes; their mappings
+  // then name those nodes.
+  HGraphFromSlice(ClHG_ClusterTreeBase& tree, unsigned numTerminals, std::vector<unsigned>& clMap,
+                  Partitioning& fixed);
   ~HGraphFromSlice() override = default;
 };
 
@@ -99,6 +178,11 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
   void addHGraph();
   // After the last addHGraph: the part ids of the top-level clusters.
   void addTopLevelPartitioning();
+
+  // The cluster's lines: id, area, tag, cut nets, mappings, part and fixed ids.
+  void printCluster(std::ostream& os, const ClHG_Cluster& c) const;
+  // The nodes of the latest level that make up the cluster, in order.
+  std::vector<unsigned> mappingsOf(const ClHG_Cluster& c) const;
 
   void printStatsHeader() const;
   void printStats() const;
@@ -148,12 +232,32 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
     return seed._tag == 0 && !seed._cutNets.empty() && seed._clusterable && !seed._terminal &&
            seed._area <= maxChildArea;
   }
-  double connectionWeight(double base, double candArea, double seedArea) const;
+  double connectionWeight(double base, double ac, double as) const {
+    switch (_params.weightOption) {
+      case 1:
+        return base / std::min(ac, as);
+      case 2:
+        return base / std::max(ac, as);
+      case 3:
+        return base / (ac + as);
+      case 4:
+        return base / (ac * as);
+      case 5:
+        return base / std::sqrt(std::max(ac, as));
+      case 6:
+        return base / std::sqrt(ac + as);
+      case 7:
+        return base / std::sqrt(ac * as);
+      default:
+        return base;
+    }
+  }
   // Candidates of the seed on its nets of degree 2 to maxDegree, weighed by
-  // the nets they share; the best ones (ties to the smaller area) go to
-  // `best`. Returns the best weight. pinBase: a net's base is 2 x weight.
+  // the nets they share (summed in the candidates' _connWeight, back at 0
+  // afterwards); the best ones (ties to the smaller area) go to `best`.
+  // Returns the best weight. pinBase: a net's base is 2 x weight.
   double collectBestCandidates(const ClHG_Cluster& seed, double maxChildArea, double maxNewArea,
-                               unsigned maxDegree, bool pinBase, std::vector<double>& connWeight,
+                               unsigned maxDegree, bool pinBase,
                                std::vector<ClHG_Cluster*>& adjNodes,
                                std::vector<ClHG_Cluster*>& bestNodes, bool talk);
 
@@ -172,9 +276,16 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
   void forEachSeed(const std::vector<unsigned>& order, unsigned numToCluster, double maxChildArea,
                    bool talk, Match match) {
     if (_clusters.empty() || numToCluster == 0) return;
-    for (unsigned pos : order) {
+    const std::size_t n = order.size();
+    for (std::size_t k = 0; k < n; ++k) {
       if (numToCluster == 0) break;
-      ClHG_Cluster& seed = *_clusters[pos];
+      // Later seeds and their net lists are requested ahead.
+      if (k + 16 < n) __builtin_prefetch(&_clusters[order[k + 16]]);
+      if (k + 8 < n) __builtin_prefetch(_clusters[order[k + 8]]);
+      if (k + 4 < n) __builtin_prefetch(_clusters[order[k + 4]]->_cutNets.data());
+      if (k + 2 < n)
+        for (const ClHG_CutNet& e : _clusters[order[k + 2]]->_cutNets) __builtin_prefetch(e.net);
+      ClHG_Cluster& seed = *_clusters[order[k]];
       if (talk)
         std::cout << "Choose node " << seed._id << " for matching."
                   << "  It has degree " << seed._cutNets.size() << std::endl;
@@ -198,6 +309,9 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
   void runLevelLoop(const LevelLoopStyle& style,
                     const std::function<void(double, double, unsigned, unsigned)>& match);
 
+  // Every cluster ever made, by id; sized once, so pointers stay valid.
+  static_assert(sizeof(ClHG_Cluster) == 64);
+  std::vector<ClHG_Cluster> _store;
   std::vector<ClHG_Cluster*> _clusters;
   std::vector<ClHG_Cluster*> _unclusterable;
   unsigned _numTermClusters = 0;
@@ -205,8 +319,14 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
   double _totalArea = 0;
   double _minNonZeroArea = 0;
   std::vector<unsigned> _netScratch;
+  // The next node of the same cluster, by node of the latest level; UINT_MAX
+  // ends a chain.
+  std::vector<unsigned> _mapNext;
+  // The nets' cluster lists, one slice per net.
+  std::vector<ClHG_NetSlot> _netSlotPool;
 
   friend class ClHG_Cluster;
+  friend class HGraphFromSlice;
 
  private:
   // The rule of clusterDegree1Nodes and clusterDegree2Nodes.

@@ -3,7 +3,6 @@
 #include "ClusteredHGraph/clustHGraph.h"
 
 void GreedyHEMClusteredHGraph::populateTree() {
-  _connWeight.assign(getGraph(0).getNumNodes(), 0.0);
   _adjNodes.reserve(200);
   _bestNodes.reserve(200);
   for (ClHG_Cluster* c : _unclusterable) c->_tag = -1;
@@ -20,7 +19,7 @@ void GreedyHEMClusteredHGraph::heavyEdgeMatchingLevel(double maxChildArea, doubl
   for (ClHG_Cluster* s : _clusters) {
     if (!passesSeedTest(*s, maxChildArea)) continue;
     const double bestWeight = collectBestCandidates(*s, maxChildArea, maxNewArea, 10, false,
-                                                    _connWeight, _adjNodes, _bestNodes, false);
+                                                    _adjNodes, _bestNodes, false);
     for (ClHG_Cluster* b : _bestNodes) _matchRecords.push_back({s, b, bestWeight});
   }
   shuffleWithOwnSeed(_matchRecords.begin(), _matchRecords.end());

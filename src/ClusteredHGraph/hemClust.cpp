@@ -13,7 +13,6 @@ void HEMClusteredHGraph::populateTree() {
   }
   const unsigned n0 = getGraph(0).getNumNodes();
   _visitOrder.reserve(n0);
-  _connWeight.assign(n0, 0.0);
   _adjNodes.reserve(200);
   _bestNodes.reserve(200);
   for (ClHG_Cluster* c : _unclusterable) c->_tag = -1;
@@ -37,7 +36,6 @@ void HEMClusteredHGraph::populateTreeAnal() {
   }
   double tolerance = 0.002;
   _visitOrder.reserve(n0);
-  _connWeight.assign(n0, 0.0);
   _adjNodes.reserve(200);
   _bestNodes.reserve(200);
   for (ClHG_Cluster* c : _unclusterable) c->_tag = -1;
@@ -79,7 +77,7 @@ void HEMClusteredHGraph::matchingLevel(double maxChildArea, double maxNewArea, u
   }
 
   forEachSeed(_visitOrder, numToCluster, maxChildArea, talk, [&](ClHG_Cluster& seed) {
-    collectBestCandidates(seed, maxChildArea, maxNewArea, 30, false, _connWeight, _adjNodes,
+    collectBestCandidates(seed, maxChildArea, maxNewArea, 30, false, _adjNodes,
                           _bestNodes, talk);
     if (_bestNodes.empty()) return false;
     ClHG_Cluster& partner =

@@ -5,7 +5,6 @@
 void PinHEMClusteredHGraph::populateTree() {
   const unsigned n0 = getGraph(0).getNumNodes();
   _visitOrder.reserve(n0);
-  _connWeight.assign(n0, 0.0);
   _adjNodes.reserve(200);
   _bestNodes.reserve(200);
   for (ClHG_Cluster* c : _unclusterable) c->_tag = -1;
@@ -25,7 +24,7 @@ void PinHEMClusteredHGraph::heavyEdgeMatchingLevel(double maxChildArea, double m
   shuffleWithOwnSeed(_visitOrder.begin(), _visitOrder.end());
 
   forEachSeed(_visitOrder, numToCluster, maxChildArea, false, [&](ClHG_Cluster& seed) {
-    collectBestCandidates(seed, maxChildArea, maxNewArea, 20, true, _connWeight, _adjNodes,
+    collectBestCandidates(seed, maxChildArea, maxNewArea, 20, true, _adjNodes,
                           _bestNodes, false);
     if (_bestNodes.empty()) return false;
     ClHG_Cluster& partner =

@@ -334,7 +334,9 @@ void HGraphFixed::finalize() {
   std::vector<std::size_t> nodeFill(n), edgeFill(m);
   for (unsigned i = 0; i < n; ++i) nodeFill[i] = std::size_t(_nodes[i]->_edges - nodeSide);
   for (unsigned j = 0; j < m; ++j) edgeFill[j] = std::size_t(_edges[j]->_nodes - edgeSide);
+  // An empty list leaves every degree as it was (0 after allocation).
   auto attachAll = [&](const PinList& list) {
+    if (list.empty()) return;
     for (const PendingPin& p : list)
       if (p.second != UINT_MAX && keep[p.second]) {
         nodeSide[nodeFill[p.first]++] = _edges[p.second];
@@ -346,7 +348,8 @@ void HGraphFixed::finalize() {
       _edges[j]->_degree = static_cast<unsigned>(edgeFill[j] - (_edges[j]->_nodes - edgeSide));
   };
   attachAll(_srcPending);
-  closeSrcSections();
+  // Without source pins the source sections are empty already.
+  if (!_srcPending.empty()) closeSrcSections();
   attachAll(_srcSnkPending);
   closeSrcSnkSections();
   attachAll(_snkPending);

@@ -151,21 +151,6 @@ void SmallPlacerNetStacks::populate(const BaseSmallPlacementProblem& problem) {
   _rightOpen[0] = right & ~both;
 }
 
-double SmallPlacerNetStacks::widen(unsigned net, double x) {
-  SmPlSpan& s = _spanStore[_spanTop[net]];
-  if (s.isEmpty()) {
-    s.min = s.max = x;
-    return 0.0;
-  }
-  const double before = s.length();
-  if (x < s.min) s.min = x;
-  if (x > s.max) s.max = x;
-  const double after = s.length(), floor = _minSpan[net];
-  if (before >= floor) return after - before;
-  if (after >= floor) return after - floor;
-  return 0.0;
-}
-
 inline void SmallPlacerNetStacks::enterLevel() {
   ++_leftDepth;
   ++_rightDepth;
@@ -174,8 +159,7 @@ inline void SmallPlacerNetStacks::enterLevel() {
 }
 
 inline void SmallPlacerNetStacks::placePin(unsigned n, double x, double pw, double& cost) {
-  push(n);
-  cost += widen(n, x);
+  cost += pushWidened(n, x);
   _widthSave[_widthSaveTop++] = _widthLeft[n];
   _pinsLeft[n] -= 1;
   _widthLeft[n] -= pw;
@@ -224,9 +208,8 @@ double SmallPlacerNetStacks::addNodeToLeft(unsigned q) {
   _leftEnd = newEnd;
   for (std::uint64_t set = leftOpen; set != 0; set &= set - 1) {
     const unsigned n = unsigned(std::countr_zero(set));
-    push(n);
     const double xe = newEnd + std::max(0.0, _widthLeft[n] - _rightSlack[n]);
-    cost += widen(n, xe);
+    cost += pushWidened(n, xe);
   }
   _costStack.push_back(cost);
   return cost;
@@ -257,9 +240,8 @@ double SmallPlacerNetStacks::addNodeToRight(unsigned q) {
 
   for (std::uint64_t set = rightOpen; set != 0; set &= set - 1) {
     const unsigned n = unsigned(std::countr_zero(set));
-    push(n);
     const double xe = newEnd - std::max(0.0, _widthLeft[n] - _leftOffset[n]);
-    cost += widen(n, xe);
+    cost += pushWidened(n, xe);
   }
   _costStack.push_back(cost);
   return cost;

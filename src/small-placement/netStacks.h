@@ -149,13 +149,28 @@ class SmallPlacerNetStacks {
   std::vector<double> _minSpan;
 
  private:
-  void push(unsigned net) {
+  // Pushes a copy of the top span of `net` widened to include x; returns the
+  // cost change.
+  double pushWidened(unsigned net, double x) {
     const unsigned top = _spanTop[net];
-    _spanStore[top + 1] = _spanStore[top];
+    SmPlSpan s = _spanStore[top];
     _spanTop[net] = top + 1;
+    double delta = 0.0;
+    if (s.isEmpty()) {
+      s.min = s.max = x;
+    } else {
+      const double before = s.length();
+      if (x < s.min) s.min = x;
+      if (x > s.max) s.max = x;
+      const double after = s.length(), floor = _minSpan[net];
+      if (before >= floor)
+        delta = after - before;
+      else if (after >= floor)
+        delta = after - floor;
+    }
+    _spanStore[top + 1] = s;
+    return delta;
   }
-  // Widens the top span of `net` to include x; returns the cost change.
-  double widen(unsigned net, double x);
   // Starts the next level with copies of the current open-net sets.
   void enterLevel();
   // Charges a pin of a cell of padded width pw at x on `net` (on a new span

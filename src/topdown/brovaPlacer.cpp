@@ -94,6 +94,7 @@ void BrovaPlacer::construct() {
   zovfatal(_placement.size() == numNodes,
            "The placement holds " << _placement.size() << " nodes, the netlist " << numNodes);
   _placed.resize(numNodes, false);
+  _netlistIndex.build(_hgWDim);
   _runTimer = std::make_unique<Timer>();
 
   brovaTimer::reset();
@@ -117,7 +118,7 @@ void BrovaPlacer::construct() {
 
   const unsigned numEdges = _hgWDim.getNumEdges();
   PartitioningProblemForBrova::_edgesVisited = BitBoard(numEdges);
-  PartitioningProblemForBrova::_weights.assign(numEdges, std::vector<double>());
+  PartitioningProblemForBrova::_weights.assign(numEdges, {0.0, 0.0, 0.0});
   _nodesNeedingFP.assign(numNodes, false);
 }
 

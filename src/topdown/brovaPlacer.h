@@ -24,6 +24,7 @@
 #include "geometry/bbox.h"
 #include "geometry/point.h"
 #include "topdown/brovaParams.h"
+#include "topdown/netlistIndex.h"
 #include "topdown/topdownFwd.h"
 
 class CongestionMaps;
@@ -336,6 +337,8 @@ class BrovaPlacer {
   unsigned _layer = 0;
   unsigned _layerPass = 0;
   std::vector<BrovaBin*> _cell2Bin;
+  // The incidence of _hgWDim, which never changes during placement.
+  NetlistIndex _netlistIndex;
   std::vector<BBox> _netUpperBounds;
   std::vector<BBox> _netLowerBounds;
   std::vector<std::vector<PtSetPoint>> _fixedPointSets;
@@ -396,6 +399,49 @@ std::ostream& operator<<(std::ostream& os, const std::vector<BrovaBin*>& bins);
 
 // Sorts a point set and merges points at one location, adding multiplicities.
 void sortAndUniquefyPointSet(std::vector<BrovaPlacer::PtSetPoint>& set);
+
+// The box (BBox::add, which is tolerant and so depends on the order) of the
+// points of `fixed` and of the points of `movable` that `inside` rejects,
+// added in the order of their sorted union without repeats; both sets are
+// sorted and without repeats, as sortAndUniquefyPointSet leaves them. The
+// multiplicities of the movable points `inside` accepts go to insideCount.
+// False when no point is added.
+template <class Inside>
+bool outsideBoxOfPointSets(const std::vector<BrovaPlacer::PtSetPoint>& fixed,
+                           const std::vector<BrovaPlacer::PtSetPoint>& movable, Inside inside,
+                           BBox& box, unsigned& insideCount) {
+  auto less = [](const Point& a, const Point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
+  bool any = false;
+  auto add = [&](const Point& q) {
+    if (any) {
+      box += q;
+    } else {
+      box = BBox(q);
+      any = true;
+    }
+  };
+  std::size_t i = 0, j = 0;
+  auto skipInside = [&] {
+    for (; j < movable.size() && inside(movable[j].location); ++j)
+      insideCount += movable[j].multiplicity;
+  };
+  skipInside();
+  while (i < fixed.size() || j < movable.size()) {
+    if (j == movable.size() ||
+        (i < fixed.size() && !less(movable[j].location, fixed[i].location))) {
+      const Point& f = fixed[i++].location;
+      if (j < movable.size() && movable[j].location.x == f.x && movable[j].location.y == f.y) {
+        ++j;
+        skipInside();
+      }
+      add(f);
+    } else {
+      add(movable[j++].location);
+      skipInside();
+    }
+  }
+  return any;
+}
 // Manhattan distance between the two bins' centres.
 double calcDistance(const BrovaBin& a, const BrovaBin& b);
 

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <iostream>
+#include <span>
 
 #include "HGraph/hgWDims.h"
 #include "Partitioning/partitionData.h"
@@ -790,58 +791,74 @@ void PartitioningProblemForBrova::constructHG(bool honorGroups) {
     const double u = bin._capacity > 0.0 ? std::max(bin._totalCellArea / bin._capacity, 0.05) : 1.0;
     g = std::min(3.0, 1.0 / std::pow(u, params.termWeightModifier));
   }
+  const NetlistIndex& index = _placer._netlistIndex;
+  // The nets in the order the cells reach them first; the walk over them
+  // asks for the pin lists, weights and pin bins of later nets ahead of use.
+  for (unsigned c : cells)
+    for (const unsigned net : index.nodeNets(c)) _edgesVisited.setBit(net);
+  const std::vector<unsigned>& nets = _edgesVisited.getIndicesOfSetBits();
+  constexpr std::size_t kAhead = 8;
   std::vector<unsigned> binNodes;
-  for (unsigned c : cells) {
-    for (const HGFEdge* e : _placerHGraph.getNodeByIdx(c).edges()) {
-      const unsigned net = e->getIndex();
-      if (_edgesVisited.isBitSet(net)) continue;
-      _edgesVisited.setBit(net);
-      binNodes.clear();
-      bool outside = false;
-      for (const HGFNode* pin : e->nodes()) {
-        const unsigned node = pin->getIndex();
-        if (node < _cellToBin.size() && _cellToBin[node] == &bin)
-          binNodes.push_back(node);
-        else
-          outside = true;
-      }
-      const std::vector<double>& w = _weights[net];
-      const double W0 = w[0], W1 = w[1], Wc = w[2];
-      if (equalDouble(W0, W1) && equalDouble(W1, Wc)) continue;
-      if (!outside) {
-        addEdgePropagateTerminalsReweight(graph, net, binNodes, false, false, kUnitWeight);
-        continue;
-      }
-      // Without a distance between the part centres terminals mean nothing.
-      if (!(D > 0.0)) continue;
-      const double unit = kUnitWeight / D;
-      if (equalDouble(W0, Wc)) {
-        addEdgePropagateTerminalsReweight(graph, net, binNodes, false, true,
-                                          std::fabs(Wc - W1) * unit * g);
-        continue;
-      }
-      if (equalDouble(W1, Wc)) {
-        addEdgePropagateTerminalsReweight(graph, net, binNodes, true, false,
-                                          std::fabs(Wc - W0) * unit * g);
-        continue;
-      }
-      double f0 = 0.0, f1 = 0.0;
-      if (equalDouble(W0, W1)) {
-        f0 = f1 = std::fabs(W0 - Wc) * unit;
-      } else if (lessThanDouble(W0, W1)) {
-        f0 = (std::max(W1, Wc) - W0) * unit;
-        f1 = std::fabs(Wc - W1) * unit;
-      } else {
-        f1 = (std::max(W0, Wc) - W1) * unit;
-        f0 = std::fabs(Wc - W0) * unit;
-      }
-      if (horizontal) {
-        addEdgePropagateTerminalsReweight(graph, net, binNodes, false, true, f1);
-        addEdgePropagateTerminalsReweight(graph, net, binNodes, true, false, f0);
-      } else {
-        addEdgePropagateTerminalsReweight(graph, net, binNodes, true, false, f0);
-        addEdgePropagateTerminalsReweight(graph, net, binNodes, false, true, f1);
-      }
+  const std::span<HGFEdge* const> netObjects = _placerHGraph.edges();
+  for (std::size_t k = 0; k < nets.size(); ++k) {
+    if (k + 3 * kAhead < nets.size()) {
+      index.prefetchNetStart(nets[k + 3 * kAhead]);
+      __builtin_prefetch(&netObjects[nets[k + 3 * kAhead]]);
+    }
+    if (k + 2 * kAhead < nets.size()) index.prefetchNetNodes(nets[k + 2 * kAhead]);
+    if (k + kAhead < nets.size()) {
+      const unsigned ahead = nets[k + kAhead];
+      __builtin_prefetch(&_weights[ahead]);
+      __builtin_prefetch(netObjects[ahead]);
+      for (const unsigned node :
+           index.netNodes(ahead).first(std::min<std::size_t>(index.netNodes(ahead).size(), 8)))
+        if (node < _cellToBin.size()) __builtin_prefetch(&_cellToBin[node]);
+    }
+    const unsigned net = nets[k];
+    binNodes.clear();
+    bool outside = false;
+    for (const unsigned node : index.netNodes(net)) {
+      if (node < _cellToBin.size() && _cellToBin[node] == &bin)
+        binNodes.push_back(node);
+      else
+        outside = true;
+    }
+    const std::array<double, 3>& w = _weights[net];
+    const double W0 = w[0], W1 = w[1], Wc = w[2];
+    if (equalDouble(W0, W1) && equalDouble(W1, Wc)) continue;
+    if (!outside) {
+      addEdgePropagateTerminalsReweight(graph, net, binNodes, false, false, kUnitWeight);
+      continue;
+    }
+    // Without a distance between the part centres terminals mean nothing.
+    if (!(D > 0.0)) continue;
+    const double unit = kUnitWeight / D;
+    if (equalDouble(W0, Wc)) {
+      addEdgePropagateTerminalsReweight(graph, net, binNodes, false, true,
+                                        std::fabs(Wc - W1) * unit * g);
+      continue;
+    }
+    if (equalDouble(W1, Wc)) {
+      addEdgePropagateTerminalsReweight(graph, net, binNodes, true, false,
+                                        std::fabs(Wc - W0) * unit * g);
+      continue;
+    }
+    double f0 = 0.0, f1 = 0.0;
+    if (equalDouble(W0, W1)) {
+      f0 = f1 = std::fabs(W0 - Wc) * unit;
+    } else if (lessThanDouble(W0, W1)) {
+      f0 = (std::max(W1, Wc) - W0) * unit;
+      f1 = std::fabs(Wc - W1) * unit;
+    } else {
+      f1 = (std::max(W0, Wc) - W1) * unit;
+      f0 = std::fabs(Wc - W0) * unit;
+    }
+    if (horizontal) {
+      addEdgePropagateTerminalsReweight(graph, net, binNodes, false, true, f1);
+      addEdgePropagateTerminalsReweight(graph, net, binNodes, true, false, f0);
+    } else {
+      addEdgePropagateTerminalsReweight(graph, net, binNodes, true, false, f0);
+      addEdgePropagateTerminalsReweight(graph, net, binNodes, false, true, f1);
     }
   }
   finishSubHGraph(graph, cells);
@@ -906,60 +923,86 @@ void PartitioningProblemForBrova::computeUnifiedTheto() {
   const BrovaParameters& params = _placer.getParams();
   if (_weights.size() < _placerHGraph.getNumEdges()) _weights.resize(_placerHGraph.getNumEdges());
 
+  auto inBin = [&box](const Point& q) {
+    return !lessThanDouble(q.x, box.xMin) && lessThanDouble(q.x, box.xMax) &&
+           !lessThanDouble(q.y, box.yMin) && lessThanDouble(q.y, box.yMax);
+  };
+  const NetlistIndex& index = _placer._netlistIndex;
+  // The nets in the order the cells reach them first; the walk over them
+  // asks for the point sets of later nets ahead of use.
+  for (unsigned c : bin._cellIds)
+    for (const unsigned net : index.nodeNets(c)) _edgesVisited.setBit(net);
+  const std::vector<unsigned>& nets = _edgesVisited.getIndicesOfSetBits();
+  const std::vector<std::vector<BrovaPlacer::PtSetPoint>>& fixedSets = _placer._fixedPointSets;
+  const std::vector<std::vector<BrovaPlacer::PtSetPoint>>& movableSets = _placer._movablePointSets;
+  constexpr std::size_t kAhead = 8;
   std::vector<Point> P, with0, with1, withBoth;
-  for (unsigned c : bin._cellIds) {
-    for (const HGFEdge* e : _placerHGraph.getNodeByIdx(c).edges()) {
-      const unsigned net = e->getIndex();
-      if (_edgesVisited.isBitSet(net)) continue;
-      _edgesVisited.setBit(net);
-      P.clear();
-      unsigned n = 0;
-      for (const BrovaPlacer::PtSetPoint& p : _placer.getPointSet_fixed(net))
-        P.push_back(p.location);
-      for (const BrovaPlacer::PtSetPoint& p : _placer.getPointSet_movable(net)) {
-        const Point& q = p.location;
-        const bool in = !lessThanDouble(q.x, box.xMin) && lessThanDouble(q.x, box.xMax) &&
-                        !lessThanDouble(q.y, box.yMin) && lessThanDouble(q.y, box.yMax);
-        if (in)
-          n += p.multiplicity;
-        else
-          P.push_back(q);
-      }
-      zovfatal(n != 0, "Why are we considering a net with no movables?");
-      std::sort(P.begin(), P.end(), lessXY);
-      P.erase(std::unique(P.begin(), P.end(), sameXY), P.end());
-
-      double W0 = 0, W1 = 0, Wc = 0;
-      if (params.useHPWL || P.size() >= 20) {
-        if (P.empty()) {
-          W0 = W1 = 0.0;
-          Wc = n == 1 ? 0.0 : std::fabs(m0.x - m1.x) + std::fabs(m0.y - m1.y);
-        } else {
-          BBox B(P.front());
-          for (const Point& q : P) B += q;
-          W0 = hpwlWith(B, &m0, nullptr);
-          W1 = hpwlWith(B, &m1, nullptr);
-          Wc = n == 1 ? std::max(W0, W1) : hpwlWith(B, &m0, &m1);
-        }
-      } else {
-        withPoint(P, m0, with0);
-        withPoint(P, m1, with1);
-        const double S0 =
-            BrovaPlacer::calculateSteinerFromPointSet(with0, params.useBI1ST, params.useTrnx);
-        const double S1 =
-            BrovaPlacer::calculateSteinerFromPointSet(with1, params.useBI1ST, params.useTrnx);
-        double Sc = std::max(S0, S1);
-        if (n != 1) {
-          withPoint(with0, m1, withBoth);
-          Sc = BrovaPlacer::calculateSteinerFromPointSet(withBoth, params.useBI1ST, params.useTrnx);
-        }
-        Wc = std::min({D + S1, D + S0, Sc});
-        W0 = std::min(Wc, S0);
-        W1 = std::min(Wc, S1);
-        mergeNearThetas(W0, W1, Wc);
-      }
-      _weights[net].assign({W0, W1, Wc});
+  for (std::size_t k = 0; k < nets.size(); ++k) {
+    if (k + 2 * kAhead < nets.size()) {
+      __builtin_prefetch(&fixedSets[nets[k + 2 * kAhead]]);
+      __builtin_prefetch(&movableSets[nets[k + 2 * kAhead]]);
     }
+    if (k + kAhead < nets.size()) {
+      __builtin_prefetch(fixedSets[nets[k + kAhead]].data());
+      __builtin_prefetch(movableSets[nets[k + kAhead]].data());
+    }
+    const unsigned net = nets[k];
+    const std::vector<BrovaPlacer::PtSetPoint>& fixed = fixedSets[net];
+    const std::vector<BrovaPlacer::PtSetPoint>& movable = movableSets[net];
+    double W0 = 0, W1 = 0, Wc = 0;
+    if (params.useHPWL) {
+      // Only the box of the outside points counts: no list, no sorting.
+      unsigned n = 0;
+      BBox B;
+      const bool any = outsideBoxOfPointSets(fixed, movable, inBin, B, n);
+      zovfatal(n != 0, "Why are we considering a net with no movables?");
+      if (!any) {
+        Wc = n == 1 ? 0.0 : std::fabs(m0.x - m1.x) + std::fabs(m0.y - m1.y);
+      } else {
+        W0 = hpwlWith(B, &m0, nullptr);
+        W1 = hpwlWith(B, &m1, nullptr);
+        Wc = n == 1 ? std::max(W0, W1) : hpwlWith(B, &m0, &m1);
+      }
+      _weights[net] = {W0, W1, Wc};
+      continue;
+    }
+    P.clear();
+    unsigned n = 0;
+    for (const BrovaPlacer::PtSetPoint& p : fixed) P.push_back(p.location);
+    for (const BrovaPlacer::PtSetPoint& p : movable) {
+      if (inBin(p.location))
+        n += p.multiplicity;
+      else
+        P.push_back(p.location);
+    }
+    zovfatal(n != 0, "Why are we considering a net with no movables?");
+    std::sort(P.begin(), P.end(), lessXY);
+    P.erase(std::unique(P.begin(), P.end(), sameXY), P.end());
+
+    if (P.size() >= 20) {
+      BBox B(P.front());
+      for (const Point& q : P) B += q;
+      W0 = hpwlWith(B, &m0, nullptr);
+      W1 = hpwlWith(B, &m1, nullptr);
+      Wc = n == 1 ? std::max(W0, W1) : hpwlWith(B, &m0, &m1);
+    } else {
+      withPoint(P, m0, with0);
+      withPoint(P, m1, with1);
+      const double S0 =
+          BrovaPlacer::calculateSteinerFromPointSet(with0, params.useBI1ST, params.useTrnx);
+      const double S1 =
+          BrovaPlacer::calculateSteinerFromPointSet(with1, params.useBI1ST, params.useTrnx);
+      double Sc = std::max(S0, S1);
+      if (n != 1) {
+        withPoint(with0, m1, withBoth);
+        Sc = BrovaPlacer::calculateSteinerFromPointSet(withBoth, params.useBI1ST, params.useTrnx);
+      }
+      Wc = std::min({D + S1, D + S0, Sc});
+      W0 = std::min(Wc, S0);
+      W1 = std::min(Wc, S1);
+      mergeNearThetas(W0, W1, Wc);
+    }
+    _weights[net] = {W0, W1, Wc};
   }
 }
 

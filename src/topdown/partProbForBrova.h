@@ -5,6 +5,7 @@
 #ifndef TOPDOWN_PARTPROBFORBROVA_H
 #define TOPDOWN_PARTPROBFORBROVA_H
 
+#include <array>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -130,7 +131,7 @@ class PartitioningProblemForBrova : public PartitioningProblem {
   unsigned _numEssPins = 0;
 
   // Work areas of the hypergraph builders, sized by the placer.
-  static std::vector<std::vector<double>> _weights;
+  static std::vector<std::array<double, 3>> _weights;
   static BitBoard _edgesVisited;
 
  private:

@@ -1,4 +1,4 @@
 #include "topdown/partProbForBrova.h"
 
-std::vector<std::vector<double>> PartitioningProblemForBrova::_weights;
+std::vector<std::array<double, 3>> PartitioningProblemForBrova::_weights;
 BitBoard PartitioningProblemForBrova::_edgesVisited;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <span>
 
 #include "HGraph/hgWDims.h"
 #include "ZovCommon/zovassert.h"
@@ -53,8 +54,7 @@ static void rebuildSets(const BrovaPlacer& pl, unsigned net, unsigned sides,
                         std::vector<BrovaPlacer::PtSetPoint>* movable) {
   if (sides & kFixed) fixed->clear();
   if (sides & kMovable) movable->clear();
-  for (const HGFNode* n : pl._hgWDim.getEdgeByIdx(net).nodes()) {
-    const unsigned node = n->getIndex();
+  for (const unsigned node : pl._netlistIndex.netNodes(net)) {
     const bool placed = pl._placed[node];
     if (placed ? !(sides & kFixed) : !(sides & kMovable)) continue;
     const BBox b = pl.getPinLocation(node, net);
@@ -86,34 +86,49 @@ void BrovaPlacer::buildPointSetsFromScratch() {
 
 namespace {
 
-// Rebuilds the chosen sets of every net of the cells, each net once.
+// Rebuilds the chosen sets of every net of the cells, each net once, in the
+// order the cells reach them; the sets, pin lists and pin locations of later
+// nets are asked for ahead of use.
 template <class Rebuild>
-void updateNetsOfCells(const HGraphWDimensions& hg, const std::vector<unsigned>& cells,
-                       BitBoard& done, Rebuild rebuild) {
+void updateNetsOfCells(const BrovaPlacer& pl, const std::vector<unsigned>& cells, BitBoard& done,
+                       Rebuild rebuild) {
+  const NetlistIndex& index = pl._netlistIndex;
   done.clear();
   for (unsigned c : cells)
-    for (const HGFEdge* e : hg.getNodeByIdx(c).edges()) {
-      const unsigned net = e->getIndex();
-      if (done.isBitSet(net)) continue;
-      done.setBit(net);
-      rebuild(net);
+    for (const unsigned net : index.nodeNets(c)) done.setBit(net);
+  const std::vector<unsigned>& nets = done.getIndicesOfSetBits();
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t k = 0; k < nets.size(); ++k) {
+    if (k + 2 * kAhead < nets.size()) {
+      const unsigned ahead = nets[k + 2 * kAhead];
+      index.prefetchNetStart(ahead);
+      __builtin_prefetch(&pl._fixedPointSets[ahead]);
+      __builtin_prefetch(&pl._movablePointSets[ahead]);
     }
+    if (k + kAhead < nets.size()) index.prefetchNetNodes(nets[k + kAhead]);
+    if (k + kAhead / 2 < nets.size()) {
+      const std::span<const unsigned> pins = index.netNodes(nets[k + kAhead / 2]);
+      for (const unsigned node : pins.first(std::min<std::size_t>(pins.size(), 8)))
+        __builtin_prefetch(&pl._placement[node]);
+    }
+    rebuild(nets[k]);
+  }
 }
 
 }  // namespace
 
 void BrovaPlacer::updatePointSetsForBin(const BrovaBin& bin) {
-  updateNetsOfCells(_hgWDim, bin._cellIds, _pointSetEdgesUpdated,
+  updateNetsOfCells(*this, bin._cellIds, _pointSetEdgesUpdated,
                     [this](unsigned net) { buildBothPointSetsForEdge(net); });
 }
 
 void BrovaPlacer::updatePointSetsForPartitionedOrFPedBin(const BrovaBin& bin) {
-  updateNetsOfCells(_hgWDim, bin._cellIds, _pointSetEdgesUpdated,
+  updateNetsOfCells(*this, bin._cellIds, _pointSetEdgesUpdated,
                     [this](unsigned net) { buildMovablePointSetForEdge(net); });
 }
 
 void BrovaPlacer::updatePointSetsForMovedPlacedCells(const std::vector<unsigned>& cells) {
-  updateNetsOfCells(_hgWDim, cells, _pointSetEdgesUpdated,
+  updateNetsOfCells(*this, cells, _pointSetEdgesUpdated,
                     [this](unsigned net) { buildFixedPointSetForEdge(net); });
 }
 
@@ -133,8 +148,7 @@ void BrovaPlacer::updatePointSetsForBins(const std::vector<BrovaBin*>& bins) {
   for (const BrovaBin* b : bins) {
     if (b == nullptr) continue;
     for (unsigned c : b->_cellIds)
-      for (const HGFEdge* e : _hgWDim.getNodeByIdx(c).edges()) {
-        const unsigned net = e->getIndex();
+      for (const unsigned net : _netlistIndex.nodeNets(c)) {
         if (_pointSetEdgesUpdated.isBitSet(net)) continue;
         _pointSetEdgesUpdated.setBit(net);
         buildBothPointSetsForEdge(net);

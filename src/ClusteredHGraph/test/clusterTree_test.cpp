@@ -100,8 +100,7 @@ TEST(ClusterTree, EqualAreasTakeFirstCandidateSmallerIdSurvives) {
   EXPECT_EQ(t.byId(3), nullptr);
   ClHG_Cluster* one = t.byId(1);
   ASSERT_NE(one, nullptr);
-  EXPECT_EQ(one->_mappings.size(), 2u);
-  EXPECT_EQ(one->_mappings[1], 3u);
+  EXPECT_EQ(t.mappingsOf(*one), (std::vector<unsigned>{1, 3}));
 }
 
 TEST(ClusterTree, RemoveDuplicatesFoldsParallelNets) {
@@ -240,7 +239,7 @@ TEST(ClusterTree, PrintersOfClusterAndNet) {
   TestGraph g(2, {{0, 1}});
   OpenTree t(g, quietParams());
   std::ostringstream os;
-  os << *t.clusters()[0];
+  t.printCluster(os, *t.clusters()[0]);
   EXPECT_EQ(os.str(),
             "{ Cluster:    0\n  Size:       1\n  Tag:        32767\n  NumCutNets: 1\n"
             "  Mappings:           0 \n\n  Part: [ 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 "

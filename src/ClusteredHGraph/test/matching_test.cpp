@@ -137,15 +137,13 @@ TEST(MatchingRules, ConnectionWeightTable) {
   }
   // The default option on the two-pin net of weight 1: 0.5 / (4 + 6).
   ProbeTree t(g, quiet(ClHG_ClusteringType::HEM), nullptr, nullptr);
-  std::vector<double> conn(2, 0.0);
   std::vector<ClHG_Cluster*> adj, best;
   ClHG_Cluster& seed = *t.clusters()[1];
-  const double w =
-      t.collectBestCandidates(seed, DBL_MAX, DBL_MAX, 30, false, conn, adj, best, false);
+  const double w = t.collectBestCandidates(seed, DBL_MAX, DBL_MAX, 30, false, adj, best, false);
   EXPECT_DOUBLE_EQ(w, 0.05);
   ASSERT_EQ(best.size(), 1u);
   EXPECT_EQ(best[0]->_id, 0u);
-  EXPECT_EQ(conn[0], 0.0) << "weights are back at 0 after the choice";
+  EXPECT_EQ(best[0]->_connWeight, 0.0) << "weights are back at 0 after the choice";
 }
 
 TEST(MatchingRules, CandidatesSumSharedNetsAndPreferSmallerArea) {
@@ -155,10 +153,9 @@ TEST(MatchingRules, CandidatesSumSharedNetsAndPreferSmallerArea) {
   auto p = quiet(ClHG_ClusteringType::HEM);
   p.weightOption = 0;
   ProbeTree t(g, p, nullptr, nullptr);
-  std::vector<double> conn(4, 0.0);
   std::vector<ClHG_Cluster*> adj, best;
   ClHG_Cluster& seed = *t.clusters()[0];
-  double w = t.collectBestCandidates(seed, DBL_MAX, DBL_MAX, 30, false, conn, adj, best, false);
+  double w = t.collectBestCandidates(seed, DBL_MAX, DBL_MAX, 30, false, adj, best, false);
   EXPECT_DOUBLE_EQ(w, 1.0);  // two nets of base 1/2
   ASSERT_EQ(best.size(), 1u);
   EXPECT_EQ(best[0]->_id, 1u);
@@ -166,7 +163,7 @@ TEST(MatchingRules, CandidatesSumSharedNetsAndPreferSmallerArea) {
 
   TestGraph h(4, {{0, 2}, {0, 3}, {0, 1}}, {1, 2, 2, 1});
   ProbeTree u(h, p, nullptr, nullptr);
-  w = u.collectBestCandidates(*u.clusters()[0], DBL_MAX, DBL_MAX, 30, false, conn, adj, best,
+  w = u.collectBestCandidates(*u.clusters()[0], DBL_MAX, DBL_MAX, 30, false, adj, best,
                               false);
   ASSERT_EQ(best.size(), 1u);
   EXPECT_EQ(best[0]->_id, 3u) << "ties go to the smaller area";
@@ -176,7 +173,7 @@ TEST(MatchingRules, CandidatesSumSharedNetsAndPreferSmallerArea) {
   for (unsigned i = 0; i < 31; ++i) big[i] = i;
   TestGraph wide(31, {big});
   ProbeTree v(wide, p, nullptr, nullptr);
-  w = v.collectBestCandidates(*v.clusters()[0], DBL_MAX, DBL_MAX, 30, false, conn, adj, best,
+  w = v.collectBestCandidates(*v.clusters()[0], DBL_MAX, DBL_MAX, 30, false, adj, best,
                               false);
   EXPECT_TRUE(adj.empty());
   EXPECT_TRUE(best.empty());

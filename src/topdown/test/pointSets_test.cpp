@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <map>
@@ -228,6 +229,86 @@ TEST(PlacerWL, EstimateAndInvalidate) {
   std::vector<double> lens(rbp->getHGraph().getNumEdges(), 5.0);
   placer->invalidateNetLens(tdtest::nodeIndex(*rbp, "a0"), lens);
   EXPECT_EQ(lens, (std::vector<double>{-1.0, 5.0, -1.0}));
+}
+
+// The outside box of two point sets against the box of their sorted union:
+// coordinates a tolerance apart make the tolerant box depend on the order.
+TEST(PointSets, OutsideBoxMatchesTheBoxOfTheSortedUnion) {
+  std::mt19937 rng(5);
+  auto coord = [&rng] {
+    const double base = double(rng() % 6) * 10.0;
+    switch (rng() % 4) {
+      case 0:
+        return base;
+      case 1:
+        return base * (1 + 4e-7);
+      case 2:
+        return base + 5e-7;
+      default:
+        return base - 1e-5;
+    }
+  };
+  auto randomSet = [&](unsigned size) {
+    PtSet set;
+    for (unsigned k = 0; k < size; ++k)
+      set.push_back({Point(coord(), coord()), static_cast<unsigned>(1 + rng() % 3)});
+    sortAndUniquefyPointSet(set);
+    return set;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    const PtSet fixed = randomSet(rng() % 12), movable = randomSet(rng() % 12);
+    const BBox bin(coord(), coord(), coord() + 15, coord() + 25);
+    auto inside = [&bin](const Point& q) {
+      return bin.xMin <= q.x && q.x < bin.xMax && bin.yMin <= q.y && q.y < bin.yMax;
+    };
+    std::vector<Point> P;
+    unsigned wantCount = 0;
+    for (const auto& p : fixed) P.push_back(p.location);
+    for (const auto& p : movable) {
+      if (inside(p.location))
+        wantCount += p.multiplicity;
+      else
+        P.push_back(p.location);
+    }
+    auto lessXY = [](const Point& a, const Point& b) {
+      return a.x < b.x || (a.x == b.x && a.y < b.y);
+    };
+    std::sort(P.begin(), P.end(), lessXY);
+    P.erase(std::unique(P.begin(), P.end()), P.end());
+    BBox want;
+    if (!P.empty()) {
+      want = BBox(P.front());
+      for (const Point& q : P) want += q;
+    }
+    BBox got;
+    unsigned count = 0;
+    ASSERT_EQ(outsideBoxOfPointSets(fixed, movable, inside, got, count), !P.empty());
+    EXPECT_EQ(count, wantCount);
+    if (P.empty()) continue;
+    ASSERT_EQ(got.xMin, want.xMin) << round;
+    ASSERT_EQ(got.xMax, want.xMax) << round;
+    ASSERT_EQ(got.yMin, want.yMin) << round;
+    ASSERT_EQ(got.yMax, want.yMax) << round;
+  }
+}
+
+TEST(PointSets, NetlistIndexMirrorsTheIncidence) {
+  zovtest::ScratchDir dir;
+  auto rbp = tdtest::load(smallDesign().write(dir));
+  auto placer = setUp(*rbp, tdtest::quiet());
+  const HGraphWDimensions& hg = rbp->getHGraph();
+  for (unsigned e = 0; e < hg.getNumEdges(); ++e) {
+    std::vector<unsigned> want;
+    for (const HGFNode* n : hg.getEdgeByIdx(e).nodes()) want.push_back(n->getIndex());
+    const auto got = placer->_netlistIndex.netNodes(e);
+    EXPECT_EQ(std::vector<unsigned>(got.begin(), got.end()), want) << "net " << e;
+  }
+  for (unsigned v = 0; v < hg.getNumNodes(); ++v) {
+    std::vector<unsigned> want;
+    for (const HGFEdge* e : hg.getNodeByIdx(v).edges()) want.push_back(e->getIndex());
+    const auto got = placer->_netlistIndex.nodeNets(v);
+    EXPECT_EQ(std::vector<unsigned>(got.begin(), got.end()), want) << "node " << v;
+  }
 }
 
 }  // namespace
