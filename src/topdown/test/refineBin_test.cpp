@@ -14,6 +14,7 @@
 
 #include "Constraints/regionConstr.h"
 #include "RBPlace/rbRows.h"
+#include "ZovCommon/seed.h"
 #include "binTestUtil.h"
 #include "splitTestUtil.h"
 #include "tdTestUtil.h"
@@ -72,6 +73,8 @@ void checkWholeDesign(const tdtest::Design& d, const std::vector<BBox>& obstacle
                       const std::vector<std::string>& opts = {}) {
   World w(d, opts, obstacles);
   quietly([&] { refineAll(w); });
+  // The run's seed, so that a failure can be repeated.
+  SCOPED_TRACE("seed " + std::to_string(SeedHandler::_externalSeed));
   const BrovaPlacer& p = *w.placer;
   std::vector<unsigned> seen(w.hg().getNumNodes(), 0);
   std::set<unsigned> numbers;
