@@ -113,22 +113,13 @@ int main(int argc, char** argv) {
 
   Command_Line p;
   p.verb = Verbosity("0_0_0");
-  p.getSeed = false;
+  p.setBinFloorplanning();
   p.seed = static_cast<int>(seed);
-  p.scaleTerms = false;
-  p.soft = true;
-  p.solveMulti = true;
-  p.solveTop = true;
   p.FPrep = rep;
   p.reqdAR = 1.f;
   p.maxWS = static_cast<float>(ws);
   p.dontClusterMacros = true;
-  p.areaWeight = 0.35f;
-  p.wireWeight = 0.4f;
   p.minWL = true;
-  p.initCompact = true;
-  p.compact = false;
-  p.maxIterHier = 5;
   p.maxTopLevelNodes = static_cast<int>(db.getNumNodes());
 
   const float area = db.getNodesArea();

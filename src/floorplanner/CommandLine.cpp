@@ -216,4 +216,17 @@ void Command_Line::printAnnealerParamsClassic() const {
   std::cout << std::endl;
 }
 
+void Command_Line::setBinFloorplanning() {
+  getSeed = false;
+  scaleTerms = false;
+  soft = true;
+  solveMulti = true;
+  solveTop = true;
+  areaWeight = 0.35f;
+  wireWeight = 0.4f;
+  initCompact = true;
+  compact = false;
+  maxIterHier = 5;
+}
+
 }  // namespace dovrelfp

@@ -22,6 +22,10 @@ class Command_Line {
   void printHelp(int argc, const char** argv) const;
   void printAnnealerParams() const;
   void printAnnealerParamsClassic() const;
+  // The fixed settings of a placer bin's floorplanning run (hierarchical,
+  // soft blocks, initial compaction, area/wire weights 0.35/0.4, the seed
+  // as given); outline, whitespace and representation stay the caller's.
+  void setBinFloorplanning();
 
   // Longest name value.
   static constexpr std::size_t kMaxName = 1023;

@@ -12,6 +12,7 @@
 #include "ZovCommon/zovassert.h"
 #include "ZovCommon/zovtimer.h"
 #include "topdown/brovaBin.h"
+#include "topdown/medianBox.h"
 
 namespace {
 
@@ -170,10 +171,7 @@ unsigned BriselPart::getWeberBin(unsigned cell) {
     ys.push_back(box.yMax);
   }
   if (xs.empty()) return _cellBin[cell];
-  std::sort(xs.begin(), xs.end());
-  std::sort(ys.begin(), ys.end());
-  const std::size_t k = xs.size() / 2;
-  const BBox region(xs[k - 1], ys[k - 1], xs[k], ys[k]);
+  const BBox region = medianBox(xs, ys);
   for (unsigned b : neighbours) {
     const BBox& bb = _bins[b]->_bbox;
     if (lessThanDouble(region.xMin, bb.xMax) && lessThanDouble(bb.xMin, region.xMax) &&

@@ -78,23 +78,14 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
   if (hierWS < -100) hierWS = -80;
 
   dovrelfp::Command_Line cl;
-  cl.getSeed = false;
+  cl.setBinFloorplanning();
   cl.seed = static_cast<int>(_rng.draw());
-  cl.scaleTerms = false;
-  cl.soft = true;
-  cl.solveMulti = true;
-  cl.solveTop = true;
   cl.FPrep = bTreeOnly ? "BTree" : _params.fpRepresentation;
   cl.reqdAR = static_cast<float>(W / H);
   cl.maxWS = static_cast<float>(ws);
   cl.dontClusterMacros = !_params.clusterMacros;
   cl.maxWSHier = static_cast<float>(hierWS < -10 ? hierWS : -10);
-  cl.areaWeight = 0.35f;
-  cl.wireWeight = 0.4f;
   cl.minWL = minWL;
-  cl.initCompact = true;
-  cl.compact = false;
-  cl.maxIterHier = 5;
   cl.maxTopLevelNodes = fpTopLevelNodes(db->getNumNodes());
   cl.verb = v;
   cl.packLeft = cl.packBelow = true;

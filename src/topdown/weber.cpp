@@ -5,16 +5,9 @@
 #include "HGraph/hgWDims.h"
 #include "topdown/brovaBin.h"
 #include "topdown/brovaPlacer.h"
+#include "topdown/medianBox.h"
 
 namespace {
-
-// Box of the median box ends; xs and ys hold two ends per contributing net.
-BBox medianBox(std::vector<double>& xs, std::vector<double>& ys) {
-  std::sort(xs.begin(), xs.end());
-  std::sort(ys.begin(), ys.end());
-  const std::size_t k = xs.size() / 2;
-  return BBox(xs[k - 1], ys[k - 1], xs[k], ys[k]);
-}
 
 Point clampInto(Point p, const BBox& r) {
   if (r.xMin > p.x)
