@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "Combi/mapping.h"
 #include "HGraph/hgFixed.h"
 #include "ZovCommon/zovassert.h"
 #include "partitioners/fmNetCut2WayMM.h"
@@ -20,15 +21,19 @@ FMMMbaseNC2w::FMMMbaseNC2w(const PartitioningProblem& problem,
       _netlistOwned(netlist ? std::move(netlist)
                             : std::make_shared<const FMNetlist>(problem.getHGraph())),
       _netlist(*_netlistOwned),
-      _nets(problem.getHGraph().getNumEdges(), NetState{{0, 0}, 0, 1, 0, 0, 0, 0}),
+      _nets(problem.getHGraph().getNumEdges(), NetState{{0, 0}, 1, 0, 0}),
       _useWts(params.useWts) {
   zovfatal(problem.getNumPartitions() == 2,
            " The FM move managers partition into exactly 2 parts, not "
                << problem.getNumPartitions() << "\n");
   computeToleranceWindow();
   for (unsigned e = 0; e < _nets.size(); ++e) {
+    const unsigned degree = _netlist.degreeOf(e);
+    zovfatal(degree <= kDegreeMask, " Net " << e << " has " << degree
+                                            << " pins; the FM move managers take at most "
+                                            << kDegreeMask << "\n");
     _nets[e].pinBegin = _netlist.pinBegin(e);
-    _nets[e].degree = _netlist.degreeOf(e);
+    _nets[e].bits = degree;
   }
   std::vector<unsigned> rounded;
   const unsigned largest = checkedNetWeights(_hgraph, rounded);
@@ -54,7 +59,7 @@ void FMMMbaseNC2w::writeAreas() {
 void FMMMbaseNC2w::resetTo(PartitioningSolution& solution) {
   _solution = &solution;
   _part = &solution.part;
-  for (NetState& ns : _nets) ns.lockMask = ns.dead = 0;
+  for (NetState& ns : _nets) clearLocks(ns);
   _balance.resetTo(*_part);
   reinitialize_tallies();
   initializeGainBuckets();
@@ -66,7 +71,7 @@ void FMMMbaseNC2w::resetTo(PartitioningSolution& solution) {
 
 void FMMMbaseNC2w::reinitialize() {
   zovfatal(_part != nullptr, " Move manager used before resetTo\n");
-  for (NetState& ns : _nets) ns.lockMask = ns.dead = 0;
+  for (NetState& ns : _nets) clearLocks(ns);
   _balance.reinitialize();
   reinitialize_tallies();
   _gainCont.reinitialize();
@@ -94,7 +99,6 @@ void FMMMbaseNC2w::reinitialize_tallies() {
   zovfatal(part.size() >= n, "Size mismatch while reinit'ing PartEval:\n"
                                  << "HGraph.nodes == " << n << ", "
                                  << "Partitioning.size() == " << part.size() << std::endl);
-  for (NetState& ns : _nets) ns.tally[0] = ns.tally[1] = 0;
   for (unsigned m = 0; m < n; ++m) {
     unsigned side = 0;
     if (part[m].isInPart(0))
@@ -104,12 +108,20 @@ void FMMMbaseNC2w::reinitialize_tallies() {
     else
       zovfatal(false, "module is not in any partition");
     _mod[m] = static_cast<std::uint8_t>((_mod[m] & kLocked) | (side ? kOnSide1 : 0));
-    for (unsigned e : _netlist.netsOf(m)) ++_nets[e].tally[side];
   }
+  // Net by net: the nets are read in order and the sides come from the
+  // small per-module array.
+  const std::uint8_t* mod = _mod.data();
+  const unsigned* pinData = _netlist.pinData();
   _cost = 0;
   for (NetState& ns : _nets) {
-    ns.cutValue = (ns.tally[0] != 0 && ns.tally[1] != 0) ? ns.step : 0;
-    _cost += static_cast<unsigned>(ns.cutValue);
+    const unsigned degree = degreeOf(ns);
+    const unsigned* pins = pinData + ns.pinBegin;
+    unsigned onSide1 = 0;
+    for (unsigned i = 0; i < degree; ++i) onSide1 += mod[pins[i]] >> 1;
+    ns.tally[1] = onSide1;
+    ns.tally[0] = degree - onSide1;
+    if (onSide1 != 0 && onSide1 != degree) _cost += static_cast<unsigned>(ns.step);
   }
 }
 
@@ -132,8 +144,58 @@ void FMMMbaseNC2w::computeGainsOfModuleT(unsigned m) {
     _gainCont.entry(m, d)._savedGain = 0;
   } else {
     setLocked(m, true);
-    for (unsigned e : _netlist.netsOf(m)) _nets[e].lockMask |= 1u << s;
+    for (unsigned e : _netlist.netsOf(m)) _nets[e].bits |= lockBit(s);
   }
+}
+
+template <bool kWeighted>
+void FMMMbaseNC2w::computeGainsOfModulesT(const Mapping* order) {
+  const unsigned n = _hgraph.getNumNodes();
+  // The same gains and locks as computeGainsOfModuleT module by module, but
+  // summed net by net: the nets are read in order, and only the small
+  // per-module arrays are read and written at random.
+  _gainSums.assign(n, 0);
+  for (unsigned m = 0; m < n; ++m) {
+    const unsigned d = 1 - sideOf(m);
+    const bool corked =
+        !_allowCorkingNodes && _legalAtPassStart && weightOf(m) >= _toleranceWindow;
+    setLocked(m, !(_fixed[m].isInPart(d) && !corked));
+  }
+  const std::uint8_t* mod = _mod.data();
+  const unsigned* pinData = _netlist.pinData();
+  int* sums = _gainSums.data();
+  for (NetState& ns : _nets) {
+    const int step = kWeighted ? ns.step : 1;
+    // A cut net whose only pin on a side is m becomes uncut; an uncut net
+    // that keeps pins on m's side becomes cut; a net of m alone stays uncut.
+    int gainOf[2];
+    for (unsigned s = 0; s < 2; ++s)
+      gainOf[s] = (ns.tally[1 - s] > 0 ? step : 0) - (ns.tally[s] > 1 ? step : 0);
+    const unsigned* pins = pinData + ns.pinBegin;
+    const unsigned degree = degreeOf(ns);
+    for (unsigned i = 0; i < degree; ++i) {
+      const unsigned p = pins[i];
+      const unsigned s = mod[p] >> 1;
+      if (mod[p] & kLocked)
+        ns.bits |= lockBit(s);
+      else
+        sums[p] += gainOf[s];
+    }
+  }
+  for (unsigned i = 0; i < n; ++i) {
+    const unsigned m = order ? (*order)[i] : i;
+    if (mod[m] & kLocked) continue;
+    const unsigned d = 1 - (mod[m] >> 1);
+    _gainCont.insert(m, d, sums[m]);
+    _gainCont.entry(m, d)._savedGain = 0;
+  }
+}
+
+void FMMMbaseNC2w::computeGainsOfModules(const Mapping* order) {
+  if (_useWts)
+    computeGainsOfModulesT<true>(order);
+  else
+    computeGainsOfModulesT<false>(order);
 }
 
 void FMMMbaseNC2w::computeGainsOfModule(unsigned m) { computeGainsOfModuleT<false>(m); }

@@ -16,6 +16,7 @@
 #include "partitioners/multiStartPart.h"
 
 class HGraphFixed;
+class Mapping;
 
 class FMMMbaseNC2w : public MoveManagerInterface {
  public:
@@ -41,6 +42,9 @@ class FMMMbaseNC2w : public MoveManagerInterface {
   void initializeGainBuckets();
   void computeGainsOfModule(unsigned module);
   void computeGainsOfModuleWW(unsigned module);
+  // computeGainsOfModule (WW with weights) of every module, in the order of
+  // `order` (index order when null).
+  void computeGainsOfModules(const Mapping* order);
   void reinitialize_tallies();
   // Tallies, cut values and cost of one move (no gains); areas too.
   void moveModuleTo(unsigned module, unsigned from, unsigned to);
@@ -55,7 +59,10 @@ class FMMMbaseNC2w : public MoveManagerInterface {
   bool isLocked(unsigned module) const { return (_mod[module] & kLocked) != 0; }
   const std::shared_ptr<const FMNetlist>& getNetlist() const { return _netlistOwned; }
   unsigned getTally(unsigned net, unsigned side) const { return _nets[net].tally[side]; }
-  unsigned getNetCutValue(unsigned net) const { return static_cast<unsigned>(_nets[net].cutValue); }
+  unsigned getNetCutValue(unsigned net) const {
+    const NetState& ns = _nets[net];
+    return ns.tally[0] != 0 && ns.tally[1] != 0 ? static_cast<unsigned>(ns.step) : 0;
+  }
   bool usesWeights() const { return _useWts; }
   // The net's contribution when cut, which is also its gain step: its
   // rounded weight, or 1 without weights.
@@ -68,6 +75,8 @@ class FMMMbaseNC2w : public MoveManagerInterface {
   void writeAreas();
   template <bool kWeighted>
   void computeGainsOfModuleT(unsigned module);
+  template <bool kWeighted>
+  void computeGainsOfModulesT(const Mapping* order);
 
   const PartitioningProblem& _problem;
   PartitioningSolution* _solution = nullptr;
@@ -96,32 +105,37 @@ class FMMMbaseNC2w : public MoveManagerInterface {
   const HGraphFixed& _hgraph;
   std::shared_ptr<const FMNetlist> _netlistOwned;
   const FMNetlist& _netlist;
-  // Everything a move reads and writes of one net, in one place.
+  // Everything a move reads and writes of one net, in one place: 16 bytes,
+  // four nets to a cache line. A net is cut when both tallies are non-zero;
+  // its cut value is then its step.
   struct NetState {
     std::uint32_t tally[2];  // pins in partition 0 and in partition 1
-    int cutValue;            // 0 when not cut, else its share of the cost
     int step;                // rounded weight (1 without weights)
-    std::uint32_t lockMask;  // bit p: a locked pin sits in partition p
-    std::uint32_t dead;      // locked pins on both sides
     std::uint32_t pinBegin;  // the pins in the netlist's pin data
-    std::uint32_t degree;
+    std::uint32_t bits;      // degree below kLockShift, lock mask and dead bit above
   };
+  // Bit kLockShift + p: a locked pin sits in partition p; kDead: locked pins
+  // on both sides.
+  static constexpr unsigned kLockShift = 29;
+  static constexpr std::uint32_t kDegreeMask = (1u << kLockShift) - 1, kDead = 1u << 31;
+  static constexpr std::uint32_t lockBit(unsigned p) { return 1u << (kLockShift + p); }
+  static unsigned degreeOf(const NetState& ns) { return ns.bits & kDegreeMask; }
+  static void clearLocks(NetState& ns) { ns.bits &= kDegreeMask; }
   std::vector<NetState> _nets;
-  // Cut value, cost and pin counts after one pin of the net moves from
-  // `from` to `to`, F and T being its counts there before the move; a net of
-  // the mover alone never counts as cut.
+  // Cost and pin counts after one pin of the net moves from `from` to `to`,
+  // F and T being its counts there before the move; a net of the mover alone
+  // never counts as cut.
   void movePinOfNet(NetState& ns, unsigned from, unsigned to, unsigned F, unsigned T) {
     const bool cutBefore = F > 0 && T > 0, cutAfter = F > 1;
-    if (cutAfter && !cutBefore) {
-      ns.cutValue = ns.step;
+    if (cutAfter && !cutBefore)
       _cost += static_cast<unsigned>(ns.step);
-    } else if (cutBefore && !cutAfter) {
-      _cost -= static_cast<unsigned>(ns.cutValue);
-      ns.cutValue = 0;
-    }
+    else if (cutBefore && !cutAfter)
+      _cost -= static_cast<unsigned>(ns.step);
     ++ns.tally[to];
     --ns.tally[from];
   }
+  // Per module: its gain while computeGainsOfModules sums it net by net.
+  std::vector<int> _gainSums;
   unsigned _cost = UINT_MAX;
   int _maxNetWeight = 0;
   bool _useWts;

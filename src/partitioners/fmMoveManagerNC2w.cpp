@@ -19,17 +19,11 @@ void FMMoveManagerNC2w::resetTo(PartitioningSolution& solution) {
 
 void FMMoveManagerNC2w::computeGains() {
   const unsigned n = _hgraph.getNumNodes();
-  auto one = [&](unsigned m) {
-    if (_useWts)
-      computeGainsOfModuleWW(m);
-    else
-      computeGainsOfModule(m);
-  };
   if (_randomized && n > 0) {
-    Mapping order(n, n, Mapping::_Random);
-    for (unsigned i = 0; i < n; ++i) one(order[i]);
+    const Mapping order(n, n, Mapping::_Random);
+    computeGainsOfModules(&order);
   } else {
-    for (unsigned m = 0; m < n; ++m) one(m);
+    computeGainsOfModules(nullptr);
   }
   if (_wigglePending) {
     // Free neighbours of locked nodes go to the front of their buckets.
@@ -108,7 +102,7 @@ void FMMoveManagerNC2w::updateAffectedModulesT() {
     NetState& ns = _nets[e];
     const unsigned T = ns.tally[d], F = ns.tally[s];
     const int step = kWeighted ? ns.step : 1;
-    const std::size_t degree = ns.degree;
+    const std::size_t degree = degreeOf(ns);
     const std::span<const unsigned> pins(pinData + ns.pinBegin, degree);
     if (degree == 2) {
       const unsigned o = pins[0] == m ? pins[1] : pins[0];
@@ -118,11 +112,12 @@ void FMMoveManagerNC2w::updateAffectedModulesT() {
         else
           _gainCont.updateGain(o, s, -2 * step);
       }
-    } else if (!ns.dead) {
-      if (ns.lockMask & ~(1u << d))
-        ns.dead = 1;
+    } else if (!(ns.bits & kDead)) {
+      // With m locked on d, a locked pin on the source side makes it dead.
+      if (ns.bits & lockBit(s))
+        ns.bits |= kDead;
       else
-        ns.lockMask |= 1u << d;
+        ns.bits |= lockBit(d);
       if (F > 2 && T > 1) {
         // stays cut whatever moves next
       } else if (T == 0) {
