@@ -92,9 +92,9 @@ void FMNetCut2WayMoveManager::reinitialize() {
                                  << "Partitioning.size() == " << part.size() << std::endl);
   _gainCont.reinitialize();
   _areas[0] = _areas[1] = 0;
-  for (NetState& ns : _nets) ns.free[0] = ns.free[1] = ns.locked[0] = ns.locked[1] = 0;
   // A pin counts as free exactly when its node may move in this pass, so
-  // the counts and the gains agree on every node.
+  // the counts and the gains agree on every node; the others are locked
+  // from here on.
   const double window = toleranceWindow();
   for (unsigned m = 0; m < n; ++m) {
     zovfatal(part[m].isInPart(0) || part[m].isInPart(1), "module is not in any partition");
@@ -104,36 +104,52 @@ void FMNetCut2WayMoveManager::reinitialize() {
     e._gain = 0;
     e._savedGain = 0;
     _areas[s] += weightOf(m);
-    const bool movable = isMovable(m, window);
-    for (unsigned net : _netlist.netsOf(m)) ++(movable ? _nets[net].free : _nets[net].locked)[s];
+    if (!isMovable(m, window)) _mod[m] |= kLocked;
   }
   writeAreas();
+  // Net by net: the nets are read in order and the pins' states come from
+  // the small per-module array.
+  const std::uint8_t* mod = _mod.data();
+  const unsigned* pinData = _netlist.pinData();
   _cost = 0;
-  for (const NetState& ns : _nets)
-    if (ns.free[0] + ns.locked[0] > 0 && ns.free[1] + ns.locked[1] > 0) _cost += ns.weight;
+  for (NetState& ns : _nets) {
+    // Indexed by a pin's state: kLocked | kOnSide1 bits.
+    std::uint32_t count[4] = {0, 0, 0, 0};
+    const unsigned* pins = pinData + ns.pinBegin;
+    for (unsigned i = 0; i < ns.degree; ++i) ++count[mod[pins[i]]];
+    ns.free[0] = count[0];
+    ns.locked[0] = count[kLocked];
+    ns.free[1] = count[kOnSide1];
+    ns.locked[1] = count[kOnSide1 | kLocked];
+    if (count[0] + count[kLocked] > 0 && count[kOnSide1] + count[kOnSide1 | kLocked] > 0)
+      _cost += ns.weight;
+  }
   _moveLog.clear();
 }
 
 void FMNetCut2WayMoveManager::computeGains() {
   const double window = toleranceWindow();
   const unsigned n = _hgraph.getNumNodes();
-  for (unsigned m = 0; m < n; ++m) {
-    if (!isMovable(m, window)) {
-      _mod[m] |= kLocked;
-      continue;
-    }
-    const unsigned s = sideAt(m), d = 1 - s;
-    int gain = 0;
-    for (unsigned e : _netlist.netsOf(m)) {
-      const NetState& ns = _nets[e];
-      const int w = static_cast<int>(ns.weight);
-      // The move uncuts a cut net whose only pin on this side is m, and
-      // cuts an uncut net that keeps pins here; a net of m alone stays uncut.
-      if (ns.free[d] + ns.locked[d] > 0) gain += w;
-      if (ns.free[s] + ns.locked[s] > 1) gain -= w;
-    }
-    _gainCont.insert(m, d, gain);
+  for (unsigned m = 0; m < n; ++m)
+    if (!isMovable(m, window)) _mod[m] |= kLocked;
+  // The move uncuts a cut net whose only pin on this side is m, and cuts an
+  // uncut net that keeps pins here; a net of m alone stays uncut. Summed
+  // net by net, then inserted in module order.
+  _gainSums.assign(n, 0);
+  int* sums = _gainSums.data();
+  const std::uint8_t* mod = _mod.data();
+  const unsigned* pinData = _netlist.pinData();
+  for (const NetState& ns : _nets) {
+    const int w = static_cast<int>(ns.weight);
+    int gainOf[2];
+    for (unsigned s = 0; s < 2; ++s)
+      gainOf[s] = (ns.free[1 - s] + ns.locked[1 - s] > 0 ? w : 0) -
+                  (ns.free[s] + ns.locked[s] > 1 ? w : 0);
+    const unsigned* pins = pinData + ns.pinBegin;
+    for (unsigned i = 0; i < ns.degree; ++i) sums[pins[i]] += gainOf[mod[pins[i]] >> 1];
   }
+  for (unsigned m = 0; m < n; ++m)
+    if (!(mod[m] & kLocked)) _gainCont.insert(m, 1 - (mod[m] >> 1), sums[m]);
   _gainCont.resetAfterGainUpdate();
 }
 

@@ -87,6 +87,8 @@ class FMNetCut2WayMoveManager : public MoveManagerInterface {
     return {_netlist.pinData() + ns.pinBegin, ns.degree};
   }
   std::vector<NetState> _nets;
+  // Per module: its gain while computeGains sums it net by net.
+  std::vector<int> _gainSums;
   std::vector<double> _areas;
   std::array<double, 2> _maxAreas{};
   std::array<double, 2> _minAreas{};
