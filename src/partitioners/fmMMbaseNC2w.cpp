@@ -21,7 +21,7 @@ FMMMbaseNC2w::FMMMbaseNC2w(const PartitioningProblem& problem,
       _netlistOwned(netlist ? std::move(netlist)
                             : std::make_shared<const FMNetlist>(problem.getHGraph())),
       _netlist(*_netlistOwned),
-      _nets(problem.getHGraph().getNumEdges(), NetState{{0, 0}, 1, 0, 0}),
+      _nets(problem.getHGraph().getNumEdges(), NetState{0, 1, 0, 0}),
       _useWts(params.useWts) {
   zovfatal(problem.getNumPartitions() == 2,
            " The FM move managers partition into exactly 2 parts, not "
@@ -119,8 +119,7 @@ void FMMMbaseNC2w::reinitialize_tallies() {
     const unsigned* pins = pinData + ns.pinBegin;
     unsigned onSide1 = 0;
     for (unsigned i = 0; i < degree; ++i) onSide1 += mod[pins[i]] >> 1;
-    ns.tally[1] = onSide1;
-    ns.tally[0] = degree - onSide1;
+    ns.onSide1 = onSide1;
     if (onSide1 != 0 && onSide1 != degree) _cost += static_cast<unsigned>(ns.step);
   }
 }
@@ -137,8 +136,8 @@ void FMMMbaseNC2w::computeGainsOfModuleT(unsigned m) {
       const int step = kWeighted ? ns.step : 1;
       // A cut net whose only pin here is m becomes uncut; an uncut net that
       // keeps pins here becomes cut; a net of m alone stays uncut.
-      if (ns.tally[d] > 0) gain += step;
-      if (ns.tally[s] > 1) gain -= step;
+      if (tally(ns, d) > 0) gain += step;
+      if (tally(ns, s) > 1) gain -= step;
     }
     _gainCont.insert(m, d, gain);
     _gainCont.entry(m, d)._savedGain = 0;
@@ -170,7 +169,7 @@ void FMMMbaseNC2w::computeGainsOfModulesT(const Mapping* order) {
     // that keeps pins on m's side becomes cut; a net of m alone stays uncut.
     int gainOf[2];
     for (unsigned s = 0; s < 2; ++s)
-      gainOf[s] = (ns.tally[1 - s] > 0 ? step : 0) - (ns.tally[s] > 1 ? step : 0);
+      gainOf[s] = (tally(ns, 1 - s) > 0 ? step : 0) - (tally(ns, s) > 1 ? step : 0);
     const unsigned* pins = pinData + ns.pinBegin;
     const unsigned degree = degreeOf(ns);
     for (unsigned i = 0; i < degree; ++i) {
@@ -204,7 +203,7 @@ void FMMMbaseNC2w::computeGainsOfModuleWW(unsigned m) { computeGainsOfModuleT<tr
 void FMMMbaseNC2w::moveModuleTo(unsigned m, unsigned from, unsigned to) {
   for (unsigned e : _netlist.netsOf(m)) {
     NetState& ns = _nets[e];
-    movePinOfNet(ns, from, to, ns.tally[from], ns.tally[to]);
+    movePinOfNet(ns, to, tally(ns, from), tally(ns, to));
   }
   _balance.moveModuleTo(m, from, to);
 }

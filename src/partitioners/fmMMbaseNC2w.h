@@ -58,10 +58,10 @@ class FMMMbaseNC2w : public MoveManagerInterface {
   const DestCentricGainContainerT& getGainContainer() const { return _gainCont; }
   bool isLocked(unsigned module) const { return (_mod[module] & kLocked) != 0; }
   const std::shared_ptr<const FMNetlist>& getNetlist() const { return _netlistOwned; }
-  unsigned getTally(unsigned net, unsigned side) const { return _nets[net].tally[side]; }
+  unsigned getTally(unsigned net, unsigned side) const { return tally(_nets[net], side); }
   unsigned getNetCutValue(unsigned net) const {
     const NetState& ns = _nets[net];
-    return ns.tally[0] != 0 && ns.tally[1] != 0 ? static_cast<unsigned>(ns.step) : 0;
+    return ns.onSide1 != 0 && ns.onSide1 != degreeOf(ns) ? static_cast<unsigned>(ns.step) : 0;
   }
   bool usesWeights() const { return _useWts; }
   // The net's contribution when cut, which is also its gain step: its
@@ -106,33 +106,40 @@ class FMMMbaseNC2w : public MoveManagerInterface {
   std::shared_ptr<const FMNetlist> _netlistOwned;
   const FMNetlist& _netlist;
   // Everything a move reads and writes of one net, in one place: 16 bytes,
-  // four nets to a cache line. A net is cut when both tallies are non-zero;
-  // its cut value is then its step.
+  // four nets to a cache line. Its pins in partition 0 are the others of its
+  // degree. A net is cut when both tallies are non-zero; its cut value is
+  // then its step.
   struct NetState {
-    std::uint32_t tally[2];  // pins in partition 0 and in partition 1
+    std::uint32_t onSide1;   // pins in partition 1
     int step;                // rounded weight (1 without weights)
     std::uint32_t pinBegin;  // the pins in the netlist's pin data
     std::uint32_t bits;      // degree below kLockShift, lock mask and dead bit above
   };
+  static_assert(sizeof(NetState) == 16);
   // Bit kLockShift + p: a locked pin sits in partition p; kDead: locked pins
   // on both sides.
   static constexpr unsigned kLockShift = 29;
   static constexpr std::uint32_t kDegreeMask = (1u << kLockShift) - 1, kDead = 1u << 31;
   static constexpr std::uint32_t lockBit(unsigned p) { return 1u << (kLockShift + p); }
   static unsigned degreeOf(const NetState& ns) { return ns.bits & kDegreeMask; }
+  static unsigned tally(const NetState& ns, unsigned side) {
+    return side ? ns.onSide1 : degreeOf(ns) - ns.onSide1;
+  }
   static void clearLocks(NetState& ns) { ns.bits &= kDegreeMask; }
   std::vector<NetState> _nets;
-  // Cost and pin counts after one pin of the net moves from `from` to `to`,
-  // F and T being its counts there before the move; a net of the mover alone
-  // never counts as cut.
-  void movePinOfNet(NetState& ns, unsigned from, unsigned to, unsigned F, unsigned T) {
+  // Cost and pin counts after one pin of the net moves to `to` from the
+  // other side, F and T being its counts there before the move; a net of the
+  // mover alone never counts as cut.
+  void movePinOfNet(NetState& ns, unsigned to, unsigned F, unsigned T) {
     const bool cutBefore = F > 0 && T > 0, cutAfter = F > 1;
     if (cutAfter && !cutBefore)
       _cost += static_cast<unsigned>(ns.step);
     else if (cutBefore && !cutAfter)
       _cost -= static_cast<unsigned>(ns.step);
-    ++ns.tally[to];
-    --ns.tally[from];
+    if (to)
+      ++ns.onSide1;
+    else
+      --ns.onSide1;
   }
   // Per module: its gain while computeGainsOfModules sums it net by net.
   std::vector<int> _gainSums;

@@ -100,7 +100,7 @@ void FMMoveManagerNC2w::updateAffectedModulesT() {
   const unsigned* pinData = _netlist.pinData();
   for (unsigned e : _netlist.netsOf(m)) {
     NetState& ns = _nets[e];
-    const unsigned T = ns.tally[d], F = ns.tally[s];
+    const unsigned T = tally(ns, d), F = tally(ns, s);
     const int step = kWeighted ? ns.step : 1;
     const std::size_t degree = degreeOf(ns);
     const std::span<const unsigned> pins(pinData + ns.pinBegin, degree);
@@ -150,7 +150,7 @@ void FMMoveManagerNC2w::updateAffectedModulesT() {
         }
       }
     }
-    movePinOfNet(ns, s, d, F, T);
+    movePinOfNet(ns, d, F, T);
   }
 }
 
@@ -166,8 +166,9 @@ void FMMoveManagerNC2w::uncutNets() {
     const unsigned e = edge->getIndex();
     const unsigned degree = edge->getDegree();
     if (degree < 5 || degree > 30) continue;
-    if (_nets[e].tally[0] == 0 || _nets[e].tally[1] == 0) continue;
-    if (_nets[e].tally[0] <= 2 && _nets[e].tally[1] <= 2) continue;
+    const unsigned t0 = tally(_nets[e], 0), t1 = tally(_nets[e], 1);
+    if (t0 == 0 || t1 == 0) continue;
+    if (t0 <= 2 && t1 <= 2) continue;
     // For each side: can all its pins move across, and with what gain sum?
     int bestSum = -1;
     unsigned bestInto = 2;
