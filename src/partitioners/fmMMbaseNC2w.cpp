@@ -113,15 +113,16 @@ void FMMMbaseNC2w::reinitialize_tallies() {
   // small per-module array.
   const std::uint8_t* mod = _mod.data();
   const unsigned* pinData = _netlist.pinData();
-  _cost = 0;
+  unsigned cost = 0;
   for (NetState& ns : _nets) {
     const unsigned degree = degreeOf(ns);
     const unsigned* pins = pinData + ns.pinBegin;
     unsigned onSide1 = 0;
     for (unsigned i = 0; i < degree; ++i) onSide1 += mod[pins[i]] >> 1;
     ns.onSide1 = onSide1;
-    if (onSide1 != 0 && onSide1 != degree) _cost += static_cast<unsigned>(ns.step);
+    if (onSide1 != 0 && onSide1 != degree) cost += static_cast<unsigned>(ns.step);
   }
+  _cost = cost;
 }
 
 template <bool kWeighted>

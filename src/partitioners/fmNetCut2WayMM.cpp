@@ -111,19 +111,24 @@ void FMNetCut2WayMoveManager::reinitialize() {
   // the small per-module array.
   const std::uint8_t* mod = _mod.data();
   const unsigned* pinData = _netlist.pinData();
-  _cost = 0;
+  unsigned cost = 0;
   for (NetState& ns : _nets) {
-    // Indexed by a pin's state: kLocked | kOnSide1 bits.
-    std::uint32_t count[4] = {0, 0, 0, 0};
     const unsigned* pins = pinData + ns.pinBegin;
-    for (unsigned i = 0; i < ns.degree; ++i) ++count[mod[pins[i]]];
-    ns.free[0] = count[0];
-    ns.locked[0] = count[kLocked];
-    ns.free[1] = count[kOnSide1];
-    ns.locked[1] = count[kOnSide1 | kLocked];
-    if (count[0] + count[kLocked] > 0 && count[kOnSide1] + count[kOnSide1 | kLocked] > 0)
-      _cost += ns.weight;
+    // Pins on side 1, locked pins, and locked pins on side 1.
+    unsigned onSide1 = 0, locked = 0, lockedOnSide1 = 0;
+    for (unsigned i = 0; i < ns.degree; ++i) {
+      const unsigned state = mod[pins[i]];
+      onSide1 += state >> 1;
+      locked += state & kLocked;
+      lockedOnSide1 += state == (kOnSide1 | kLocked);
+    }
+    ns.locked[1] = lockedOnSide1;
+    ns.free[1] = onSide1 - lockedOnSide1;
+    ns.locked[0] = locked - lockedOnSide1;
+    ns.free[0] = ns.degree - onSide1 - ns.locked[0];
+    if (onSide1 != 0 && onSide1 != ns.degree) cost += ns.weight;
   }
+  _cost = cost;
   _moveLog.clear();
 }
 
