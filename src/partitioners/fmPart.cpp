@@ -119,7 +119,9 @@ unsigned FMPartitioner::runPasses(unsigned passLimit) {
 }
 
 void FMPartitioner::doOneFM(unsigned slot) {
-  Timer timer;
+  // The start's time is only printed when verbose; see doOneFMPass.
+  std::optional<Timer> timer;
+  if (_params.verb.forMajStats > 4) timer.emplace();
   if (_numPassesMade == -1) _numPassesMade = 0;
   PartitioningSolution& sol = *_solutions[slot];
   if (!_skipSolnGen) {
@@ -160,10 +162,12 @@ void FMPartitioner::doOneFM(unsigned slot) {
   _numPassesMade += static_cast<int>(runPasses(passLimit));
   writeSlotFigures(slot);
 
-  timer.stop();
-  const double secs = timer.getUserTime();
-  _totalTime += secs;
-  if (_params.verb.forMajStats > 5) printMoveRate(secs);
+  if (timer) {
+    timer->stop();
+    const double secs = timer->getUserTime();
+    _totalTime += secs;
+    if (_params.verb.forMajStats > 5) printMoveRate(secs);
+  }
 }
 
 unsigned FMPartitioner::doOneFMPass(bool clip) {
@@ -289,7 +293,8 @@ unsigned FMPartitioner::doOneFMPass(bool clip) {
 
 void FMPartitioner::doOneFMRelaxedTol(unsigned slot, unsigned numPasses,
                                       std::vector<double>& tolerance) {
-  Timer timer;
+  std::optional<Timer> timer;
+  if (_params.verb.forMajStats > 5) timer.emplace();
   resetManagers(slot);
   printAreaLines(slot);
   const double startCost = _curMoveManager->getCost();
@@ -316,6 +321,8 @@ void FMPartitioner::doOneFMRelaxedTol(unsigned slot, unsigned numPasses,
   }
   _numPassesMade += static_cast<int>(made);
   writeSlotFigures(slot);
-  timer.stop();
-  if (_params.verb.forMajStats > 5) printMoveRate(timer.getUserTime());
+  if (timer) {
+    timer->stop();
+    printMoveRate(timer->getUserTime());
+  }
 }
