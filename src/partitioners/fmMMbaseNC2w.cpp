@@ -157,8 +157,7 @@ void FMMMbaseNC2w::computeGainsOfModulesT(const Mapping* order) {
   _gainSums.assign(n, 0);
   for (unsigned m = 0; m < n; ++m) {
     const unsigned d = 1 - sideOf(m);
-    const bool corked =
-        !_allowCorkingNodes && _legalAtPassStart && weightOf(m) >= _toleranceWindow;
+    const bool corked = !_allowCorkingNodes && _legalAtPassStart && weightOf(m) >= _toleranceWindow;
     setLocked(m, !(_fixed[m].isInPart(d) && !corked));
   }
   const std::uint8_t* mod = _mod.data();

@@ -148,8 +148,8 @@ void FMNetCut2WayMoveManager::computeGains() {
     const int w = static_cast<int>(ns.weight);
     int gainOf[2];
     for (unsigned s = 0; s < 2; ++s)
-      gainOf[s] = (ns.free[1 - s] + ns.locked[1 - s] > 0 ? w : 0) -
-                  (ns.free[s] + ns.locked[s] > 1 ? w : 0);
+      gainOf[s] =
+          (ns.free[1 - s] + ns.locked[1 - s] > 0 ? w : 0) - (ns.free[s] + ns.locked[s] > 1 ? w : 0);
     const unsigned* pins = pinData + ns.pinBegin;
     for (unsigned i = 0; i < ns.degree; ++i) sums[pins[i]] += gainOf[mod[pins[i]] >> 1];
   }
