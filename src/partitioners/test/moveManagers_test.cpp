@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 
 #include "Partitioning/test/testGraphs.h"
 #include "partitioners/fmMoveManagerNC2w.h"
@@ -208,6 +209,41 @@ TEST(ClipMoveManager, FixedNodeLockedAndTwoPinGainStep) {
   EXPECT_EQ(part[1], PartitionIds(2));
   EXPECT_EQ(clip.getGainContainer().entry(0, 1)._gain, before + 6);  // 2 x weight 3
   EXPECT_EQ(clip.getCost(), 3u);
+}
+
+// computeGains sums the gains net by net; the buckets must come out as from
+// computeGainsOfModule module by module: the same gains, locks and order
+// within every bucket (which decides the moves).
+TEST(ClipMoveManager, GainsOfAllModulesKeepModuleByModuleBuckets) {
+  std::mt19937 rng(77);
+  for (int round = 0; round < 40; ++round) {
+    auto g = randomGraph(30, 50, 5, rng, true, true);
+    TwoWayProblem tw(*g, round % 2 ? 0.05 : 0.4);  // tight windows cork heavy nodes
+    for (unsigned i = 0; i < 3; ++i) tw.fixed[rng() % 30] = 1 + rng() % 2;
+    Partitioning& part = tw.buffer[0];
+    for (unsigned i = 0; i < 30; ++i)
+      part[i] = tw.fixed[i] == PartitionIds(3) ? PartitionIds(1 + rng() % 2) : tw.fixed[i];
+    PartitioningSolution sol(part, *g, 2, UINT_MAX);
+    MultiStartPartitioner::Parameters params;
+    params.useWts = round % 4 < 2;
+    FMMoveManagerNC2w all(*tw.problem, params, false), each(*tw.problem, params, false);
+    all.resetTo(sol);
+    each.resetTo(sol);
+    all.reinitialize();
+    all.computeGains();
+    each.reinitialize();
+    for (unsigned m = 0; m < 30; ++m) {
+      if (params.useWts)
+        each.computeGainsOfModuleWW(m);
+      else
+        each.computeGainsOfModule(m);
+    }
+    std::ostringstream a, b;
+    a << all.getGainContainer();
+    b << each.getGainContainer();
+    ASSERT_EQ(a.str(), b.str()) << "round " << round;
+    for (unsigned m = 0; m < 30; ++m) ASSERT_EQ(all.isLocked(m), each.isLocked(m)) << m;
+  }
 }
 
 }  // namespace
