@@ -155,10 +155,12 @@ void FMMMbaseNC2w::computeGainsOfModulesT(const Mapping* order) {
   // summed net by net: the nets are read in order, and only the small
   // per-module arrays are read and written at random.
   _gainSums.assign(n, 0);
+  // The sides are taken from the assignment, as module by module.
   for (unsigned m = 0; m < n; ++m) {
-    const unsigned d = 1 - sideOf(m);
+    const unsigned s = sideOf(m), d = 1 - s;
     const bool corked = !_allowCorkingNodes && _legalAtPassStart && weightOf(m) >= _toleranceWindow;
-    setLocked(m, !(_fixed[m].isInPart(d) && !corked));
+    const bool locked = !(_fixed[m].isInPart(d) && !corked);
+    _mod[m] = static_cast<std::uint8_t>((s ? kOnSide1 : 0) | (locked ? kLocked : 0));
   }
   const std::uint8_t* mod = _mod.data();
   const unsigned* pinData = _netlist.pinData();
