@@ -4,8 +4,11 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <iomanip>
 #include <iostream>
+#include <new>
 
 #include "ZovCommon/zovassert.h"
 
@@ -50,9 +53,12 @@ ClHG_Cluster::ClHG_Cluster(const HGFNode& node, ClHG_ClusterTreeBase& tree, Part
       _part(part),
       _fixed(fixed),
       _area(node.getGraph().getWeight(node.getIndex(), 0)) {
-  _cutNets.reserve(2 * std::size_t(node.getDegree()));
+  _cutNets._data = tree._nextFirstCutNets;
+  _cutNets._cap = 2 * node.getDegree();
+  tree._nextFirstCutNets += _cutNets._cap;
   for (const HGFEdge* e : node.edges())
-    if (e->getDegree() > 1) _cutNets.push_back({e->getIndex(), &tree._nets[e->getIndex()], 1});
+    if (e->getDegree() > 1)
+      _cutNets._data[_cutNets._size++] = {e->getIndex(), &tree._nets[e->getIndex()], 1};
   _mapFirst = _mapLast = node.getIndex();
   tree._mapNext[node.getIndex()] = UINT_MAX;
 }
@@ -69,27 +75,48 @@ void ClHG_Cluster::mergeWith(ClHG_Cluster& other, ClHG_ClusterTreeBase& tree) {
   std::vector<unsigned>& count = tree._netScratch;
   for (const ClHG_CutNet& e : other._cutNets) __builtin_prefetch(&count[e.netId]);
   for (const ClHG_CutNet& e : _cutNets) count[e.netId] = e.numPins;
+  // The nets of `other` new to this cluster follow this cluster's own.
+  std::vector<ClHG_CutNet>& added = tree._addedCutNets;
+  added.clear();
   for (const ClHG_CutNet& e : other._cutNets) {
     unsigned& c = count[e.netId];
     if (c == 0) {
       // A dead net is not taken over; its counter stays clean.
       if (e.net->_weight > 0) {
-        _cutNets.push_back(e);
+        added.push_back(e);
         c += e.numPins;
       }
     } else {
       c += e.numPins;
     }
   }
-  std::size_t kept = 0;
-  for (std::size_t k = 0; k < _cutNets.size(); ++k) {
-    ClHG_CutNet e = _cutNets[k];
+  // Room for both lists: this slice, else the slice of `other` (read in full
+  // by now), else a new one twice as large.
+  ClHG_CutNetList from = _cutNets;
+  const std::size_t need = from._size + added.size();
+  if (need <= from._cap) {
+    tree.releaseCutNets(other._cutNets);
+  } else {
+    if (need <= other._cutNets._cap) {
+      _cutNets = other._cutNets;
+      other._cutNets = ClHG_CutNetList();
+    } else {
+      tree.releaseCutNets(other._cutNets);
+      _cutNets = tree.takeCutNets(std::max(need, 2 * std::size_t(from._cap)));
+    }
+  }
+  ClHG_CutNet* to = _cutNets._data;
+  unsigned kept = 0;
+  auto keep = [&](ClHG_CutNet e) {
     e.numPins = count[e.netId];
     count[e.netId] = 0;
-    if (e.numPins == e.net->_maxDegree) continue;  // the net now lies inside
-    _cutNets[kept++] = e;
-  }
-  _cutNets.resize(kept);
+    if (e.numPins == e.net->_maxDegree) return;  // the net now lies inside
+    to[kept++] = e;
+  };
+  for (const ClHG_CutNet& e : from) keep(e);
+  for (const ClHG_CutNet& e : added) keep(e);
+  _cutNets._size = kept;
+  if (to != from._data) tree.releaseCutNets(from);
 }
 
 std::vector<unsigned> ClHG_ClusterTreeBase::mappingsOf(const ClHG_Cluster& c) const {
@@ -192,6 +219,12 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
     n.bindSlots(_netSlotPool.data() + slots);
     slots += n._maxDegree;
   }
+  // Every cluster's first list, with room for twice its node's degree, is a
+  // slice of one array; lists that outgrow it move to the heap.
+  _numFirstCutNets = 0;
+  for (const HGFNode* v : graph.nodes()) _numFirstCutNets += 2 * std::size_t(v->getDegree());
+  _firstCutNets = hgBigArray<ClHG_CutNet>(_numFirstCutNets);
+  _nextFirstCutNets = _firstCutNets.get();
   const Partitioning& fixed0 = _fixedPartitionings[0];
   zovfatal(fixed0.size() >= numNodes,
            "fixed partitioning has " << fixed0.size() << " entries for " << numNodes << " nodes");
@@ -234,7 +267,26 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
               << "Unclusterable Terminals: " << _unclusterable.size() << std::endl;
 }
 
-ClHG_ClusterTreeBase::~ClHG_ClusterTreeBase() = default;
+ClHG_ClusterTreeBase::~ClHG_ClusterTreeBase() {
+  for (ClHG_Cluster& c : _store) releaseCutNets(c._cutNets);
+}
+
+ClHG_CutNetList ClHG_ClusterTreeBase::takeCutNets(std::size_t n) {
+  zovfatal(n > 0 && n <= UINT_MAX, "a cut-net list of " << n << " entries");
+  ClHG_CutNetList list;
+  list._data = static_cast<ClHG_CutNet*>(std::malloc(n * sizeof(ClHG_CutNet)));
+  if (!list._data) throw std::bad_alloc();
+  list._cap = static_cast<unsigned>(n);
+  return list;
+}
+
+void ClHG_ClusterTreeBase::releaseCutNets(ClHG_CutNetList& list) {
+  const auto p = reinterpret_cast<std::uintptr_t>(list._data);
+  const auto first = reinterpret_cast<std::uintptr_t>(_firstCutNets.get());
+  // An empty first list may sit just past the array's end.
+  if (list._cap > 0 && p - first >= _numFirstCutNets * sizeof(ClHG_CutNet)) std::free(list._data);
+  list = ClHG_CutNetList();
+}
 
 void ClHG_ClusterTreeBase::detachFromNets(ClHG_Cluster& c) {
   for (unsigned k = static_cast<unsigned>(c._cutNets.size()); k-- > 0;)
@@ -269,7 +321,7 @@ void ClHG_ClusterTreeBase::removeAbsorbedClusters() {
       // An absorbed terminal was taken in by a terminal of smaller index, so
       // the terminal clusters stay in front and one fewer of them is left.
       if (c->_terminal) ++absorbedTerms;
-      c->_cutNets = {};
+      releaseCutNets(c->_cutNets);
     } else {
       _clusters[kept++] = c;
     }
