@@ -178,10 +178,14 @@ HGraphFromSlice::HGraphFromSlice(ClHG_ClusterTreeBase& tree, unsigned numTermina
       c->_mapFirst = c->_mapLast = node;
       next[node] = UINT_MAX;
     }
-  std::size_t pins = 0;
+  std::size_t pins = 0, nets = 0;
   for (const ClHG_ClNet& n : tree._nets)
-    if (n._clusters.size() > 1 && n._weight != 0) pins += n._clusters.size();
+    if (n._clusters.size() > 1 && n._weight != 0) {
+      pins += n._clusters.size();
+      ++nets;
+    }
   _srcSnkPending.reserve(pins);
+  _edges.reserve(nets);
   for (const ClHG_ClNet& n : tree._nets) {
     if (n._clusters.size() <= 1 || n._weight == 0) continue;
     const unsigned e = fastAddEdge(static_cast<unsigned>(n._clusters.size()), n._weight).getIndex();
@@ -212,11 +216,12 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
     _nets.emplace_back(*e);
     if (e->getDegree() > 1) slots += e->getDegree();
   }
-  _netSlotPool.assign(slots, ClHG_NetSlot{nullptr, nullptr});
+  // A net reads only the places it has filled.
+  _netSlotPool = hgBigArray<ClHG_NetSlot>(slots);
   slots = 0;
   for (ClHG_ClNet& n : _nets) {
     if (n._maxDegree <= 1) continue;
-    n.bindSlots(_netSlotPool.data() + slots);
+    n.bindSlots(_netSlotPool.get() + slots);
     slots += n._maxDegree;
   }
   // Every cluster's first list, with room for twice its node's degree, is a

@@ -344,7 +344,7 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
   // ends a chain.
   std::vector<unsigned> _mapNext;
   // The nets' cluster lists, one slice per net.
-  std::vector<ClHG_NetSlot> _netSlotPool;
+  std::unique_ptr<ClHG_NetSlot[], HGBigFree> _netSlotPool;
 
   // The clusters' first cut-net lists are slices of one array; a list that
   // outgrows its room moves to a heap block of its own.
