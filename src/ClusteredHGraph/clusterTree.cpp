@@ -57,8 +57,7 @@ ClHG_Cluster::ClHG_Cluster(const HGFNode& node, ClHG_ClusterTreeBase& tree, Part
   _cutNets._cap = 2 * node.getDegree();
   tree._nextFirstCutNets += _cutNets._cap;
   for (const HGFEdge* e : node.edges())
-    if (e->getDegree() > 1)
-      _cutNets._data[_cutNets._size++] = {e->getIndex(), &tree._nets[e->getIndex()], 1};
+    if (e->getDegree() > 1) _cutNets._data[_cutNets._size++] = {e->getIndex(), 1};
   _mapFirst = _mapLast = node.getIndex();
   tree._mapNext[node.getIndex()] = UINT_MAX;
 }
@@ -82,7 +81,7 @@ void ClHG_Cluster::mergeWith(ClHG_Cluster& other, ClHG_ClusterTreeBase& tree) {
     unsigned& c = count[e.netId];
     if (c == 0) {
       // A dead net is not taken over; its counter stays clean.
-      if (e.net->_weight > 0) {
+      if (tree._nets[e.netId]._weight > 0) {
         added.push_back(e);
         c += e.numPins;
       }
@@ -110,7 +109,7 @@ void ClHG_Cluster::mergeWith(ClHG_Cluster& other, ClHG_ClusterTreeBase& tree) {
   auto keep = [&](ClHG_CutNet e) {
     e.numPins = count[e.netId];
     count[e.netId] = 0;
-    if (e.numPins == e.net->_maxDegree) return;  // the net now lies inside
+    if (e.numPins == tree._nets[e.netId]._maxDegree) return;  // the net now lies inside
     to[kept++] = e;
   };
   for (const ClHG_CutNet& e : from) keep(e);
@@ -260,7 +259,7 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
     _clusters.push_back(c);
     _totalArea += c->_area;
     if (c->_area > 0) _minNonZeroArea = std::min(_minNonZeroArea, c->_area);
-    for (unsigned k = 0; k < c->_cutNets.size(); ++k) c->_cutNets[k].net->addCluster(*c, k);
+    for (unsigned k = 0; k < c->_cutNets.size(); ++k) _nets[c->_cutNets[k].netId].addCluster(*c, k);
   }
   _numTermClusters = numTerms - static_cast<unsigned>(_unclusterable.size());
 
@@ -295,18 +294,18 @@ void ClHG_ClusterTreeBase::releaseCutNets(ClHG_CutNetList& list) {
 
 void ClHG_ClusterTreeBase::detachFromNets(ClHG_Cluster& c) {
   for (unsigned k = static_cast<unsigned>(c._cutNets.size()); k-- > 0;)
-    c._cutNets[k].net->removeClusterAt(c, k);
+    _nets[c._cutNets[k].netId].removeClusterAt(c, k);
 }
 
 void ClHG_ClusterTreeBase::attachToNets(ClHG_Cluster& c) {
   for (unsigned k = static_cast<unsigned>(c._cutNets.size()); k-- > 0;)
-    c._cutNets[k].net->addCluster(c, k);
+    _nets[c._cutNets[k].netId].addCluster(c, k);
 }
 
 ClHG_Cluster* ClHG_ClusterTreeBase::mergePair(ClHG_Cluster& first, ClHG_Cluster& second,
                                               std::int16_t survivorTag) {
-  for (const ClHG_CutNet& e : first._cutNets) __builtin_prefetch(e.net);
-  for (const ClHG_CutNet& e : second._cutNets) __builtin_prefetch(e.net);
+  for (const ClHG_CutNet& e : first._cutNets) __builtin_prefetch(&_nets[e.netId]);
+  for (const ClHG_CutNet& e : second._cutNets) __builtin_prefetch(&_nets[e.netId]);
   detachFromNets(first);
   detachFromNets(second);
   ClHG_Cluster& survivor = first._id < second._id ? first : second;
@@ -357,7 +356,7 @@ void ClHG_ClusterTreeBase::mergeWithSmallestNeighbour(unsigned degree) {
       ClHG_Cluster* best = nullptr;
       const PartitionIds xIds = x._fixed & x._part;
       for (const ClHG_CutNet& e : x._cutNets) {
-        const ClHG_NetClusters& on = e.net->_clusters;
+        const ClHG_NetClusters& on = _nets[e.netId]._clusters;
         if (degree == 2 && on.size() != 2) continue;
         for (ClHG_Cluster* y : on) {
           if (y == &x || y->_tag != 0) continue;
@@ -381,7 +380,7 @@ void ClHG_ClusterTreeBase::removeDuplicateEdges() {
       ClHG_Cluster* a = n._clusters.front();
       ClHG_Cluster* b = n._clusters.back();
       for (ClHG_CutNet& e : a->_cutNets) {
-        ClHG_ClNet& m = *e.net;
+        ClHG_ClNet& m = _nets[e.netId];
         if (m._weight == 0 || m._netId <= n._netId || m._clusters.size() != 2) continue;
         const bool same = (m._clusters[0] == a && m._clusters[1] == b) ||
                           (m._clusters[0] == b && m._clusters[1] == a);
@@ -394,7 +393,7 @@ void ClHG_ClusterTreeBase::removeDuplicateEdges() {
       ClHG_Cluster* b = n._clusters[1];
       ClHG_Cluster* d = n._clusters[2];
       for (ClHG_CutNet& e : a->_cutNets) {
-        ClHG_ClNet& m = *e.net;
+        ClHG_ClNet& m = _nets[e.netId];
         if (m._weight == 0 || m._netId <= n._netId || m._clusters.size() != 3) continue;
         bool all = true;
         for (ClHG_Cluster* c : m._clusters)
@@ -474,7 +473,7 @@ void ClHG_ClusterTreeBase::printStats() const {
   for (const std::vector<ClHG_Cluster*>* list : {&_unclusterable, &_clusters})
     for (const ClHG_Cluster* c : *list) {
       for (const ClHG_CutNet& e : c->_cutNets)
-        if (e.net->_weight != 0) cutEntries += 1;
+        if (_nets[e.netId]._weight != 0) cutEntries += 1;
       largest = std::max(largest, c->_area);
       total += c->_area;
     }
@@ -508,17 +507,17 @@ double ClHG_ClusterTreeBase::collectBestCandidates(const ClHG_Cluster& seed, dou
   adjNodes.clear();
   // The nets, their lists and the clusters on them are requested from
   // memory in three sweeps before the weighing walks them.
-  for (const ClHG_CutNet& e : seed._cutNets) __builtin_prefetch(e.net);
-  for (const ClHG_CutNet& e : seed._cutNets) __builtin_prefetch(e.net->_clusters.slots());
+  for (const ClHG_CutNet& e : seed._cutNets) __builtin_prefetch(&_nets[e.netId]);
+  for (const ClHG_CutNet& e : seed._cutNets) __builtin_prefetch(_nets[e.netId]._clusters.slots());
   for (const ClHG_CutNet& e : seed._cutNets) {
-    const ClHG_ClNet& net = *e.net;
+    const ClHG_ClNet& net = _nets[e.netId];
     const std::size_t d = net._clusters.size();
     if (d < 2 || d > maxDegree || net._weight == 0) continue;
     for (ClHG_Cluster* c : net._clusters) __builtin_prefetch(c);
   }
   const double as = std::max(_minNonZeroArea, seed._area);
   for (const ClHG_CutNet& e : seed._cutNets) {
-    const ClHG_ClNet& net = *e.net;
+    const ClHG_ClNet& net = _nets[e.netId];
     const std::size_t d = net._clusters.size();
     if (d < 2 || d > maxDegree || net._weight == 0) continue;
     const double base = pinBase ? 2 * net._weight : (1.0 / double(d)) * net._weight;

@@ -26,10 +26,10 @@ class ClHG_ClNet;
 
 // One net of a cluster's cut-net list. The pin count is 32 bits wide, so a
 // cluster holding more than 65535 pins of one net still sees the whole net.
-// pos: the cluster's place in the net's cluster list while it is on the net.
+// netId indexes the tree's nets. pos: the cluster's place in the net's cluster
+// list while it is on the net.
 struct ClHG_CutNet {
   unsigned netId;
-  ClHG_ClNet* net;
   unsigned numPins;
   unsigned pos = UINT_MAX;
 };
@@ -305,7 +305,8 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
       if (k + 8 < n) __builtin_prefetch(_clusters[order[k + 8]]);
       if (k + 4 < n) __builtin_prefetch(_clusters[order[k + 4]]->_cutNets.data());
       if (k + 2 < n)
-        for (const ClHG_CutNet& e : _clusters[order[k + 2]]->_cutNets) __builtin_prefetch(e.net);
+        for (const ClHG_CutNet& e : _clusters[order[k + 2]]->_cutNets)
+          __builtin_prefetch(&_nets[e.netId]);
       ClHG_Cluster& seed = *_clusters[order[k]];
       if (talk)
         std::cout << "Choose node " << seed._id << " for matching."
