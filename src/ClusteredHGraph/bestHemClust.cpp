@@ -37,7 +37,7 @@ void BestHEMClusteredHGraph::heavyEdgeMatchingLevel(double maxChildArea, double 
       _adjNodes.clear();
       const double seedFloor = std::max(_minNonZeroArea, seed._area);
       for (const ClHG_CutNet& e : seed._cutNets) {
-        const ClHG_ClNet& net = *e.net;
+        const ClHG_ClNet& net = _nets[e.netId];
         const std::size_t d = net._clusters.size();
         if (d < 2 || d > 10 || net._weight == 0) continue;
         const double base = net._weight * (1.0 / double(d + 1));

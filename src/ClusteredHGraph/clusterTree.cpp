@@ -4,8 +4,11 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <iomanip>
 #include <iostream>
+#include <new>
 
 #include "ZovCommon/zovassert.h"
 
@@ -50,9 +53,11 @@ ClHG_Cluster::ClHG_Cluster(const HGFNode& node, ClHG_ClusterTreeBase& tree, Part
       _part(part),
       _fixed(fixed),
       _area(node.getGraph().getWeight(node.getIndex(), 0)) {
-  _cutNets.reserve(2 * std::size_t(node.getDegree()));
+  _cutNets._data = tree._nextFirstCutNets;
+  _cutNets._cap = 2 * node.getDegree();
+  tree._nextFirstCutNets += _cutNets._cap;
   for (const HGFEdge* e : node.edges())
-    if (e->getDegree() > 1) _cutNets.push_back({e->getIndex(), &tree._nets[e->getIndex()], 1});
+    if (e->getDegree() > 1) _cutNets._data[_cutNets._size++] = {e->getIndex(), 1};
   _mapFirst = _mapLast = node.getIndex();
   tree._mapNext[node.getIndex()] = UINT_MAX;
 }
@@ -69,27 +74,48 @@ void ClHG_Cluster::mergeWith(ClHG_Cluster& other, ClHG_ClusterTreeBase& tree) {
   std::vector<unsigned>& count = tree._netScratch;
   for (const ClHG_CutNet& e : other._cutNets) __builtin_prefetch(&count[e.netId]);
   for (const ClHG_CutNet& e : _cutNets) count[e.netId] = e.numPins;
+  // The nets of `other` new to this cluster follow this cluster's own.
+  std::vector<ClHG_CutNet>& added = tree._addedCutNets;
+  added.clear();
   for (const ClHG_CutNet& e : other._cutNets) {
     unsigned& c = count[e.netId];
     if (c == 0) {
       // A dead net is not taken over; its counter stays clean.
-      if (e.net->_weight > 0) {
-        _cutNets.push_back(e);
+      if (tree._nets[e.netId]._weight > 0) {
+        added.push_back(e);
         c += e.numPins;
       }
     } else {
       c += e.numPins;
     }
   }
-  std::size_t kept = 0;
-  for (std::size_t k = 0; k < _cutNets.size(); ++k) {
-    ClHG_CutNet e = _cutNets[k];
+  // Room for both lists: this slice, else the slice of `other` (read in full
+  // by now), else a new one twice as large.
+  ClHG_CutNetList from = _cutNets;
+  const std::size_t need = from._size + added.size();
+  if (need <= from._cap) {
+    tree.releaseCutNets(other._cutNets);
+  } else {
+    if (need <= other._cutNets._cap) {
+      _cutNets = other._cutNets;
+      other._cutNets = ClHG_CutNetList();
+    } else {
+      tree.releaseCutNets(other._cutNets);
+      _cutNets = tree.takeCutNets(std::max(need, 2 * std::size_t(from._cap)));
+    }
+  }
+  ClHG_CutNet* to = _cutNets._data;
+  unsigned kept = 0;
+  auto keep = [&](ClHG_CutNet e) {
     e.numPins = count[e.netId];
     count[e.netId] = 0;
-    if (e.numPins == e.net->_maxDegree) continue;  // the net now lies inside
-    _cutNets[kept++] = e;
-  }
-  _cutNets.resize(kept);
+    if (e.numPins == tree._nets[e.netId]._maxDegree) return;  // the net now lies inside
+    to[kept++] = e;
+  };
+  for (const ClHG_CutNet& e : from) keep(e);
+  for (const ClHG_CutNet& e : added) keep(e);
+  _cutNets._size = kept;
+  if (to != from._data) tree.releaseCutNets(from);
 }
 
 std::vector<unsigned> ClHG_ClusterTreeBase::mappingsOf(const ClHG_Cluster& c) const {
@@ -151,10 +177,14 @@ HGraphFromSlice::HGraphFromSlice(ClHG_ClusterTreeBase& tree, unsigned numTermina
       c->_mapFirst = c->_mapLast = node;
       next[node] = UINT_MAX;
     }
-  std::size_t pins = 0;
+  std::size_t pins = 0, nets = 0;
   for (const ClHG_ClNet& n : tree._nets)
-    if (n._clusters.size() > 1 && n._weight != 0) pins += n._clusters.size();
+    if (n._clusters.size() > 1 && n._weight != 0) {
+      pins += n._clusters.size();
+      ++nets;
+    }
   _srcSnkPending.reserve(pins);
+  _edges.reserve(nets);
   for (const ClHG_ClNet& n : tree._nets) {
     if (n._clusters.size() <= 1 || n._weight == 0) continue;
     const unsigned e = fastAddEdge(static_cast<unsigned>(n._clusters.size()), n._weight).getIndex();
@@ -185,13 +215,20 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
     _nets.emplace_back(*e);
     if (e->getDegree() > 1) slots += e->getDegree();
   }
-  _netSlotPool.assign(slots, ClHG_NetSlot{nullptr, nullptr});
+  // A net reads only the places it has filled.
+  _netSlotPool = hgBigArray<ClHG_NetSlot>(slots);
   slots = 0;
   for (ClHG_ClNet& n : _nets) {
     if (n._maxDegree <= 1) continue;
-    n.bindSlots(_netSlotPool.data() + slots);
+    n.bindSlots(_netSlotPool.get() + slots);
     slots += n._maxDegree;
   }
+  // Every cluster's first list, with room for twice its node's degree, is a
+  // slice of one array; lists that outgrow it move to the heap.
+  _numFirstCutNets = 0;
+  for (const HGFNode* v : graph.nodes()) _numFirstCutNets += 2 * std::size_t(v->getDegree());
+  _firstCutNets = hgBigArray<ClHG_CutNet>(_numFirstCutNets);
+  _nextFirstCutNets = _firstCutNets.get();
   const Partitioning& fixed0 = _fixedPartitionings[0];
   zovfatal(fixed0.size() >= numNodes,
            "fixed partitioning has " << fixed0.size() << " entries for " << numNodes << " nodes");
@@ -222,7 +259,7 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
     _clusters.push_back(c);
     _totalArea += c->_area;
     if (c->_area > 0) _minNonZeroArea = std::min(_minNonZeroArea, c->_area);
-    for (unsigned k = 0; k < c->_cutNets.size(); ++k) c->_cutNets[k].net->addCluster(*c, k);
+    for (unsigned k = 0; k < c->_cutNets.size(); ++k) _nets[c->_cutNets[k].netId].addCluster(*c, k);
   }
   _numTermClusters = numTerms - static_cast<unsigned>(_unclusterable.size());
 
@@ -234,22 +271,41 @@ ClHG_ClusterTreeBase::ClHG_ClusterTreeBase(const HGraphFixed& graph, const Param
               << "Unclusterable Terminals: " << _unclusterable.size() << std::endl;
 }
 
-ClHG_ClusterTreeBase::~ClHG_ClusterTreeBase() = default;
+ClHG_ClusterTreeBase::~ClHG_ClusterTreeBase() {
+  for (ClHG_Cluster& c : _store) releaseCutNets(c._cutNets);
+}
+
+ClHG_CutNetList ClHG_ClusterTreeBase::takeCutNets(std::size_t n) {
+  zovfatal(n > 0 && n <= UINT_MAX, "a cut-net list of " << n << " entries");
+  ClHG_CutNetList list;
+  list._data = static_cast<ClHG_CutNet*>(std::malloc(n * sizeof(ClHG_CutNet)));
+  if (!list._data) throw std::bad_alloc();
+  list._cap = static_cast<unsigned>(n);
+  return list;
+}
+
+void ClHG_ClusterTreeBase::releaseCutNets(ClHG_CutNetList& list) {
+  const auto p = reinterpret_cast<std::uintptr_t>(list._data);
+  const auto first = reinterpret_cast<std::uintptr_t>(_firstCutNets.get());
+  // An empty first list may sit just past the array's end.
+  if (list._cap > 0 && p - first >= _numFirstCutNets * sizeof(ClHG_CutNet)) std::free(list._data);
+  list = ClHG_CutNetList();
+}
 
 void ClHG_ClusterTreeBase::detachFromNets(ClHG_Cluster& c) {
   for (unsigned k = static_cast<unsigned>(c._cutNets.size()); k-- > 0;)
-    c._cutNets[k].net->removeClusterAt(c, k);
+    _nets[c._cutNets[k].netId].removeClusterAt(c, k);
 }
 
 void ClHG_ClusterTreeBase::attachToNets(ClHG_Cluster& c) {
   for (unsigned k = static_cast<unsigned>(c._cutNets.size()); k-- > 0;)
-    c._cutNets[k].net->addCluster(c, k);
+    _nets[c._cutNets[k].netId].addCluster(c, k);
 }
 
 ClHG_Cluster* ClHG_ClusterTreeBase::mergePair(ClHG_Cluster& first, ClHG_Cluster& second,
                                               std::int16_t survivorTag) {
-  for (const ClHG_CutNet& e : first._cutNets) __builtin_prefetch(e.net);
-  for (const ClHG_CutNet& e : second._cutNets) __builtin_prefetch(e.net);
+  for (const ClHG_CutNet& e : first._cutNets) __builtin_prefetch(&_nets[e.netId]);
+  for (const ClHG_CutNet& e : second._cutNets) __builtin_prefetch(&_nets[e.netId]);
   detachFromNets(first);
   detachFromNets(second);
   ClHG_Cluster& survivor = first._id < second._id ? first : second;
@@ -269,7 +325,7 @@ void ClHG_ClusterTreeBase::removeAbsorbedClusters() {
       // An absorbed terminal was taken in by a terminal of smaller index, so
       // the terminal clusters stay in front and one fewer of them is left.
       if (c->_terminal) ++absorbedTerms;
-      c->_cutNets = {};
+      releaseCutNets(c->_cutNets);
     } else {
       _clusters[kept++] = c;
     }
@@ -300,7 +356,7 @@ void ClHG_ClusterTreeBase::mergeWithSmallestNeighbour(unsigned degree) {
       ClHG_Cluster* best = nullptr;
       const PartitionIds xIds = x._fixed & x._part;
       for (const ClHG_CutNet& e : x._cutNets) {
-        const ClHG_NetClusters& on = e.net->_clusters;
+        const ClHG_NetClusters& on = _nets[e.netId]._clusters;
         if (degree == 2 && on.size() != 2) continue;
         for (ClHG_Cluster* y : on) {
           if (y == &x || y->_tag != 0) continue;
@@ -324,7 +380,7 @@ void ClHG_ClusterTreeBase::removeDuplicateEdges() {
       ClHG_Cluster* a = n._clusters.front();
       ClHG_Cluster* b = n._clusters.back();
       for (ClHG_CutNet& e : a->_cutNets) {
-        ClHG_ClNet& m = *e.net;
+        ClHG_ClNet& m = _nets[e.netId];
         if (m._weight == 0 || m._netId <= n._netId || m._clusters.size() != 2) continue;
         const bool same = (m._clusters[0] == a && m._clusters[1] == b) ||
                           (m._clusters[0] == b && m._clusters[1] == a);
@@ -337,7 +393,7 @@ void ClHG_ClusterTreeBase::removeDuplicateEdges() {
       ClHG_Cluster* b = n._clusters[1];
       ClHG_Cluster* d = n._clusters[2];
       for (ClHG_CutNet& e : a->_cutNets) {
-        ClHG_ClNet& m = *e.net;
+        ClHG_ClNet& m = _nets[e.netId];
         if (m._weight == 0 || m._netId <= n._netId || m._clusters.size() != 3) continue;
         bool all = true;
         for (ClHG_Cluster* c : m._clusters)
@@ -417,7 +473,7 @@ void ClHG_ClusterTreeBase::printStats() const {
   for (const std::vector<ClHG_Cluster*>* list : {&_unclusterable, &_clusters})
     for (const ClHG_Cluster* c : *list) {
       for (const ClHG_CutNet& e : c->_cutNets)
-        if (e.net->_weight != 0) cutEntries += 1;
+        if (_nets[e.netId]._weight != 0) cutEntries += 1;
       largest = std::max(largest, c->_area);
       total += c->_area;
     }
@@ -451,17 +507,17 @@ double ClHG_ClusterTreeBase::collectBestCandidates(const ClHG_Cluster& seed, dou
   adjNodes.clear();
   // The nets, their lists and the clusters on them are requested from
   // memory in three sweeps before the weighing walks them.
-  for (const ClHG_CutNet& e : seed._cutNets) __builtin_prefetch(e.net);
-  for (const ClHG_CutNet& e : seed._cutNets) __builtin_prefetch(e.net->_clusters.slots());
+  for (const ClHG_CutNet& e : seed._cutNets) __builtin_prefetch(&_nets[e.netId]);
+  for (const ClHG_CutNet& e : seed._cutNets) __builtin_prefetch(_nets[e.netId]._clusters.slots());
   for (const ClHG_CutNet& e : seed._cutNets) {
-    const ClHG_ClNet& net = *e.net;
+    const ClHG_ClNet& net = _nets[e.netId];
     const std::size_t d = net._clusters.size();
     if (d < 2 || d > maxDegree || net._weight == 0) continue;
     for (ClHG_Cluster* c : net._clusters) __builtin_prefetch(c);
   }
   const double as = std::max(_minNonZeroArea, seed._area);
   for (const ClHG_CutNet& e : seed._cutNets) {
-    const ClHG_ClNet& net = *e.net;
+    const ClHG_ClNet& net = _nets[e.netId];
     const std::size_t d = net._clusters.size();
     if (d < 2 || d > maxDegree || net._weight == 0) continue;
     const double base = pinBase ? 2 * net._weight : (1.0 / double(d)) * net._weight;

@@ -12,9 +12,11 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "ClusteredHGraph/baseClustHGraph.h"
+#include "HGraph/hgBigAlloc.h"
 #include "HGraph/hgFixed.h"
 #include "Partitioning/partitionData.h"
 #include "ZovCommon/r250.h"
@@ -24,12 +26,31 @@ class ClHG_ClNet;
 
 // One net of a cluster's cut-net list. The pin count is 32 bits wide, so a
 // cluster holding more than 65535 pins of one net still sees the whole net.
-// pos: the cluster's place in the net's cluster list while it is on the net.
+// netId indexes the tree's nets. pos: the cluster's place in the net's cluster
+// list while it is on the net.
 struct ClHG_CutNet {
   unsigned netId;
-  ClHG_ClNet* net;
   unsigned numPins;
   unsigned pos = UINT_MAX;
+};
+
+// A cluster's cut nets, with room for _cap entries: a slice of the tree's
+// array of first lists, or a heap block.
+class ClHG_CutNetList {
+ public:
+  ClHG_CutNet* begin() const { return _data; }
+  ClHG_CutNet* end() const { return _data + _size; }
+  ClHG_CutNet* data() const { return _data; }
+  std::size_t size() const { return _size; }
+  bool empty() const { return _size == 0; }
+  ClHG_CutNet& operator[](std::size_t k) const { return _data[k]; }
+
+ private:
+  friend class ClHG_Cluster;
+  friend class ClHG_ClusterTreeBase;
+  ClHG_CutNet* _data = nullptr;
+  unsigned _size = 0;
+  unsigned _cap = 0;
 };
 
 // Clusters live in one array of the tree, indexed by id, one cache line
@@ -55,7 +76,7 @@ class alignas(64) ClHG_Cluster {
   // Scratch of the matching rules: the candidate's summed connection weight,
   // 0 between uses.
   double _connWeight = 0;
-  std::vector<ClHG_CutNet> _cutNets;
+  ClHG_CutNetList _cutNets;
   // Nodes of the latest level that make up the cluster: a chain through the
   // tree's _mapNext from the first to the last.
   unsigned _mapFirst;
@@ -284,7 +305,8 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
       if (k + 8 < n) __builtin_prefetch(_clusters[order[k + 8]]);
       if (k + 4 < n) __builtin_prefetch(_clusters[order[k + 4]]->_cutNets.data());
       if (k + 2 < n)
-        for (const ClHG_CutNet& e : _clusters[order[k + 2]]->_cutNets) __builtin_prefetch(e.net);
+        for (const ClHG_CutNet& e : _clusters[order[k + 2]]->_cutNets)
+          __builtin_prefetch(&_nets[e.netId]);
       ClHG_Cluster& seed = *_clusters[order[k]];
       if (talk)
         std::cout << "Choose node " << seed._id << " for matching."
@@ -323,7 +345,19 @@ class ClHG_ClusterTreeBase : public BaseClusteredHGraph {
   // ends a chain.
   std::vector<unsigned> _mapNext;
   // The nets' cluster lists, one slice per net.
-  std::vector<ClHG_NetSlot> _netSlotPool;
+  std::unique_ptr<ClHG_NetSlot[], HGBigFree> _netSlotPool;
+
+  // The clusters' first cut-net lists are slices of one array; a list that
+  // outgrows its room moves to a heap block of its own.
+  std::unique_ptr<ClHG_CutNet[], HGBigFree> _firstCutNets;
+  std::size_t _numFirstCutNets = 0;
+  ClHG_CutNet* _nextFirstCutNets = nullptr;
+  // A heap block of room for n > 0.
+  ClHG_CutNetList takeCutNets(std::size_t n);
+  // Frees a heap block; the list is left empty.
+  void releaseCutNets(ClHG_CutNetList& list);
+  // The nets a merge adds to the survivor's list, in order.
+  std::vector<ClHG_CutNet> _addedCutNets;
 
   friend class ClHG_Cluster;
   friend class HGraphFromSlice;

@@ -28,7 +28,7 @@ void RandomClusteredHGraph::randomEdgeMatchingLevel(double maxChildArea, double 
   forEachSeed(_visitOrder, numToCluster, maxChildArea, talk, [&](ClHG_Cluster& seed) {
     _adjNodes.clear();
     for (const ClHG_CutNet& e : seed._cutNets) {
-      const ClHG_ClNet& net = *e.net;
+      const ClHG_ClNet& net = _nets[e.netId];
       const std::size_t d = net._clusters.size();
       if (d < 2 || d > 30 || net._weight == 0) continue;
       for (ClHG_Cluster* c : net._clusters)
