@@ -94,6 +94,7 @@ SmallPlacerNetStacks::SmallPlacerNetStacks(const BaseSmallPlacementProblem& prob
   _costStack.reserve(numCells + 2);
   _minSpan.assign(numNets, minSpan);
   _endSave.reserve(numCells + 1);
+  _pinSpan.assign(std::min(numNets, 64u), SmPlSpan{});
 
   _totalWidth = sumWidths(problem);
   _leftEnd = problem._rows[0].xMin;
@@ -244,6 +245,72 @@ double SmallPlacerNetStacks::addNodeToRight(unsigned q) {
     cost += pushWidened(n, xe);
   }
   _costStack.push_back(cost);
+  return cost;
+}
+
+double SmallPlacerNetStacks::costOfAddingLeft(unsigned q) const {
+  std::uint64_t leftOpen = _leftOpen[_leftDepth];
+  const std::uint64_t rightOpen = _rightOpen[_rightDepth];
+  double cost = _costStack.back();
+  const double pw = _paddedWidth[q];
+  const double newEnd = _leftEnd + pw;
+  std::uint64_t pinNets = 0;
+  for (const EdgeAndOffset* e = _cellPins[q]; e != _cellPins[q + 1]; ++e) {
+    const unsigned n = e->net;
+    SmPlSpan s = getSpan(n);
+    cost += widen(s, _leftEnd + e->offset.xMax, _minSpan[n]);
+    const std::uint64_t bit = openBit(n);
+    if (_pinsLeft[n] - 1 == 0)
+      leftOpen &= ~bit;
+    else if (newEnd > s.max)
+      leftOpen |= bit;
+    if (bit != 0) {
+      pinNets |= bit;
+      _pinSpan[n] = s;
+    }
+  }
+  leftOpen &= ~(leftOpen & rightOpen);
+  for (std::uint64_t set = leftOpen; set != 0; set &= set - 1) {
+    const unsigned n = unsigned(std::countr_zero(set));
+    const bool pin = (pinNets >> n) & 1u;
+    const double widthLeft = pin ? _widthLeft[n] - pw : _widthLeft[n];
+    const double xe = newEnd + std::max(0.0, widthLeft - _rightSlack[n]);
+    SmPlSpan s = pin ? _pinSpan[n] : getSpan(n);
+    cost += widen(s, xe, _minSpan[n]);
+  }
+  return cost;
+}
+
+double SmallPlacerNetStacks::costOfAddingRight(unsigned q) const {
+  const std::uint64_t leftOpen = _leftOpen[_leftDepth];
+  std::uint64_t rightOpen = _rightOpen[_rightDepth];
+  double cost = _costStack.back();
+  const double pw = _paddedWidth[q];
+  const double newEnd = _rightEnd - pw;
+  std::uint64_t pinNets = 0;
+  for (const EdgeAndOffset* e = _cellPins[q]; e != _cellPins[q + 1]; ++e) {
+    const unsigned n = e->net;
+    SmPlSpan s = getSpan(n);
+    cost += widen(s, newEnd + e->offset.xMin, _minSpan[n]);
+    const std::uint64_t bit = openBit(n);
+    if (_pinsLeft[n] - 1 == 0)
+      rightOpen &= ~bit;
+    else if (s.min > newEnd)
+      rightOpen |= bit;
+    if (bit != 0) {
+      pinNets |= bit;
+      _pinSpan[n] = s;
+    }
+  }
+  rightOpen &= ~(leftOpen & rightOpen);
+  for (std::uint64_t set = rightOpen; set != 0; set &= set - 1) {
+    const unsigned n = unsigned(std::countr_zero(set));
+    const bool pin = (pinNets >> n) & 1u;
+    const double widthLeft = pin ? _widthLeft[n] - pw : _widthLeft[n];
+    const double xe = newEnd - std::max(0.0, widthLeft - _leftOffset[n]);
+    SmPlSpan s = pin ? _pinSpan[n] : getSpan(n);
+    cost += widen(s, xe, _minSpan[n]);
+  }
   return cost;
 }
 
