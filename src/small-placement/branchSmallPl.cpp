@@ -126,7 +126,8 @@ BranchSmallPlacer::BranchSmallPlacer(SmallPlacementProblem& problem, Parameters 
   std::uint64_t adds = 0;
   while (_level < numCells) {
     // The cost of the next addition is read first: an addition that is
-    // pruned at once is not made (and so need not be undone).
+    // pruned at once is not made (and so need not be undone); one that is
+    // kept is made from what the reading found.
     const unsigned d = _level;
     const unsigned q = _queue.front();
     const bool right = leftRightAt(d);
@@ -145,13 +146,17 @@ BranchSmallPlacer::BranchSmallPlacer(SmallPlacementProblem& problem, Parameters 
     } else {
       prune = testBest = (d == 0 || cur >= bestCost);
     }
+    _placement[q].x =
+        right ? _stacks->_rightEnd - _stacks->_paddedWidth[q] : _stacks->_leftEnd;
     if (!prune) {
-      addCell();
+      _queue.pop_front();
+      _placed.push_back(q);
+      if (_params.useSubsetBound) _subsetMask |= 1u << q;
+      _choicesLeft[d] = d;
+      _curCost = _stacks->addReadNode();
       _level = d - 1;
       continue;
     }
-    _placement[q].x =
-        right ? _stacks->_rightEnd - _stacks->_paddedWidth[q] : _stacks->_leftEnd;
     if (testBest && cur < bestCost - 1e-9) {
       if (verbose)
         std::cout << " New Best: " << cur << " found after " << std::setw(5) << adds

@@ -125,6 +125,10 @@ class SmallPlacerNetStacks {
   // the state as it is.
   double costOfAddingLeft(unsigned cell) const;
   double costOfAddingRight(unsigned cell) const;
+  // The addition whose cost was read last, made from what that reading
+  // found; nothing may have changed the stacks since. Same result as the
+  // plain addition.
+  double addReadNode();
 
   double getCost() const { return _costStack.back(); }
   const SmPlSpan& getSpan(unsigned net) const { return _spanStore[_spanTop[net]]; }
@@ -192,9 +196,19 @@ class SmallPlacerNetStacks {
   std::vector<double> _endSave;
   std::vector<double> _widthSave;
   unsigned _widthSaveTop = 0;
-  // Scratch of the costOfAdding functions: spans of the cell's nets below 64
-  // widened by its pins.
+  // What the last costOfAdding call found, for addReadNode: the spans of the
+  // cell's nets below 64 widened by its pins, then those of the open nets
+  // widened to the new end, and the open-net sets of the new level.
+  struct ReadAddition {
+    unsigned cell = 0;
+    bool right = false;
+    double cost = 0.0;
+    std::uint64_t leftOpen = 0, rightOpen = 0;
+  };
+  mutable ReadAddition _read;
   mutable std::vector<SmPlSpan> _pinSpan;
+  mutable std::vector<SmPlSpan> _openSpan;
+  void pushSpan(unsigned net, const SmPlSpan& s) { _spanStore[++_spanTop[net]] = s; }
 };
 
 // Left additions only, no undo; states are copied whole. Serves the one-row
