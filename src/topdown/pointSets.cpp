@@ -50,15 +50,15 @@ enum SetSides : unsigned { kFixed = 1, kMovable = 2, kBoth = 3 };
 
 namespace {
 
+bool lessXY(const Point& a, const Point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
+
 // Pin centres of one rebuild, by side; reused from net to net.
 std::vector<Point> fixedScratch, movableScratch;
 
 // The set sortAndUniquefyPointSet makes of these points (each of
 // multiplicity 1), sorting the 16-byte points rather than the set entries.
 void storeSorted(std::vector<Point>& points, std::vector<BrovaPlacer::PtSetPoint>& set) {
-  std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) {
-    return a.x < b.x || (a.x == b.x && a.y < b.y);
-  });
+  std::sort(points.begin(), points.end(), lessXY);
   set.clear();
   for (const Point& p : points) {
     if (!set.empty() && set.back().location.x == p.x && set.back().location.y == p.y) {
