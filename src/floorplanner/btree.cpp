@@ -176,7 +176,9 @@ void BTree::find_new_block_location(int n, float& x, float& y, int& contour_prev
     x = contour[P].end;
     first = contour[P].next;
   } else {
-    x = contour[P].begin;
+    // The parent's own x: its segment may begin further left, over a
+    // stretch an obstacle made it skip.
+    x = xloc[P];
     first = P;
   }
   contour_prev = contour[first].prev;
@@ -201,7 +203,11 @@ void BTree::contour_add_block(int n) {
   yloc[n] = y;
   width[n] = w(n);
   height[n] = h(n);
-  contour[n] = {cptr, cprev, std::max(x, contour[cprev].end), x + w(n), y + h(n)};
+  // The segment reaches back to the previous one: a block pushed right by an
+  // obstacle also covers the stretch it skipped, whose blocks all lie below
+  // its bottom (the scan for y started there); dropping that stretch would
+  // let later blocks fall onto them.
+  contour[n] = {cptr, cprev, contour[cprev].end, x + w(n), y + h(n)};
   contour[cprev].next = n;
   contour[cptr].prev = n;
   contour[cptr].begin = x + w(n);

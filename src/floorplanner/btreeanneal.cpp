@@ -277,13 +277,7 @@ bool BTreeAreaWireAnnealer::anneal() {
       } else if (fixed && offAR && S % 4 == 0) {
         code = makeARMove();
       } else if (T < 30.f && s5 == 0) {
-        if (!_compactor)
-          _compactor = std::make_unique<BTreeCompactor>(in_curr_solution);
-        else
-          _compactor->loadTree(in_curr_solution);
-        _compactor->compact();
-        in_curr_solution = *_compactor;
-        code = -1;
+        code = compactCurrent();
       } else if (k <= 149) {
         code = fixed ? makeARMove() : makeMove(index, newOrient, oldOrient);
       } else if (k <= 299 && p.minWL) {
@@ -403,6 +397,18 @@ bool BTreeAreaWireAnnealer::anneal() {
   if (saved) restoreBest();
   if (v.forActions) std::cout << "NumMoves attempted: " << N << std::endl;
   return !fixed;
+}
+
+int BTreeAreaWireAnnealer::compactCurrent() {
+  // The reused compactor must hold the whole current tree: with obstacles
+  // it compacts nothing and hands its own positions back.
+  if (!_compactor)
+    _compactor = std::make_unique<BTreeCompactor>(in_curr_solution);
+  else
+    _compactor->resetTo(in_curr_solution);
+  _compactor->compact();
+  in_curr_solution = *_compactor;
+  return -1;
 }
 
 void BTreeAreaWireAnnealer::restoreBest() {

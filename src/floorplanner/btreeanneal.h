@@ -76,6 +76,8 @@ class BTreeAreaWireAnnealer : public dovrelfp::BaseAnnealer {
   void constructor_core();
   // loadTree and both slack lists of t.
   void evalSlacks(const BTree& t);
+  // One compaction pass of the current tree in place; code -1.
+  int compactCurrent();
   // Sets block i to a w x h shape given in orientation o.
   void setShape(int i, float w, float h, int o);
 

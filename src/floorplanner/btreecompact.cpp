@@ -43,6 +43,11 @@ void BTreeCompactor::loadTree(const BTree& t) {
   initOrthTree(t.getTree());
 }
 
+void BTreeCompactor::resetTo(const BTree& t) {
+  BTree::operator=(t);
+  initOrthTree(t.getTree());
+}
+
 void BTreeCompactor::build_orth_tree() {
   resetWalls();
   resetLinks(orth_tree);

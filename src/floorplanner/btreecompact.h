@@ -13,6 +13,9 @@ class BTreeCompactor : public BTree {
 
   // The tree and block area of t; the transposed orientations afresh.
   void loadTree(const BTree& t);
+  // Everything of t, positions and totals included, as a compactor built
+  // from t holds it.
+  void resetTo(const BTree& t);
   // One pass: blocks pushed left, then down. Returns how many moved; 0 at
   // once with obstacles.
   int compact();

@@ -48,10 +48,16 @@ unsigned BaseBinSplitter::oneThirdRow(double cellArea0, double cellArea1,
       std::cout << "Part 1 of H split has no cell area, giving it one third of total area\n";
     r = n <= 4 ? 1 : (n + 1) / 3;
   } else {
-    (void)cellArea0;
     if (talk)
       std::cout << "Part 0 of H split has no cell area, giving it one third of total area\n";
     r = std::min(n - 1, (2 * n - 1) / 3);
+  }
+  // The rule counts rows, not area: the part holding every cell takes further
+  // rows while it would not fit and the other part keeps one.
+  if (cellArea1 == 0.0) {
+    while (r > 1 && lessThanDouble(rowArea(*_bin, r, n), cellArea0)) --r;
+  } else {
+    while (r + 1 < n && lessThanDouble(rowArea(*_bin, 0, r), cellArea1)) ++r;
   }
   setCaps(*_bin, r, partCaps);
   return r;

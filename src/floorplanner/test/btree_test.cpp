@@ -168,6 +168,33 @@ TEST(FpBTree, ObstaclePushes) {
   }
 }
 
+// A left child pushed right past an obstacle passes over the blocks below
+// the stretch it skips; a block placed later over that stretch must still
+// rest on them. R root, A (tall) its left child, S on top of R, D left child
+// of S pushed right, E on top of S reaching over A.
+TEST(FpBTree, PushedBlockKeepsTheSkippedStretchInTheContour) {
+  Table tab({{1, 1}, {2, 3}, {1, 1}, {1, 1}, {2, 1}});
+  BTree t(tab.info);
+  BasePacking obs;
+  obs.xloc = {1};
+  obs.yloc = {3};
+  obs.width = {2.5f};
+  obs.height = {0.8f};
+  const float frame[2] = {10, 10};
+  t.addObstacles(obs, frame);
+  t.evaluate({0, 0, 1, 1, 0, 0, 1, 1, 0}, iota(5), zeros(5));
+  checkLinks(t);
+  ASSERT_EQ(t.getTree()[2].right, 4);
+  EXPECT_EQ(t.getXloc()[3], 3.5f);  // D went right
+  const auto &x = t.getXloc(), &y = t.getYloc(), &w = t.getWidth(), &h = t.getHeight();
+  for (int i = 0; i < 5; ++i) {
+    for (int j = i + 1; j < 5; ++j)
+      EXPECT_FALSE(overlaps(x[i], y[i], w[i], h[i], x[j], y[j], w[j], h[j])) << i << " " << j;
+    EXPECT_FALSE(overlaps(x[i], y[i], w[i], h[i], 1, 3, 2.5f, 0.8f)) << i;
+  }
+  EXPECT_GE(t.totalHeight(), y[4] + h[4]);
+}
+
 TEST(FpBTree, AssignmentNeedsTheSameBlockCount) {
   Table a({{1, 1}, {2, 2}}), b({{1, 1}});
   BTree ta(a.info), tb(b.info), tc(a.info);
@@ -205,7 +232,16 @@ TEST(FpBTreeDeathTest, WrongLengthsExitWithStatusOne) {
 // the definition and is free of overlaps, with and without obstacles.
 TEST(FpBTree, RandomEditsKeepLinksAndPackings) {
   std::mt19937 gen(21);
-  for (bool withObstacles : {false, true}) {
+  struct Obstacles {
+    std::vector<float> x, y, w, h;
+  };
+  // None; two at the edges; several in the middle, which left children pass
+  // over to the right.
+  const Obstacles sets[] = {{},
+                            {{3, 12}, {0, 5}, {2, 3}, {4, 2}},
+                            {{6, 14, 4, 10}, {5, 2, 12, 9}, {3, 2, 4, 2}, {3, 6, 2, 2}}};
+  for (const Obstacles& o : sets) {
+    const bool withObstacles = !o.x.empty();
     const int n = 14;
     std::vector<std::pair<float, float>> sizes;
     for (int i = 0; i < n; ++i)
@@ -214,10 +250,10 @@ TEST(FpBTree, RandomEditsKeepLinksAndPackings) {
     BTree t(tab.info);
     BasePacking obs;
     if (withObstacles) {
-      obs.xloc = {3, 12};
-      obs.yloc = {0, 5};
-      obs.width = {2, 3};
-      obs.height = {4, 2};
+      obs.xloc = o.x;
+      obs.yloc = o.y;
+      obs.width = o.w;
+      obs.height = o.h;
       const float frame[2] = {40, 40};
       t.addObstacles(obs, frame);
     }

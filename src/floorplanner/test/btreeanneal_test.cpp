@@ -23,6 +23,7 @@ class Probe : public BTreeAreaWireAnnealer {
   BTree& curr() { return in_curr_solution; }
   void accept() { in_curr_solution = in_next_solution; }
   void slacks() { evalSlacks(in_curr_solution); }
+  void compactNow() { compactCurrent(); }
 };
 
 Command_Line quiet() {
@@ -300,6 +301,36 @@ TEST(FpBTreeAnnealer, CompactionWithObstaclesPrintsOneRound) {
   a.compactSoln(false, false, 0, 0);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "round[0] 0 blks moved, area: 10.00 -> 10.00\n");
+}
+
+// The compaction step of the annealing loop reuses one compactor; with an
+// obstacle it compacts nothing, and the current tree must keep its own
+// packing rather than take the positions the compactor held before.
+TEST(FpBTreeAnnealer, CompactionStepKeepsThePackingWithObstacles) {
+  DB db;
+  for (int i = 0; i < 8; ++i) addBlock(db, "b" + std::to_string(i), 1.f + i % 3, 1.f + (i * 2) % 5);
+  finish(db);
+  Nodes obstacles;
+  obstacles._nodes.emplace_back("o", 4.f, 1.f, 1.f, 0, false);
+  obstacles._nodes[0]._placement = {3, 0};
+  const float frame[2] = {20, 20};
+  db.addObstacles(&obstacles, frame);
+  Command_Line p = quiet();
+  p.seed = 3;
+  Probe a(&p, &db);
+  for (int m = 0; m < 40; ++m) {
+    int i;
+    ORIENT o1, o2;
+    a.makeMove(i, o1, o2);
+    a.accept();
+    a.compactNow();
+    BTree fresh(a.curr());
+    fresh.contour_evaluate();
+    ASSERT_EQ(a.curr().getXloc(), fresh.getXloc()) << m;
+    ASSERT_EQ(a.curr().getYloc(), fresh.getYloc()) << m;
+    ASSERT_EQ(a.curr().totalWidth(), fresh.totalWidth()) << m;
+    ASSERT_EQ(a.curr().totalHeight(), fresh.totalHeight()) << m;
+  }
 }
 
 TEST(FpBTreeAnnealer, SameSeedSameFloorplan) {

@@ -127,6 +127,67 @@ TEST(FpBTreeCompact, TwoBlockSlacks) {
   EXPECT_EQ(s.evaluateYSlacks(t), (std::vector<float>{1, 0}));
 }
 
+// Farthest position of every block towards the far end in one direction,
+// by longest paths: a block must stay before every block that lies beyond it
+// and overlaps it across.
+std::vector<float> farPositions(const BTree& t, bool horizontal) {
+  const int n = t.getBlockCount();
+  const auto& lo = horizontal ? t.getXloc() : t.getYloc();
+  const auto& ext = horizontal ? t.getWidth() : t.getHeight();
+  const auto& across = horizontal ? t.getYloc() : t.getXloc();
+  const auto& span = horizontal ? t.getHeight() : t.getWidth();
+  std::vector<int> order(n);
+  for (int i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return lo[a] > lo[b]; });
+  std::vector<float> far(n);
+  for (int a : order) {
+    far[a] = (horizontal ? t.totalWidth() : t.totalHeight()) - ext[a];
+    for (int b = 0; b < n; ++b)
+      if (b != a && lo[b] >= lo[a] + ext[a] && across[a] < across[b] + span[b] &&
+          across[b] < across[a] + span[a])
+        far[a] = std::min(far[a], far[b] - ext[a]);
+  }
+  return far;
+}
+
+// The slacks from the mirrored packings equal the room each block has to
+// the right and upwards; one evaluator serves many trees, as in annealing.
+TEST(FpBTreeCompact, SlacksAreTheRoomToTheFarSide) {
+  std::mt19937 gen(5);
+  for (int table = 0; table < 30; ++table) {
+    const int n = 2 + static_cast<int>(gen() % 15);
+    std::vector<std::pair<float, float>> sizes;
+    for (int i = 0; i < n; ++i)
+      sizes.push_back({static_cast<float>(1 + gen() % 6), static_cast<float>(1 + gen() % 6)});
+    Table tab(sizes);
+    BTree t(tab.info);
+    std::vector<int> orient(n);
+    for (int& o : orient) o = static_cast<int>(gen() % 8);
+    t.evaluate(zeros(n), iota(n), orient);
+    BTreeSlackEval s(t);
+    for (int tree = 0; tree < 10; ++tree) {
+      for (int k = 0; k < n; ++k) {
+        const int a = static_cast<int>(gen() % n);
+        int b;
+        do b = static_cast<int>(gen() % n);
+        while (b == a);
+        if (gen() % 2)
+          t.swap(a, b);
+        else
+          t.move(a, b, gen() % 2 == 0);
+      }
+      s.loadTree(t);
+      const auto xs = s.evaluateXSlacks(t);
+      const auto ys = s.evaluateYSlacks(t);
+      const auto right = farPositions(t, true), top = farPositions(t, false);
+      for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(xs[i], right[i] - t.getXloc()[i]) << table << " " << tree << " " << i;
+        ASSERT_EQ(ys[i], top[i] - t.getYloc()[i]) << table << " " << tree << " " << i;
+      }
+    }
+  }
+}
+
 // Repeated passes never grow the packing, keep it free of overlaps and stop;
 // slacks are never negative without obstacles and some block is critical in
 // each direction.

@@ -52,6 +52,36 @@ TEST(CutChoice, OneThirdRuleForAPartWithoutArea) {
   }
 }
 
+// The one-third rule counts rows; the part holding every cell still gets
+// rows enough for its area while the other part keeps one.
+TEST(CutChoice, OneThirdRuleGivesTheFullPartRoomForItsCells) {
+  const struct {
+    unsigned n;
+    double A0, A1;
+    unsigned row;
+  } cases[] = {
+      {3, 0, 1500, 2},    // the rule's row 1 holds only 1000
+      {3, 0, 2500, 2},    // cannot fit: part 0 keeps one row
+      {5, 3500, 0, 1},    // the rule's row 2 leaves part 0 only 3000
+      {5, 4500, 0, 1},    // cannot fit: part 1 keeps one row
+      {7, 0, 3900, 4},    // fits: the rule's row stands
+      {7, 0, 4200, 5},
+  };
+  for (const auto& c : cases) {
+    Splitter t(c.n);
+    std::vector<double> caps(2);
+    EXPECT_EQ(t.s.findBestSplitRow(c.A0, c.A1, 1, 1, caps), c.row) << c.n << " " << c.A0;
+    EXPECT_EQ(caps[1], 1000.0 * c.row);
+    EXPECT_EQ(caps[0] + caps[1], 1000.0 * c.n);
+    EXPECT_EQ(t.s.shiftSplitRow(1, c.A0, c.A1, caps, 0.1), c.row) << c.n << " " << c.A0;
+  }
+  // A top row cut down by an obstacle: all cells in the two lower rows.
+  Splitter t(3, {}, {BBox(0, 20, 99, 30)});
+  std::vector<double> caps(2);
+  EXPECT_EQ(t.s.findBestSplitRow(0, 1900, 1, 1, caps), 2u);
+  EXPECT_EQ(caps, (std::vector<double>{10.0, 2000.0}));
+}
+
 TEST(CutChoice, OneThirdRuleTalksAtHigherVerbosity) {
   Splitter t(7);
   t.s._params.verb = Verbosity("2_0_0");
