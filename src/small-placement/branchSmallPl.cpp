@@ -125,13 +125,17 @@ BranchSmallPlacer::BranchSmallPlacer(SmallPlacementProblem& problem, Parameters 
   double bestCost = best;
   std::uint64_t adds = 0;
   while (_level < numCells) {
-    addCell();
-    ++adds;
+    // The cost of the next addition is read first: an addition that is
+    // pruned at once is not made (and so need not be undone); one that is
+    // kept is made from what the reading found.
     const unsigned d = _level;
-    const double cur = _curCost;
+    const unsigned q = _queue.front();
+    const bool right = leftRightAt(d);
+    const double cur = right ? _stacks->costOfAddingRight(q) : _stacks->costOfAddingLeft(q);
+    ++adds;
     bool prune, testBest;
     if (_params.useSubsetBound) {
-      double& seen = _subsetCost[_subsetMask];
+      double& seen = _subsetCost[_subsetMask | (1u << q)];
       if (seen <= cur) {
         prune = true;
         testBest = false;
@@ -142,25 +146,36 @@ BranchSmallPlacer::BranchSmallPlacer(SmallPlacementProblem& problem, Parameters 
     } else {
       prune = testBest = (d == 0 || cur >= bestCost);
     }
+    _placement[q].x =
+        right ? _stacks->_rightEnd - _stacks->_paddedWidth[q] : _stacks->_leftEnd;
+    if (!prune) {
+      _queue.pop_front();
+      _placed.push_back(q);
+      if (_params.useSubsetBound) _subsetMask |= 1u << q;
+      _choicesLeft[d] = d;
+      _curCost = _stacks->addReadNode();
+      _level = d - 1;
+      continue;
+    }
     if (testBest && cur < bestCost - 1e-9) {
       if (verbose)
         std::cout << " New Best: " << cur << " found after " << std::setw(5) << adds
                   << " add operations" << std::endl;
-      for (unsigned q = 0; q < numCells; ++q) sol._placement[q].x = _placement[q].x;
+      for (unsigned c = 0; c < numCells; ++c) sol._placement[c].x = _placement[c].x;
       sol._populated = true;
       bestCost = cur;
     }
-    if (prune) _choicesLeft[d] = 0;
-    if (_choicesLeft[d] != 0) {
-      _level = d - 1;
-    } else {
-      do {
-        if (_level < numCells) removeCell();
-        ++_level;
-        --_choicesLeft[_level];
-      } while (_choicesLeft[_level] == 0);
-      --_level;
+    _queue.pop_front();
+    _queue.push_back(q);
+    _choicesLeft[d] = 0;
+    ++_level;
+    --_choicesLeft[_level];
+    while (_choicesLeft[_level] == 0) {
+      if (_level < numCells) removeCell();
+      ++_level;
+      --_choicesLeft[_level];
     }
+    --_level;
   }
 
   if (verbose) {

@@ -94,6 +94,8 @@ SmallPlacerNetStacks::SmallPlacerNetStacks(const BaseSmallPlacementProblem& prob
   _costStack.reserve(numCells + 2);
   _minSpan.assign(numNets, minSpan);
   _endSave.reserve(numCells + 1);
+  _pinSpan.assign(std::min(numNets, 64u), SmPlSpan{});
+  _openSpan.assign(std::min(numNets, 64u), SmPlSpan{});
 
   _totalWidth = sumWidths(problem);
   _leftEnd = problem._rows[0].xMin;
@@ -245,6 +247,111 @@ double SmallPlacerNetStacks::addNodeToRight(unsigned q) {
   }
   _costStack.push_back(cost);
   return cost;
+}
+
+double SmallPlacerNetStacks::costOfAddingLeft(unsigned q) const {
+  std::uint64_t leftOpen = _leftOpen[_leftDepth];
+  const std::uint64_t rightOpen = _rightOpen[_rightDepth];
+  double cost = _costStack.back();
+  const double pw = _paddedWidth[q];
+  const double newEnd = _leftEnd + pw;
+  std::uint64_t pinNets = 0;
+  for (const EdgeAndOffset* e = _cellPins[q]; e != _cellPins[q + 1]; ++e) {
+    const unsigned n = e->net;
+    SmPlSpan s = getSpan(n);
+    cost += widen(s, _leftEnd + e->offset.xMax, _minSpan[n]);
+    const std::uint64_t bit = openBit(n);
+    if (_pinsLeft[n] - 1 == 0)
+      leftOpen &= ~bit;
+    else if (newEnd > s.max)
+      leftOpen |= bit;
+    if (bit != 0) {
+      pinNets |= bit;
+      _pinSpan[n] = s;
+    }
+  }
+  const std::uint64_t both = leftOpen & rightOpen;
+  leftOpen &= ~both;
+  for (std::uint64_t set = leftOpen; set != 0; set &= set - 1) {
+    const unsigned n = unsigned(std::countr_zero(set));
+    const bool pin = (pinNets >> n) & 1u;
+    const double widthLeft = pin ? _widthLeft[n] - pw : _widthLeft[n];
+    const double xe = newEnd + std::max(0.0, widthLeft - _rightSlack[n]);
+    SmPlSpan s = pin ? _pinSpan[n] : getSpan(n);
+    cost += widen(s, xe, _minSpan[n]);
+    _openSpan[n] = s;
+  }
+  _read = {q, false, cost, leftOpen, rightOpen & ~both};
+  return cost;
+}
+
+double SmallPlacerNetStacks::costOfAddingRight(unsigned q) const {
+  std::uint64_t leftOpen = _leftOpen[_leftDepth];
+  std::uint64_t rightOpen = _rightOpen[_rightDepth];
+  double cost = _costStack.back();
+  const double pw = _paddedWidth[q];
+  const double newEnd = _rightEnd - pw;
+  std::uint64_t pinNets = 0;
+  for (const EdgeAndOffset* e = _cellPins[q]; e != _cellPins[q + 1]; ++e) {
+    const unsigned n = e->net;
+    SmPlSpan s = getSpan(n);
+    cost += widen(s, newEnd + e->offset.xMin, _minSpan[n]);
+    const std::uint64_t bit = openBit(n);
+    if (_pinsLeft[n] - 1 == 0)
+      rightOpen &= ~bit;
+    else if (s.min > newEnd)
+      rightOpen |= bit;
+    if (bit != 0) {
+      pinNets |= bit;
+      _pinSpan[n] = s;
+    }
+  }
+  const std::uint64_t both = leftOpen & rightOpen;
+  leftOpen &= ~both;
+  rightOpen &= ~both;
+  for (std::uint64_t set = rightOpen; set != 0; set &= set - 1) {
+    const unsigned n = unsigned(std::countr_zero(set));
+    const bool pin = (pinNets >> n) & 1u;
+    const double widthLeft = pin ? _widthLeft[n] - pw : _widthLeft[n];
+    const double xe = newEnd - std::max(0.0, widthLeft - _leftOffset[n]);
+    SmPlSpan s = pin ? _pinSpan[n] : getSpan(n);
+    cost += widen(s, xe, _minSpan[n]);
+    _openSpan[n] = s;
+  }
+  _read = {q, true, cost, leftOpen, rightOpen};
+  return cost;
+}
+
+double SmallPlacerNetStacks::addReadNode() {
+  const unsigned q = _read.cell;
+  const bool right = _read.right;
+  enterLevel();
+  const double pw = _paddedWidth[q];
+  _endSave.push_back(right ? _rightEnd : _leftEnd);
+  const double end = right ? _rightEnd - pw : _leftEnd;
+  for (const EdgeAndOffset* e = _cellPins[q]; e != _cellPins[q + 1]; ++e) {
+    const unsigned n = e->net;
+    // Nets from 64 on have no kept span: widened again, as the reading did.
+    if (n < 64)
+      pushSpan(n, _pinSpan[n]);
+    else
+      pushWidened(n, end + (right ? e->offset.xMin : e->offset.xMax));
+    _widthSave[_widthSaveTop++] = _widthLeft[n];
+    _pinsLeft[n] -= 1;
+    _widthLeft[n] -= pw;
+  }
+  _leftOpen[_leftDepth] = _read.leftOpen;
+  _rightOpen[_rightDepth] = _read.rightOpen;
+  if (right)
+    _rightEnd = end;
+  else
+    _leftEnd = end + pw;
+  for (std::uint64_t set = right ? _read.rightOpen : _read.leftOpen; set != 0; set &= set - 1) {
+    const unsigned n = unsigned(std::countr_zero(set));
+    pushSpan(n, _openSpan[n]);
+  }
+  _costStack.push_back(_read.cost);
+  return _read.cost;
 }
 
 void SmallPlacerNetStacks::removeNodeFromLeft(unsigned q) {

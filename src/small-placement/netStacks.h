@@ -121,6 +121,14 @@ class SmallPlacerNetStacks {
   // Undo the last addition, which must be the matching one of this cell.
   void removeNodeFromLeft(unsigned cell);
   void removeNodeFromRight(unsigned cell);
+  // What addNodeToLeft / addNodeToRight would return, bit for bit, leaving
+  // the state as it is.
+  double costOfAddingLeft(unsigned cell) const;
+  double costOfAddingRight(unsigned cell) const;
+  // The addition whose cost was read last, made from what that reading
+  // found; nothing may have changed the stacks since. Same result as the
+  // plain addition.
+  double addReadNode();
 
   double getCost() const { return _costStack.back(); }
   const SmPlSpan& getSpan(unsigned net) const { return _spanStore[_spanTop[net]]; }
@@ -149,25 +157,28 @@ class SmallPlacerNetStacks {
   std::vector<double> _minSpan;
 
  private:
+  // Widens s to include x; returns the cost change of a net whose length is
+  // charged at least `floor`.
+  static double widen(SmPlSpan& s, double x, double floor) {
+    if (s.isEmpty()) {
+      s.min = s.max = x;
+      return 0.0;
+    }
+    const double before = s.length();
+    if (x < s.min) s.min = x;
+    if (x > s.max) s.max = x;
+    const double after = s.length();
+    if (before >= floor) return after - before;
+    if (after >= floor) return after - floor;
+    return 0.0;
+  }
   // Pushes a copy of the top span of `net` widened to include x; returns the
   // cost change.
   double pushWidened(unsigned net, double x) {
     const unsigned top = _spanTop[net];
     SmPlSpan s = _spanStore[top];
     _spanTop[net] = top + 1;
-    double delta = 0.0;
-    if (s.isEmpty()) {
-      s.min = s.max = x;
-    } else {
-      const double before = s.length();
-      if (x < s.min) s.min = x;
-      if (x > s.max) s.max = x;
-      const double after = s.length(), floor = _minSpan[net];
-      if (before >= floor)
-        delta = after - before;
-      else if (after >= floor)
-        delta = after - floor;
-    }
+    const double delta = widen(s, x, _minSpan[net]);
     _spanStore[top + 1] = s;
     return delta;
   }
@@ -185,6 +196,19 @@ class SmallPlacerNetStacks {
   std::vector<double> _endSave;
   std::vector<double> _widthSave;
   unsigned _widthSaveTop = 0;
+  // What the last costOfAdding call found, for addReadNode: the spans of the
+  // cell's nets below 64 widened by its pins, then those of the open nets
+  // widened to the new end, and the open-net sets of the new level.
+  struct ReadAddition {
+    unsigned cell = 0;
+    bool right = false;
+    double cost = 0.0;
+    std::uint64_t leftOpen = 0, rightOpen = 0;
+  };
+  mutable ReadAddition _read;
+  mutable std::vector<SmPlSpan> _pinSpan;
+  mutable std::vector<SmPlSpan> _openSpan;
+  void pushSpan(unsigned net, const SmPlSpan& s) { _spanStore[++_spanTop[net]] = s; }
 };
 
 // Left additions only, no undo; states are copied whole. Serves the one-row

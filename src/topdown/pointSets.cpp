@@ -48,21 +48,49 @@ enum SetSides : unsigned { kFixed = 1, kMovable = 2, kBoth = 3 };
 
 }  // namespace
 
+namespace {
+
+bool lessXY(const Point& a, const Point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
+
+// Pin centres of one rebuild, by side; reused from net to net.
+std::vector<Point> fixedScratch, movableScratch;
+
+// The set sortAndUniquefyPointSet makes of these points (each of
+// multiplicity 1), sorting the 16-byte points rather than the set entries.
+void storeSorted(std::vector<Point>& points, std::vector<BrovaPlacer::PtSetPoint>& set) {
+  std::sort(points.begin(), points.end(), lessXY);
+  set.clear();
+  for (const Point& p : points) {
+    if (!set.empty() && set.back().location.x == p.x && set.back().location.y == p.y) {
+      ++set.back().multiplicity;
+      continue;
+    }
+    set.push_back({p, 1});
+  }
+}
+
+}  // namespace
+
 // One walk over the net's pins serves every rebuild.
 static void rebuildSets(const BrovaPlacer& pl, unsigned net, unsigned sides,
                         std::vector<BrovaPlacer::PtSetPoint>* fixed,
                         std::vector<BrovaPlacer::PtSetPoint>* movable) {
-  if (sides & kFixed) fixed->clear();
-  if (sides & kMovable) movable->clear();
-  for (const unsigned node : pl._netlistIndex.netNodes(net)) {
+  fixedScratch.clear();
+  movableScratch.clear();
+  const std::span<const unsigned> pins = pl._netlistIndex.netNodes(net);
+  // Large nets: the locations of later pins are asked for ahead of use.
+  constexpr std::size_t kAhead = 16;
+  for (std::size_t i = 0; i < pins.size(); ++i) {
+    if (i + kAhead < pins.size()) __builtin_prefetch(&pl._placement[pins[i + kAhead]]);
+    const unsigned node = pins[i];
     const bool placed = pl._placed[node];
     if (placed ? !(sides & kFixed) : !(sides & kMovable)) continue;
     const BBox b = pl.getPinLocation(node, net);
-    const BrovaPlacer::PtSetPoint pt{Point((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2), 1};
-    (placed ? fixed : movable)->push_back(pt);
+    (placed ? fixedScratch : movableScratch)
+        .emplace_back((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
   }
-  if (sides & kFixed) sortAndUniquefyPointSet(*fixed);
-  if (sides & kMovable) sortAndUniquefyPointSet(*movable);
+  if (sides & kFixed) storeSorted(fixedScratch, *fixed);
+  if (sides & kMovable) storeSorted(movableScratch, *movable);
 }
 
 void BrovaPlacer::buildBothPointSetsForEdge(unsigned net) {

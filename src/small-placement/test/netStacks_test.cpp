@@ -73,18 +73,24 @@ double recomputed(const SmallPlacerNetStacks& s) {
 }  // namespace
 
 // Random walks of additions at both ends and undos: every undo restores the
-// whole state bit for bit, and the running cost always matches the spans.
+// whole state bit for bit, the running cost always matches the spans, and the
+// cost read before an addition is the one it returns, bit for bit, without
+// changing the state, and an addition made from that reading leaves the same
+// state as the plain one.
 TEST(SmallPlacerNetStacks, AddThenUndoRestoresEveryMemberExactly) {
   std::mt19937 rng(12345);
   for (unsigned trial = 0; trial < 300; ++trial) {
     RandomShape shape;
     shape.numCells = 1 + trial % 8;
-    shape.numNets = 1 + trial % 63;
+    // Some with nets beyond the open-net masks.
+    shape.numNets = trial % 10 == 9 ? 64 + trial % 13 : 1 + trial % 63;
     shape.pointPins = trial % 3 != 0;
     shape.integral = trial % 2 == 0;
     shape.fill = (trial % 5 == 0) ? 1.3 : 0.8;  // sometimes wider than the row
     auto p = randomProblem(rng, shape);
     SmallPlacerNetStacks s(*p, double(trial % 4) * 5.0);
+    // Makes every addition from its cost reading; must stay equal to s.
+    SmallPlacerNetStacks t(*p, double(trial % 4) * 5.0);
     std::vector<std::pair<unsigned, bool>> added;  // cell, at right
     std::vector<Snapshot> before;
     std::vector<unsigned> free;
@@ -98,18 +104,34 @@ TEST(SmallPlacerNetStacks, AddThenUndoRestoresEveryMemberExactly) {
         free.erase(free.begin() + k);
         const bool right = rng() % 2;
         before.emplace_back(s);
+        const double atLeft = s.costOfAddingLeft(q), atRight = s.costOfAddingRight(q);
+        expectSame(before.back(), Snapshot(s));
         const double c = right ? s.addNodeToRight(q) : s.addNodeToLeft(q);
         added.emplace_back(q, right);
+        EXPECT_TRUE(sameBits(c, right ? atRight : atLeft)) << "trial " << trial;
+        if (right) {
+          t.costOfAddingLeft(q);
+          t.costOfAddingRight(q);
+        } else {
+          t.costOfAddingRight(q);
+          t.costOfAddingLeft(q);
+        }
+        EXPECT_TRUE(sameBits(t.addReadNode(), c)) << "trial " << trial;
+        expectSame(Snapshot(s), Snapshot(t));
         EXPECT_EQ(c, s.getCost());
         EXPECT_NEAR(c, recomputed(s), 1e-9 * (1 + std::abs(c)));
         EXPECT_GE(c, before.back().cost - 1e-9);  // costs only grow
       } else if (canRemove) {
         const auto [q, right] = added.back();
         added.pop_back();
-        if (right)
+        if (right) {
           s.removeNodeFromRight(q);
-        else
+          t.removeNodeFromRight(q);
+        } else {
           s.removeNodeFromLeft(q);
+          t.removeNodeFromLeft(q);
+        }
+        expectSame(Snapshot(s), Snapshot(t));
         free.push_back(q);
         expectSame(before.back(), Snapshot(s));
         before.pop_back();
