@@ -599,8 +599,9 @@ SubHGraphForBrova* PartitioningProblemForBrova::startSubHGraph(const std::vector
   _hgraph = graph;
   if (_localOfCell.size() < _placerHGraph.getNumNodes())
     _localOfCell.resize(_placerHGraph.getNumNodes(), UINT_MAX);
-  // The net map is left empty: nothing asks a bin problem's graph for it.
   graph->_nodeMap.reserve(n);
+  // Roughly one net per cell; growing the net map rehashes it repeatedly.
+  graph->_edgeMap.reserve(std::min<std::size_t>(_placerHGraph.getNumEdges(), 2 * std::size_t(n)));
   for (unsigned k = 0; k < n; ++k) {
     const unsigned c = cells[k];
     zovfatal(c < _placerHGraph.getNumNodes(), "Cell " << c << " of a bin is not in the netlist of "
@@ -647,6 +648,7 @@ double PartitioningProblemForBrova::addEdgePropagateTerminalsReweight(
   _numPins += n;
   _numEssPins += n;
   HGFEdge& e = graph->addEdge(_placerHGraph.getEdgeWeight(net));
+  graph->_edgeMap[net] = e.getIndex();
   if (graph->_edgeMapping && e.getIndex() < graph->_edgeMapping->getSourceSize())
     (*graph->_edgeMapping)[e.getIndex()] = net;
   const unsigned edge = e.getIndex();
