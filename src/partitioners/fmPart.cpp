@@ -119,9 +119,7 @@ unsigned FMPartitioner::runPasses(unsigned passLimit) {
 }
 
 void FMPartitioner::doOneFM(unsigned slot) {
-  // The start's time is only printed when verbose; see doOneFMPass.
-  std::optional<Timer> timer;
-  if (_params.verb.forMajStats > 4) timer.emplace();
+  Timer timer;
   if (_numPassesMade == -1) _numPassesMade = 0;
   PartitioningSolution& sol = *_solutions[slot];
   if (!_skipSolnGen) {
@@ -162,12 +160,10 @@ void FMPartitioner::doOneFM(unsigned slot) {
   _numPassesMade += static_cast<int>(runPasses(passLimit));
   writeSlotFigures(slot);
 
-  if (timer) {
-    timer->stop();
-    const double secs = timer->getUserTime();
-    _totalTime += secs;
-    if (_params.verb.forMajStats > 5) printMoveRate(secs);
-  }
+  timer.stop();
+  const double secs = timer.getUserTime();
+  _totalTime += secs;
+  if (_params.verb.forMajStats > 5) printMoveRate(secs);
 }
 
 unsigned FMPartitioner::doOneFMPass(bool clip) {

@@ -23,8 +23,6 @@ class FMPartitioner : public MultiStartPartitioner {
   double getAveNumPassesMade() const override { return _numPassesMade; }
 
   unsigned getNumMovesMade() const { return _numMovesMade; }
-  // User seconds of all starts; measured only when the statistics print it
-  // (major statistics above 4), else 0.
   double getTotalTime() const { return _totalTime; }
   double getPeakMem() const { return _peakMem; }
   int getNumPassesMade() const { return _numPassesMade; }
