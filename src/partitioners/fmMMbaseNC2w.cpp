@@ -120,7 +120,7 @@ void FMMMbaseNC2w::reinitialize_tallies() {
     unsigned onSide1 = 0;
     for (unsigned i = 0; i < degree; ++i) onSide1 += mod[pins[i]] >> 1;
     ns.onSide1 = onSide1;
-    if (onSide1 != 0 && onSide1 != degree) cost += static_cast<unsigned>(ns.step);
+    if (isCut(ns)) cost += static_cast<unsigned>(ns.step);
   }
   _cost = cost;
 }
@@ -128,17 +128,12 @@ void FMMMbaseNC2w::reinitialize_tallies() {
 template <bool kWeighted>
 void FMMMbaseNC2w::computeGainsOfModuleT(unsigned m) {
   const unsigned s = sideOf(m), d = 1 - s;
-  const bool corked = !_allowCorkingNodes && _legalAtPassStart && weightOf(m) >= _toleranceWindow;
-  if (_fixed[m].isInPart(d) && !corked) {
+  if (mayMove(m, s)) {
     setLocked(m, false);
     int gain = 0;
     for (unsigned e : _netlist.netsOf(m)) {
       const NetState& ns = _nets[e];
-      const int step = kWeighted ? ns.step : 1;
-      // A cut net whose only pin here is m becomes uncut; an uncut net that
-      // keeps pins here becomes cut; a net of m alone stays uncut.
-      if (tally(ns, d) > 0) gain += step;
-      if (tally(ns, s) > 1) gain -= step;
+      gain += netGain(ns, s, kWeighted ? ns.step : 1);
     }
     _gainCont.insert(m, d, gain);
     _gainCont.entry(m, d)._savedGain = 0;
@@ -157,9 +152,8 @@ void FMMMbaseNC2w::computeGainsOfModulesT(const Mapping* order) {
   _gainSums.assign(n, 0);
   // The sides are taken from the assignment, as module by module.
   for (unsigned m = 0; m < n; ++m) {
-    const unsigned s = sideOf(m), d = 1 - s;
-    const bool corked = !_allowCorkingNodes && _legalAtPassStart && weightOf(m) >= _toleranceWindow;
-    const bool locked = !(_fixed[m].isInPart(d) && !corked);
+    const unsigned s = sideOf(m);
+    const bool locked = !mayMove(m, s);
     _mod[m] = static_cast<std::uint8_t>((s ? kOnSide1 : 0) | (locked ? kLocked : 0));
   }
   const std::uint8_t* mod = _mod.data();
@@ -167,11 +161,7 @@ void FMMMbaseNC2w::computeGainsOfModulesT(const Mapping* order) {
   int* sums = _gainSums.data();
   for (NetState& ns : _nets) {
     const int step = kWeighted ? ns.step : 1;
-    // A cut net whose only pin on a side is m becomes uncut; an uncut net
-    // that keeps pins on m's side becomes cut; a net of m alone stays uncut.
-    int gainOf[2];
-    for (unsigned s = 0; s < 2; ++s)
-      gainOf[s] = (tally(ns, 1 - s) > 0 ? step : 0) - (tally(ns, s) > 1 ? step : 0);
+    const int gainOf[2] = {netGain(ns, 0, step), netGain(ns, 1, step)};
     const unsigned* pins = pinData + ns.pinBegin;
     const unsigned degree = degreeOf(ns);
     for (unsigned i = 0; i < degree; ++i) {

@@ -60,8 +60,7 @@ class FMMMbaseNC2w : public MoveManagerInterface {
   const std::shared_ptr<const FMNetlist>& getNetlist() const { return _netlistOwned; }
   unsigned getTally(unsigned net, unsigned side) const { return tally(_nets[net], side); }
   unsigned getNetCutValue(unsigned net) const {
-    const NetState& ns = _nets[net];
-    return ns.onSide1 != 0 && ns.onSide1 != degreeOf(ns) ? static_cast<unsigned>(ns.step) : 0;
+    return isCut(_nets[net]) ? static_cast<unsigned>(_nets[net].step) : 0;
   }
   bool usesWeights() const { return _useWts; }
   // The net's contribution when cut, which is also its gain step: its
@@ -70,6 +69,13 @@ class FMMMbaseNC2w : public MoveManagerInterface {
 
  protected:
   unsigned sideOf(unsigned module) const { return (*_part)[module].isInPart(0) ? 0 : 1; }
+  // The module may move from side s this pass: the other side is allowed and
+  // it is not corked.
+  bool mayMove(unsigned module, unsigned s) const {
+    const bool corked =
+        !_allowCorkingNodes && _legalAtPassStart && weightOf(module) >= _toleranceWindow;
+    return _fixed[module].isInPart(1 - s) && !corked;
+  }
   double weightOf(unsigned module) const { return _netlist.weightOf(module); }
   void computeToleranceWindow();
   void writeAreas();
@@ -126,6 +132,13 @@ class FMMMbaseNC2w : public MoveManagerInterface {
     return side ? ns.onSide1 : degreeOf(ns) - ns.onSide1;
   }
   static void clearLocks(NetState& ns) { ns.bits &= kDegreeMask; }
+  static bool isCut(const NetState& ns) { return ns.onSide1 != 0 && ns.onSide1 != degreeOf(ns); }
+  // The net's share of the gain of moving one of its pins off side s: a cut
+  // net whose only pin on s it is becomes uncut; an uncut net that keeps pins
+  // on s becomes cut; a net of that pin alone stays uncut.
+  static int netGain(const NetState& ns, unsigned s, int step) {
+    return (tally(ns, 1 - s) > 0 ? step : 0) - (tally(ns, s) > 1 ? step : 0);
+  }
   std::vector<NetState> _nets;
   // Cost and pin counts after one pin of the net moves to `to` from the
   // other side, F and T being its counts there before the move; a net of the

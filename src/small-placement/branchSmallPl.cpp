@@ -149,10 +149,7 @@ BranchSmallPlacer::BranchSmallPlacer(SmallPlacementProblem& problem, Parameters 
     _placement[q].x =
         right ? _stacks->_rightEnd - _stacks->_paddedWidth[q] : _stacks->_leftEnd;
     if (!prune) {
-      _queue.pop_front();
-      _placed.push_back(q);
-      if (_params.useSubsetBound) _subsetMask |= 1u << q;
-      _choicesLeft[d] = d;
+      takeNextCell();
       _curCost = _stacks->addReadNode();
       _level = d - 1;
       continue;
@@ -191,12 +188,17 @@ void BranchSmallPlacer::initSoln() {
   std::stable_sort(_queue.begin(), _queue.end(), CompareNodesByInitPl(_placement));
 }
 
-void BranchSmallPlacer::addCell() {
+unsigned BranchSmallPlacer::takeNextCell() {
   const unsigned q = _queue.front();
   _queue.pop_front();
   _placed.push_back(q);
   if (_params.useSubsetBound) _subsetMask |= 1u << q;
   _choicesLeft[_level] = _level;
+  return q;
+}
+
+void BranchSmallPlacer::addCell() {
+  const unsigned q = takeNextCell();
   if (leftRightAt(_level)) {
     _curCost = _stacks->addNodeToRight(q);
     _placement[q].x = _stacks->_rightEnd;

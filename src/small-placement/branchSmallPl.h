@@ -42,6 +42,9 @@ class BranchSmallPlacer : public BaseSmallPlacer {
   // are left as they were.
   template <class Order>
   double pack(const Order& order, Placement& pl);
+  // The front of the queue becomes the next placed cell at this level (its
+  // stacks addition is the caller's); returns it.
+  unsigned takeNextCell();
   bool leftRightAt(unsigned level) const {
     return _params.assignment == Parameters::Assignment::LeftRight && (level & 1u);
   }

@@ -46,10 +46,6 @@ namespace {
 // Which sets of a net a rebuild refreshes.
 enum SetSides : unsigned { kFixed = 1, kMovable = 2, kBoth = 3 };
 
-}  // namespace
-
-namespace {
-
 bool lessXY(const Point& a, const Point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
 
 // Pin centres of one rebuild, by side; reused from net to net.
