@@ -249,58 +249,24 @@ double SmallPlacerNetStacks::addNodeToRight(unsigned q) {
   return cost;
 }
 
-double SmallPlacerNetStacks::costOfAddingLeft(unsigned q) const {
-  std::uint64_t leftOpen = _leftOpen[_leftDepth];
-  const std::uint64_t rightOpen = _rightOpen[_rightDepth];
-  double cost = _costStack.back();
-  const double pw = _paddedWidth[q];
-  const double newEnd = _leftEnd + pw;
-  std::uint64_t pinNets = 0;
-  for (const EdgeAndOffset* e = _cellPins[q]; e != _cellPins[q + 1]; ++e) {
-    const unsigned n = e->net;
-    SmPlSpan s = getSpan(n);
-    cost += widen(s, _leftEnd + e->offset.xMax, _minSpan[n]);
-    const std::uint64_t bit = openBit(n);
-    if (_pinsLeft[n] - 1 == 0)
-      leftOpen &= ~bit;
-    else if (newEnd > s.max)
-      leftOpen |= bit;
-    if (bit != 0) {
-      pinNets |= bit;
-      _pinSpan[n] = s;
-    }
-  }
-  const std::uint64_t both = leftOpen & rightOpen;
-  leftOpen &= ~both;
-  for (std::uint64_t set = leftOpen; set != 0; set &= set - 1) {
-    const unsigned n = unsigned(std::countr_zero(set));
-    const bool pin = (pinNets >> n) & 1u;
-    const double widthLeft = pin ? _widthLeft[n] - pw : _widthLeft[n];
-    const double xe = newEnd + std::max(0.0, widthLeft - _rightSlack[n]);
-    SmPlSpan s = pin ? _pinSpan[n] : getSpan(n);
-    cost += widen(s, xe, _minSpan[n]);
-    _openSpan[n] = s;
-  }
-  _read = {q, false, cost, leftOpen, rightOpen & ~both};
-  return cost;
-}
-
-double SmallPlacerNetStacks::costOfAddingRight(unsigned q) const {
+template <bool kRight>
+double SmallPlacerNetStacks::costOfAdding(unsigned q) const {
   std::uint64_t leftOpen = _leftOpen[_leftDepth];
   std::uint64_t rightOpen = _rightOpen[_rightDepth];
+  std::uint64_t& open = kRight ? rightOpen : leftOpen;
   double cost = _costStack.back();
   const double pw = _paddedWidth[q];
-  const double newEnd = _rightEnd - pw;
+  const double newEnd = kRight ? _rightEnd - pw : _leftEnd + pw;
   std::uint64_t pinNets = 0;
   for (const EdgeAndOffset* e = _cellPins[q]; e != _cellPins[q + 1]; ++e) {
     const unsigned n = e->net;
     SmPlSpan s = getSpan(n);
-    cost += widen(s, newEnd + e->offset.xMin, _minSpan[n]);
+    cost += widen(s, kRight ? newEnd + e->offset.xMin : _leftEnd + e->offset.xMax, _minSpan[n]);
     const std::uint64_t bit = openBit(n);
     if (_pinsLeft[n] - 1 == 0)
-      rightOpen &= ~bit;
-    else if (s.min > newEnd)
-      rightOpen |= bit;
+      open &= ~bit;
+    else if (kRight ? s.min > newEnd : newEnd > s.max)
+      open |= bit;
     if (bit != 0) {
       pinNets |= bit;
       _pinSpan[n] = s;
@@ -309,18 +275,23 @@ double SmallPlacerNetStacks::costOfAddingRight(unsigned q) const {
   const std::uint64_t both = leftOpen & rightOpen;
   leftOpen &= ~both;
   rightOpen &= ~both;
-  for (std::uint64_t set = rightOpen; set != 0; set &= set - 1) {
+  for (std::uint64_t set = open; set != 0; set &= set - 1) {
     const unsigned n = unsigned(std::countr_zero(set));
     const bool pin = (pinNets >> n) & 1u;
     const double widthLeft = pin ? _widthLeft[n] - pw : _widthLeft[n];
-    const double xe = newEnd - std::max(0.0, widthLeft - _leftOffset[n]);
+    const double xe = kRight ? newEnd - std::max(0.0, widthLeft - _leftOffset[n])
+                             : newEnd + std::max(0.0, widthLeft - _rightSlack[n]);
     SmPlSpan s = pin ? _pinSpan[n] : getSpan(n);
     cost += widen(s, xe, _minSpan[n]);
     _openSpan[n] = s;
   }
-  _read = {q, true, cost, leftOpen, rightOpen};
+  _read = {q, kRight, cost, leftOpen, rightOpen};
   return cost;
 }
+
+double SmallPlacerNetStacks::costOfAddingLeft(unsigned q) const { return costOfAdding<false>(q); }
+
+double SmallPlacerNetStacks::costOfAddingRight(unsigned q) const { return costOfAdding<true>(q); }
 
 double SmallPlacerNetStacks::addReadNode() {
   const unsigned q = _read.cell;

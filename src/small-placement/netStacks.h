@@ -196,6 +196,8 @@ class SmallPlacerNetStacks {
   std::vector<double> _endSave;
   std::vector<double> _widthSave;
   unsigned _widthSaveTop = 0;
+  template <bool kRight>
+  double costOfAdding(unsigned cell) const;
   // What the last costOfAdding call found, for addReadNode: the spans of the
   // cell's nets below 64 widened by its pins, then those of the open nets
   // widened to the new end, and the open-net sets of the new level.

@@ -397,6 +397,12 @@ class BrovaPlacer {
 
 std::ostream& operator<<(std::ostream& os, const std::vector<BrovaBin*>& bins);
 
+// The order of point-set locations (by x, then y) and their equality; exact.
+inline bool lessXY(const Point& a, const Point& b) {
+  return a.x < b.x || (a.x == b.x && a.y < b.y);
+}
+inline bool sameXY(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
+
 // Sorts a point set and merges points at one location, adding multiplicities.
 void sortAndUniquefyPointSet(std::vector<BrovaPlacer::PtSetPoint>& set);
 
@@ -410,7 +416,6 @@ template <class Inside>
 bool outsideBoxOfPointSets(const std::vector<BrovaPlacer::PtSetPoint>& fixed,
                            const std::vector<BrovaPlacer::PtSetPoint>& movable, Inside inside,
                            BBox& box, unsigned& insideCount) {
-  auto less = [](const Point& a, const Point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
   bool any = false;
   auto add = [&](const Point& q) {
     if (any) {
@@ -428,9 +433,9 @@ bool outsideBoxOfPointSets(const std::vector<BrovaPlacer::PtSetPoint>& fixed,
   skipInside();
   while (i < fixed.size() || j < movable.size()) {
     if (j == movable.size() ||
-        (i < fixed.size() && !less(movable[j].location, fixed[i].location))) {
+        (i < fixed.size() && !lessXY(movable[j].location, fixed[i].location))) {
       const Point& f = fixed[i++].location;
-      if (j < movable.size() && movable[j].location.x == f.x && movable[j].location.y == f.y) {
+      if (j < movable.size() && sameXY(movable[j].location, f)) {
         ++j;
         skipInside();
       }

@@ -869,9 +869,6 @@ void PartitioningProblemForBrova::constructHG(bool honorGroups) {
 
 namespace {
 
-bool lessXY(const Point& a, const Point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
-bool sameXY(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
-
 // Width plus height of the box of the points, with up to two more points.
 double hpwlWith(const BBox& box, const Point* a, const Point* b) {
   BBox r = box;

@@ -16,8 +16,7 @@ void sortAndUniquefyPointSet(std::vector<BrovaPlacer::PtSetPoint>& set) {
   std::sort(set.begin(), set.end());
   std::size_t kept = 0;
   for (std::size_t i = 0; i < set.size(); ++i) {
-    if (kept > 0 && set[kept - 1].location.x == set[i].location.x &&
-        set[kept - 1].location.y == set[i].location.y) {
+    if (kept > 0 && sameXY(set[kept - 1].location, set[i].location)) {
       set[kept - 1].multiplicity += set[i].multiplicity;
       continue;
     }
@@ -46,8 +45,6 @@ namespace {
 // Which sets of a net a rebuild refreshes.
 enum SetSides : unsigned { kFixed = 1, kMovable = 2, kBoth = 3 };
 
-bool lessXY(const Point& a, const Point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
-
 // Pin centres of one rebuild, by side; reused from net to net.
 std::vector<Point> fixedScratch, movableScratch;
 
@@ -57,7 +54,7 @@ void storeSorted(std::vector<Point>& points, std::vector<BrovaPlacer::PtSetPoint
   std::sort(points.begin(), points.end(), lessXY);
   set.clear();
   for (const Point& p : points) {
-    if (!set.empty() && set.back().location.x == p.x && set.back().location.y == p.y) {
+    if (!set.empty() && sameXY(set.back().location, p)) {
       ++set.back().multiplicity;
       continue;
     }

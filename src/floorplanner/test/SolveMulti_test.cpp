@@ -119,10 +119,7 @@ TEST(FpSolveMulti, ShortBudgetsDoNotSwitch) {
 TEST(FpSolveMulti, ObstaclesForceTheBStarTree) {
   DB db;
   chain(db);
-  Nodes obstacles;
-  obstacles._nodes.emplace_back("ob", 4.f, 1.f, 1.f, 0, false);
-  const float frame[2] = {10.f, 10.f};
-  db.addObstacles(&obstacles, frame);
+  setSquareObstacle(db, 2, 0, 0, 10);
   Command_Line p;
   p.FPrep = "SeqPair";
   AnnealLog log;

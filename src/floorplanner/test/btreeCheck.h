@@ -1,16 +1,66 @@
-// Checks of a B*-tree against its definition, shared by the tree and the
-// annealer tests.
+// Block tables, random trees and checks of a B*-tree against its
+// definition, shared by the tree, compaction and annealer tests.
 #ifndef FLOORPLANNER_TEST_BTREECHECK_H
 #define FLOORPLANNER_TEST_BTREECHECK_H
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <utility>
 #include <vector>
 
+#include "floorplanner/basepacking.h"
 #include "floorplanner/btree.h"
 
 namespace fptest {
+
+// A table of blocks with the given orientation-N sizes and the two walls.
+struct Table {
+  explicit Table(const std::vector<std::pair<float, float>>& sizes)
+      : info(static_cast<int>(sizes.size())) {
+    const int n = static_cast<int>(sizes.size());
+    const float infty = basepacking_h::Dimension::Infty;
+    for (int i = 0; i < n; ++i) info.set_dimensions(i, sizes[i].first, sizes[i].second);
+    info.set_dimensions(n, 0, infty);
+    info.set_dimensions(n + 1, infty, 0);
+  }
+  HardBlockInfoType info;
+};
+
+inline std::vector<int> zeros(std::size_t n) { return std::vector<int>(n, 0); }
+inline std::vector<int> iota(int n) {
+  std::vector<int> v(n);
+  for (int i = 0; i < n; ++i) v[i] = i;
+  return v;
+}
+
+// n blocks of whole sizes 1 to 6.
+inline std::vector<std::pair<float, float>> randomSizes(std::mt19937& gen, int n) {
+  std::vector<std::pair<float, float>> sizes;
+  for (int i = 0; i < n; ++i)
+    sizes.push_back({static_cast<float>(1 + gen() % 6), static_cast<float>(1 + gen() % 6)});
+  return sizes;
+}
+
+inline std::vector<int> randomOrients(std::mt19937& gen, int n) {
+  std::vector<int> orient(n);
+  for (int& o : orient) o = static_cast<int>(gen() % 8);
+  return orient;
+}
+
+// One random exchange, or move of a block beside or on top of another.
+inline void randomEdit(BTree& t, std::mt19937& gen) {
+  const int n = t.getBlockCount();
+  const int a = static_cast<int>(gen() % n);
+  int b;
+  do b = static_cast<int>(gen() % n);
+  while (b == a);
+  if (gen() % 2)
+    t.swap(a, b);
+  else
+    t.move(a, b, gen() % 2 == 0);
+}
 
 // Every real node hangs below the sentinel once, with matching parent links.
 inline void checkLinks(const BTree& t) {

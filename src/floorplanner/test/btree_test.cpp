@@ -18,25 +18,6 @@ namespace {
 const int U = BTree::Undefined;
 const float Infty = basepacking_h::Dimension::Infty;
 
-// A table of blocks with the given orientation-N sizes and the two walls.
-struct Table {
-  explicit Table(const std::vector<std::pair<float, float>>& sizes)
-      : info(static_cast<int>(sizes.size())) {
-    const int n = static_cast<int>(sizes.size());
-    for (int i = 0; i < n; ++i) info.set_dimensions(i, sizes[i].first, sizes[i].second);
-    info.set_dimensions(n, 0, Infty);
-    info.set_dimensions(n + 1, Infty, 0);
-  }
-  HardBlockInfoType info;
-};
-
-std::vector<int> zeros(std::size_t n) { return std::vector<int>(n, 0); }
-std::vector<int> iota(int n) {
-  std::vector<int> v(n);
-  for (int i = 0; i < n; ++i) v[i] = i;
-  return v;
-}
-
 bool overlaps(float ax, float ay, float aw, float ah, float bx, float by, float bw, float bh) {
   return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
 }
@@ -153,11 +134,7 @@ TEST(FpBTree, ObstaclePushes) {
   for (const Case& c : cases) {
     Table tab({{1, 1}, {1, 1}});
     BTree t(tab.info);
-    BasePacking obs;
-    obs.xloc = {c.ox};
-    obs.yloc = {c.oy};
-    obs.width = {c.ow};
-    obs.height = {c.oh};
+    const BasePacking obs{{c.ox}, {c.oy}, {c.ow}, {c.oh}};
     const float frame[2] = {10, 10};
     t.addObstacles(obs, frame);
     t.evaluate(zeros(2), iota(2), zeros(2));
@@ -175,11 +152,7 @@ TEST(FpBTree, ObstaclePushes) {
 TEST(FpBTree, PushedBlockKeepsTheSkippedStretchInTheContour) {
   Table tab({{1, 1}, {2, 3}, {1, 1}, {1, 1}, {2, 1}});
   BTree t(tab.info);
-  BasePacking obs;
-  obs.xloc = {1};
-  obs.yloc = {3};
-  obs.width = {2.5f};
-  obs.height = {0.8f};
+  const BasePacking obs{{1}, {3}, {2.5f}, {0.8f}};
   const float frame[2] = {10, 10};
   t.addObstacles(obs, frame);
   t.evaluate({0, 0, 1, 1, 0, 0, 1, 1, 0}, iota(5), zeros(5));
@@ -243,32 +216,16 @@ TEST(FpBTree, RandomEditsKeepLinksAndPackings) {
   for (const Obstacles& o : sets) {
     const bool withObstacles = !o.x.empty();
     const int n = 14;
-    std::vector<std::pair<float, float>> sizes;
-    for (int i = 0; i < n; ++i)
-      sizes.push_back({static_cast<float>(1 + gen() % 6), static_cast<float>(1 + gen() % 6)});
-    Table tab(sizes);
+    Table tab(randomSizes(gen, n));
     BTree t(tab.info);
-    BasePacking obs;
+    const BasePacking obs{o.x, o.y, o.w, o.h};
     if (withObstacles) {
-      obs.xloc = o.x;
-      obs.yloc = o.y;
-      obs.width = o.w;
-      obs.height = o.h;
       const float frame[2] = {40, 40};
       t.addObstacles(obs, frame);
     }
-    std::vector<int> orient(n);
-    for (int& o : orient) o = static_cast<int>(gen() % 8);
-    t.evaluate(zeros(n), iota(n), orient);
+    t.evaluate(zeros(n), iota(n), randomOrients(gen, n));
     for (int step = 0; step < 10000; ++step) {
-      const int a = static_cast<int>(gen() % n);
-      int b;
-      do b = static_cast<int>(gen() % n);
-      while (b == a);
-      if (gen() % 2)
-        t.swap(a, b);
-      else
-        t.move(a, b, gen() % 2 == 0);
+      randomEdit(t, gen);
       checkLinks(t);
       if (!withObstacles) checkPacking(t);
       for (int i = 0; i < n; ++i) {

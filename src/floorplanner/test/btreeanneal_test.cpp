@@ -289,11 +289,7 @@ TEST(FpBTreeAnnealer, CompactionWithObstaclesPrintsOneRound) {
   addBlock(db, "a", 2, 2);
   addBlock(db, "b", 3, 1);
   finish(db);
-  Nodes obstacles;
-  obstacles._nodes.emplace_back("o", 1.f, 1.f, 1.f, 0, false);
-  obstacles._nodes[0]._placement = {20, 20};
-  const float frame[2] = {30, 30};
-  db.addObstacles(&obstacles, frame);
+  setSquareObstacle(db, 1, 20, 20, 30);
   Command_Line p = quiet();
   p.verb = Verbosity("1_0_0");
   BTreeAreaWireAnnealer a(&p, &db);
@@ -310,11 +306,7 @@ TEST(FpBTreeAnnealer, CompactionStepKeepsThePackingWithObstacles) {
   DB db;
   for (int i = 0; i < 8; ++i) addBlock(db, "b" + std::to_string(i), 1.f + i % 3, 1.f + (i * 2) % 5);
   finish(db);
-  Nodes obstacles;
-  obstacles._nodes.emplace_back("o", 4.f, 1.f, 1.f, 0, false);
-  obstacles._nodes[0]._placement = {3, 0};
-  const float frame[2] = {20, 20};
-  db.addObstacles(&obstacles, frame);
+  setSquareObstacle(db, 2, 3, 0, 20);
   Command_Line p = quiet();
   p.seed = 3;
   Probe a(&p, &db);

@@ -5,30 +5,14 @@
 #include <algorithm>
 #include <random>
 
+#include "btreeCheck.h"
+
+using namespace fptest;
 using Node = BTree::BTreeNode;
 
 namespace {
 
 const int U = BTree::Undefined;
-const float Infty = basepacking_h::Dimension::Infty;
-
-struct Table {
-  explicit Table(const std::vector<std::pair<float, float>>& sizes)
-      : info(static_cast<int>(sizes.size())) {
-    const int n = static_cast<int>(sizes.size());
-    for (int i = 0; i < n; ++i) info.set_dimensions(i, sizes[i].first, sizes[i].second);
-    info.set_dimensions(n, 0, Infty);
-    info.set_dimensions(n + 1, Infty, 0);
-  }
-  HardBlockInfoType info;
-};
-
-std::vector<int> zeros(std::size_t n) { return std::vector<int>(n, 0); }
-std::vector<int> iota(int n) {
-  std::vector<int> v(n);
-  for (int i = 0; i < n; ++i) v[i] = i;
-  return v;
-}
 
 bool overlapFree(const BTree& t) {
   for (int i = 0; i < t.getBlockCount(); ++i)
@@ -79,11 +63,7 @@ TEST(FpBTreeCompact, RowOnTheFloor) {
 TEST(FpBTreeCompact, ObstaclesStopCompaction) {
   Table tab({{2, 1}, {1, 3}});
   BTree t(tab.info);
-  BasePacking obs;
-  obs.xloc = {5};
-  obs.yloc = {5};
-  obs.width = {1};
-  obs.height = {1};
+  const BasePacking obs{{5}, {5}, {1}, {1}};
   const float frame[2] = {10, 10};
   t.addObstacles(obs, frame);
   t.evaluate({0, 1, 0}, iota(2), zeros(2));
@@ -156,26 +136,12 @@ TEST(FpBTreeCompact, SlacksAreTheRoomToTheFarSide) {
   std::mt19937 gen(5);
   for (int table = 0; table < 30; ++table) {
     const int n = 2 + static_cast<int>(gen() % 15);
-    std::vector<std::pair<float, float>> sizes;
-    for (int i = 0; i < n; ++i)
-      sizes.push_back({static_cast<float>(1 + gen() % 6), static_cast<float>(1 + gen() % 6)});
-    Table tab(sizes);
+    Table tab(randomSizes(gen, n));
     BTree t(tab.info);
-    std::vector<int> orient(n);
-    for (int& o : orient) o = static_cast<int>(gen() % 8);
-    t.evaluate(zeros(n), iota(n), orient);
+    t.evaluate(zeros(n), iota(n), randomOrients(gen, n));
     BTreeSlackEval s(t);
     for (int tree = 0; tree < 10; ++tree) {
-      for (int k = 0; k < n; ++k) {
-        const int a = static_cast<int>(gen() % n);
-        int b;
-        do b = static_cast<int>(gen() % n);
-        while (b == a);
-        if (gen() % 2)
-          t.swap(a, b);
-        else
-          t.move(a, b, gen() % 2 == 0);
-      }
+      for (int k = 0; k < n; ++k) randomEdit(t, gen);
       s.loadTree(t);
       const auto xs = s.evaluateXSlacks(t);
       const auto ys = s.evaluateYSlacks(t);
@@ -195,24 +161,10 @@ TEST(FpBTreeCompact, RandomTreesCompactAndHaveSlacks) {
   std::mt19937 gen(8);
   for (int trial = 0; trial < 300; ++trial) {
     const int n = 1 + static_cast<int>(gen() % 12);
-    std::vector<std::pair<float, float>> sizes;
-    for (int i = 0; i < n; ++i)
-      sizes.push_back({static_cast<float>(1 + gen() % 6), static_cast<float>(1 + gen() % 6)});
-    Table tab(sizes);
+    Table tab(randomSizes(gen, n));
     BTree t(tab.info);
-    std::vector<int> orient(n);
-    for (int& o : orient) o = static_cast<int>(gen() % 8);
-    t.evaluate(zeros(n), iota(n), orient);
-    for (int k = 0; k < 3 * n && n > 1; ++k) {
-      const int a = static_cast<int>(gen() % n);
-      int b;
-      do b = static_cast<int>(gen() % n);
-      while (b == a);
-      if (gen() % 2)
-        t.swap(a, b);
-      else
-        t.move(a, b, gen() % 2 == 0);
-    }
+    t.evaluate(zeros(n), iota(n), randomOrients(gen, n));
+    for (int k = 0; k < 3 * n && n > 1; ++k) randomEdit(t, gen);
     BTreeSlackEval s(t);
     s.loadTree(t);
     const auto xs = s.evaluateXSlacks(t);

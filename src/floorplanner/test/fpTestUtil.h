@@ -42,6 +42,16 @@ inline void addNet(dovrelfp::DB& db, const std::vector<P>& pins, float weight = 
   nets.push_back(net);
 }
 
+// Makes one square obstacle at (x, y) the instance's obstacles, in a square
+// frame.
+inline void setSquareObstacle(dovrelfp::DB& db, float side, float x, float y, float frame) {
+  dovrelfp::Nodes obstacles;
+  obstacles._nodes.emplace_back("o", side * side, 1.f, 1.f, 0, false);
+  obstacles._nodes[0]._placement = {x, y};
+  const float f[2] = {frame, frame};
+  db.addObstacles(&obstacles, f);
+}
+
 // Binds pins to nodes and rebuilds the terminal box.
 inline void finish(dovrelfp::DB& db) {
   db.getNets()->updateNodeInfo(*db.getNodes());
