@@ -103,6 +103,29 @@ TEST(FpBlockFile, MixedBlocksAsTheFlowsReadThem) {
   EXPECT_EQ(read.blockARinfo[4].maxAR[1], 1.5f);
 }
 
+// The bundled instances: hard blocks only, and soft blocks of one ratio.
+TEST(FpBlockFile, BundledInstancesAsTheFlowsReadThem) {
+  const std::string data = std::string(ZOV_TEST_DATA) + "/";
+  {
+    const auto flow = flowTable(data + "n100/n100");
+    std::ifstream in(data + "n100/n100.blocks");
+    const HardBlockInfoType hard(in, "blocks");
+    const MixedBlockInfoType mixed(data + "n100/n100.blocks", "blocks");
+    ASSERT_EQ(hard.blocks.size(), 102u);
+    expectSameSizes(hard, flow->currDimensions);
+    expectSameSizes(mixed.currDimensions, flow->currDimensions);
+    for (std::size_t i = 0; i < 102; ++i) {
+      expectSameRatios(mixed.blockARinfo[i], flow->blockARinfo[i]);
+      EXPECT_FALSE(mixed.blockARinfo[i].isSoft);
+    }
+  }
+  const auto flow = flowTable(data + "ami33/ami33");
+  const MixedBlockInfoType mixed(data + "ami33/ami33.blocks", "blocks");
+  ASSERT_EQ(mixed.blockARinfo.size(), 35u);
+  EXPECT_EQ(mixed.currDimensions.block_names, flow->currDimensions.block_names);
+  for (std::size_t i = 0; i < 35; ++i) expectSameRatios(mixed.blockARinfo[i], flow->blockARinfo[i]);
+}
+
 TEST(FpBlockFile, TextTable) {
   std::ifstream in(kData + "hard.txt");
   const HardBlockInfoType t(in, "txt");
