@@ -61,10 +61,15 @@ BTreeTableInstance::BTreeTableInstance(const MixedBlockInfoType& info)
   std::vector<dovrelfp::Node>& nodes = _tableDB->getNodes()->_nodes;
   for (int i = 0; i < n; ++i) {
     const MixedBlockInfoType::BlockARInfo& ar = info.blockARinfo[i];
-    dovrelfp::Node node(info.currDimensions.block_names[i], ar.area, ar.minAR[0], ar.maxAR[0], i,
-                        false);
-    node._width = info.currDimensions.blocks[i].width[0];
-    node._height = info.currDimensions.blocks[i].height[0];
+    const float w = info.currDimensions.blocks[i].width[0];
+    const float h = info.currDimensions.blocks[i].height[0];
+    // A table filled by sizes alone holds hard blocks.
+    const float lo = ar.minAR.empty() ? w / h : ar.minAR[0];
+    const float hi = ar.maxAR.empty() ? w / h : ar.maxAR[0];
+    dovrelfp::Node node(info.currDimensions.block_names[i], ar.area > 0.f ? ar.area : w * h, lo, hi,
+                        i, false);
+    node._width = w;
+    node._height = h;
     node._subBlocks.push_back(i);
     nodes.push_back(std::move(node));
   }

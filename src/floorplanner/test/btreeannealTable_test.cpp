@@ -85,6 +85,20 @@ TEST(FpBTreeAnnealerTable, AnnealsAgain) {
   testing::internal::GetCapturedStdout();
 }
 
+// A table given sizes alone holds hard blocks of those sizes.
+TEST(FpBTreeAnnealerTable, AnnealsATableOfSizesAlone) {
+  MixedBlockInfoType info(6);
+  for (int i = 0; i < 6; ++i) info.set_dimensions(i, 1.f + i, 6.f - i);
+  info.setWalls();
+  testing::internal::CaptureStdout();
+  BTreeAreaWireAnnealer a(info);
+  EXPECT_TRUE(a.go());
+  testing::internal::GetCapturedStdout();
+  checkPacking(a.currSolution(), info);
+  EXPECT_GE(a.currSolution().totalArea(), 56.f);
+  EXPECT_LT(a.currSolution().totalArea(), 2 * 56.f);
+}
+
 // go reports whether the goal was met: the sequence-pair annealer always,
 // the B*-tree annealer with one block when it fits the outline.
 TEST(FpBTreeAnnealerTable, GoReportsTheGoal) {
