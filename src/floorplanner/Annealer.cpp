@@ -80,7 +80,7 @@ void Annealer::takePlfromDB() {
   eval();
 }
 
-void Annealer::go() {
+bool Annealer::go() {
   MaxMem::update("Dovrel before annealing");
   Timer timer;
   for (Node& node : _db->getNodes()->_nodes) {
@@ -104,6 +104,7 @@ void Annealer::go() {
   info.height = _spEval->ySize;
   info.HPWL = _db->evalHPWL(true, _params->scaleTerms);
   printResults(timer, info);
+  return true;
 }
 
 void Annealer::anneal() {

@@ -18,7 +18,8 @@ class Annealer : public BaseAnnealer {
   Annealer(const Command_Line* params, DB* db);
   ~Annealer() override;
 
-  void go() override;
+  // Anneals and reports; always true, the driver checks the outline.
+  bool go() override;
   bool packOneBlock() override { return true; }
   void takePlfromDB() override;
   void compactSoln(bool minWL, bool fixedOutline, float outlineHeight, float outlineWidth) override;

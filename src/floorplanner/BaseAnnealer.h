@@ -34,7 +34,8 @@ class BaseAnnealer {
   BaseAnnealer& operator=(const BaseAnnealer&) = delete;
 
   // Anneals from the current state; the solution ends in the instance.
-  virtual void go() = 0;
+  // True when the annealer met its goal.
+  virtual bool go() = 0;
   virtual bool packOneBlock() = 0;
   // The representation from the blocks' current locations.
   virtual void takePlfromDB() = 0;

@@ -30,9 +30,37 @@ void HardBlockInfoType::set_dimensions(int i, float width, float height) {
   }
 }
 
+void HardBlockInfoType::setWalls() {
+  const float Infty = basepacking_h::Dimension::Infty;
+  const int n = static_cast<int>(m_blocks.size()) - 2;
+  set_dimensions(n, 0.f, Infty);
+  m_block_names[n] = "LEFT";
+  set_dimensions(n + 1, Infty, 0.f);
+  m_block_names[n + 1] = "BOTTOM";
+}
+
+void MixedBlockInfoType::setRatios(int i, float lo, float hi) {
+  BlockARInfo& ar = _blockARinfo[i];
+  ar.minAR.resize(Orient_Num);
+  ar.maxAR.resize(Orient_Num);
+  for (int o = 0; o < Orient_Num; ++o) {
+    ar.minAR[o] = o % 2 == 0 ? lo : 1 / hi;
+    ar.maxAR[o] = o % 2 == 0 ? hi : 1 / lo;
+  }
+}
+
+void MixedBlockInfoType::setWalls() {
+  const float Infty = basepacking_h::Dimension::Infty;
+  _blockinfo.setWalls();
+  const std::size_t n = _blockARinfo.size() - 2;
+  _blockARinfo[n] = {0.f, std::vector<float>(Orient_Num, 0.f), std::vector<float>(Orient_Num, 0.f),
+                     false};
+  _blockARinfo[n + 1] = {0.f, std::vector<float>(Orient_Num, Infty),
+                         std::vector<float>(Orient_Num, Infty), false};
+}
+
 MixedBlockInfoTypeFromDB::MixedBlockInfoTypeFromDB(const dovrelfp::DB& db)
     : MixedBlockInfoType(static_cast<int>(db.getNumNodes())) {
-  static const float Infty = basepacking_h::Dimension::Infty;
   const int n = static_cast<int>(db.getNumNodes());
   const std::vector<float> widths = db.getNodeWidths(), heights = db.getNodeHeights();
   const std::vector<dovrelfp::Node>& nodes = db.getNodes()->_nodes;
@@ -43,22 +71,9 @@ MixedBlockInfoTypeFromDB::MixedBlockInfoTypeFromDB(const dovrelfp::DB& db)
     else
       set_dimensions(i, widths[i], heights[i]);
     _blockinfo.m_block_names[i] = nd._name;
-    BlockARInfo& ar = _blockARinfo[i];
-    ar.area = nd._area;
-    ar.minAR.resize(Orient_Num);
-    ar.maxAR.resize(Orient_Num);
-    for (int o = 0; o < Orient_Num; ++o) {
-      ar.minAR[o] = o % 2 == 0 ? nd._minAR : 1 / nd._maxAR;
-      ar.maxAR[o] = o % 2 == 0 ? nd._maxAR : 1 / nd._minAR;
-    }
-    ar.isSoft = nd._maxAR > nd._minAR;
+    _blockARinfo[i].area = nd._area;
+    setRatios(i, nd._minAR, nd._maxAR);
+    _blockARinfo[i].isSoft = nd._maxAR > nd._minAR;
   }
-  set_dimensions(n, 0.f, Infty);
-  _blockinfo.m_block_names[n] = "LEFT";
-  _blockARinfo[n] = {0.f, std::vector<float>(Orient_Num, 0.f), std::vector<float>(Orient_Num, 0.f),
-                     false};
-  set_dimensions(n + 1, Infty, 0.f);
-  _blockinfo.m_block_names[n + 1] = "BOTTOM";
-  _blockARinfo[n + 1] = {0.f, std::vector<float>(Orient_Num, Infty),
-                         std::vector<float>(Orient_Num, Infty), false};
+  setWalls();
 }

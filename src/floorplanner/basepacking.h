@@ -39,11 +39,20 @@ class HardBlockInfoType {
 
   explicit HardBlockInfoType(int n)
       : blocks(m_blocks), block_names(m_block_names), m_blocks(n + 2), m_block_names(n + 2) {}
+  // A table read from a file of the format "txt" (a count, then width and
+  // height of each block) or "blocks" (hard blocks only). Bad input prints
+  // a message and ends the program with status 1; the file is closed.
+  HardBlockInfoType(std::ifstream& in, const std::string& format);
   HardBlockInfoType(const HardBlockInfoType&) = delete;
   HardBlockInfoType& operator=(const HardBlockInfoType&) = delete;
 
   // Entry i gets the sizes of a width x height block in every orientation.
   void set_dimensions(int i, float width, float height);
+  // The last two entries become the walls LEFT and BOTTOM.
+  void setWalls();
+
+  void ParseBlocks(std::ifstream& in);
+  void ParseTxt(std::ifstream& in);
 
   const std::vector<basepacking_h::Dimension>& blocks;
   const std::vector<std::string>& block_names;
@@ -65,6 +74,10 @@ class MixedBlockInfoType {
 
   explicit MixedBlockInfoType(int n)
       : currDimensions(_blockinfo), blockARinfo(_blockARinfo), _blockinfo(n), _blockARinfo(n + 2) {}
+  // A table of the soft and hard blocks of a block file; "blocks" is the
+  // only format read. Bad input prints a message and ends the program with
+  // status 1.
+  MixedBlockInfoType(const std::string& fileName, const std::string& format);
   virtual ~MixedBlockInfoType() = default;
   MixedBlockInfoType(const MixedBlockInfoType&) = delete;
   MixedBlockInfoType& operator=(const MixedBlockInfoType&) = delete;
@@ -72,6 +85,13 @@ class MixedBlockInfoType {
   void set_dimensions(int i, float width, float height) {
     _blockinfo.set_dimensions(i, width, height);
   }
+  // Entry i may take ratios lo .. hi in orientation N, inverted in the
+  // quarter turns.
+  void setRatios(int i, float lo, float hi);
+  // The last two entries become the walls, sizes and ratios.
+  void setWalls();
+
+  void ParseBlocks(std::ifstream& in);
 
   const HardBlockInfoType& currDimensions;
   const std::vector<BlockARInfo>& blockARinfo;

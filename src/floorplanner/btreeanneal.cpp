@@ -54,6 +54,38 @@ BTreeAreaWireAnnealer::BTreeAreaWireAnnealer(MixedBlockInfoType& info,
   constructor_core();
 }
 
+BTreeTableInstance::BTreeTableInstance(const MixedBlockInfoType& info)
+    : _tableParams(std::make_unique<dovrelfp::Command_Line>()),
+      _tableDB(std::make_unique<dovrelfp::DB>()) {
+  const int n = static_cast<int>(info.currDimensions.blocks.size()) - 2;
+  std::vector<dovrelfp::Node>& nodes = _tableDB->getNodes()->_nodes;
+  for (int i = 0; i < n; ++i) {
+    const MixedBlockInfoType::BlockARInfo& ar = info.blockARinfo[i];
+    const float w = info.currDimensions.blocks[i].width[0];
+    const float h = info.currDimensions.blocks[i].height[0];
+    // A table filled by sizes alone holds hard blocks.
+    const float lo = ar.minAR.empty() ? w / h : ar.minAR[0];
+    const float hi = ar.maxAR.empty() ? w / h : ar.maxAR[0];
+    dovrelfp::Node node(info.currDimensions.block_names[i], ar.area > 0.f ? ar.area : w * h, lo, hi,
+                        i, false);
+    node._width = w;
+    node._height = h;
+    node._subBlocks.push_back(i);
+    nodes.push_back(std::move(node));
+  }
+}
+
+BTreeAreaWireAnnealer::BTreeAreaWireAnnealer(MixedBlockInfoType& info)
+    : BTreeTableInstance(info),
+      BaseAnnealer(_tableParams.get(), _tableDB.get()),
+      _mixedInfo(info),
+      mixedInfo(_mixedInfo),
+      in_curr_solution(_mixedInfo.currDimensions),
+      in_next_solution(_mixedInfo.currDimensions),
+      in_best_solution(_mixedInfo.currDimensions) {
+  constructor_core();
+}
+
 BTreeAreaWireAnnealer::~BTreeAreaWireAnnealer() = default;
 
 void BTreeAreaWireAnnealer::constructor_core() {
@@ -143,11 +175,11 @@ void BTreeAreaWireAnnealer::DBfromSoln(const BTree& t) {
   _db->updateSlacks(X, Y);
 }
 
-void BTreeAreaWireAnnealer::go() {
+bool BTreeAreaWireAnnealer::go() {
   const int n = blockCount();
   if (n == 0) {
     _goResult = true;
-    return;
+    return _goResult;
   }
   Timer timer(0);
   DBfromSoln(in_curr_solution);
@@ -168,6 +200,7 @@ void BTreeAreaWireAnnealer::go() {
   info.height = in_curr_solution.totalHeight();
   info.HPWL = _db->evalHPWL(true, _params->scaleTerms);
   printResults(timer, info);
+  return _goResult;
 }
 
 namespace {

@@ -17,7 +17,18 @@
 // Obstacle boxes of every obstacle block of db, in order.
 void getObstaclesFromDB(dovrelfp::DB* db, BasePacking& obstacles);
 
-class BTreeAreaWireAnnealer : public dovrelfp::BaseAnnealer {
+// Default options and an instance of a block table's blocks, without nets,
+// for an annealer given the table alone; empty otherwise.
+class BTreeTableInstance {
+ protected:
+  BTreeTableInstance() = default;
+  explicit BTreeTableInstance(const MixedBlockInfoType& info);
+
+  std::unique_ptr<dovrelfp::Command_Line> _tableParams;
+  std::unique_ptr<dovrelfp::DB> _tableDB;
+};
+
+class BTreeAreaWireAnnealer : private BTreeTableInstance, public dovrelfp::BaseAnnealer {
  public:
   struct SlackInfo {
     float slack = 0.f;
@@ -29,10 +40,15 @@ class BTreeAreaWireAnnealer : public dovrelfp::BaseAnnealer {
   // On the caller's table, which is not owned.
   BTreeAreaWireAnnealer(MixedBlockInfoType& info, const dovrelfp::Command_Line* params,
                         dovrelfp::DB* db);
+  // On the caller's table alone, which is not owned: the default options
+  // and an instance of the table's blocks, without nets, that follows the
+  // current packing.
+  explicit BTreeAreaWireAnnealer(MixedBlockInfoType& info);
   ~BTreeAreaWireAnnealer() override;
 
-  // One annealing run; its result is kept for goResult.
-  void go() override;
+  // One annealing run: true when the goal was met (see anneal and
+  // packOneBlock); the result is also kept for goResult.
+  bool go() override;
   bool goResult() const { return _goResult; }
   // True when the outline was met, or without outline when the schedule ran
   // out.

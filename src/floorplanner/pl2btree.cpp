@@ -1,9 +1,11 @@
 #include "floorplanner/pl2btree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
+#include "ZovCommon/zovassert.h"
 #include "floorplanner/fpSort.h"
 
 const int Pl2BTree::Undefined = -1;
@@ -20,7 +22,65 @@ void initNodes(std::vector<BTree::BTreeNode>& t, int n) {
   t[n + 1] = {n, -1, -1, n + 1, -1};
 }
 
+// Puts blk into p's column (p's left child and the chain of its right
+// children), kept in increasing y.
+void addToColumn(std::vector<BTree::BTreeNode>& t, const std::vector<float>& yloc, int blk, int p) {
+  const int U = BTree::Undefined;
+  if (t[p].left == U) {
+    t[p].left = blk;
+    t[blk].parent = p;
+    return;
+  }
+  int before = p, m = t[p].left;
+  bool viaLeft = true;
+  while (m != U && yloc[blk] > yloc[m]) {
+    before = m;
+    viaLeft = false;
+    m = t[m].right;
+  }
+  if (m == U) {
+    t[before].right = blk;
+    t[blk].parent = before;
+    t[blk].right = U;
+    return;
+  }
+  if (viaLeft)
+    t[before].left = blk;
+  else
+    t[before].right = blk;
+  t[blk].parent = before;
+  t[blk].right = m;
+  t[m].parent = blk;
+}
+
 }  // namespace
+
+float Pl2BTree::BuildTreeRecord::_epsilon = 0.f;
+
+float Pl2BTree::BuildTreeRecord::getDistance(const BuildTreeRecord& a, const BuildTreeRecord& b) {
+  const float overlapY = std::min(a.ury, b.ury) - std::max(a.lly, b.lly);
+  if (!(overlapY > _epsilon)) return Infty;
+  const float gap = a.llx - b.urx;
+  if (gap >= 0.f) return gap;
+  if (gap > -_epsilon) return 0.f;
+  // a starts left of b's right edge: overlapping boxes touch, anything else
+  // lies left of b.
+  return b.llx < a.urx - _epsilon ? 0.f : Infty;
+}
+
+bool Pl2BTree::BuildTreeRecord::operator<(const BuildTreeRecord& r) const {
+  if (std::fabs(distance - r.distance) > _epsilon) return distance < r.distance;
+  if (llx != r.llx) return llx < r.llx;
+  return lly < r.lly;
+}
+
+bool Pl2BTree::ValidCriterion::operator()(const BuildTreeRecord& a,
+                                          const BuildTreeRecord& b) const {
+  if (a.used != b.used) return !a.used;
+  const bool pa = _records[a.parent].used, pb = _records[b.parent].used;
+  if (pa != pb) return pa;
+  return a < b;
+}
 
 Pl2BTree::Pl2BTree(const std::vector<float>& x, const std::vector<float>& y,
                    const std::vector<float>& w, const std::vector<float>& h)
@@ -155,6 +215,62 @@ void Pl2BTree::TCG_build_tree() {
   btree = conv.btree;
 }
 
+void Pl2BTree::heuristic_build_tree() {
+  const int n = block_count;
+  BuildTreeRecord::_epsilon = tolerance;
+  std::vector<BuildTreeRecord> rec(n + 1);
+  for (int i = 0; i < n; ++i) {
+    BuildTreeRecord& r = rec[i];
+    r.parent = n;
+    r.index = i;
+    r.distance = xloc[i];
+    r.llx = xloc[i];
+    r.lly = yloc[i];
+    r.urx = xloc[i] + widths[i];
+    r.ury = yloc[i] + heights[i];
+  }
+  // The left boundary, placed from the start.
+  rec[n].parent = rec[n].index = n;
+  rec[n].ury = Infty;
+  rec[n].used = true;
+  // Nearest neighbour of every block among all blocks, or the boundary.
+  auto nearer = [&](BuildTreeRecord& r, int o) {
+    const float d = BuildTreeRecord::getDistance(r, rec[o]);
+    if (d < r.distance) {
+      r.distance = d;
+      r.parent = o;
+    }
+  };
+  for (int i = 0; i < n; ++i)
+    for (int o = 0; o < n; ++o)
+      if (o != i) nearer(rec[i], o);
+
+  initNodes(btree, n);
+  const ValidCriterion preferred(rec);
+  for (int step = 0; step < n; ++step) {
+    int pick = Undefined;
+    for (int i = 0; i < n; ++i)
+      if (!rec[i].used && (pick == Undefined || preferred(rec[i], rec[pick]))) pick = i;
+    BuildTreeRecord& r = rec[pick];
+    if (!rec[r.parent].used) {
+      // Only overlapping boxes wait on each other's placement: this one goes
+      // beside its nearest placed block, so that no cycle forms.
+      r.parent = n;
+      r.distance = r.llx;
+      for (int o = 0; o < n; ++o)
+        if (rec[o].used) nearer(r, o);
+    }
+    build_tree_add_block(r);
+    r.used = true;
+    for (int i = 0; i < n; ++i)
+      if (!rec[i].used) nearer(rec[i], pick);
+  }
+}
+
+void Pl2BTree::build_tree_add_block(const BuildTreeRecord& record) {
+  addToColumn(btree, yloc, record.index, record.parent);
+}
+
 void Pl2BTree::TCG_DP(Matrix& matrix) {
   const Matrix copy = matrix;
   std::vector<int> visit(block_count, Undefined);
@@ -188,6 +304,37 @@ PlSP2BTree::PlSP2BTree(const std::vector<float>& x, const std::vector<float>& y,
       y_sequence(ys),
       x_position(x.size()),
       y_position(x.size()) {
+  constructor_core();
+}
+
+PlSP2BTree::PlSP2BTree(const std::vector<float>& x, const std::vector<float>& y,
+                       const std::vector<float>& w, const std::vector<float>& h,
+                       const std::vector<unsigned>& xs, const std::vector<unsigned>& ys)
+    : xloc(x),
+      yloc(y),
+      widths(w),
+      heights(h),
+      block_count(static_cast<int>(x.size())),
+      x_position(x.size()),
+      y_position(x.size()) {
+  const std::size_t n = x.size();
+  for (const std::vector<unsigned>* s : {&xs, &ys}) {
+    zovfatal(s->size() >= n,
+             "PlSP2BTree: a sequence of " << s->size() << " entries for " << n << " blocks\n");
+    std::vector<char> seen(n, 0);
+    for (std::size_t k = 0; k < n; ++k) {
+      const unsigned b = (*s)[k];
+      zovfatal(b < n && !seen[b], "PlSP2BTree: block " << b << " at position " << k
+                                                       << " of a sequence of " << n << " blocks\n");
+      seen[b] = 1;
+    }
+  }
+  x_sequence.assign(xs.begin(), xs.begin() + n);
+  y_sequence.assign(ys.begin(), ys.begin() + n);
+  constructor_core();
+}
+
+void PlSP2BTree::constructor_core() {
   initializeTree();
   for (int k = 0; k < block_count; ++k) {
     x_position[x_sequence[k]] = k;
@@ -217,30 +364,4 @@ void PlSP2BTree::build_tree() {
   }
 }
 
-void PlSP2BTree::build_tree_add_block(int blk, int p) {
-  if (btree[p].left == Undefined) {
-    btree[p].left = blk;
-    btree[blk].parent = p;
-    return;
-  }
-  int before = p, m = btree[p].left;
-  bool viaLeft = true;
-  while (m != Undefined && yloc[blk] > yloc[m]) {
-    before = m;
-    viaLeft = false;
-    m = btree[m].right;
-  }
-  if (m == Undefined) {
-    btree[before].right = blk;
-    btree[blk].parent = before;
-    btree[blk].right = Undefined;
-    return;
-  }
-  if (viaLeft)
-    btree[before].left = blk;
-  else
-    btree[before].right = blk;
-  btree[blk].parent = before;
-  btree[blk].right = m;
-  btree[m].parent = blk;
-}
+void PlSP2BTree::build_tree_add_block(int blk, int p) { addToColumn(btree, yloc, blk, p); }

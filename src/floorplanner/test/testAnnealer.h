@@ -26,7 +26,7 @@ class RowAnnealer : public dovrelfp::BaseAnnealer {
       : BaseAnnealer(p, db), _log(log) {
     _log->firstRand.push_back(std::rand());
   }
-  void go() override {
+  bool go() override {
     _log->events.push_back("go");
     const float gap = _log->gaps.empty()                 ? 0.f
                       : _log->passes < _log->gaps.size() ? _log->gaps[_log->passes]
@@ -38,6 +38,7 @@ class RowAnnealer : public dovrelfp::BaseAnnealer {
       x += n._width + gap;
     }
     _annealTime += 1.f;
+    return true;
   }
   bool packOneBlock() override { return true; }
   void takePlfromDB() override { _log->events.push_back("takePl"); }
