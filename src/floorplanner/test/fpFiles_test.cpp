@@ -178,6 +178,7 @@ struct BadCase {
   const char* pl;
   const char* nets;
   const char* message;
+  const char* wts = nullptr;
 };
 
 class FpFilesBad : public testing::TestWithParam<BadCase> {};
@@ -188,6 +189,7 @@ TEST_P(FpFilesBad, IsFatalWithFileAndLine) {
   writeText(base + ".blocks", c.blocks);
   if (c.pl) writeText(base + ".pl", c.pl);
   writeText(base + ".nets", c.nets ? c.nets : "X\nNumNets : 0\nNumPins : 0\n");
+  if (c.wts) writeText(base + ".wts", c.wts);
   EXPECT_DEATH(
       {
         std::cout.setstate(std::ios::badbit);
@@ -230,6 +232,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "X\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 0\n"
                 "NumTerminals : 0\na softrectangular 1e400 1 1\n",
                 nullptr, nullptr, "bad_inf.blocks:5: bad area"},
+        BadCase{"zeroarea",
+                "X\nNumSoftRectangularBlocks : 2\nNumHardRectilinearBlocks : 0\n"
+                "NumTerminals : 0\na softrectangular 4 1 1\nz softrectangular 0 0.5 2\n",
+                nullptr, nullptr, "bad_zeroarea.blocks:6: area of block z not above 0"},
+        BadCase{"nosize",
+                "X\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 0\n"
+                "NumTerminals : 0\n\nz softrectangular 1e-30 1e-20 1e-20\n",
+                nullptr, nullptr, "bad_nosize.blocks:6: block z has no finite size"},
+        BadCase{"negweight", kOk, nullptr,
+                "X\nNumNets : 2\nNumPins : 2\nNetDegree : 1 n0\na B\nNetDegree : 1 n1\nt B\n",
+                "bad_negweight.wts:3: negative weight of net n1", "X\nn0 2\nn1 -0.5\n"},
         BadCase{"plnode", kOk, "X\na 1 2\nzz 3 4\n", nullptr, "bad_plnode.pl:3: unknown node 'zz'"},
         BadCase{"plnum", kOk, "X\na 1 nan\n", nullptr, "bad_plnum.pl:2: bad y location"},
         BadCase{"netnode", kOk, nullptr, "X\nNumNets : 1\nNumPins : 2\nNetDegree : 2\na B\nq B\n",
