@@ -86,13 +86,18 @@ DB::DB(DB* db, std::vector<int>& subBlocks, Point& origin, float aspectRatio) : 
 }
 
 namespace {
-// A copy of `old` as net k, offsets taken from the current ones, N.
+// A copy of `old` as net k. Each pin keeps its offsets for N, its current
+// offsets and its orientation, so that binding the copy, which syncs turned
+// blocks, leaves it as it was.
 Net copyNet(const Net& old, int k, const Nodes& nodes) {
   Net net(old._name, k, old._weight);
   net._pins.reserve(old._pins.size());
-  for (const pin& op : old._pins)
-    net._pins.emplace_back(nodes.getNode(op._isTerminal, op._nodeIndex)._name, op._isTerminal,
-                           op._offsetX, op._offsetY, k, op._nodeIndex);
+  for (const pin& op : old._pins) {
+    net._pins.push_back(op);
+    pin& p = net._pins.back();
+    p._nodeName = nodes.getNode(op._isTerminal, op._nodeIndex)._name;
+    p._netIndex = k;
+  }
   return net;
 }
 

@@ -23,10 +23,13 @@ void Node::changeOrient(ORIENT o, Nets& nets) {
   if (isQuarterTurn(o) != isQuarterTurn(_orient)) std::swap(_width, _height);
   for (const NodePin& np : _pins) nets._nets[np.netIndex]._pins[np.pinOffset].changeOrient(o);
   _orient = o;
+  _swapDimsOnSync = false;
 }
 
 void Node::syncOrient(Nets& nets) {
   if (_swapDimsOnSync && isQuarterTurn(_orient)) std::swap(_width, _height);
+  // The sizes now belong to the orientation: a later sync (of a copy) keeps them.
+  _swapDimsOnSync = false;
   for (const NodePin& np : _pins) nets._nets[np.netIndex]._pins[np.pinOffset].changeOrient(_orient);
 }
 

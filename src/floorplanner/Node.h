@@ -22,7 +22,8 @@ class Node {
 
   // Turns the node and its pins; width and height swap on a change of parity.
   void changeOrient(ORIENT o, Nets& nets);
-  // After reading: sizes given for N swap for a quarter turn; pins follow.
+  // After reading: sizes given for N swap for a quarter turn, once; pins
+  // follow from their offsets for N.
   void syncOrient(Nets& nets);
   bool calcAllPinsAtCenter(Nets& nets) const;
 
@@ -44,6 +45,7 @@ class Node {
   std::vector<int> _subBlocks;
   std::string _name;
   bool _allPinsAtCenter = false;
+  // Width and height still belong to N; cleared once they follow _orient.
   bool _swapDimsOnSync = true;
 };
 

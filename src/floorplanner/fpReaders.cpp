@@ -216,10 +216,14 @@ void Nodes::parseNodes(const char* fileName) {
       const float area = lx.real("area");
       const float minAR = lx.real("minimum aspect ratio");
       const float maxAR = lx.real("maximum aspect ratio");
-      if (area < 0.f) lx.fail("negative area of block " + name);
+      // A soft block without area has no shape to reshape.
+      if (!(area > 0.f)) lx.fail("area of block " + name + " not above 0");
       if (!(minAR > 0.f) || !(maxAR > 0.f))
         lx.fail("aspect ratio of block " + name + " not above 0");
       Node n(name, area, minAR, maxAR, static_cast<int>(_nodes.size()), false);
+      if (!(n._width > 0.f) || !(n._height > 0.f) || !std::isfinite(n._width) ||
+          !std::isfinite(n._height))
+        lx.fail("block " + name + " has no finite size for its area and aspect ratio");
       n._subBlocks.push_back(n._index);
       _nodes.push_back(std::move(n));
     } else if (kind == "hardrectilinear") {
@@ -394,6 +398,7 @@ void Nets::parseWts(const char* fileName) {
   while (lx.nextRecord()) {
     const std::string name = lx.wordHere();
     const float w = lx.real("net weight");
+    if (w < 0.f) lx.fail("negative weight of net " + name);
     auto it = _name2IdxMap.find(name);
     if (it == _name2IdxMap.end())
       std::cout << "ERROR in parsing .wts file. Net " << name

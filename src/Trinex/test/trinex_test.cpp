@@ -266,6 +266,45 @@ TEST(Trinex, GeneratorIsTheSubtractiveGenerator) {
   }
 }
 
+// The first draws of the generator, worked out from its definition apart
+// from this code: the seed masked to 31 bits, the 55-word lagged table, a
+// fresh cycle after the 55th draw, the low values refused by the uniform
+// draw, the half shuffle.
+TEST(Trinex, GeneratorDrawsArePinned) {
+  trinex::init_rand(1);
+  const std::vector<std::int64_t> first = {275547501,  20608703,  63752066,  1189259106,
+                                           1757208357, 548809734, 885249494, 884324079};
+  for (std::int64_t v : first) ASSERT_EQ(trinex::next_rand(), v);
+  for (int i = 8; i < 53; ++i) trinex::next_rand();
+  // Draws 54 to 60: the table runs out after the 55th.
+  for (std::int64_t v :
+       {2146306906, 1695648719, 1588405454, 1462277887, 985257626, 417762796, 1364966090})
+    ASSERT_EQ(trinex::next_rand(), v);
+
+  trinex::init_rand(-314159);
+  EXPECT_EQ(trinex::next_rand(), 119318998);
+  trinex::init_rand(2026);
+  EXPECT_EQ(trinex::next_rand(), 1368047223);
+
+  trinex::init_rand(1);
+  for (std::int64_t v : {5, 3, 0, 0, 2, 4, 3, 2, 0, 1}) ASSERT_EQ(trinex::unif_rand(7), v);
+  // Below 2^30 + 1 about half of all draws are refused.
+  trinex::init_rand(1);
+  for (std::int64_t v : {115517281, 683466532, 915344533, 860358589, 85234290, 993982623})
+    ASSERT_EQ(trinex::unif_rand(1073741825), v);
+
+  trinex::init_rand(1);
+  std::vector<idx> a(10);
+  std::iota(a.begin(), a.end(), 0);
+  trinex::shuffle(a.data(), 10);
+  EXPECT_EQ(a, (std::vector<idx>{1, 3, 6, 2, 7, 5, 0, 4, 8, 9}));
+  trinex::init_rand(5);
+  std::vector<idx> b(7);
+  std::iota(b.begin(), b.end(), 0);
+  trinex::shuffle(b.data(), 7);
+  EXPECT_EQ(b, (std::vector<idx>{5, 1, 3, 2, 4, 0, 6}));
+}
+
 class TrinexExitTest : public IsolatedDirTest {};
 
 void runIntoPointLimit() {

@@ -124,16 +124,49 @@ TEST(MacroOverlapRemoval, MacrosApartThenCellsLegal) {
   }
 }
 
+// The pitch of a lone row is its height. Macros two rows high are pulled to
+// the core's top and snapped to the site grid. Apart, they leave the row as it
+// was. Stacked, no move keeps them inside the core and no row starts at their
+// y, so they stay together and the row is cut around them.
 TEST(MacroOverlapRemoval, OneRowDesignDoesNotReadAMissingRow) {
-  GenOptions o = macroDesign(3, 1);
-  Fixture f(o);
-  randomPlacement(*f.rbp, 2);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  f.rbp->removeMacroOverlaps(true, true, true, 1);
-  testing::internal::GetCapturedStderr();
-  testing::internal::GetCapturedStdout();
-  SUCCEED();
+  for (const bool stacked : {false, true}) {
+    Fixture f(macroDesign(3, 1));
+    randomPlacement(*f.rbp, 2);
+    if (stacked)
+      for (unsigned m = 0; m < 4; ++m) f.rbp->_placement[f.T + 120 + m] = Point(30.5, 4);
+    const PlacementWOrient before = f.rbp->getPlacement();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    f.rbp->removeMacroOverlaps(true, true, true, 1);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    const BBox core = f.rbp->getBBox(false);
+    const HGraphWDimensions& hg = f.rbp->getHGraph();
+    ASSERT_EQ(f.rbp->getNumCoreRows(), 1u);
+    ASSERT_EQ(core.yMax - core.yMin, 10.0);
+    double wMax = 0;
+    for (unsigned m = 0; m < 4; ++m) {
+      const unsigned v = f.T + 120 + m;
+      const Point p = f.rbp->getLocation(v);
+      wMax = std::max(wMax, hg.getNodeWidth(v));
+      EXPECT_EQ(p.y, core.yMax - 20) << stacked << " " << m;
+      EXPECT_EQ(p.x, stacked ? 30.0 : std::floor(before[v].x)) << stacked << " " << m;
+    }
+    for (unsigned v = 0; v < f.T; ++v) EXPECT_EQ(f.rbp->getLocation(v), before[v]) << v;
+    const RBPCoreRow& row = f.rbp->coreRows()[0];
+    if (stacked) {
+      EXPECT_GT(f.overlap(2), 0.0);
+      ASSERT_EQ(row.getNumSubRows(), 2u);
+      EXPECT_EQ(row._subRows[0].getXStart(), core.xMin);
+      EXPECT_EQ(row._subRows[0].getXEnd(), 30.0);
+      EXPECT_EQ(row._subRows[1].getXStart(), 30.0 + wMax);
+      EXPECT_EQ(row._subRows[1].getXEnd(), core.xMax);
+    } else {
+      EXPECT_EQ(f.overlap(2), 0.0);
+      ASSERT_EQ(row.getNumSubRows(), 1u);
+      EXPECT_EQ(row._subRows[0].getLength(), core.xMax - core.xMin);
+    }
+  }
 }
 
 TEST(MacroBinGrid, MoveKeepsOrderAndTouchingIsNoOverlap) {

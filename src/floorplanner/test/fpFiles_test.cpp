@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "RBPlace/rbplace.h"
@@ -120,6 +122,92 @@ TEST(FpFiles, PlacementRecords) {
   EXPECT_EQ(db.getNodes()->_terminals[0]._placement.x, 3.f);
 }
 
+namespace {
+
+// Absolute pin positions of every net, by net name, nets of two centre pins
+// (which a compressing copy merges) left out.
+std::map<std::string, std::vector<std::pair<float, float>>> pinPositions(DB& db) {
+  std::map<std::string, std::vector<std::pair<float, float>>> out;
+  for (const Net& net : db.getNets()->_nets) {
+    if (net._pins.size() == 2 && std::all_of(net._pins.begin(), net._pins.end(), [](const pin& p) {
+          return p._offsetX == 0.f && p._offsetY == 0.f;
+        }))
+      continue;
+    for (const pin& p : net._pins) {
+      const Node& n = db.getNodes()->getNode(p._isTerminal, p._nodeIndex);
+      out[net._name].emplace_back(n._placement.x + (0.5f + p._offsetX) * n._width,
+                                  n._placement.y + (0.5f + p._offsetY) * n._height);
+    }
+  }
+  return out;
+}
+
+void expectSameShapes(DB& a, DB& b, const std::string& what) {
+  ASSERT_EQ(a.getNumNodes(), b.getNumNodes());
+  for (unsigned i = 0; i < a.getNumNodes(); ++i) {
+    const Node& x = a.getNodes()->_nodes[i];
+    const Node& y = b.getNodes()->_nodes[i];
+    EXPECT_EQ(x._orient, y._orient) << what << " " << x._name;
+    EXPECT_EQ(x._width, y._width) << what << " " << x._name;
+    EXPECT_EQ(x._height, y._height) << what << " " << x._name;
+  }
+  EXPECT_EQ(pinPositions(a), pinPositions(b)) << what;
+  EXPECT_EQ(a.evalHPWL(true, false), b.evalHPWL(true, false)) << what;
+}
+
+}  // namespace
+
+// Blocks read turned, and a block turned after reading, keep their sizes and
+// pins in copies, and turn back alike.
+TEST(FpFiles, CopiesKeepTurnedBlocksAndTheirPins) {
+  writeText("t.blocks",
+            "X\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 4\nNumTerminals : 1\n"
+            "s softrectangular 18 0.5 2\n"
+            "e hardrectilinear 4 (0, 0) (0, 4) (2, 4) (2, 0)\n"
+            "w hardrectilinear 4 (0, 0) (0, 6) (3, 6) (3, 0)\n"
+            "f hardrectilinear 4 (0, 0) (0, 2) (5, 2) (5, 0)\n"
+            "n hardrectilinear 4 (0, 0) (0, 1) (4, 1) (4, 0)\n"
+            "p terminal\n");
+  writeText("t.pl",
+            "X\ns 0 0 : FW\ne 10 0 : E\nw 0 10 : W\nf 10 10 DIMS = (2, 5) : FE\n"
+            "n 20 20 : N\np 30 0\n");
+  writeText("t.nets",
+            "X\nNumNets : 4\nNumPins : 10\n"
+            "NetDegree : 3 three\ne B : %50 %-25\nw B : %-50 %10\np B\n"
+            "NetDegree : 2 two\nf B : %20 %40\nn B : %-30 %0\n"
+            "NetDegree : 3 more\ns B : %10 %-40\ne B : %-20 %30\nf B : %0 %-50\n"
+            "NetDegree : 2 plain\nw B\nn B\n");
+  testing::internal::CaptureStdout();
+  DB db("t");
+  testing::internal::GetCapturedStdout();
+  Nodes& nodes = *db.getNodes();
+  // Sizes as read: N sizes swapped for the quarter turns, DIMS as given.
+  EXPECT_EQ(nodes._nodes[1]._width, 4.f);
+  EXPECT_EQ(nodes._nodes[1]._height, 2.f);
+  EXPECT_EQ(nodes._nodes[2]._width, 6.f);
+  EXPECT_EQ(nodes._nodes[3]._width, 2.f);
+  EXPECT_EQ(nodes._nodes[3]._height, 5.f);
+  // A block turned after reading.
+  nodes.changeOrient(4, E, *db.getNets());
+  EXPECT_EQ(nodes._nodes[4]._width, 1.f);
+
+  for (const bool compress : {true, false}) {
+    const std::string what = compress ? "compressed" : "plain";
+    DB c(db, compress);
+    expectSameShapes(db, c, what);
+    DB cc(c, compress);
+    expectSameShapes(db, cc, what + " twice");
+    for (unsigned i = 0; i < db.getNumNodes(); ++i) {
+      db.getNodes()->changeOrient(i, N, *db.getNets());
+      cc.getNodes()->changeOrient(i, N, *cc.getNets());
+    }
+    expectSameShapes(db, cc, what + " turned back");
+    for (unsigned i = 0; i < db.getNumNodes(); ++i)
+      db.getNodes()->changeOrient(i, c.getNodes()->_nodes[i]._orient, *db.getNets());
+    expectSameShapes(db, c, what + " turned again");
+  }
+}
+
 TEST(FpFiles, NetRecordsNamesOffsetsAndWeights) {
   writeText("w.blocks", kBlocks);
   writeText("w.nets", kNets);
@@ -178,6 +266,7 @@ struct BadCase {
   const char* pl;
   const char* nets;
   const char* message;
+  const char* wts = nullptr;
 };
 
 class FpFilesBad : public testing::TestWithParam<BadCase> {};
@@ -188,6 +277,7 @@ TEST_P(FpFilesBad, IsFatalWithFileAndLine) {
   writeText(base + ".blocks", c.blocks);
   if (c.pl) writeText(base + ".pl", c.pl);
   writeText(base + ".nets", c.nets ? c.nets : "X\nNumNets : 0\nNumPins : 0\n");
+  if (c.wts) writeText(base + ".wts", c.wts);
   EXPECT_DEATH(
       {
         std::cout.setstate(std::ios::badbit);
@@ -230,6 +320,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "X\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 0\n"
                 "NumTerminals : 0\na softrectangular 1e400 1 1\n",
                 nullptr, nullptr, "bad_inf.blocks:5: bad area"},
+        BadCase{"zeroarea",
+                "X\nNumSoftRectangularBlocks : 2\nNumHardRectilinearBlocks : 0\n"
+                "NumTerminals : 0\na softrectangular 4 1 1\nz softrectangular 0 0.5 2\n",
+                nullptr, nullptr, "bad_zeroarea.blocks:6: area of block z not above 0"},
+        BadCase{"nosize",
+                "X\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 0\n"
+                "NumTerminals : 0\n\nz softrectangular 1e-30 1e-20 1e-20\n",
+                nullptr, nullptr, "bad_nosize.blocks:6: block z has no finite size"},
+        BadCase{"negweight", kOk, nullptr,
+                "X\nNumNets : 2\nNumPins : 2\nNetDegree : 1 n0\na B\nNetDegree : 1 n1\nt B\n",
+                "bad_negweight.wts:3: negative weight of net n1", "X\nn0 2\nn1 -0.5\n"},
         BadCase{"plnode", kOk, "X\na 1 2\nzz 3 4\n", nullptr, "bad_plnode.pl:3: unknown node 'zz'"},
         BadCase{"plnum", kOk, "X\na 1 nan\n", nullptr, "bad_plnum.pl:2: bad y location"},
         BadCase{"netnode", kOk, nullptr, "X\nNumNets : 1\nNumPins : 2\nNetDegree : 2\na B\nq B\n",
