@@ -18,8 +18,6 @@ namespace {
 // Longest node name on a pin line, net name and .aux texts.
 constexpr std::size_t kMaxNodeName = 1023;
 constexpr std::size_t kMaxNetName = 509;
-constexpr std::size_t kMaxAuxWord = 99;
-constexpr std::size_t kMaxAuxLine = 1022;
 constexpr unsigned kMaxAuxNames = 6;
 
 bool contains(std::string_view s, const char* part) { return s.find(part) != s.npos; }
@@ -159,19 +157,14 @@ void HGraphFixed::parseAux(const char* auxFileName) {
     in.eatHash();
     if (in.atEnd()) break;
     const std::string_view key = in.word();
-    zovfatal(key.size() <= kMaxAuxWord,
-             "aux key longer than " << kMaxAuxWord << " characters" << in.where());
     in.noEol();
     const std::string_view sep = in.word();
-    zovfatal(sep.size() <= kMaxAuxWord,
-             "aux separator longer than " << kMaxAuxWord << " characters" << in.where());
     in.noEol();
     zovfatal(sep == ":",
              " Error in aux file: space-separated column expected. got:" << sep << in.where());
     if (HGTextInput::iequals(key, "CD")) {
+      // Directories and file names have any length.
       const std::string_view dir = in.word();
-      zovfatal(dir.size() <= kMaxAuxWord,
-               "aux directory longer than " << kMaxAuxWord << " characters" << in.where());
       in.needEol();
       if (dir[0] == '/' || dir[0] == '\\')
         prefix = std::string(dir);
@@ -196,10 +189,6 @@ void HGraphFixed::parseAux(const char* auxFileName) {
     std::cout << "Finished reading " << auxFileName << " and referenced files" << std::endl;
     return;
   }
-  zovfatal(rest.size() <= kMaxAuxLine, "aux netlist line longer than " << kMaxAuxLine
-                                                                       << " characters"
-                                                                       << in.where(netlistLine));
-
   const std::vector<std::string_view> names = HGTextInput::splitWords(rest);
   zovfatal(names.size() <= kMaxAuxNames,
            " Too many filenames in AUX file" << in.where(netlistLine));
