@@ -79,6 +79,15 @@ int ParserLEFDEFq::HandleDEFUnits(defrCallbackType_e, double units, void* ud) {
               << std::endl;
     return 1;
   }
+  // Coordinates read before the statement were taken in database units.
+  const bool coordsRead = !p._db.context._bbox.isEmpty() || !p._rows.empty() ||
+                          !p._tracks.empty() || !p._defVias.empty() || !p._regions.empty() ||
+                          !p._cells.empty();
+  if (def != lef && coordsRead) {
+    std::cerr << "DEF UNITS DISTANCE MICRONS " << units
+              << " after coordinates read in the LEF database units " << lef << std::endl;
+    return 1;
+  }
   p._defScale = lef / def;
   p._db.context._defUnitsPerMicron = def == lef ? 0 : def;
   return 0;
