@@ -16,23 +16,10 @@
 
 namespace {
 
-// Longest key, colon, directory or file-name word of an .aux line.
-constexpr std::size_t kMaxAuxWord = 99;
 // Most entries of auxFileNames.
 constexpr std::size_t kMaxAuxFileNames = 20;
 // Skipped key lines after which the .aux file is refused.
 constexpr unsigned kMaxSkippedLines = 6;
-// Longest first word of a DEF line and longest GCELLGRID word.
-constexpr std::size_t kMaxDEFWord = 699;
-constexpr std::size_t kMaxGCellWord = 99;
-
-std::string_view wordOf(HGTextInput& in, std::size_t max, const char* what) {
-  const std::string_view w = in.wordOnLine();
-  zovfatal(w.size() <= max, what << " longer than " << max << " characters: '" << w.substr(0, 40)
-                                 << "...'" << in.where());
-  return w;
-}
-
 void needMore(HGTextInput& in) {
   in.skipBlanks();
   zovfatal(!in.atEol(), " Unexpected end of line near line " << in.line() << in.where());
@@ -87,9 +74,9 @@ DB::DB(const char* auxFile, Parameters prm) : params(prm) {
              "No supported database input format found\n   (currently LEFDEF, LEFDEFLGC, "
              "LEFDEFq, LEFDEFqLGC)"
                  << in.where());
-    const std::string_view key = wordOf(in, kMaxAuxWord, "Key word");
+    const std::string_view key = in.wordOnLine();
     needMore(in);
-    const std::string_view colon = wordOf(in, kMaxAuxWord, "Word");
+    const std::string_view colon = in.wordOnLine();
     zovfatal(colon == ":", " Error in aux file: space-separated column expected" << in.where());
     needMore(in);
 
@@ -99,12 +86,12 @@ DB::DB(const char* auxFile, Parameters prm) : params(prm) {
       if (q)
         std::cout << " Entering LEFDEFq parser based on the LEF/DEF reader library code "
                   << std::endl;
-      const std::string lef = dbAuxJoinPath(auxDir, wordOf(in, kMaxAuxWord, "LEF file name"));
+      const std::string lef = dbAuxJoinPath(auxDir, in.wordOnLine());
       needMore(in);
-      const std::string def = dbAuxJoinPath(auxDir, wordOf(in, kMaxAuxWord, "DEF file name"));
+      const std::string def = dbAuxJoinPath(auxDir, in.wordOnLine());
       if (qLGC || plainLGC) {
         needMore(in);
-        lgcPath = dbAuxJoinPath(auxDir, wordOf(in, kMaxAuxWord, "LGC file name"));
+        lgcPath = dbAuxJoinPath(auxDir, in.wordOnLine());
         haveLGC = true;
       }
       needEnd(in);
@@ -131,7 +118,7 @@ DB::DB(const char* auxFile, Parameters prm) : params(prm) {
       std::exit(1);
     }
     if (iequals(key, "CD")) {
-      const std::string_view dir = wordOf(in, kMaxAuxWord, "Directory");
+      const std::string_view dir = in.wordOnLine();
       needEnd(in);
       dbAuxApplyCD(auxDir, dir);
     }
@@ -143,9 +130,6 @@ DB::DB(const char* auxFile, Parameters prm) : params(prm) {
   while (auxFileNames.size() < kMaxAuxFileNames) {
     const std::string_view w = in.word();
     if (w.empty()) break;
-    zovfatal(w.size() <= kMaxAuxWord, "File name longer than " << kMaxAuxWord << " characters: '"
-                                                               << w.substr(0, 40) << "...'"
-                                                               << in.where());
     auxFileNames.emplace_back(w);
   }
 
@@ -195,33 +179,34 @@ void DB::parseDEFforGCell(const char* defFile) {
   for (;;) {
     in.eatHash();
     if (in.atEnd()) break;
-    const std::string_view first = wordOf(in, kMaxDEFWord, "DEF word");
+    const std::string_view first = in.wordOnLine();
     if (iequals(first, "COMPONENTS")) break;
     if (iequals(first, "GCELLGRID")) {
       needMore(in);
-      const std::string_view dir = wordOf(in, kMaxGCellWord, "GCELLGRID direction");
+      const std::string_view dir = in.wordOnLine();
       const bool isX = iequals(dir, "X");
       zovfatal(isX || iequals(dir, "Y"), "Invalid direction for GCELLGRID" << in.where());
       needMore(in);
       double start = 0;
-      const std::string_view s = wordOf(in, kMaxGCellWord, "GCELLGRID start");
+      const std::string_view s = in.wordOnLine();
       zovfatal(HGTextInput::parseDouble(s, start),
                "GCELLGRID start expected, got '" << s << "'" << in.where());
       needMore(in);
-      wordOf(in, kMaxGCellWord, "GCELLGRID word");  // DO
+      in.wordOnLine();  // DO
       needMore(in);
       unsigned count = 0;
-      const std::string_view c = wordOf(in, kMaxGCellWord, "GCELLGRID count");
+      const std::string_view c = in.wordOnLine();
       zovfatal(HGTextInput::parseUnsigned(c, count),
                "GCELLGRID count expected, got '" << c << "'" << in.where());
       needMore(in);
-      wordOf(in, kMaxGCellWord, "GCELLGRID word");  // STEP
+      in.wordOnLine();  // STEP
       needMore(in);
       double step = 0;
-      const std::string_view t = wordOf(in, kMaxGCellWord, "GCELLGRID step");
+      const std::string_view t = in.wordOnLine();
       zovfatal(HGTextInput::parseDouble(t, step),
                "GCELLGRID step expected, got '" << t << "'" << in.where());
-      context.addGCellGrid(isX, start, count, step);
+      const double scale = context.defScale();
+      context.addGCellGrid(isX, start * scale, count, step * scale);
     }
     in.skipLine();
   }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <new>
+#include <string_view>
 
 #include "DB/DB.h"
 #include "DB/hgWDimsFromDB.h"
@@ -73,6 +75,27 @@ void RBPlaceFromDB::constructRows() {
   invalidateSiteIndex();
 }
 
+namespace {
+
+// The placer needs every IO pin and pad where the design puts it: an
+// unplaced one ends the run with a report naming it.
+[[noreturn]] void reportUnplacedIO(const dbCell& c) {
+  static const std::string_view kFakeCell = "FakedInstantiatedCellFor";
+  const std::string_view name = c._name;
+  std::cout << std::flush;
+  if (name.substr(0, kFakeCell.size()) == kFakeCell)
+    std::cerr << "ERROR: IO pin " << name.substr(kFakeCell.size())
+              << " has no placement: give it + PLACED or + FIXED in the DEF PINS section"
+              << std::endl;
+  else
+    std::cerr << "ERROR: pad " << name
+              << " has no placement: give it + PLACED or + FIXED in the DEF COMPONENTS section"
+              << std::endl;
+  std::exit(1);
+}
+
+}  // namespace
+
 void RBPlaceFromDB::constructCellStats() {
   zovfatal(!_coreRows.empty(), "must call constructRows before constructCellStats()");
   const double rowHeight = _coreRows.front()._height;
@@ -86,7 +109,7 @@ void RBPlaceFromDB::constructCellStats() {
     const bool placed = i < sp.locationValid.size() && sp.locationValid[i];
     switch (c->_type.getClass()) {
       case dbCellType::IO:
-        zovfatal(placed, "unplaced pad cell");
+        if (!placed) reportUnplacedIO(*c);
         if (_isFixed[i]) break;
         zovwarn(false, "Unfixed pad....RBPL is fixing it");
         _isFixed[i] = true;

@@ -125,7 +125,16 @@ class dbContext {
   unsigned getNumHorizTracks(const BBox& box) const;
   unsigned getNumVertTracks(const BBox& box) const;
 
+  // Database units per DEF unit: the DEF's coordinates were multiplied by
+  // it on reading, and DEF output divides by it.
+  double defScale() const {
+    return _defUnitsPerMicron == 0 ? 1.0 : double(_unitsPerMicron) / _defUnitsPerMicron;
+  }
+
   unsigned _unitsPerMicron = 100;
+  // The DEF's own UNITS DISTANCE MICRONS when they differ from the database
+  // units (they divide them); 0 otherwise.
+  unsigned _defUnitsPerMicron = 0;
   BBox _bbox;  // die area
   // The context owns every record of these lists.
   std::vector<dbSite*> _sites;

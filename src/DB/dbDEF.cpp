@@ -39,7 +39,10 @@ std::ostream& DB::saveDEFpreamble(std::ofstream& out) const {
   out << "\n";
   out << TimeStamp(false) << Platform() << User() << MemUsage();
   out << "DESIGN " << (designName.empty() ? "NO_DESIGN_NAME" : designName) << " ;\n\n";
-  out << "UNITS DISTANCE MICRONS " << context._unitsPerMicron << " ;\n\n";
+  // Coordinates are written in the input DEF's units.
+  const unsigned units =
+      context._defUnitsPerMicron != 0 ? context._defUnitsPerMicron : context._unitsPerMicron;
+  out << "UNITS DISTANCE MICRONS " << units << " ;\n\n";
   return out;
 }
 
@@ -50,6 +53,7 @@ void DB::saveDEFcomponents(std::ofstream& out, bool writeUnplaced) const {
   std::vector<bool> fixed(spatial.locations.size(), false);
   if (spatial.constraints.size() != 0) spatial.constraints.getFGCbitVec(fixed);
 
+  const double scale = context.defScale();
   out << "COMPONENTS " << design._cells.size() - skipped << " ;\n";
   for (const dbCell* c : design._cells) {
     if (skippedInDEF(*c)) continue;
@@ -64,8 +68,9 @@ void DB::saveDEFcomponents(std::ofstream& out, bool writeUnplaced) const {
                        : (i < fixed.size() && fixed[i]) ? "FIXED ( "
                                                         : "PLACED ( ";
       const Point& p = spatial.locations[i];
-      out << " + " << std::setw(11) << kw << std::setw(11) << defCoord(p.x) << "  " << std::setw(11)
-          << defCoord(p.y) << " ) " << defOrientText(spatial.orientations[i]) << " ";
+      out << " + " << std::setw(11) << kw << std::setw(11) << defCoord(p.x / scale) << "  "
+          << std::setw(11) << defCoord(p.y / scale) << " ) "
+          << defOrientText(spatial.orientations[i]) << " ";
     }
     out << ";\n";
   }
@@ -84,6 +89,9 @@ void DB::saveDEFfile(const char* fileName, bool surrogate, bool writeUnplaced) c
                               << " (" << fileName << ")");
   if (surrogate) out << "NOT A REAL DEF FILE!\n";
   saveDEFpreamble(out);
+  // The surrogate's reader converts placements from database units.
+  if (surrogate && context._defUnitsPerMicron != 0)
+    out << "DATABASE MICRONS " << context._unitsPerMicron << " ;\n\n";
   saveDEFcomponents(out, writeUnplaced);
   saveDEFclose(out);
   out.close();

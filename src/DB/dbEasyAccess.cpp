@@ -18,9 +18,6 @@
 
 namespace {
 
-// Longest token of an .rc file, and longest path of one.
-constexpr std::size_t kMaxRcToken = 1023;
-constexpr std::size_t kMaxRcPath = 1023;
 constexpr unsigned kSpecialNetBase = 1000000000u;
 
 bool hasRcSuffixPart(const std::string& s) {
@@ -57,8 +54,6 @@ void dbEasyAccess::populate(const dbContext& context, const dbNetlist& netlist,
     found = true;
   }
   if (found) {
-    zovfatal(path.size() <= kMaxRcPath,
-             "RC-file path longer than " << kMaxRcPath << " characters: " << path.substr(0, 60));
     populateSimpleTiming(netlist, path.c_str());
   } else {
     std::cout << " No RC-file name found in DB" << std::endl;
@@ -164,11 +159,8 @@ void dbEasyAccess::populateSimpleTiming(const dbNetlist& netlist, const char* rc
     std::cout << "failed " << std::endl;
     return;
   }
-  auto token = [&](std::string_view tok) {
-    zovfatal(tok.size() <= kMaxRcToken,
-             "Simple-timing word longer than " << kMaxRcToken << " characters" << in.where());
-    return tok;
-  };
+  // Words, cell and pin names among them, have any length.
+  auto token = [](std::string_view tok) { return tok; };
   auto number = [&](const char* what) {
     const std::string_view tok = token(in.wordOnLine());
     double v = DBL_MAX;

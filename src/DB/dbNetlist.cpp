@@ -18,9 +18,6 @@
 
 namespace {
 
-// Longest word of an LGC record.
-constexpr std::size_t kMaxLGCWord = 99;
-
 template <class T>
 bool inSorted(const std::vector<T*>& v, const T* x) {
   return std::binary_search(v.begin(), v.end(), const_cast<T*>(x), std::less<T*>());
@@ -46,12 +43,10 @@ bool atLineEnd(std::istream& is) {
   return c == std::char_traits<char>::eof() || c == '\n' || c == '\r';
 }
 
-std::string readLGCWord(std::istream& is, const char* fileName, int line) {
+// A word of an LGC record; cell names have any length.
+std::string readLGCWord(std::istream& is) {
   std::string w;
   is >> w;
-  zovfatal(w.size() <= kMaxLGCWord, "LGC word longer than "
-                                        << kMaxLGCWord << " characters: '" << w.substr(0, 40)
-                                        << "...' (in " << fileName << ", line " << line << ")");
   return w;
 }
 
@@ -72,10 +67,10 @@ void dbNetlist::processLGC(std::istream& file, const Verbosity& verbosity, const
   while (file.good()) {
     file >> eathash(line);
     if (!file.good() || file.peek() == std::char_traits<char>::eof()) break;
-    const std::string name = readLGCWord(file, fileName, line);
+    const std::string name = readLGCWord(file);
     zovfatal(!atLineEnd(file),
              " Unexpected end of line near line " << line << " (in " << fileName << ")");
-    const std::string word = readLGCWord(file, fileName, line);
+    const std::string word = readLGCWord(file);
     file >> skiptoeol;
 
     std::size_t k = 0;

@@ -17,12 +17,6 @@
 
 namespace {
 
-// Longest words: DEF keywords, layer and via names; LEF keywords; net
-// names, LEF via and layer names and .aux words. Words that only decide
-// which lines are skipped have no limit.
-constexpr std::size_t kMaxDEFWord = 699;
-constexpr std::size_t kMaxLEFWord = 199;
-constexpr std::size_t kMaxName = 99;
 // Lines of an .aux file looked at for the format line.
 constexpr unsigned kMaxAuxLines = 6;
 
@@ -33,21 +27,16 @@ class Scanner {
  public:
   explicit Scanner(HGTextInput& in) : _in(in) {}
 
-  // The next word on this line, at most `max` characters.
-  std::string_view wordOnLine(std::size_t max, const char* what) {
-    const std::string_view w = _in.wordOnLine();
-    zovfatal(w.size() <= max, what << " longer than " << max << " characters: '" << w.substr(0, 40)
-                                   << "...'" << _in.where());
-    return w;
-  }
+  // The next word on this line (names and words have any length).
+  std::string_view wordOnLine() { return _in.wordOnLine(); }
   // The next word after blanks, line ends and comment lines; fatal at the
   // end of the file.
-  std::string_view next(std::size_t max, const char* what) {
+  std::string_view next(const char* what) {
     for (;;) {
       _in.eatHash();
       zovfatal(!_in.atEnd(),
                "Unexpected end of file where " << what << " was expected" << _in.where());
-      const std::string_view w = wordOnLine(max, what);
+      const std::string_view w = wordOnLine();
       if (!w.empty()) return w;
       _in.get();  // other white space (a vertical tab, a form feed) separates words too
     }
@@ -137,17 +126,17 @@ void dbRoutingInfo::readLEFDEF(const dbNetlist& netlist, const dbContext& contex
   for (unsigned lines = 0;; ++lines) {
     in.eatHash();
     zovfatal(!in.atEnd() && lines < kMaxAuxLines, "invalid aux file format" << in.where());
-    const std::string_view key = sc.wordOnLine(kMaxName, "Key word");
+    const std::string_view key = sc.wordOnLine();
     sc.noeol();
-    sc.wordOnLine(kMaxName, "Separator");
+    sc.wordOnLine();
     sc.noeol();
     if (dbAuxIsLEFDEFFormat(key)) {
-      lef = dbAuxJoinPath(dir, sc.wordOnLine(kMaxName, "LEF file name"));
+      lef = dbAuxJoinPath(dir, sc.wordOnLine());
       sc.noeol();
-      def = dbAuxJoinPath(dir, sc.wordOnLine(kMaxName, "DEF file name"));
+      def = dbAuxJoinPath(dir, sc.wordOnLine());
       break;
     }
-    if (ieq(key, "CD")) dbAuxApplyCD(dir, sc.wordOnLine(kMaxName, "Directory"));
+    if (ieq(key, "CD")) dbAuxApplyCD(dir, sc.wordOnLine());
     in.skipLine();
   }
   readLEFDEF(netlist, context, lef.c_str(), def.c_str());
@@ -198,9 +187,9 @@ void dbRoutingInfo::parseLEF(const dbContext& context, const char* lefName) {
       }
     } else if (ieq(w, "VIA")) {
       sc.noeol();
-      auto via = std::make_unique<dbMasterVia>(std::string(sc.wordOnLine(kMaxName, "Via name")),
+      auto via = std::make_unique<dbMasterVia>(std::string(sc.wordOnLine()),
                                                static_cast<unsigned>(_vias.size()));
-      const std::string_view extra = sc.wordOnLine(kMaxLEFWord, "Word");
+      const std::string_view extra = sc.wordOnLine();
       via->_isDefault = ieq(extra, "DEFAULT");
       sc.needeol();
       in.skipLine();
@@ -218,7 +207,7 @@ void dbRoutingInfo::parseLEF(const dbContext& context, const char* lefName) {
           via->_resistance = sc.number(in.wordOnLine(), "via resistance");
         } else if (ieq(k, "LAYER")) {
           sc.noeol();
-          const std::string_view lname = sc.wordOnLine(kMaxName, "Layer name");
+          const std::string_view lname = sc.wordOnLine();
           const unsigned idx = layerIndex(context, lname);
           zovfatal(idx != UINT_MAX,
                    "Layer not found: '" << lname << "' in via " << via->_name << in.where());
@@ -226,7 +215,7 @@ void dbRoutingInfo::parseLEF(const dbContext& context, const char* lefName) {
           via->_layers[slot] = context._layers[idx];
           in.skipLine();
           // The layer's rectangle: a keyword and four numbers.
-          sc.next(kMaxLEFWord, "RECT");
+          sc.next("RECT");
           double c[4];
           for (double& v : c) {
             sc.noeol();
@@ -252,13 +241,18 @@ namespace {
 class WiringReader {
  public:
   WiringReader(const dbRoutingInfo& info, const dbContext& context, Scanner& sc, dbRoutedNet& net)
-      : _info(info), _context(context), _sc(sc), _in(sc._in), _net(net) {}
+      : _info(info),
+        _context(context),
+        _sc(sc),
+        _in(sc._in),
+        _net(net),
+        _scale(context.defScale()) {}
 
   // Reads one wiring statement; returns the word that ended it ("+" or ";").
   std::string_view read() {
     layerPart();
     for (;;) {
-      const std::string_view w = _sc.next(kMaxDEFWord, "a wiring word");
+      const std::string_view w = _sc.next("a wiring word");
       if (w == ";" || w == "+") return w;
       if (ieq(w, "NEW")) {
         layerPart();
@@ -282,12 +276,12 @@ class WiringReader {
 
  private:
   void layerPart() {
-    const std::string_view name = _sc.next(kMaxDEFWord, "a layer name");
+    const std::string_view name = _sc.next("a layer name");
     _layer = layerIndex(_context, name);
     zovfatal(_layer != UINT_MAX,
              "Layer not found: '" << name << "' in net " << _net._name << _in.where());
-    std::string_view w = _sc.next(kMaxDEFWord, "a point");
-    if (ieq(w, "TAPER")) w = _sc.next(kMaxDEFWord, "a point");
+    std::string_view w = _sc.next("a point");
+    if (ieq(w, "TAPER")) w = _sc.next("a point");
     zovfatal(w == "(", "must start with point: '" << w.substr(0, 40) << "' in net " << _net._name
                                                   << _in.where());
     point(_at, false);
@@ -295,17 +289,17 @@ class WiringReader {
 
   // After "(": x, y, perhaps an extension, and the closing word.
   void point(Point& p, bool stars) {
-    const std::string_view x = _sc.next(kMaxDEFWord, "a coordinate");
-    p.x = stars && x == "*" ? _at.x : _sc.number(x, "a coordinate");
+    const std::string_view x = _sc.next("a coordinate");
+    p.x = stars && x == "*" ? _at.x : _sc.number(x, "a coordinate") * _scale;
     _sc.noeol();
-    const std::string_view y = _sc.wordOnLine(kMaxDEFWord, "Coordinate");
-    p.y = stars && y == "*" ? _at.y : _sc.number(y, "a coordinate");
+    const std::string_view y = _sc.wordOnLine();
+    p.y = stars && y == "*" ? _at.y : _sc.number(y, "a coordinate") * _scale;
     _sc.noeol();
     if (_in.peek() != ')') {
-      _sc.number(_sc.wordOnLine(kMaxDEFWord, "Extension"), "an extension");
+      _sc.number(_sc.wordOnLine(), "an extension");
       _sc.noeol();
     }
-    _sc.wordOnLine(kMaxDEFWord, "Closing word");
+    _sc.wordOnLine();
   }
 
   void via(std::string_view name) {
@@ -332,6 +326,8 @@ class WiringReader {
   dbRoutedNet& _net;
   unsigned _layer = 0;
   Point _at;
+  // Database units per DEF unit.
+  double _scale;
 };
 
 }  // namespace
@@ -355,33 +351,38 @@ void dbRoutingInfo::parseDEF(const dbNetlist& netlist, const dbContext& context,
     }
     sc.noeol();
     unsigned count = 0;
-    const std::string_view countWord = sc.wordOnLine(kMaxDEFWord, "Net count");
+    const std::string_view countWord = sc.wordOnLine();
     zovfatal(HGTextInput::parseUnsigned(countWord, count),
              "Bad net count '" << countWord.substr(0, 40) << "'" << in.where());
     sc.noeol();
-    sc.wordOnLine(kMaxDEFWord, "Word");
+    sc.wordOnLine();
     sc.needeol();
 
-    for (unsigned k = 0; k < count; ++k) {
-      const std::string_view dash = sc.next(kMaxDEFWord, "a net");
+    // The announced count is often wrong: the entries run up to END NETS.
+    for (;;) {
+      const std::string_view dash = sc.next("a net");
+      if (ieq(dash, "END")) {
+        in.skipLine();  // END NETS
+        break;
+      }
       zovfatal(dash == "-", "NET declaration does not start with \"-\": '" << dash.substr(0, 40)
                                                                            << "'" << in.where());
       sc.noeol();
-      const std::string_view name = sc.wordOnLine(kMaxName, "Net name");
+      const std::string_view name = sc.wordOnLine();
       auto net = std::make_unique<dbRoutedNet>(std::string(name).c_str(), findNet(name));
-      std::string_view w = sc.next(kMaxDEFWord, "a word of a net");
+      std::string_view w = sc.next("a word of a net");
       while (w != ";") {
         if (w != "+") {
-          w = sc.next(kMaxDEFWord, "a word of a net");
+          w = sc.next("a word of a net");
           continue;
         }
-        const std::string_view prop = sc.next(kMaxDEFWord, "a net property");
+        const std::string_view prop = sc.next("a net property");
         if (ieq(prop, "ROUTED") || ieq(prop, "FIXED") || ieq(prop, "COVER")) {
           net->setType(std::string(prop).c_str());
           w = WiringReader(*this, context, sc, *net).read();
           continue;
         }
-        do w = sc.next(kMaxDEFWord, "a word of a net");
+        do w = sc.next("a word of a net");
         while (w != "+" && w != ";");
       }
       const unsigned idx = net->_netIndex;

@@ -152,6 +152,8 @@ dbNetType::dbNetType(const char* word) {
     u = TIEOFF;
   else if (has(word, "ANALOG"))
     u = ANALOG;
+  else if (has(word, "SCAN") || has(word, "RESET"))
+    u = SIGNAL;  // scan and reset nets carry signals
   else
     zovfatalNow("Unrecognised netType");
   setUse(u);
@@ -194,6 +196,8 @@ dbMasterPinType::dbMasterPinType(const char* direction, const char* use, const c
     u = CLOCK;
   else if (has(use, "TIEOFF"))
     u = TIEOFF;
+  else if (has(use, "SCAN") || has(use, "RESET"))
+    u = SIGNAL;  // scan and reset pins carry signals
   else
     zovfatalNow("Invalid USE for dbMasterPinType");
   setUse(u);

@@ -12,10 +12,6 @@
 
 namespace {
 
-// Longest name of a kill file; a longer run of characters is cut into
-// names of this length.
-constexpr std::size_t kMaxKillName = 1023;
-
 unsigned numFixedFirst(const DB& db) {
   const Constraints& c = db.spatial.constraints;
   if (!c.isCompactified()) return 0;
@@ -52,11 +48,11 @@ std::unordered_set<std::string> readKillFile(const DB& db) {
   }
   unsigned count = 0;
   std::string word;
-  while (in >> word)
-    for (std::size_t at = 0; at < word.size(); at += kMaxKillName) {
-      killed.insert(word.substr(at, kMaxKillName));
-      ++count;
-    }
+  // Net names have any length.
+  while (in >> word) {
+    killed.insert(word);
+    ++count;
+  }
   std::cout << " Read " << count << " nets to kill " << std::endl;
   return killed;
 }

@@ -15,11 +15,7 @@
 
 namespace {
 
-// Longest node name on a pin line, net name and .aux texts.
-constexpr std::size_t kMaxNodeName = 1023;
-constexpr std::size_t kMaxNetName = 509;
-constexpr std::size_t kMaxAuxWord = 99;
-constexpr std::size_t kMaxAuxLine = 1022;
+// Most file names of an .aux netlist line. Names and paths have any length.
 constexpr unsigned kMaxAuxNames = 6;
 
 bool contains(std::string_view s, const char* part) { return s.find(part) != s.npos; }
@@ -159,19 +155,14 @@ void HGraphFixed::parseAux(const char* auxFileName) {
     in.eatHash();
     if (in.atEnd()) break;
     const std::string_view key = in.word();
-    zovfatal(key.size() <= kMaxAuxWord,
-             "aux key longer than " << kMaxAuxWord << " characters" << in.where());
     in.noEol();
     const std::string_view sep = in.word();
-    zovfatal(sep.size() <= kMaxAuxWord,
-             "aux separator longer than " << kMaxAuxWord << " characters" << in.where());
     in.noEol();
     zovfatal(sep == ":",
              " Error in aux file: space-separated column expected. got:" << sep << in.where());
     if (HGTextInput::iequals(key, "CD")) {
+      // Directories and file names have any length.
       const std::string_view dir = in.word();
-      zovfatal(dir.size() <= kMaxAuxWord,
-               "aux directory longer than " << kMaxAuxWord << " characters" << in.where());
       in.needEol();
       if (dir[0] == '/' || dir[0] == '\\')
         prefix = std::string(dir);
@@ -196,10 +187,6 @@ void HGraphFixed::parseAux(const char* auxFileName) {
     std::cout << "Finished reading " << auxFileName << " and referenced files" << std::endl;
     return;
   }
-  zovfatal(rest.size() <= kMaxAuxLine, "aux netlist line longer than " << kMaxAuxLine
-                                                                       << " characters"
-                                                                       << in.where(netlistLine));
-
   const std::vector<std::string_view> names = HGTextInput::splitWords(rest);
   zovfatal(names.size() <= kMaxAuxNames,
            " Too many filenames in AUX file" << in.where(netlistLine));
@@ -265,8 +252,6 @@ void HGraphFixed::readNodes(const char* fileName) {
     const int line = in.line();
     const std::string_view name = in.word();
     if (name.empty()) break;
-    zovfatal(name.size() <= kMaxNodeName,
-             "node name longer than " << kMaxNodeName << " characters" << in.where());
     bool terminal = false;
     for (;;) {
       const std::string_view tok = in.wordOnLine();
@@ -441,9 +426,6 @@ void HGraphFixed::readNets(const char* fileName) {
     in.needWord(":");
     const unsigned degree = in.needUnsigned();
     const std::string_view netName = in.wordOnLine();
-    if (netName.size() > kMaxNetName) resolve();
-    zovfatal(netName.size() <= kMaxNetName,
-             "net name longer than " << kMaxNetName << " characters" << in.where());
     in.skipToEol();
     if (degree < 2) {
       resolve();
@@ -463,10 +445,8 @@ void HGraphFixed::readNets(const char* fileName) {
       in.eatHash();
       if (in.atEnd()) shortOfPins();
       const std::string_view name = in.word();
-      if (name == "NetDegree" || name.size() > kMaxNodeName) resolve();
+      if (name == "NetDegree") resolve();
       zovfatal(name != "NetDegree", "did not find expected number of node names" << in.where());
-      zovfatal(name.size() <= kMaxNodeName,
-               "node name longer than " << kMaxNodeName << " characters" << in.where());
       ++pins;
       ParsedPin& p = window[pending++];
       p.name = name;
@@ -529,8 +509,6 @@ void HGraphFixed::readWts(const char* fileName) {
     in.eatHash();
     const std::string_view tok = in.word();
     if (tok.empty()) break;
-    zovfatal(tok.size() <= kMaxNodeName,
-             "name longer than " << kMaxNodeName << " characters" << in.where());
     const unsigned net = _netNameMap.find(tok);
     const unsigned node = _nodeNameMap.find(tok);
     if (net < m) {
@@ -619,8 +597,6 @@ void HGraphFixed::readNetD(const char* fileName) {
     in.eatHash();
     const std::string_view name = in.word();
     if (name.empty()) break;
-    zovfatal(name.size() <= kMaxNodeName,
-             "node name longer than " << kMaxNodeName << " characters" << in.where());
     const std::string_view markTok = in.word();
     if (!markTok.empty() && (markTok[0] == 's' || markTok[0] == 'S')) {
       if (++begun > numNets) {

@@ -22,16 +22,8 @@
 
 namespace {
 
-constexpr std::size_t kMaxNameLength = 1023;
-
 void openOrDie(HGTextInput& in, const std::string& fileName) {
   zovfatal(in.open(fileName), " Could not open " << fileName);
-}
-
-std::string_view checkedName(const HGTextInput& in, std::string_view name, int line) {
-  zovfatal(name.size() <= kMaxNameLength,
-           " Name longer than " << kMaxNameLength << " characters" << in.where(line));
-  return name;
 }
 
 // The node count a .nodes header announces, 0 when it does not read
@@ -110,7 +102,7 @@ void HGraphWDimensions::readNodes(const char* fileName) {
     in.eatHash();
     if (in.atEnd()) break;
     const int line = in.line();
-    const std::string_view name = checkedName(in, in.wordOnLine(), line);
+    const std::string_view name = in.wordOnLine();
     const unsigned idx = indexOf(name);
     zovfatal(idx < n, "no such node: " << name << in.where(line));
     std::string_view last = name;
@@ -388,7 +380,6 @@ void HGraphWDimensions::readNets(const char* fileName) {
   for (;;) {
     in.eatHash();
     if (in.atEnd()) break;
-    const int netLine = in.line();
     unsigned degree = 0;
     if (!readNetLine(in, degree)) {
       // One of the checks fails: the lines before are reported first.
@@ -397,9 +388,7 @@ void HGraphWDimensions::readNets(const char* fileName) {
       in.needWord(":");
       degree = in.needUnsigned();
     }
-    const std::string_view rawNetName = in.wordOnLine();
-    if (rawNetName.size() > kMaxNameLength) resolve();
-    const std::string_view netName = checkedName(in, rawNetName, netLine);
+    const std::string_view netName = in.wordOnLine();
     in.skipLine();
     ++netsRead;
 
@@ -429,9 +418,8 @@ void HGraphWDimensions::readNets(const char* fileName) {
       in.eatHash();
       if (in.atEnd()) ranShort();
       const int line = in.line();
-      const std::string_view rawName = in.wordOnLine();
-      if (rawName.size() > kMaxNameLength || rawName == "NetDegree") resolve();
-      const std::string_view name = checkedName(in, rawName, line);
+      const std::string_view name = in.wordOnLine();
+      if (name == "NetDegree") resolve();
       zovfatal(name != "NetDegree", "did not find expected number of node names" << in.where());
       PinAhead& p = window[pending++];
       p.name = name;

@@ -33,8 +33,6 @@ void forEachListedName(const char* fileName, Fn fn) {
     if (b == std::string::npos || line[b] == '#') continue;
     const std::size_t e = line.find_first_of(" \t\r\v\f", b);
     const std::string name = line.substr(b, e == std::string::npos ? e : e - b);
-    zovfatal(name.size() <= 1023,
-             " Name longer than 1023 characters in line " << lineNo << " of " << fileName);
     fn(name, lineNo);
   }
 }

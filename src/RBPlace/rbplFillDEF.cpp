@@ -2,6 +2,7 @@
 // current locations written into its component lines.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -63,6 +64,9 @@ bool RBPlacement::fillInDEF(const char* surrogateName, const char* outName) cons
 
   int lineNo = 1;  // the magic line
   bool inComponents = false;
+  // Database units per micron and DEF units per micron, when the surrogate
+  // gives both: placements are in database units.
+  double dbUnits = 0, defUnits = 0;
   std::string line;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t nl = text.find('\n', pos);
@@ -73,6 +77,16 @@ bool RBPlacement::fillInDEF(const char* surrogateName, const char* outName) cons
 
     std::size_t at = 0, start = 0;
     const std::string_view first = token(l, at, start);
+    if (!inComponents && (first == "UNITS" || first == "DATABASE")) {
+      // "UNITS DISTANCE MICRONS n ;" or "DATABASE MICRONS n ;"
+      const bool db = first == "DATABASE";
+      if (!db) token(l, at, start);
+      token(l, at, start);
+      (db ? dbUnits : defUnits) = std::strtod(std::string(token(l, at, start)).c_str(), nullptr);
+      if (db) continue;  // not DEF
+      std::fwrite(l.data(), 1, l.size(), out);
+      continue;
+    }
     if (!inComponents || first != "-") {
       if (first == "COMPONENTS") inComponents = true;
       if (first == "END" && token(l, at, start) == "COMPONENTS") inComponents = false;
@@ -100,11 +114,12 @@ bool RBPlacement::fillInDEF(const char* surrogateName, const char* outName) cons
     if (idx == UINT_MAX)
       return fail("Unknown component '" + std::string(name) + "' in surrogate DEF file " +
                   surrogateName + " line " + std::to_string(lineNo));
-    const Point& p = _placement[idx];
-    if (p.x > 1e308) {  // never placed: the line stays as it was
+    if (_placement[idx].x > 1e308) {  // never placed: the line stays as it was
       std::fwrite(l.data(), 1, l.size(), out);
       continue;
     }
+    const double scale = dbUnits > 0 && defUnits > 0 ? dbUnits / defUnits : 1.0;
+    const Point p(_placement[idx].x / scale, _placement[idx].y / scale);
     if (!(std::fabs(p.x) < 9e18 && std::fabs(p.y) < 9e18))
       return fail("Component '" + std::string(name) + "' lies too far out for DEF");
     char repl[128];

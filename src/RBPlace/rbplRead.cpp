@@ -16,10 +16,8 @@
 
 namespace {
 
-// Longest keyword, colon or directory word of an .aux line, and of an .scl
-// keyword; longest file list of an .aux line.
+// Longest .scl keyword; most file names of an .aux line.
 constexpr std::size_t kMaxKeyword = 99;
-constexpr std::size_t kMaxAuxFileList = 1022;
 constexpr std::size_t kMaxAuxFileNames = 6;
 // Longest orientation or symmetry word of an .scl file, orientation word of
 // a .pl line.
@@ -112,16 +110,14 @@ void RBPlacement::readAuxFileNames(std::string& scl, std::string& pl, std::strin
     in.eatHash();
     if (in.atEnd()) return;  // no file names found
     const std::string_view key = in.word();
-    checkLength(key, kMaxKeyword, "aux keyword", in);
     in.noEol();
     const std::string_view colon = in.word();
-    checkLength(colon, kMaxKeyword, "aux separator", in);
     zovfatal(colon == ":", " Error in aux file: space-separated column expected" << in.where());
     in.noEol();
 
     if (HGTextInput::iequals(key, "CD")) {
+      // Directories and file names have any length.
       const std::string_view dir = in.wordOnLine();
-      checkLength(dir, kMaxKeyword, "aux directory", in);
       in.needEol();
       if (absolutePath(dir))
         _auxDir = std::string(dir);
@@ -140,8 +136,6 @@ void RBPlacement::readAuxFileNames(std::string& scl, std::string& pl, std::strin
     }
     if (HGTextInput::iequals(key, "RowBasedPlacement")) {
       const std::string_view rest = in.restOfLine();
-      zovfatal(rest.size() <= kMaxAuxFileList,
-               "aux file list longer than " << kMaxAuxFileList << " characters" << in.where());
       const std::vector<std::string_view> names = HGTextInput::splitWords(rest);
       zovfatal(names.size() <= kMaxAuxFileNames, " Too many filenames in AUX file" << in.where());
       auto path = [this](std::string_view name) {

@@ -65,8 +65,7 @@ namespace {
 constexpr double kPi = 3.14159265358979;
 constexpr double kTwoPi = 6.28318530717958;
 constexpr double kHalfPi = 1.570796326794895;
-// Longest node name and orientation word of a reference placement.
-constexpr std::size_t kMaxRefName = 255;
+// Longest orientation word of a reference placement (names have any length).
 constexpr std::size_t kMaxRefOrient = 9;
 
 bool isPlaced(const Point& p) { return p.x <= 1e308; }
@@ -89,8 +88,6 @@ std::vector<Point> readReferencePlacement(const char* fileName, const HGraphWDim
     in.eatHash();
     if (in.atEnd()) break;
     const std::string_view name = in.word();
-    zovfatal(name.size() <= kMaxRefName,
-             "Node name longer than " << kMaxRefName << " characters" << in.where());
     const unsigned idx = hg.findNodeIndex(name);
     zovfatal(idx != UINT_MAX, "Unknown node '" << name << "' in reference placement" << in.where());
     double x = 0, y = 0;

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Longest first word looked at.
-constexpr std::size_t kMaxWord = 999;
-
 bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 }  // namespace
@@ -26,8 +23,6 @@ InputKind detectInputKind(std::istream& in, const std::string& auxName) {
   for (unsigned line = 1;; ++line) {
     std::string word;
     in >> word;
-    zovfatal(word.size() <= kMaxWord,
-             "A word of more than " << kMaxWord << " characters in " << auxName << "\n");
     in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     if (!word.empty() && word[0] != '#') {
       if (contains(word, "LEFDEF") || contains(word, "lefdef")) return InputKind::LefDef;

@@ -1,6 +1,8 @@
 // Loader frame and LEF handlers.
 #include "lefdef-loader/ParserLEFDEFq.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -113,6 +115,11 @@ void ParserLEFDEFq::readFailed(const char* what) {
   std::exit(1);
 }
 
+std::size_t ParserLEFDEFq::roomFor(int count, std::size_t entryBytes) const {
+  if (count <= 0) return 0;
+  return std::min(static_cast<std::size_t>(count), _defBytes / entryBytes);
+}
+
 int ParserLEFDEFq::DBconvertUnit(double microns) const {
   return static_cast<int>(std::floor(microns * _db.context._unitsPerMicron + 0.5));
 }
@@ -151,6 +158,9 @@ int ParserLEFDEFq::defparse(const char* fileName) {
     std::cout << "Couldn't open input file '" << fileName << "'" << std::endl;
     std::exit(1);
   }
+  struct stat st;
+  _defBytes =
+      fstat(fileno(f), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   defrInit();
   defrSetUserData(this);
   defrSetAddPathToNet();

@@ -172,6 +172,14 @@ class ParserLEFDEFq {
   bool _lefHasUnits = false;
   // Pins of the net entry being read, reused from entry to entry.
   std::vector<dbPin*> _netPins;
+  // Database units per DEF unit, and a DEF length in database units.
+  double _defScale = 1;
+  double fromDEF(double v) const { return v * _defScale; }
+  // Size of the DEF file being read, in bytes.
+  std::size_t _defBytes = 0;
+  // Entries worth reserving for a section that announces `count` entries of
+  // at least `entryBytes` bytes each: no more than the file can hold.
+  std::size_t roomFor(int count, std::size_t entryBytes) const;
 
  private:
   void handOver();

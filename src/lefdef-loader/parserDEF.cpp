@@ -51,6 +51,11 @@ bool netUse(const defiNet* net, dbNetType::Use& use) {
       use = static_cast<dbNetType::Use>(i);
       return true;
     }
+  // Scan and reset nets carry signals.
+  if (std::strcmp(net->use(), "SCAN") == 0 || std::strcmp(net->use(), "RESET") == 0) {
+    use = dbNetType::SIGNAL;
+    return true;
+  }
   return false;
 }
 
@@ -62,12 +67,29 @@ int ParserLEFDEFq::HandleDEFCaseSensitive(defrCallbackType_e, int value, void* u
 }
 
 int ParserLEFDEFq::HandleDEFUnits(defrCallbackType_e, double units, void* ud) {
-  const unsigned lef = self(ud)._db.context._unitsPerMicron;
-  if (!(units >= 0 && units < 4e9) || static_cast<unsigned>(units + 1e-5) != lef) {
+  ParserLEFDEFq& p = self(ud);
+  const unsigned lef = p._db.context._unitsPerMicron;
+  const double whole = std::floor(units + 0.5);
+  const bool ok = whole >= 1 && whole < 4e9 && std::fabs(units - whole) <= 1e-5;
+  const unsigned def = ok ? static_cast<unsigned>(whole) : 0;
+  // Coordinates in DEF units that divide the database units convert exactly.
+  if (!ok || lef % def != 0) {
     std::cerr << "DEF UNITS DISTANCE MICRONS " << units << " unlike the LEF database units " << lef
+              << ": DEF coordinates convert exactly only when the DEF units divide the LEF's"
               << std::endl;
     return 1;
   }
+  // Coordinates read before the statement were taken in database units.
+  const bool coordsRead = !p._db.context._bbox.isEmpty() || !p._rows.empty() ||
+                          !p._tracks.empty() || !p._defVias.empty() || !p._regions.empty() ||
+                          !p._cells.empty();
+  if (def != lef && coordsRead) {
+    std::cerr << "DEF UNITS DISTANCE MICRONS " << units
+              << " after coordinates read in the LEF database units " << lef << std::endl;
+    return 1;
+  }
+  p._defScale = lef / def;
+  p._db.context._defUnitsPerMicron = def == lef ? 0 : def;
   return 0;
 }
 
@@ -82,7 +104,9 @@ int ParserLEFDEFq::HandleDEFTechnology(defrCallbackType_e, const char* name, voi
 }
 
 int ParserLEFDEFq::HandleDEFDieArea(defrCallbackType_e, defiBox* box, void* ud) {
-  self(ud)._db.context._bbox = BBox(box->xl(), box->yl(), box->xh(), box->yh());
+  ParserLEFDEFq& p = self(ud);
+  p._db.context._bbox =
+      BBox(p.fromDEF(box->xl()), p.fromDEF(box->yl()), p.fromDEF(box->xh()), p.fromDEF(box->yh()));
   return 0;
 }
 
@@ -95,7 +119,8 @@ int ParserLEFDEFq::HandleDEFRow(defrCallbackType_e, defiRow* row, void* ud) {
     return 1;
   }
   int dir = 0, num = 0, step = 0;
-  switch (rowShape(row->xNum(), row->yNum(), row->xStep(), row->yStep(), dir, num, step)) {
+  switch (rowShape(row->xNum(), row->yNum(), p.fromDEF(row->xStep()), p.fromDEF(row->yStep()), dir,
+                   num, step)) {
     case 1:
       std::cerr << "Ambigous row direction for ROW " << row->name() << std::endl;
       return 1;
@@ -105,7 +130,7 @@ int ParserLEFDEFq::HandleDEFRow(defrCallbackType_e, defiRow* row, void* ud) {
     default:
       break;
   }
-  p._rows.push_back(new dbRow(it->second, row->x(), row->y(), dir, step,
+  p._rows.push_back(new dbRow(it->second, p.fromDEF(row->x()), p.fromDEF(row->y()), dir, step,
                               orientFromDEF(row->orient()), num, row->name()));
   return 0;
 }
@@ -119,7 +144,8 @@ int ParserLEFDEFq::HandleDEFSite(defrCallbackType_e, defiSite* site, void* ud) {
     return 1;
   }
   int dir = 0, num = 0, step = 0;
-  switch (rowShape(site->x_num(), site->y_num(), site->x_step(), site->y_step(), dir, num, step)) {
+  switch (rowShape(site->x_num(), site->y_num(), p.fromDEF(site->x_step()),
+                   p.fromDEF(site->y_step()), dir, num, step)) {
     case 1:
       std::cerr << "Ambigous site direction for SITE " << site->name() << std::endl;
       return 1;
@@ -129,8 +155,8 @@ int ParserLEFDEFq::HandleDEFSite(defrCallbackType_e, defiSite* site, void* ud) {
     default:
       break;
   }
-  p._rows.push_back(new dbRow(it->second, site->x_orig(), site->y_orig(), dir, step,
-                              orientFromDEF(site->orient()), num, rowName));
+  p._rows.push_back(new dbRow(it->second, p.fromDEF(site->x_orig()), p.fromDEF(site->y_orig()), dir,
+                              step, orientFromDEF(site->orient()), num, rowName));
   return 0;
 }
 
@@ -146,9 +172,9 @@ int ParserLEFDEFq::HandleDEFTrack(defrCallbackType_e, defiTrack* track, void* ud
     auto* t = new dbTrack;
     t->_layer = it->second;
     t->_isX = isX;
-    t->_start = track->x();
+    t->_start = p.fromDEF(track->x());
     t->_count = track->xNum() > 0 ? static_cast<unsigned>(track->xNum()) : 0;
-    t->_step = track->xStep();
+    t->_step = p.fromDEF(track->xStep());
     p._tracks.push_back(t);
   }
   return 0;
@@ -156,7 +182,8 @@ int ParserLEFDEFq::HandleDEFTrack(defrCallbackType_e, defiTrack* track, void* ud
 
 int ParserLEFDEFq::HandleDEFViaStart(defrCallbackType_e, int count, void* ud) {
   ParserLEFDEFq& p = self(ud);
-  if (count > 0) p._defVias.reserve(p._defVias.size() + static_cast<unsigned>(count));
+  // "- v ;" is the shortest entry.
+  p._defVias.reserve(p._defVias.size() + p.roomFor(count, 6));
   return 0;
 }
 
@@ -177,7 +204,8 @@ int ParserLEFDEFq::HandleDEFVia(defrCallbackType_e, defiVia* via, void* ud) {
       drop();
       return 1;
     }
-    geoms.push_back(new dbLayerGeom(BBox(xl, yl, xh, yh), *it->second, true));
+    geoms.push_back(new dbLayerGeom(
+        BBox(p.fromDEF(xl), p.fromDEF(yl), p.fromDEF(xh), p.fromDEF(yh)), *it->second, true));
   }
   std::sort(geoms.begin(), geoms.end(), CompareLayerGeoms());
   auto known = p._viaByName.find(std::string_view(name));
@@ -209,16 +237,19 @@ int ParserLEFDEFq::HandleDEFVia(defrCallbackType_e, defiVia* via, void* ud) {
 
 // ------------------------------------------------------ components, pins
 
-int ParserLEFDEFq::HandleDEFComponentStart(defrCallbackType_e, int count, void* ud) {
+int ParserLEFDEFq::HandleDEFComponentStart(defrCallbackType_e, int announced, void* ud) {
   ParserLEFDEFq& p = self(ud);
+  // "- c m ;" is the shortest entry: an announced count beyond what the file
+  // holds reserves no more than the file can.
+  const std::size_t count = p.roomFor(announced, 8);
   if (count > 0) {
-    const auto room = static_cast<std::size_t>(count * 1.2);
+    const auto room = static_cast<std::size_t>(static_cast<double>(count) * 1.2);
     p._cells.reserve(room);
     p._placed.reserve(room);
     p._orients.reserve(room);
     p._locations.reserve(room);
     p._cellByName.reserve(room);
-    p._pins.reserve(p._pins.size() + 6 * static_cast<std::size_t>(count));
+    p._pins.reserve(p._pins.size() + 6 * count);
   }
   return 0;
 }
@@ -248,7 +279,8 @@ int ParserLEFDEFq::HandleDEFComponent(defrCallbackType_e, defiComponent* comp, v
     comp->regionBounds(&size, &xl, &yl, &xh, &yh);
     region = new parserRegion;
     region->_index = static_cast<int>(p._regionIndex++);
-    region->_rects.emplace_back(xl[0], yl[0], xh[0], yh[0]);
+    region->_rects.emplace_back(p.fromDEF(xl[0]), p.fromDEF(yl[0]), p.fromDEF(xh[0]),
+                                p.fromDEF(yh[0]));
     p._regions.push_back(region);
   }
   if (comp->hasRegionName()) {
@@ -275,7 +307,8 @@ int ParserLEFDEFq::HandleDEFComponent(defrCallbackType_e, defiComponent* comp, v
   p._cells.push_back(cell);
   p._placed.push_back(placed);
   p._orients.push_back(orientFromDEF(comp->placementOrient()));
-  p._locations.push_back(placed ? Point(comp->placementX(), comp->placementY()) : Point(-1, -1));
+  p._locations.push_back(
+      placed ? Point(p.fromDEF(comp->placementX()), p.fromDEF(comp->placementY())) : Point(-1, -1));
   if (region) p._cellRegions.emplace_back(cell, region);
   if (fixed) p._fixedCells.push_back(index);
   return 0;
@@ -303,8 +336,9 @@ int ParserLEFDEFq::HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud) {
   const bool special = pin->hasSpecial();
   const bool fixed = pin->isFixed() || pin->isCover();
   const bool placed = fixed || pin->isPlaced();
-  const Point at =
-      pin->hasPlacement() ? Point(pin->placementX(), pin->placementY()) : Point(DBL_MAX, DBL_MAX);
+  const Point at = pin->hasPlacement()
+                       ? Point(p.fromDEF(pin->placementX()), p.fromDEF(pin->placementY()))
+                       : Point(DBL_MAX, DBL_MAX);
   const std::string use = pin->hasUse() ? pin->use() : "SIGNAL";
   if (use == "TIEOFF") {
     std::cerr << "Illegal USE specification " << use << " for PIN " << name << std::endl;
@@ -322,8 +356,10 @@ int ParserLEFDEFq::HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud) {
         for (dbLayerGeom* g : ports) delete g;
         return 1;
       }
-      int xl, yl, xh, yh;
-      pin->bounds(i, &xl, &yl, &xh, &yh);
+      int ixl, iyl, ixh, iyh;
+      pin->bounds(i, &ixl, &iyl, &ixh, &iyh);
+      const double xl = p.fromDEF(ixl), yl = p.fromDEF(iyl), xh = p.fromDEF(ixh),
+                   yh = p.fromDEF(iyh);
       ports.push_back(new dbLayerGeom(BBox(xl, yl, xh, yh), *lit->second, false));
       if (xl > xh || yl > yh) {
         std::cerr << "I/O pin " << name << " has empty bounding box, adding (0, 0) to avoid crash"
@@ -390,9 +426,11 @@ int ParserLEFDEFq::HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud) {
 
 int ParserLEFDEFq::HandleDEFNetStart(defrCallbackType_e, int count, void* ud) {
   ParserLEFDEFq& p = self(ud);
-  if (count > 0) {
-    p._nets.reserve(p._nets.size() + static_cast<unsigned>(count));
-    p._netByName.reserve(p._netByName.size() + static_cast<unsigned>(count));
+  // "- n ;" is the shortest entry.
+  const std::size_t room = p.roomFor(count, 6);
+  if (room > 0) {
+    p._nets.reserve(p._nets.size() + room);
+    p._netByName.reserve(p._netByName.size() + room);
   }
   return 0;
 }
@@ -541,7 +579,7 @@ int ParserLEFDEFq::HandleDEFSNet(defrCallbackType_e, defiNet* n, void* ud) {
           hasPoint = false;
           break;
         case DEFIPATH_WIDTH:
-          width = path->getWidth();
+          width = p.fromDEF(path->getWidth());
           break;
         case DEFIPATH_VIA: {
           const dbVia* via = p._viaByName.find(std::string_view(path->getVia()))->second;
@@ -554,7 +592,7 @@ int ParserLEFDEFq::HandleDEFSNet(defrCallbackType_e, defiNet* n, void* ud) {
         case DEFIPATH_POINT: {
           int ix, iy;
           path->getPoint(&ix, &iy);
-          const double x = ix, y = iy;
+          const double x = p.fromDEF(ix), y = p.fromDEF(iy);
           if (!hasPoint) {
             seg = BBox(x, y, x, y);
             dir = 2;

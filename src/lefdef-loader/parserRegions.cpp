@@ -1,5 +1,6 @@
 // DEF regions, groups and placement blockages, and the region constraints.
 #include <algorithm>
+#include <climits>
 #include <iostream>
 
 #include "Constraints/regionConstr.h"
@@ -11,7 +12,8 @@ ParserLEFDEFq& self(void* ud) { return *static_cast<ParserLEFDEFq*>(ud); }
 }  // namespace
 
 int ParserLEFDEFq::HandleDEFRegionStart(defrCallbackType_e, int count, void* ud) {
-  if (count > 0) self(ud)._regions.reserve(self(ud)._regions.size() + count);
+  // "- r ( 0 0 ) ( 1 1 ) ;" is the shortest entry.
+  self(ud)._regions.reserve(self(ud)._regions.size() + self(ud).roomFor(count, 22));
   return 0;
 }
 
@@ -27,7 +29,8 @@ int ParserLEFDEFq::HandleDEFRegion(defrCallbackType_e, defiRegion* r, void* ud) 
   auto* region = new parserRegion;
   region->_index = static_cast<int>(p._regionIndex++);
   for (int i = 0; i < r->numRectangles(); ++i)
-    region->_rects.emplace_back(r->xl(i), r->yl(i), r->xh(i), r->yh(i));
+    region->_rects.emplace_back(p.fromDEF(r->xl(i)), p.fromDEF(r->yl(i)), p.fromDEF(r->xh(i)),
+                                p.fromDEF(r->yh(i)));
   p._regions.push_back(region);
   p._regionByName.emplace(r->name(), region);
   return 0;
@@ -57,7 +60,8 @@ int ParserLEFDEFq::HandleDEFGroup(defrCallbackType_e, defiGroup* g, void* ud) {
     for (int i = 0; i < size; ++i) {
       region = new parserRegion;
       region->_index = static_cast<int>(p._regionIndex++);
-      region->_rects.emplace_back(xl[i], yl[i], xh[i], yh[i]);
+      region->_rects.emplace_back(p.fromDEF(xl[i]), p.fromDEF(yl[i]), p.fromDEF(xh[i]),
+                                  p.fromDEF(yh[i]));
       p._regions.push_back(region);
     }
   }
@@ -76,9 +80,11 @@ int ParserLEFDEFq::HandleDEFGroup(defrCallbackType_e, defiGroup* g, void* ud) {
     auto* soft = new parserRegion;
     soft->_index = static_cast<int>(p._regionIndex++);
     soft->_soft = true;
-    soft->_maxX = g->hasMaxX() ? g->maxX() : half;
-    soft->_maxY = g->hasMaxY() ? g->maxY() : half;
-    soft->_maxHalfPerim = g->hasPerim() ? g->perim() : half;
+    // A limit past the largest int is no limit.
+    auto limit = [&p](int v) { return static_cast<int>(std::min<double>(p.fromDEF(v), INT_MAX)); };
+    soft->_maxX = g->hasMaxX() ? limit(g->maxX()) : half;
+    soft->_maxY = g->hasMaxY() ? limit(g->maxY()) : half;
+    soft->_maxHalfPerim = g->hasPerim() ? limit(g->perim()) : half;
     if (region) soft->_rects = region->_rects;
     p._regions.push_back(soft);
     region = soft;
@@ -113,10 +119,10 @@ int ParserLEFDEFq::HandleDEFBlockage(defrCallbackType_e, defiBlockage* b, void* 
       master = "FakedMasterCellForBlockage" + number + "_" + std::to_string(k);
       inst = "FakedInstantiatedCellForBlockage" + number + "_" + std::to_string(k);
     }
-    const double xl = b->xl(i), yl = b->yl(i);
+    const double xl = p.fromDEF(b->xl(i)), yl = p.fromDEF(b->yl(i));
     auto* mc = new dbMasterCell(master, dbMasterCellType::CORE, dbMasterCellType::PadUNKNOWN,
-                                b->xh(i) - xl, b->yh(i) - yl, Point(0, 0), {}, {}, Symmetry(),
-                                p._blockageSite);
+                                p.fromDEF(b->xh(i)) - xl, p.fromDEF(b->yh(i)) - yl, Point(0, 0), {},
+                                {}, Symmetry(), p._blockageSite);
     p._macroByName.emplace(master, mc);
     p._db.design._cellLib.push_back(mc);
     const unsigned index = static_cast<unsigned>(p._cells.size());

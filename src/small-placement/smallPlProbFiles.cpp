@@ -22,7 +22,8 @@ namespace {
 // Counts in these files are small; larger ones are taken as corrupt input
 // rather than allocated.
 constexpr unsigned kMaxCount = 1u << 24;
-constexpr std::size_t kMaxPinTable = std::size_t(1) << 26;
+// Pin boxes of the cells-by-nets table allowed per byte of the .pln file.
+constexpr std::size_t kPinBoxesPerByte = 16;
 
 std::string rightAligned(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
@@ -263,11 +264,11 @@ bool BaseSmallPlacementProblem::readPLN(std::ifstream& is) {
   const unsigned numNets = readUnsigned(is, line, "net count");
   is >> needeol(line);
   // Every net has its "Net n :" line of at least 8 bytes, and no file holds
-  // more cells than bytes: larger counts are a damaged header, not a table
-  // to allocate.
-  zovfatal(numCells <= kMaxCount && numNets <= kMaxCount &&
-               std::size_t(numCells) * numNets <= kMaxPinTable &&
-               std::streamoff(numCells) <= fileSize && std::streamoff(numNets) * 8 <= fileSize,
+  // more cells than bytes; the table of cells by nets grows with the file
+  // too: larger counts are a damaged header, not a table to allocate.
+  zovfatal(numCells <= kMaxCount && numNets <= kMaxCount && std::streamoff(numCells) <= fileSize &&
+               std::streamoff(numNets) * 8 <= fileSize &&
+               std::size_t(numCells) * numNets <= kPinBoxesPerByte * std::size_t(fileSize),
            "pln file: " << numCells << " cells and " << numNets
                         << " nets are too many for a file of " << fileSize << " bytes near line "
                         << line);

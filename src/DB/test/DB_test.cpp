@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -149,9 +150,27 @@ TEST_F(DBInput, AuxFileNamesAfterTheFormatLine) {
   EXPECT_EQ(db->auxFileNames[19], "w11");
 }
 
-TEST_F(DBInput, OverlongWordsAreRefused) {
-  const std::string path = aux("LEFDEF : " + std::string(120, 'x') + ".lef a.def\n");
-  EXPECT_DEATH(DB db(path.c_str()), "longer than 99 characters.*line 1");
+// Deep directories and long file names: paths of any length are read.
+TEST_F(DBInput, LongPathsAreRead) {
+  const std::string deep = std::string(_dir / std::string(120, 'd')) + "/" + std::string(90, 'e');
+  std::filesystem::create_directories(deep);
+  const std::string lef = deep + "/" + std::string(150, 'x') + ".lef";
+  const std::string def = deep + "/" + std::string(150, 'y') + ".def";
+  writeText(lef, "");
+  writeText(def, "");
+  writeText(_dir / "d.aux", "LEFDEF : " + lef + " " + def + "\n" + lef + "\n");
+  auto db = build(_dir / "d.aux");
+  ASSERT_EQ(db->inputPaths.size(), 2u);
+  EXPECT_EQ(db->inputPaths[0], lef);
+  EXPECT_EQ(db->inputPaths[1], def);
+  EXPECT_EQ(db->auxFileNames.back(), lef);
+
+  // The same through a long CD line and relative names.
+  writeText(_dir / "c.aux", "CD : " + deep + "\nLEFDEF : " + std::string(150, 'x') + ".lef " +
+                                std::string(150, 'y') + ".def\n");
+  auto viaCD = build(_dir / "c.aux");
+  ASSERT_EQ(viaCD->inputPaths.size(), 2u);
+  EXPECT_EQ(viaCD->inputPaths[1], def);
 }
 
 TEST_F(DBInput, GCellGridStatements) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -247,6 +248,17 @@ TEST_F(FromDB, CellClasses) {
   EXPECT_FALSE(rbp->isFixed(blk));
   EXPECT_TRUE(hg.isNodeMacro(blk));
   EXPECT_NE(_out.find(" Found 1 store elements "), std::string::npos);
+}
+
+TEST_F(FromDB, UnplacedIOPinEndsTheRunNamingIt) {
+  auto db = build([](DB& db, dbtest::Builder& b, const Lib& l) {
+    rows(db, l.core, 1);
+    b.cell("u1", l.inv, Point(0, 0));
+    b.ioPin("clk[3]", "OUTPUT", Point(DBL_MAX, DBL_MAX), false);
+    b.net("n1", {"clk[3]", "u1/A"});
+  });
+  EXPECT_EXIT(RBPlaceFromDB(*db, RBPlacement::Parameters()), ::testing::ExitedWithCode(1),
+              "IO pin clk\\[3\\] has no placement");
 }
 
 // Cells u1..u4 in row 0 at x = 0, 100, 300, 500; net n1 joins u1/Y and

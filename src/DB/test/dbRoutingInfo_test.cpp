@@ -187,7 +187,7 @@ TEST_F(Routing, BadInputIsFatalWithFileAndLine) {
       {"NETS 1 ;\n- a + ROUTED M1 ( 10 20 )\n ( 30 40 ) ;\n",
        "Segment must be in rectilinear plane: .10, 20. to .30, 40. in net a .*line 3"},
       {"NETS 1 ;\n- a + ROUTED M1 ( 10 20 ) ( * * ) ;\n", "Segment must be in rectilinear space"},
-      {"NETS 2 ;\n- a ;\nEND NETS\n", "NET declaration does not start with \"-\": 'END' .*line 3"},
+      {"NETS 2 ;\n- a ;\nEDN NETS\n", "NET declaration does not start with \"-\": 'EDN' .*line 3"},
       {"NETS 1 ;\n- a + ROUTED M1 ( 1x 20 ) ;\n", "Bad number '1x' .*line 2"},
       {"NETS 1 ;\n- a + ROUTED M1 ( * 20 ) ;\n", "Bad number '\\*'"},
       {"NETS 1 ;\n- a + ROUTED M1 ( 0 0 ) ( nan * ) ;\n", "Bad number 'nan'"},
@@ -197,7 +197,6 @@ TEST_F(Routing, BadInputIsFatalWithFileAndLine) {
       {"NETS 1 ;\n-\na ;\n", " Unexpected end of line near line 2"},
       {"NETS 1 ; x\n", " End of line expected near line 1"},
       {"NETS 1 ;\n- a + ROUTED M1 ( 0 0 )", "Unexpected end of file where a wiring word"},
-      {"NETS 1 ;\n- " + std::string(100, 'n') + " ;\n", "Net name longer than 99 characters"},
   };
   for (const auto& c : cases) EXPECT_DEATH(read(c.def), c.message) << c.def;
 
@@ -212,6 +211,20 @@ TEST_F(Routing, BadInputIsFatalWithFileAndLine) {
   EXPECT_DEATH(_info.parseLEF(_context, (_dir / "none.lef").c_str()), "Can't open LEF file");
   EXPECT_DEATH(_info.parseDEF(_netlist, _context, (_dir / "none.def").c_str()),
                "Can't open DEF file");
+}
+
+// Long net names are read, and the announced count does not bound the entries.
+TEST_F(Routing, LongNamesAndWrongCounts) {
+  const std::string longName = "top/" + std::string(300, 'n') + "[3]";
+  read("NETS 200000000 ;\n- " + longName + " + ROUTED M1 ( 0 0 ) ( 7 0 ) ;\n- b ;\nEND NETS\n");
+  ASSERT_GE(_info._routedNets.size(), 2u);
+  const dbRoutedNet* first = nullptr;
+  for (const auto& n : _info._routedNets)
+    if (n && n->_name == longName) first = n.get();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->_horizLength, 7);
+  read("NETS 0 ;\n- a + ROUTED M1 ( 0 0 ) ( 5 0 ) ;\nEND NETS\n");
+  EXPECT_EQ(_info.getTotalHorizWL(), 5);
 }
 
 TEST_F(Routing, AuxFileResolvedLikeTheDatabase) {

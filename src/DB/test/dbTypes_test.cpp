@@ -61,7 +61,10 @@ TEST(DbMasterPinType, WordsAndText) {
   EXPECT_STREQ(static_cast<const char*>(dbMasterPinType("INPUT", "POWER", "RING")),
                "IN POWER RING ");
   EXPECT_DEATH(dbMasterPinType("SIDEWAYS", "", ""), "Invalid DIRECTION for dbMasterPinType");
-  EXPECT_DEATH(dbMasterPinType("INPUT", "SCAN", ""), "Invalid USE for dbMasterPinType");
+  EXPECT_DEATH(dbMasterPinType("INPUT", "SIDEWAYS", ""), "Invalid USE for dbMasterPinType");
+  // Scan and reset pins are signal pins.
+  EXPECT_EQ(dbMasterPinType("INPUT", "SCAN", "").getUse(), dbMasterPinType::SIGNAL);
+  EXPECT_EQ(dbMasterPinType("INPUT", "RESET", "").getUse(), dbMasterPinType::SIGNAL);
   EXPECT_DEATH(dbMasterPinType("INPUT", "", "ROUND"), "Invalid SHAPE for dbMasterPinType");
 }
 
@@ -77,7 +80,10 @@ TEST(DbNetType, Words) {
   EXPECT_STREQ(static_cast<const char*>(dbNetType("")), "UNKNOWN ");
   EXPECT_STREQ(static_cast<const char*>(dbNetType("GROUND")), "GROUND ");
   EXPECT_EQ(dbNetType("CLOCK").getUse(), dbNetType::CLOCK);
-  EXPECT_DEATH(dbNetType("SCAN"), "Unrecognised netType");
+  EXPECT_DEATH(dbNetType("SIDEWAYS"), "Unrecognised netType");
+  // Scan and reset nets are signal nets.
+  EXPECT_EQ(dbNetType("SCAN").getUse(), dbNetType::SIGNAL);
+  EXPECT_EQ(dbNetType("RESET").getUse(), dbNetType::SIGNAL);
 }
 
 TEST(DbCellType, TextAndSharedBuffer) {

@@ -108,6 +108,14 @@ TEST_F(HGFromDB, KillFileRemovesNetsAndRenumbers) {
   EXPECT_EQ(hg->getNetNameByIndex(0), "gamma");
 }
 
+TEST_F(HGFromDB, LongNamesInAKillFileStayWhole) {
+  zovtest::writeText(_dir / "nets.KLL", std::string(1100, 'k') + " beta\n");
+  auto db = build("nets.KLL\n");
+  auto hg = graph(*db);
+  EXPECT_NE(_out.find(" Read 2 nets to kill \n"), std::string::npos);
+  EXPECT_EQ(hg->getNumEdges(), 2u);
+}
+
 TEST_F(HGFromDB, MissingKillFileKillsNothing) {
   auto db = build(_dir.path() + "/none.kll\n");
   auto hg = graph(*db);

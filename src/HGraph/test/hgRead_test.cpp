@@ -124,6 +124,18 @@ TEST(HGraphRead, NumNetsMismatchWarnsAndReadsTheNets) {
   EXPECT_NE(err.find("NumNets : 99 but 2 nets"), std::string::npos) << err;
 }
 
+// Hierarchical names of real designs run long.
+TEST(HGraphRead, LongNodeAndNetNamesAreRead) {
+  const std::string node = "top/" + std::string(1100, 'u') + "/inv[7]";
+  const std::string net = "top/" + std::string(600, 'n');
+  Files f("X nodes 1.0\nNumNodes : 2\nNumTerminals : 0\n" + node + "\nv\n",
+          "X nets 1.0\nNumPins : 2\nNetDegree : 2 " + net + "\n" + node + " O\nv I\n");
+  auto g = load(f.nodes, f.nets);
+  EXPECT_EQ(nodeNames(*g), (Names{node, "v"}));
+  EXPECT_EQ(g->getNumPins(), 2u);
+  EXPECT_EQ(g->getNetNameByIndex(0), net);
+}
+
 TEST(HGraphRead, CommentBeforeTheFirstNodeLineIsSkipped) {
   Files f("X nodes 1.0\nNumNodes : 2\nNumTerminals : 0\n# note\nu\nv\n",
           "X nets 1.0\nNumPins : 2\nNetDegree : 2\nu O\nv I\n");

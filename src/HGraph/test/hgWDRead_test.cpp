@@ -131,6 +131,19 @@ TEST(HGWDimsReadNets, DirectionsAndOffsets) {
   }
 }
 
+// Hierarchical names of real designs run long.
+TEST(HGWDimsReadNets, LongNodeAndNetNamesAreRead) {
+  ScratchDir dir;
+  const std::string node = "top/" + std::string(1100, 'u') + "/inv[7]";
+  const std::string net = "top/" + std::string(1100, 'n');
+  auto hg = readDesign(dir, nodesFile(2, 0, node + " 4 4\nb\n"),
+                       netsFile(1, 2, "NetDegree : 2 " + net + "\n" + node + " O\nb I\n"));
+  ASSERT_EQ(hg->getNumEdges(), 1u);
+  EXPECT_NE(hg->findNodeIndex(node), UINT_MAX);
+  EXPECT_EQ(hg->getNetNameByIndex(0), net);
+  EXPECT_EQ(hg->getEdgeByIdx(0).getDegree(), 2u);
+}
+
 TEST(HGWDimsReadNets, SeveralLinesOfOneNodeMakeOnePin) {
   ScratchDir dir;
   HGraphParameters params;

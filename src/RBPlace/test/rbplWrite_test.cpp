@@ -300,6 +300,25 @@ TEST(RBPlaceWriteTest, FillInDEF) {
   for (const char* o : {"o1", "o2", "o3", "o5"}) EXPECT_FALSE(rbtest::fileExists(dir / o)) << o;
 }
 
+// Placements are in database units; a surrogate of a DEF in other units
+// says so, and the components are written in the DEF's units.
+TEST(RBPlaceWriteTest, FillInDEFWritesTheDEFsUnits) {
+  ScratchDir dir;
+  auto rbp = rbtest::loadQuiet(richDesign().write(dir));
+  rbtest::writeText(dir / "tempdef",
+                    "NOT A REAL DEF FILE!\nUNITS DISTANCE MICRONS 1000 ;\n\n"
+                    "DATABASE MICRONS 2000 ;\n\nCOMPONENTS 2 ;\n"
+                    "  -         a0 INV + UNPLACED ;\n"
+                    "  -         p1 PAD + FIXED (          7           8 ) S ;\n"
+                    "END COMPONENTS\n");
+  ASSERT_TRUE(rbp->fillInDEF((dir / "tempdef").c_str(), (dir / "out.def").c_str()));
+  EXPECT_EQ(rbtest::readText(dir / "out.def"),
+            "UNITS DISTANCE MICRONS 1000 ;\n\n\nCOMPONENTS 2 ;\n"
+            "  -         a0 INV +   PLACED (           6            0 )  N  ;\n"
+            "  -         p1 PAD + FIXED (          7           8 ) S ;\n"
+            "END COMPONENTS\n");
+}
+
 // Names holding the keywords are names; a FIXED component stays FIXED.
 TEST(RBPlaceWriteTest, FillInDEFReadsTokens) {
   ScratchDir dir;

@@ -67,12 +67,13 @@ TEST(InputKindDeathTest, UnrecognisedFiles) {
         << c.text;
   }
   EXPECT_DEATH(detectInputKind("no/such/file.aux"), literal("Cannot open no/such/file.aux"));
-  EXPECT_DEATH(
-      {
-        std::istringstream in(std::string(1000, 'w'));
-        detectInputKind(in, "x.aux");
-      },
-      literal("A word of more than 999 characters"));
+}
+
+// A long comment word or path before the format line is only skipped.
+TEST(InputKind, LongWordsAreSkipped) {
+  std::istringstream in("#" + std::string(1500, 'w') + "\n/" + std::string(2000, 'p') +
+                        "\nLEFDEF : a.lef a.def\n");
+  EXPECT_EQ(detectInputKind(in, "x.aux"), InputKind::LefDef);
 }
 
 }  // namespace

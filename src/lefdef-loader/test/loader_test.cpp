@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Constraints/fxTypeConstr.h"
 #include "Constraints/regionConstr.h"
@@ -363,6 +364,111 @@ TEST(Loader, BlockageNamesThatCollideGetASuffix) {
   EXPECT_NE(master(db, "FakedMasterCellForBlockage110_1"), nullptr);
 }
 
+// Every length the DEF gives, as the database holds it (unplaced markers
+// left out).
+std::vector<double> defLengths(const DB& db) {
+  std::vector<double> v;
+  auto box = [&v](const BBox& b) { v.insert(v.end(), {b.xMin, b.yMin, b.xMax, b.yMax}); };
+  box(db.context._bbox);
+  for (const dbRow* r : db.context._rows) v.insert(v.end(), {r->_x, r->_y, double(r->_spacing)});
+  for (const dbTrack* t : db.context._tracks) v.insert(v.end(), {t->_start, t->_step});
+  for (const dbCell* c : db.design._cells) {
+    const Point& p = db.spatial.locations[c->_index];
+    if (db.spatial.locationValid[c->_index]) v.insert(v.end(), {p.x, p.y});
+    const dbMasterCell& m = *c->_master;
+    if (m._type.isExtPin()) box(m._pins[0]->_bbox);
+    if (m._site && m._site->_name == "FakedSiteForBlockages")
+      v.insert(v.end(), {m._width, m._height});
+  }
+  for (const dbNet* n : db.design._sNets)
+    for (const dbLayerGeom* g : n->_wiring) box(g->_rect);
+  for (unsigned i = 0; i < db.spatial.constraints.size(); ++i) {
+    const Constraint* con = &db.spatial.constraints[i];
+    if (const auto* r = dynamic_cast<const RectRegionConstraint*>(con)) box(r->getRegion());
+    if (const auto* g = dynamic_cast<const SoftGroupConstraint*>(con))
+      v.insert(v.end(), {g->getMaxWidth(), g->getMaxHeight(), g->getMaxHalfPerimeter()});
+  }
+  return v;
+}
+
+// A DEF whose units (1000) divide the LEF's (2000) is read in database units.
+TEST(Loader, DEFUnitsThatDivideTheLEFsAreConverted) {
+  std::string def = edit(kDef, "TRACKS", "SITE core 0 8400 N DO 2 BY 1 STEP 380 0 ;\nTRACKS");
+  def = edit(def, "- u4 INV ;",
+             "- u4 INV ;\n- u5 INV + REGION ( 10 20 ) ( 100 100 ) + PLACED ( 30 40 ) N ;");
+  def = edit(def, "COMPONENTS 4", "COMPONENTS 5");
+  def = edit(def, "GROUPS 1 ;",
+             "GROUPS 2 ;\n- g2 u1 + SOFT MAXX 1000 MAXY 300 MAXHALFPERIMETER 900 ;");
+  const DB same(writeDesign(kLef, def).c_str());
+  EXPECT_EQ(same.context._defUnitsPerMicron, 0u);
+  EXPECT_DOUBLE_EQ(same.context.defScale(), 1.0);
+  const DB half(writeDesign(kLef, edit(def, "MICRONS 2000", "MICRONS 1000")).c_str());
+  EXPECT_EQ(half.context._unitsPerMicron, 2000u);
+  EXPECT_EQ(half.context._defUnitsPerMicron, 1000u);
+  EXPECT_DOUBLE_EQ(half.context.defScale(), 2.0);
+  const std::vector<double> a = defLengths(same), b = defLengths(half);
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_GT(a.size(), 60u);
+  for (std::size_t k = 0; k < a.size(); ++k) EXPECT_DOUBLE_EQ(b[k], 2 * a[k]) << k;
+  // Counts stay counts.
+  for (std::size_t r = 0; r < same.context._rows.size(); ++r)
+    EXPECT_EQ(half.context._rows[r]->_numSites, same.context._rows[r]->_numSites);
+
+  // DEF output goes back to the DEF's units.
+  half.saveDEF("./half.def", false, true);
+  const std::string out = zovtest::readText("./half.def");
+  EXPECT_NE(out.find("UNITS DISTANCE MICRONS 1000 ;"), std::string::npos);
+  EXPECT_NE(out.find("u2       INV2  +    FIXED (         380            0 ) FW"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("u5        INV  +   PLACED (          30           40 )  N"),
+            std::string::npos)
+      << out;
+}
+
+// Counts that headers announce far beyond what the file holds reserve no
+// more than the file could fill.
+TEST(Loader, AnnouncedCountsReserveWhatTheFileCanHold) {
+  std::string def = edit(kDef, "COMPONENTS 4 ;", "COMPONENTS 2000000000 ;");
+  def = edit(def, "NETS 3 ;", "NETS 2147483647 ;");
+  def = edit(def, "VIAS 1 ;", "VIAS 2147483647 ;");
+  def = edit(def, "REGIONS 1 ;", "REGIONS 2147483647 ;");
+  const std::string aux = writeDesign(kLef, def);
+  const DB db(aux.c_str());
+  EXPECT_EQ(db.design.getNumCells(), 8u);  // 4 components, 1 IO pin, 3 blockages
+  EXPECT_EQ(db.design.getNumNets(), 3u);
+  const std::size_t bytes = def.size();
+  EXPECT_EXIT(
+      {
+        // A second load into the same database shows the loader's own
+        // reservations.
+        DB again(aux.c_str());
+        ParserLEFDEFq loader(again, "t.lef", "t.def");
+        const bool small =
+            loader._cells.capacity() <= bytes && loader._nets.capacity() <= bytes &&
+            loader._pins.capacity() <= 6 * bytes && loader._defVias.capacity() <= bytes &&
+            loader._regions.capacity() <= bytes && loader._netByName.bucket_count() <= 2 * bytes;
+        std::exit(small ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Loader, ScanAndResetAreSignalPinsAndNets) {
+  const std::string lef = edit(kLef, "USE signal ;", "USE SCAN ;");
+  std::string def = edit(kDef, "+ USE CLOCK", "+ USE SCAN");
+  def = edit(def, "+ WEIGHT 5 ;\nEND NETS", "+ WEIGHT 5 + USE RESET ;\nEND NETS");
+  def = edit(def, "- out + NET n2 + DIRECTION OUTPUT ;",
+             "- out + NET n2 + DIRECTION OUTPUT + USE RESET ;");
+  DB db(writeDesign(lef, def).c_str());
+  EXPECT_EQ(net(db, "n2")._type.getUse(), dbNetType::SIGNAL);
+  EXPECT_EQ(net(db, "n3")._type.getUse(), dbNetType::SIGNAL);
+  const dbMasterCell* inv = master(db, "INV");
+  ASSERT_NE(inv, nullptr);
+  // A (USE SCAN) is the one signal pin of INV.
+  for (const dbMasterPin* p : inv->_pins)
+    EXPECT_EQ(p->_type.getUse() == dbMasterPinType::SIGNAL, p->_name == "A") << p->_name;
+}
+
 struct Refusal {
   bool inLef;
   const char* from;
@@ -385,14 +491,20 @@ TEST_P(Refused, EndsTheRunWithAnError) {
 INSTANTIATE_TEST_SUITE_P(
     Loader, Refused,
     ::testing::Values(
-        Refusal{false, "UNITS DISTANCE MICRONS 2000", "UNITS DISTANCE MICRONS 1000",
-                "MICRONS 1000 unlike the LEF database units 2000"},
+        Refusal{false, "UNITS DISTANCE MICRONS 2000", "UNITS DISTANCE MICRONS 3000",
+                "MICRONS 3000 unlike the LEF database units 2000: DEF coordinates convert "
+                "exactly only when the DEF units divide the LEF's"},
+        Refusal{false, "UNITS DISTANCE MICRONS 2000", "UNITS DISTANCE MICRONS 4000",
+                "MICRONS 4000 unlike the LEF database units 2000"},
+        Refusal{false, "UNITS DISTANCE MICRONS 2000 ;\nDIEAREA ( 0 0 ) ( 4000 3000 ) ;",
+                "DIEAREA ( 0 0 ) ( 4000 3000 ) ;\nUNITS DISTANCE MICRONS 1000 ;",
+                "MICRONS 1000 after coordinates read in the LEF database units 2000"},
         Refusal{false, "DO 10 BY 1 STEP 380 0", "DO 2 BY 2 STEP 380 380",
                 "Ambigous row direction for ROW r0"},
         Refusal{false, "r0 core", "r0 nosite", "Site nosite declared in ROW r0 not found"},
         Refusal{false, "- u4 INV ;", "- u4 NOPE ;", "Master cell NOPE not found"},
         Refusal{false, "- u4 INV ;", "- u1 INV ;", "Duplicate declaration of cell u1"},
-        Refusal{false, "+ USE CLOCK", "+ USE SCAN", "Unrecognized net type"},
+        Refusal{false, "+ USE CLOCK", "+ USE SIDEWAYS", "Unrecognized net type"},
         Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u9 A )", "Cell u9 not found in net n3"},
         Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u3 Q )",
                 "Pin Q not found in cell u3 in net n3"},

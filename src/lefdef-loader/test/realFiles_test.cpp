@@ -88,4 +88,34 @@ TEST(RealFiles, GcdAsRowBasedPlacement) {
   }
 }
 
+// gcd with its DEF in units of 1000 per micron against the library's 2000:
+// the design doubles in database units and is written back in its own.
+TEST(RealFiles, GcdInDEFUnitsOfHalfTheLibrarys) {
+  std::string def = zovtest::readText(kData + "/gcd.def");
+  def.replace(def.find("MICRONS 2000"), 12, "MICRONS 1000");
+  zovtest::writeText("./gcd1000.def", def);
+  zovtest::writeText("./gcd1000.aux", "LEFDEF : " + kData + "/lib45.lef gcd1000.def\n");
+  testing::internal::CaptureStdout();
+  DB db("./gcd1000.aux");
+  RBPlaceFromDB rbp(db, RBPlacement::Parameters());
+  db.saveDEFsurrogate("./gcd1000.tempdef");
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(db.context._bbox.xMax, 592000);
+  EXPECT_EQ(db.context._rows[0]->_y, 56000);
+  EXPECT_EQ(db.context._rows[0]->_spacing, 760);
+  EXPECT_EQ(db.context._tracks[0]->_start, 900);
+  const dbCell* phy = db.easyAccess.getCellByName("PHY_1");
+  EXPECT_EQ(db.spatial.locations[phy->_index], Point(296160, 56000));
+  const dbCell* clk = db.easyAccess.getCellByName("FakedInstantiatedCellForclk");
+  EXPECT_EQ(db.spatial.locations[clk->_index], Point(368860, 592000));
+  EXPECT_EQ(clk->_master->_pins[0]->_bbox, BBox(-280, 0, 280, 560));
+  ASSERT_EQ(rbp.getNumCoreRows(), 85u);
+  EXPECT_EQ(rbp.coreRows()[0].getY(), 56000);
+
+  const std::string surrogate = zovtest::readText("./gcd1000.tempdef");
+  EXPECT_NE(surrogate.find("UNITS DISTANCE MICRONS 1000 ;"), std::string::npos);
+  EXPECT_NE(surrogate.find("PHY_1 FILLCELL_X1  +    FIXED (      148080        28000 ) FS"),
+            std::string::npos);
+}
+
 }  // namespace

@@ -213,6 +213,17 @@ TEST_F(SmallProblemFiles, HeaderCountsBeyondTheFileSizeAreRefused) {
   }
 }
 
+// Each count alone fits a 64 KiB file, but their product would be a table of
+// 2 GiB.
+TEST_F(SmallProblemFiles, CellsTimesNetsBeyondTheFileSizeAreRefused) {
+  std::string pln = "VESK pln 1.1\n\nCells : 8192\nNets : 8192\n";
+  const std::string comment = "# " + std::string(61, 'x') + "\n";
+  while (pln.size() + comment.size() <= 65536) pln += comment;
+  pln.append(65536 - pln.size(), '\n');
+  writeSet("SmallPlaceProb : p.pln p.plc p.pla\n", pln);
+  EXPECT_DEATH(readBack(path("p.aux")), rx("nets are too many for a file of 65536 bytes"));
+}
+
 TEST_F(SmallProblemFiles, OutOfRangeIndicesAreRejected) {
   struct Case {
     const char* file;
