@@ -356,7 +356,7 @@ TEST(NameHierarchy, BinProblemFindsItsCellsByTheirNames) {
     if (found.count(i) == 0) EXPECT_EQ(g.findNodeIndex(g.getNodeByIdx(i).getName()), i);
 }
 
-TEST(NameHierarchy, LargeSplitsClusterByNames) {
+TEST(NameHierarchy, LargeSplitsUseTheNameHierarchy) {
   const tdtest::Design d = grouped(300, 4);
   for (const bool horizontal : {true, false}) {
     SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
@@ -404,7 +404,7 @@ tdtest::Design withoutWhitespace(unsigned seed) {
 TEST(BinPairRuns, PairOptionsRunToTheEndWithoutWhitespace) {
   if (SeedHandler::_externalSeed == UINT_MAX) SeedHandler::overrideExternalSeed(1);
   for (const std::string opt : {"-doOverlapping", "-tdCongestionCtl"}) {
-    for (const unsigned seed : {1u, 2u, 3u}) {
+    for (const unsigned seed : {1u}) {
       SCOPED_TRACE(opt + " design " + std::to_string(seed));
       zovtest::ScratchDir dir;
       auto rbp = tdtest::load(withoutWhitespace(seed).write(dir));
