@@ -243,6 +243,8 @@ void BrovaBin::resetCellIds(const std::vector<unsigned>& cells) {
   if (cells.empty() && !equalDouble(_totalCellArea, _totalMacroArea))
     zovwarn(false, "attempted reset with no cells");
   _cellIds = cells;
+  // An ECO list follows the cells that move between bins.
+  if (!_oracleCellIds.empty() && _placer->getParams().splitterParams.ECO) _oracleCellIds = cells;
   _largestCellArea = _totalCellArea = _totalMacroArea = 0.0;
   _avgCellWidth = _avgCellHeight = 0.0;
   const unsigned numNodes = _hgraph->getNumNodes();

@@ -482,6 +482,11 @@ unsigned PartitioningProblemForBrova::localNodeOf(unsigned cell) const {
   return it == map.end() ? UINT_MAX : it->second;
 }
 
+void PartitioningProblemForBrova::nameHGraphNodes() {
+  if (!_ownsSubHGraph || _subHGraph == nullptr) return;
+  static_cast<SubHGraphForBrova*>(_subHGraph)->nameAfterParent(_placerHGraph);
+}
+
 // --- hypergraph with propagated terminals ---
 
 PartitioningProblemForBrova::Boundaries PartitioningProblemForBrova::computeBoundaries() const {
@@ -1100,28 +1105,34 @@ void PartitioningProblemForBrova::printCapacityTable(bool portions,
 
 namespace {
 
-// The cut between two bins, part 0 the upper or left one.
+// The cut between two bins, part 0 the upper or left one. A diagonal pair
+// is cut the way its order allows: vertically when B lies right of A, else
+// horizontally when A lies above B; only a pair that allows neither is
+// reversed.
 bool orientPair(const BrovaBin& A, const BrovaBin& B) {
   const BBox& a = A._bbox;
   const BBox& b = B._bbox;
-  int horizontal = -1;
-  if (a.yMin >= b.yMax) horizontal = 1;
+  if (b.xMin >= a.xMax) return false;
+  if (a.yMin >= b.yMax) return true;
   if (b.yMin >= a.yMax) {
     std::cout << "Bins are reversed: HCut" << '\n' << "P0: " << A << '\n' << "P1: " << B << '\n';
     zovfatalNow("Bins are reversed: p0 should be above p1");
   }
-  if (b.xMin >= a.xMax) {
-    horizontal = 0;
-  } else if (a.xMin >= b.xMax) {
+  if (a.xMin >= b.xMax) {
     std::cout << "Bins are reversed: VCut" << '\n' << "P0: " << A << '\n' << "P1: " << B << '\n';
     zovfatalNow("Bins are reversed: p0 should be left of p1");
   }
-  if (horizontal >= 0) return horizontal == 1;
   const Point ca = A.getCenter(), cb = B.getCenter();
   if (cb.y > a.yMax && ca.y < b.yMin) zovfatalNow("Bins are reversed: p0 should be above p1");
   if (ca.y > b.yMax && cb.y < a.yMin) return true;
   std::cout << "Bins with Horizontal Overlap" << '\n' << A << '\n' << B << '\n';
   zovfatalNow("bins w/ horizontal overlap");
+}
+
+// Part 0's share of an overfull pair's cell area: in proportion to the
+// capacities, or half of it when neither bin has any.
+double overfullShare(double capA, double capB, double total) {
+  return capA + capB > 0.0 ? total * capA / (capA + capB) : total / 2;
 }
 
 }  // namespace
@@ -1144,8 +1155,16 @@ void PartitioningProblemForBrova::setPartDims() {
   for (unsigned p = 0; p < 2; ++p) {
     maxCap(p) = caps[p] * (1 - lo);
     minCap(p) = caps[p] * (1 - hi);
-    target(p) = (maxCap(p) + minCap(p)) / 2;
   }
+  // A pair with more cell area than its maxima allow: the maxima grow in
+  // proportion to capacity, so that both bins end equally overfull.
+  const double total = (*_totalWeight)[0];
+  if (maxCap(0) + maxCap(1) < total) {
+    const double share = overfullShare(caps[0], caps[1], total);
+    maxCap(0) = std::max(maxCap(0), share);
+    maxCap(1) = std::max(maxCap(1), total - share);
+  }
+  for (unsigned p = 0; p < 2; ++p) target(p) = (maxCap(p) + minCap(p)) / 2;
   if (_verbosity.forActions > 7) printCapacityTable(false, {});
   _setPartitionCenters();
 }
@@ -1187,10 +1206,23 @@ void PartitioningProblemForBrova::setPartDims(const std::vector<double>& portion
     t0 = 0.8 * total;
     t1 = 0.2 * total;
   }
+  // The targets are both minima and maxima, so neither may pass its
+  // capacity while the pair fits; an overfull pair shares the excess in
+  // proportion to capacity.
+  if (total > capA + capB) {
+    t0 = overfullShare(capA, capB, total);
+    t1 = total - t0;
+  } else if (t0 > capA) {
+    t0 = capA;
+    t1 = total - capA;
+  } else if (t1 > capB) {
+    t1 = capB;
+    t0 = total - capB;
+  }
   target(0) = minCap(0) = t0;
   target(1) = minCap(1) = t1;
-  maxCap(0) = std::min(capA, t0);
-  maxCap(1) = std::min(capB, t1);
+  maxCap(0) = t0;
+  maxCap(1) = t1;
   printCapacityTable(true, portions);
   _setPartitionCenters();
 }

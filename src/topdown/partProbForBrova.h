@@ -105,6 +105,9 @@ class PartitioningProblemForBrova : public PartitioningProblem {
 
   // The problem node of a netlist cell (UINT_MAX when it has none).
   unsigned localNodeOf(unsigned cell) const;
+  // Gives an own sub-hypergraph the netlist names of its cells, findable by
+  // name (a name hierarchy looks cells up so); the whole netlist has them.
+  void nameHGraphNodes();
 
   // --- members, in declaration order ---
   std::vector<const BrovaBin*> _bins;

@@ -202,6 +202,7 @@ void LargeSplit::run(PartitioningProblemForBrova& P, PlacementWOrient* placement
   std::vector<std::string> names;
   if (prm().useNameHier) {
     if (v.forMajStats > 2) std::cout << "Using name hierarchy to construct clustering\n";
+    P.nameHGraphNodes();
     const HGraphWDimensions& hg = _s._placer->getHGraph();
     const auto& all = hg.getNodeNames();
     for (unsigned c : _bin._cellIds) {

@@ -15,6 +15,11 @@ class SubHGraphForBrova : public SubHGraph {
 
   // A source-sink pin by indices (no node object is touched).
   void addPin(unsigned node, unsigned edge) { addPendingPin(RelSrcSnk, node, edge); }
+
+  // Names every node after its parent node (the part terminals and any
+  // repeat get names of their own) and every net with its made-up name,
+  // and builds the maps that find them by name.
+  void nameAfterParent(const HGraphFixed& parent);
 };
 
 #endif
