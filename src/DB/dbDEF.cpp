@@ -1,6 +1,10 @@
-// DEF output: header, units, COMPONENTS with locations and orientations.
+// DEF output: header, units, COMPONENTS with locations and orientations;
+// NETS with their pins and routed wiring.
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -9,6 +13,7 @@
 #include "DB/DB.h"
 #include "Placement/xyDraw.h"
 #include "ZovCommon/infolines.h"
+#include "ZovCommon/numFormat.h"
 #include "ZovCommon/zovassert.h"
 
 namespace {
@@ -105,8 +110,132 @@ void DB::saveDEF(const char* fileName, bool writeUnplaced, bool) const {
 
 void DB::saveDEFsurrogate(const char* fileName) const { saveDEFfile(fileName, true, true); }
 
-std::ostream& DB::saveDEFnets(std::ofstream& out, bool) const {
-  // Routed wiring is written once the routing section has a reader.
+namespace {
+
+// Cells the loader makes for the design's IO pins carry this prefix before
+// the pin's name.
+const char* const kFakeIOCell = "FakedInstantiatedCellFor";
+
+// A wiring number as text that reads back as the same value; whole numbers
+// in plain digits, as DEF coordinates are written.
+void putWiringNum(std::ostream& out, double v) {
+  if (v == 0.0) v = 0.0;  // no "-0"
+  if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    out.write(buf, res.ptr - buf);
+  } else {
+    out << exactNum(v);
+  }
+}
+
+// One NETS entry of the routed form: the pins of the netlist net (none for
+// a routed net the netlist lacks), then the wiring as it was read.
+void saveRoutedNet(std::ostream& out, const std::string& name, const dbNet* net,
+                   const dbRoutedNet* routed, const dbContext& context,
+                   const dbRoutingInfo& routing) {
+  out << "  - " << name << " ";
+  if (net)
+    for (const dbPin* p : net->_pins) {
+      const std::string& cell = p->_cell->_name;
+      if (!p->_cell->_master->_type.isExtPin())
+        out << "\n    ( " << cell << " " << p->_master->_name << " )";
+      else if (cell.rfind(kFakeIOCell, 0) == 0)
+        out << "\n    ( PIN " << cell.substr(std::strlen(kFakeIOCell)) << " )";
+    }
+  if (routed) {
+    static const char* const kKeyword[] = {"ROUTED", "ROUTED", "FIXED", "COVER"};
+    const std::vector<dbRoutedNet::Wire> wires = routed->wires();
+    const std::vector<dbRoutingElement>& elems = routed->_elements;
+    const std::vector<dbRoutedNet::Extension>& exts = routed->_extensions;
+    std::size_t pointNo = 0, nextExt = 0;
+    // Points are held in database units and written in the DEF's.
+    const double scale = context.defScale();
+    // " ( x y [ext] )", with "*" for a coordinate equal to `prev`'s.
+    auto putPoint = [&](const Point& p, const Point* prev) {
+      out << " ( ";
+      if (prev && p.x == prev->x)
+        out << "*";
+      else
+        putWiringNum(out, p.x / scale);
+      out << " ";
+      if (prev && p.y == prev->y)
+        out << "*";
+      else
+        putWiringNum(out, p.y / scale);
+      while (nextExt < exts.size() && exts[nextExt].point < pointNo) ++nextExt;
+      if (nextExt < exts.size() && exts[nextExt].point == pointNo) {
+        out << " ";
+        putWiringNum(out, exts[nextExt].value);
+      }
+      ++pointNo;
+      out << " )";
+    };
+    for (std::size_t w = 0; w < wires.size(); ++w) {
+      const dbRoutedNet::Wire& wire = wires[w];
+      const int type = wire.type >= 1 && wire.type <= 3 ? wire.type : 1;
+      if (w == 0 || type != wires[w - 1].type)
+        out << "\n    + " << kKeyword[type];
+      else
+        out << "\n      NEW";
+      zovfatal(wire.layer < context._layers.size(),
+               "Layer " << wire.layer << " of net " << name << " is not in the layer list");
+      out << " " << context._layers[wire.layer]->_name;
+      if (wire.taper) out << " TAPER";
+      putPoint(wire.start, nullptr);
+      Point at = wire.start;
+      const std::size_t end = w + 1 < wires.size() ? wires[w + 1].firstElement : elems.size();
+      for (std::size_t k = wire.firstElement; k < end && k < elems.size(); ++k) {
+        const dbRoutingElement& e = elems[k];
+        if (e.isVia()) {
+          const int v = e.getMasterViaIndex();
+          zovfatal(v >= 0 && static_cast<std::size_t>(v) < routing._vias.size(),
+                   "Via " << v << " of net " << name << " is not in the via list");
+          out << " " << routing._vias[v]->_name;
+        } else {
+          const Point to = e.getEnd();
+          putPoint(to, &at);
+          at = to;
+        }
+      }
+    }
+  }
+  out << " ;\n";
+}
+
+}  // namespace
+
+std::ostream& DB::saveDEFnets(std::ofstream& out, bool useRouting) const {
+  bool routed = false;
+  if (useRouting)
+    for (const auto& r : routingInfo._routedNets) routed = routed || r != nullptr;
+  if (routed) {
+    // Routed nets by netlist net, checked before anything is written; those
+    // the netlist lacks come last.
+    std::vector<const dbRoutedNet*> byNet(design._nets.size(), nullptr);
+    std::vector<const dbRoutedNet*> others;
+    for (const auto& r : routingInfo._routedNets) {
+      if (!r) continue;
+      if (r->_netIndex == UINT_MAX) {
+        others.push_back(r.get());
+        continue;
+      }
+      zovfatal(r->_netIndex < design._nets.size() && design._nets[r->_netIndex]->_name == r->_name,
+               "net name does not match: routed net "
+                   << r->_name << ", netlist net "
+                   << (r->_netIndex < design._nets.size() ? design._nets[r->_netIndex]->_name
+                                                          : std::string("(none)"))
+                   << " at index " << r->_netIndex);
+      byNet[r->_netIndex] = r.get();
+    }
+    out << "NETS " << design._nets.size() + others.size() << " ;\n";
+    for (std::size_t i = 0; i < design._nets.size(); ++i)
+      saveRoutedNet(out, design._nets[i]->_name, design._nets[i], byNet[i], context, routingInfo);
+    for (const dbRoutedNet* r : others)
+      saveRoutedNet(out, r->_name, nullptr, r, context, routingInfo);
+    out << "END NETS \n";
+    return out;
+  }
   out << "NETS " << design._nets.size() << " ;\n";
   for (const dbNet* n : design._nets) {
     std::string line = "- " + n->_name + " ";

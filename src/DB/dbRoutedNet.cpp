@@ -60,3 +60,19 @@ void dbRoutedNet::print(std::ostream& os) const {
     os << " \n";
   }
 }
+
+std::vector<dbRoutedNet::Wire> dbRoutedNet::wires() const {
+  if (!_wires.empty() || _elements.empty()) return _wires;
+  std::vector<Wire> out;
+  const int type = _type == 0 ? 1 : _type;
+  unsigned layer = 0;
+  Point at;
+  for (std::size_t k = 0; k < _elements.size(); ++k) {
+    const dbRoutingElement& e = _elements[k];
+    if (out.empty() || e._layer != layer || e._origin != at)
+      out.push_back({type, e._layer, e._origin, false, k});
+    layer = e._toLayer;
+    at = e.getEnd();
+  }
+  return out;
+}

@@ -4,6 +4,7 @@
 #define DB_DBROUTEDNET_H
 
 #include <climits>
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -37,6 +38,26 @@ class dbRoutedNet {
   double _vertLength = 0;
   double _horizWWLength = 0;
   double _vertWWLength = 0;
+
+  // How the wiring was written, so that it can be written back as read:
+  // one entry per wire (a layer part and what follows it up to NEW, "+" or
+  // ";"), and the extension values written inside points.
+  struct Wire {
+    int type;  // keyword of its statement, numbered as _type
+    unsigned layer;
+    Point start;
+    bool taper;
+    std::size_t firstElement;  // its first piece in _elements
+  };
+  struct Extension {
+    std::size_t point;  // points of the net counted in file order from 0
+    double value;
+  };
+  std::vector<Wire> _wires;
+  std::vector<Extension> _extensions;
+  // _wires, or, for pieces added without them, one wire per run of pieces
+  // that join end to start on one layer.
+  std::vector<Wire> wires() const;
 };
 
 #endif

@@ -240,12 +240,15 @@ namespace {
 // The wiring of one net: layer parts joined by NEW, points and vias.
 class WiringReader {
  public:
-  WiringReader(const dbRoutingInfo& info, const dbContext& context, Scanner& sc, dbRoutedNet& net)
+  // `type`: the statement's keyword, numbered as dbRoutedNet::_type.
+  WiringReader(const dbRoutingInfo& info, const dbContext& context, Scanner& sc, dbRoutedNet& net,
+               int type)
       : _info(info),
         _context(context),
         _sc(sc),
         _in(sc._in),
         _net(net),
+        _type(type),
         _scale(context.defScale()) {}
 
   // Reads one wiring statement; returns the word that ended it ("+" or ";").
@@ -258,7 +261,8 @@ class WiringReader {
         layerPart();
       } else if (w == "(") {
         Point p;
-        point(p, true);
+        const std::size_t at = pointsRead();
+        point(p, true, at);
         zovfatal(p != _at, "Segment must be in rectilinear space: point ("
                                << p.x << ", " << p.y << ") repeated in net " << _net._name
                                << _in.where());
@@ -281,14 +285,21 @@ class WiringReader {
     zovfatal(_layer != UINT_MAX,
              "Layer not found: '" << name << "' in net " << _net._name << _in.where());
     std::string_view w = _sc.next("a point");
-    if (ieq(w, "TAPER")) w = _sc.next("a point");
+    const bool taper = ieq(w, "TAPER");
+    if (taper) w = _sc.next("a point");
     zovfatal(w == "(", "must start with point: '" << w.substr(0, 40) << "' in net " << _net._name
                                                   << _in.where());
-    point(_at, false);
+    const std::size_t at = pointsRead();
+    point(_at, false, at);
+    _net._wires.push_back({_type, _layer, _at, taper, _net._elements.size()});
   }
 
-  // After "(": x, y, perhaps an extension, and the closing word.
-  void point(Point& p, bool stars) {
+  // Every point read so far starts a wire or ends a segment.
+  std::size_t pointsRead() const { return _net._wires.size() + _net._segments.size(); }
+
+  // After "(": x, y, perhaps an extension, and the closing word; the
+  // extension is kept, in DEF units, as that of the net's point number `number`.
+  void point(Point& p, bool stars, std::size_t number) {
     const std::string_view x = _sc.next("a coordinate");
     p.x = stars && x == "*" ? _at.x : _sc.number(x, "a coordinate") * _scale;
     _sc.noeol();
@@ -296,7 +307,8 @@ class WiringReader {
     p.y = stars && y == "*" ? _at.y : _sc.number(y, "a coordinate") * _scale;
     _sc.noeol();
     if (_in.peek() != ')') {
-      _sc.number(_sc.wordOnLine(), "an extension");
+      const double ext = _sc.number(_sc.wordOnLine(), "an extension");
+      _net._extensions.push_back({number, ext});
       _sc.noeol();
     }
     _sc.wordOnLine();
@@ -324,6 +336,7 @@ class WiringReader {
   Scanner& _sc;
   HGTextInput& _in;
   dbRoutedNet& _net;
+  int _type;
   unsigned _layer = 0;
   Point _at;
   // Database units per DEF unit.
@@ -379,7 +392,8 @@ void dbRoutingInfo::parseDEF(const dbNetlist& netlist, const dbContext& context,
         const std::string_view prop = sc.next("a net property");
         if (ieq(prop, "ROUTED") || ieq(prop, "FIXED") || ieq(prop, "COVER")) {
           net->setType(std::string(prop).c_str());
-          w = WiringReader(*this, context, sc, *net).read();
+          const int type = ieq(prop, "ROUTED") ? 1 : ieq(prop, "FIXED") ? 2 : 3;
+          w = WiringReader(*this, context, sc, *net, type).read();
           continue;
         }
         do w = sc.next("a word of a net");

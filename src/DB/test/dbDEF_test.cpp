@@ -1,6 +1,7 @@
 // DEF output of the placed cells.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -155,6 +156,51 @@ TEST_F(DBDef, NetsListing) {
   EXPECT_EQ(lines.back(), "END NETS ");
   // IO pin cells are left out of the connections.
   for (const std::string& l : lines) EXPECT_EQ(l.find("Faked"), std::string::npos);
+}
+
+TEST_F(DBDef, RoutedNumbersReadBackAsTheSameValues) {
+  auto db = build();  // nets n1 to n3 on layers M1 and M2
+  zovtest::writeText(_dir / "r.lef", "VIA V12\n  LAYER M1 ;\n    RECT 0 0 1 1 ;\nEND V12\n");
+  zovtest::writeText(_dir / "r.def",
+                     "NETS 2 ;\n"
+                     "- n1 + ROUTED M1 ( 0.1 -0.5 ) ( 1e16 * 2.5 ) ( * 123456789012345678 )\n"
+                     "  NEW M2 ( 100000 -0 -3 ) ( * 1e-7 ) ;\n"
+                     "- n3 + COVER M2 ( 2.675 3 ) ( * 1234567.8 ) ;\nEND NETS\n");
+  const auto scan = [&](dbRoutingInfo& info, const std::string& def) {
+    testing::internal::CaptureStdout();
+    info.readLEFDEF(db->design, db->context, (_dir / "r.lef").c_str(), def.c_str());
+    testing::internal::GetCapturedStdout();
+  };
+  scan(db->routingInfo, _dir / "r.def");
+  {
+    std::ofstream out(_dir / "nets.def");
+    db->saveDEFnets(out, true);
+  }
+  dbRoutingInfo back;
+  scan(back, _dir / "nets.def");
+  for (const char* name : {"n1", "n3"}) {
+    SCOPED_TRACE(name);
+    const dbRoutedNet& a = *db->routingInfo._routedNets.at(db->routingInfo.findNet(name));
+    const dbRoutedNet& b = *back._routedNets.at(back.findNet(name));
+    EXPECT_EQ(b._type, a._type);
+    ASSERT_EQ(b._elements.size(), a._elements.size());
+    for (std::size_t k = 0; k < a._elements.size(); ++k) {
+      EXPECT_EQ(b._elements[k]._origin, a._elements[k]._origin) << k;
+      EXPECT_EQ(b._elements[k]._length, a._elements[k]._length) << k;
+    }
+    ASSERT_EQ(b._wires.size(), a._wires.size());
+    for (std::size_t w = 0; w < a._wires.size(); ++w)
+      EXPECT_EQ(b._wires[w].start, a._wires[w].start) << w;
+    ASSERT_EQ(b._extensions.size(), a._extensions.size());
+    for (std::size_t e = 0; e < a._extensions.size(); ++e) {
+      EXPECT_EQ(b._extensions[e].point, a._extensions[e].point);
+      EXPECT_EQ(b._extensions[e].value, a._extensions[e].value);
+    }
+  }
+  // Whole numbers in digits, a net without wiring without a keyword.
+  const std::string text = zovtest::readText(_dir / "nets.def");
+  EXPECT_NE(text.find("NEW M2 ( 100000 0 -3 ) ( * 1e-07 ) ;"), std::string::npos) << text;
+  EXPECT_NE(text.find("  - n2 \n    ( u1 Y )\n    ( u2 A ) ;\n"), std::string::npos) << text;
 }
 
 }  // namespace

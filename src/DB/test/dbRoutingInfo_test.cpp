@@ -133,6 +133,33 @@ TEST_F(Routing, WiringIsReducedToLengths) {
   EXPECT_EQ(_info.findNet("A"), UINT_MAX);
 }
 
+TEST_F(Routing, WiresAndExtensionsAreKeptAsWritten) {
+  read(kDEF);
+  // a: M1 from (10, 20), then NEW M2 from (0, 0) with extension 0 (its
+  // fourth point).
+  const dbRoutedNet& a = net(0);
+  ASSERT_EQ(a._wires.size(), 2u);
+  EXPECT_EQ(a._wires[0].type, 1);
+  EXPECT_EQ(a._wires[0].layer, 0u);
+  EXPECT_EQ(a._wires[0].start, Point(10, 20));
+  EXPECT_EQ(a._wires[0].firstElement, 0u);
+  EXPECT_EQ(a._wires[1].layer, 2u);
+  EXPECT_EQ(a._wires[1].start, Point(0, 0));
+  EXPECT_EQ(a._wires[1].firstElement, 3u);
+  ASSERT_EQ(a._extensions.size(), 1u);
+  EXPECT_EQ(a._extensions[0].point, 3u);
+  EXPECT_EQ(a._extensions[0].value, 0);
+  // b: one wire per statement, each with its own keyword.
+  ASSERT_EQ(net(1)._wires.size(), 2u);
+  EXPECT_EQ(net(1)._wires[0].type, 1);
+  EXPECT_EQ(net(1)._wires[1].type, 2);
+  EXPECT_EQ(net(1)._wires[1].firstElement, 1u);
+  EXPECT_EQ(net(4)._wires.at(0).type, 2);  // "fixed", whatever _type says
+  EXPECT_TRUE(net(5)._wires.at(0).taper);
+  EXPECT_FALSE(a._wires[0].taper);
+  EXPECT_TRUE(net(3)._wires.empty());
+}
+
 TEST_F(Routing, LEFVias) {
   read("");
   const dbMasterVia& v = *_info._vias[0];
