@@ -73,8 +73,9 @@ NetsText readNets(const std::string& def) {
 
 class RoutedNets : public ::testing::Test {
  protected:
-  RoutedNets() {
-    zovtest::writeText(_dir / "routed.aux", "LEFDEF : " + kLef + " " + kDef + "\n");
+  RoutedNets() : RoutedNets(kLef) {}
+  explicit RoutedNets(const std::string& lef) : _lef(lef) {
+    zovtest::writeText(_dir / "routed.aux", "LEFDEF : " + lef + " " + kDef + "\n");
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     _db = std::make_unique<DB>((_dir / "routed.aux").c_str());
@@ -98,14 +99,46 @@ class RoutedNets : public ::testing::Test {
   std::unique_ptr<dbRoutingInfo> rescan(const std::string& def) const {
     auto info = std::make_unique<dbRoutingInfo>();
     testing::internal::CaptureStdout();
-    info->readLEFDEF(_db->design, _db->context, kLef.c_str(), def.c_str());
+    info->readLEFDEF(_db->design, _db->context, _lef.c_str(), def.c_str());
     testing::internal::GetCapturedStdout();
     return info;
   }
 
   zovtest::ScratchDir _dir;
+  std::string _lef;
   std::unique_ptr<DB> _db;
 };
+
+// The same design under a library of twice the DEF's units.
+std::string finerLef() {
+  static const zovtest::ScratchDir dir;
+  std::string text;
+  for (const std::string& line : zovtest::readLines(kLef))
+    text += (line.find("DATABASE MICRONS 1000") != std::string::npos ? "  DATABASE MICRONS 2000 ;"
+                                                                      : line) +
+            "\n";
+  const std::string path = dir / "routed2000.lef";
+  zovtest::writeText(path, text);
+  return path;
+}
+
+class RoutedNetsInFinerUnits : public RoutedNets {
+ protected:
+  RoutedNetsInFinerUnits() : RoutedNets(finerLef()) {}
+};
+
+TEST_F(RoutedNetsInFinerUnits, WiringIsWrittenInTheDEFsUnits) {
+  // Held in the library's units, written back in the DEF's.
+  const dbRoutedNet& a = *_db->routingInfo._routedNets.at(_db->routingInfo.findNet("a"));
+  ASSERT_FALSE(a._wires.empty());
+  EXPECT_EQ(a._wires[0].start, Point(0, 200000));
+  const NetsText in = readNets(kDef), back = readNets(save());
+  ASSERT_EQ(back.size(), in.size());
+  for (const auto& [name, net] : in) {
+    ASSERT_TRUE(back.count(name)) << name;
+    EXPECT_EQ(back.at(name).paths, net.paths) << name;
+  }
+}
 
 TEST_F(RoutedNets, WiringReadsBackPointForPoint) {
   const std::string out = save();
