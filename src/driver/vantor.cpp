@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -38,7 +39,8 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
     {
       dovrelfp::Command_Line fpParams(argc, argv);
       dovrelfp::DB fpDB(fpParams.inFileName.c_str());
-      for (const std::string& in : fpDB.getInputFiles()) _outputs.addInput(in);
+      for (const std::string& in : fpDB.getInputFiles())
+        if (std::filesystem::exists(in)) _outputs.addInput(in);
       // Run beside its own files, the instance keeps them: the converted
       // files take another name.
       base = _outputs.chooseBase(instance, {".nodes", ".pl", ".nets", ".scl", ".blocks", ".aux"});
