@@ -251,7 +251,8 @@ void RBPlaceFromDB::RBPlBudget() {
     if (!(q >= 1.0)) break;
     const long long k = q < 9e18 ? static_cast<long long>(q) : W;
     double& width = hg._nodeWidths[it->node];
-    width += std::min(static_cast<double>(k) * s, 0.25 * width);
+    // Whole sites only, so that widened cells still end on the site grid.
+    width += std::min(static_cast<double>(k), std::floor(0.25 * width / s)) * s;
     W -= k;
   }
 }

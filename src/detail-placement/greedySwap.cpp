@@ -435,16 +435,25 @@ void RBPlacement::greedySwapping() {
               << std::floor(cutoff * 1e5 / startHPWL + 0.5) / 1000 << "% of starting HPWL\n";
 
   unsigned twoMoves = 0, threeMoves = 0;
+  // The row of each moved cell before its first move.
+  std::vector<unsigned> startRow(_placement.size(), UINT_MAX), movedCells;
   std::vector<unsigned> toUpdate;
   std::vector<char> seen(kept.size(), 0);
   bool firstChoice = true;
   while (!byGain.empty() && (firstChoice || -byGain.topKey() > 1e-6)) {
     firstChoice = false;
     const greedySwapData c = kept[byGain.top()];
-    setLocation(c.cellX, c.targetX);
-    setLocation(c.cellY, c.targetY);
+    auto moveCell = [&](unsigned cell, const Point& p) {
+      if (startRow[cell] == UINT_MAX) {
+        startRow[cell] = _cellCoords[cell].coreRowIdx;
+        movedCells.push_back(cell);
+      }
+      setLocation(cell, p);
+    };
+    moveCell(c.cellX, c.targetX);
+    moveCell(c.cellY, c.targetY);
     if (c.cellZ != UINT_MAX) {
-      setLocation(c.cellZ, c.targetZ);
+      moveCell(c.cellZ, c.targetZ);
       ++threeMoves;
     } else {
       ++twoMoves;
@@ -479,6 +488,13 @@ void RBPlacement::greedySwapping() {
       byGain.change(i, -kept[i].gain);
     }
     if (verb.forMajStats > 3) std::cout << "   Updates needed " << toUpdate.size() << "\n";
+  }
+
+  // A cell that ended in another row takes that row's orientation (the
+  // moves were costed with the cells' orientations unchanged).
+  for (unsigned v : movedCells) {
+    const unsigned row = _cellCoords[v].coreRowIdx;
+    if (_inSubRow[v] && row != startRow[v]) _placement.setOrient(v, _coreRows[row]._siteOrient);
   }
 
   const double finalHPWL = evalHPWL(_placement, hg, true);

@@ -4,101 +4,284 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <istream>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "ZovCommon/zovassert.h"
+#include "driver/scratchFile.h"
 
 namespace {
 
-// Longest line taken.
-constexpr std::size_t kMaxLine = 2047;
-
-// Lines of one input, with its name and the number of the last line read.
+// Lines of one input, of any length, with its name.
 class Lines {
  public:
   Lines(std::istream& in, std::string name) : _in(in), _name(std::move(name)) {}
 
-  // False at the end of the input and at a line that is too long.
-  bool next(std::string& line) {
-    if (!std::getline(_in, line)) return false;
-    ++_line;
-    if (line.size() > kMaxLine) {
-      _tooLong = line.size();
-      return false;
-    }
-    return true;
-  }
+  bool next(std::string& line) { return static_cast<bool>(std::getline(_in, line)); }
   const std::string& name() const { return _name; }
-  bool tooLong() const { return _tooLong != 0; }
-  void reportTooLong() const {
-    zovfatal(_tooLong == 0, "A C-style IO buffer is too short\n"
-                                << " (line " << _line << " of " << _name << " has " << _tooLong
-                                << " characters, at most " << kMaxLine << " are taken)");
-  }
 
  private:
   std::istream& _in;
   std::string _name;
-  unsigned long _line = 0;
-  std::size_t _tooLong = 0;
 };
 
-std::string_view firstWord(std::string_view line, std::size_t& end) {
-  std::size_t b = 0;
-  while (b < line.size() && (line[b] == ' ' || line[b] == '\t')) ++b;
-  end = b;
-  while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
-  return line.substr(b, end - b);
+// Blanks as the DEF reader takes them.
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '\0';
 }
 
-bool isHeader(std::string_view line) {
-  std::size_t end;
-  return firstWord(line, end) == "COMPONENTS";
+// Tokens as the DEF reader splits them: blanks separate them, a '#' at the
+// start of a token comments out the rest of its line, and a '"' there runs to
+// the next '"' that no backslash escapes.
+std::vector<std::string_view> tokenize(std::string_view text) {
+  std::vector<std::string_view> toks;
+  std::size_t p = 0;
+  const std::size_t n = text.size();
+  for (;;) {
+    while (p < n && isBlank(text[p])) ++p;
+    if (p >= n) break;
+    if (text[p] == '#') {
+      while (p < n && text[p] != '\n') ++p;
+      continue;
+    }
+    const std::size_t b = p;
+    if (text[p] == '"') {
+      for (++p; p < n && text[p] != '"'; ++p)
+        if (text[p] == '\\' && p + 1 < n) ++p;
+      if (p < n) ++p;
+    } else {
+      while (p < n && !isBlank(text[p])) ++p;
+    }
+    toks.push_back(text.substr(b, p - b));
+  }
+  return toks;
 }
 
-bool isEnd(std::string_view line) {
-  std::size_t end;
-  if (firstWord(line, end) != "END") return false;
-  std::size_t end2;
-  return firstWord(line.substr(end), end2) == "COMPONENTS";
+bool keywordIs(std::string_view tok, std::string_view kw) {
+  if (tok.size() != kw.size()) return false;
+  for (std::size_t i = 0; i < kw.size(); ++i) {
+    char c = tok[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c != kw[i]) return false;
+  }
+  return true;
 }
 
-enum class Missing { None, TooLong, InputHeader, InputEnd, ComponentsHeader, ComponentsEnd };
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return u;
+}
+
+bool firstWordsAre(std::string_view line, std::initializer_list<std::string_view> words) {
+  const std::vector<std::string_view> toks = tokenize(line);
+  if (toks.size() < words.size()) return false;
+  std::size_t i = 0;
+  for (std::string_view w : words)
+    if (toks[i++] != w) return false;
+  return true;
+}
+
+bool isHeader(std::string_view line) { return firstWordsAre(line, {"COMPONENTS"}); }
+bool isEnd(std::string_view line) { return firstWordsAre(line, {"END", "COMPONENTS"}); }
+
+// Distance units of a "UNITS DISTANCE MICRONS n ;" line, else 0.
+double unitsOf(std::string_view line) {
+  const std::vector<std::string_view> t = tokenize(line);
+  if (t.size() < 4 || !keywordIs(t[0], "UNITS") || !keywordIs(t[1], "DISTANCE") ||
+      !keywordIs(t[2], "MICRONS"))
+    return 0;
+  const std::string v(t[3]);
+  char* end = nullptr;
+  const double u = std::strtod(v.c_str(), &end);
+  return end && *end == '\0' && u > 0 ? u : 0;
+}
+
+// A placement clause of a component statement: "+" status "(" x y ")"
+// orient; for UNPLACED the point and orientation are optional.
+struct Clause {
+  std::size_t plus = 0, end = 0;  // token indices: the "+", one past the last
+  std::string_view status, x, y, orient;
+  bool hasPoint = false;
+};
+
+bool findClause(const std::vector<std::string_view>& t, std::size_t from, std::size_t semi,
+                Clause& c) {
+  for (std::size_t k = from; k + 1 < semi; ++k) {
+    if (t[k] != "+") continue;
+    const std::string_view kw = t[k + 1];
+    const bool unplaced = keywordIs(kw, "UNPLACED");
+    if (!unplaced && !keywordIs(kw, "PLACED") && !keywordIs(kw, "FIXED") && !keywordIs(kw, "COVER"))
+      continue;
+    c.plus = k;
+    c.status = kw;
+    c.end = k + 2;
+    if (k + 6 < semi && t[k + 2] == "(" && t[k + 5] == ")" && t[k + 6] != "+") {
+      c.x = t[k + 3];
+      c.y = t[k + 4];
+      c.orient = t[k + 6];
+      c.hasPoint = true;
+      c.end = k + 7;
+    } else if (!unplaced) {
+      return false;  // a clause the reader would have refused
+    }
+    return true;
+  }
+  return false;
+}
+
+struct Placed {
+  std::string status, orient;
+  long long x = 0, y = 0;
+  bool used = false;
+};
+
+bool toInteger(std::string_view s, long long& v) {
+  const std::string str(s);
+  char* end = nullptr;
+  errno = 0;
+  v = std::strtoll(str.c_str(), &end, 10);
+  return !str.empty() && end && *end == '\0' && errno == 0;
+}
+
+// Every component statement "- name ... ;" of a section, with its token range.
+template <class F>
+void forEachStatement(const std::vector<std::string_view>& t, F f) {
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] != "-" || i + 1 >= t.size()) continue;
+    std::size_t semi = i + 1;
+    while (semi < t.size() && t[semi] != ";") ++semi;
+    if (semi == t.size()) return;
+    f(i, semi);
+    i = semi;
+  }
+}
+
+// The placements of the components written from the placement.
+std::unordered_map<std::string, Placed> placementsOf(std::string_view section) {
+  std::unordered_map<std::string, Placed> placed;
+  const std::vector<std::string_view> t = tokenize(section);
+  forEachStatement(t, [&](std::size_t i, std::size_t semi) {
+    Clause c;
+    if (!findClause(t, i + 2, semi, c) || !c.hasPoint || keywordIs(c.status, "UNPLACED")) return;
+    Placed p;
+    if (!toInteger(c.x, p.x) || !toInteger(c.y, p.y)) return;
+    p.status = upper(c.status);
+    p.orient = std::string(c.orient);
+    placed.emplace(std::string(t[i + 1]), std::move(p));
+  });
+  return placed;
+}
+
+long long scaled(long long v, double ratio) {
+  return ratio == 1.0 ? v : std::llround(static_cast<long double>(v) * ratio);
+}
+
+// The input's section with each movable component's placement clause set to
+// the written one; everything else of a statement stays as the input has it.
+std::string mergeSection(const std::string& section,
+                         std::unordered_map<std::string, Placed>& placed, double ratio) {
+  const std::vector<std::string_view> t = tokenize(section);
+  std::string out;
+  out.reserve(section.size() + section.size() / 4);
+  std::size_t copied = 0;  // offset in section
+  auto offset = [&section](std::string_view tok) {
+    return static_cast<std::size_t>(tok.data() - section.data());
+  };
+  forEachStatement(t, [&](std::size_t i, std::size_t semi) {
+    std::string_view name = t[i + 1];
+    auto it = placed.find(std::string(name));
+    if (it == placed.end()) it = placed.find(upper(name));
+    if (it == placed.end()) return;
+    Clause c;
+    const bool has = findClause(t, i + 2, semi, c);
+    // Fixed components stay as the input gives them.
+    if (has && (keywordIs(c.status, "FIXED") || keywordIs(c.status, "COVER"))) {
+      it->second.used = true;
+      return;
+    }
+    const Placed& p = it->second;
+    it->second.used = true;
+    const std::string clause = "+ " + p.status + " ( " + std::to_string(scaled(p.x, ratio)) + " " +
+                               std::to_string(scaled(p.y, ratio)) + " ) " + p.orient;
+    if (has) {
+      const std::size_t b = offset(t[c.plus]);
+      const std::size_t e = offset(t[c.end - 1]) + t[c.end - 1].size();
+      out.append(section, copied, b - copied);
+      out += clause;
+      copied = e;
+    } else {
+      const std::size_t b = offset(t[semi]);
+      out.append(section, copied, b - copied);
+      if (out.empty() || !isBlank(out.back())) out += ' ';
+      out += clause;
+      out += ' ';
+      copied = b;
+    }
+  });
+  out.append(section, copied, std::string::npos);
+  return out;
+}
+
+enum class Missing { None, InputHeader, InputEnd, ComponentsHeader, ComponentsEnd };
 
 Missing merge(Lines& input, Lines& components, std::ostream& out) {
   std::string line;
+  double inUnits = 0, compUnits = 0;
   for (;;) {
     if (!input.next(line)) return Missing::InputHeader;
     out << line << '\n';
     if (isHeader(line)) break;
+    if (const double u = unitsOf(line)) inUnits = u;
   }
+  std::string section;
   for (;;) {
     if (!input.next(line)) return Missing::InputEnd;
     if (isEnd(line)) break;
+    section += line;
+    section += '\n';
   }
+  const std::string inputEnd = line;
   for (;;) {
     if (!components.next(line)) return Missing::ComponentsHeader;
     if (isHeader(line)) break;
+    if (const double u = unitsOf(line)) compUnits = u;
   }
+  std::string written;
   for (;;) {
     if (!components.next(line)) return Missing::ComponentsEnd;
-    out << line << '\n';
     if (isEnd(line)) break;
+    written += line;
+    written += '\n';
   }
+  std::unordered_map<std::string, Placed> placed = placementsOf(written);
+  written.clear();
+  // The placement is written in the database's units; the input may use
+  // others.
+  const double ratio = inUnits > 0 && compUnits > 0 ? inUnits / compUnits : 1.0;
+  out << mergeSection(section, placed, ratio) << inputEnd << '\n';
   while (input.next(line)) out << line << '\n';
-  return input.tooLong() ? Missing::TooLong : Missing::None;
+
+  std::size_t unused = 0;
+  std::string first;
+  for (const auto& [name, p] : placed)
+    if (!p.used && unused++ == 0) first = name;
+  zovwarn(unused == 0, unused << " placed component(s) of " << components.name()
+                              << " are not in the COMPONENTS of " << input.name()
+                              << " and are left out (" << first << " ...)");
+  return Missing::None;
 }
 
 void reportMissing(Missing m, const Lines& input, const Lines& components) {
-  input.reportTooLong();
-  components.reportTooLong();
   switch (m) {
     case Missing::None:
-    case Missing::TooLong:
       return;
     case Missing::InputHeader:
       zovfatalNow("DEF file " << input.name() << " has no line starting with COMPONENTS");
@@ -128,32 +311,21 @@ void defComplete(const std::string& inputDEF, const std::string& componentsDEF,
 
   // The output goes to a fresh file beside the target, which replaces the
   // target only once the merge is complete.
-  std::string temp = target + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  zovfatal(fd >= 0, "Cannot create a file beside " << target);
+  ScratchFile temp(dirOfPath(target), baseOfPath(target));
   const mode_t mask = umask(0);
   umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  close(fd);
+  chmod(temp.name().c_str(), 0666 & ~mask);
   Missing m;
   Lines in(input, inputDEF), comps(components, componentsDEF);
   {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) {
-      std::remove(temp.c_str());
-      zovfatalNow("Cannot open DEF file " << target << " for writing");
-    }
+    std::ofstream out(temp.name(), std::ios::binary | std::ios::trunc);
+    zovfatal(out.is_open(), "Cannot open DEF file " << target << " for writing");
     m = merge(in, comps, out);
     out.close();
-    if (m == Missing::None && out.fail()) {
-      std::remove(temp.c_str());
-      zovfatalNow("Error writing DEF file " << target);
-    }
+    zovfatal(m != Missing::None || !out.fail(), "Error writing DEF file " << target);
   }
-  if (m != Missing::None) std::remove(temp.c_str());
   reportMissing(m, in, comps);
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::remove(temp.c_str());
-    zovfatalNow("Cannot write DEF file " << target);
-  }
+  zovfatal(std::rename(temp.name().c_str(), target.c_str()) == 0,
+           "Cannot write DEF file " << target);
+  temp.release();
 }

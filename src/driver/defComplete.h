@@ -1,11 +1,14 @@
-// The placed design as DEF: the input DEF with its COMPONENTS section
-// replaced by that of a DEF written from the placement.
+// The placed design as DEF: the input DEF with the placement of each of its
+// components taken from a DEF written from the placement.
 //
 // The section header is the first line whose first word is "COMPONENTS";
 // the section ends at the first line that starts with the words "END
-// COMPONENTS". Every other line is copied as read (a carriage return
-// stays), each followed by a newline. Lines longer than 2047 characters
-// are refused.
+// COMPONENTS". In the input's section only the placement clause of a
+// component that is not FIXED or COVER changes (set, or added before its
+// ';'), with its coordinates in the input's distance units; every other
+// text, and every line outside the section, is copied as read (a carriage
+// return stays), each line followed by a newline. Lines may be of any
+// length.
 #ifndef DRIVER_DEFCOMPLETE_H
 #define DRIVER_DEFCOMPLETE_H
 

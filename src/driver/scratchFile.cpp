@@ -1,8 +1,15 @@
 #include "driver/scratchFile.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -17,7 +24,105 @@ std::string dirOfPath(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string baseOfPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 namespace {
+
+// The registry is read by signal handlers: fixed slots of C strings, taken
+// and given back with atomic exchanges only. Each string is 'd' (directory)
+// or 'f' (file) followed by the path.
+constexpr int kSlots = 64;
+std::atomic<char*> gPaths[kSlots];
+
+// Removes a directory's entries and the directory with calls that are safe
+// in a signal handler.
+void removeTree(const char* path) {
+  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    alignas(8) char buf[4096];
+    for (int pass = 0; pass < 8; ++pass) {
+      bool removed = false;
+      lseek(fd, 0, SEEK_SET);
+      for (;;) {
+        const long n = syscall(SYS_getdents64, fd, buf, sizeof buf);
+        if (n <= 0) break;
+        for (long off = 0; off < n;) {
+          const auto* d = reinterpret_cast<const struct dirent64*>(buf + off);
+          off += d->d_reclen;
+          const char* e = d->d_name;
+          if (e[0] == '.' && (e[1] == '\0' || (e[1] == '.' && e[2] == '\0'))) continue;
+          if (unlinkat(fd, e, 0) == 0 || unlinkat(fd, e, AT_REMOVEDIR) == 0) removed = true;
+        }
+      }
+      if (!removed) break;
+    }
+    close(fd);
+  }
+  rmdir(path);
+}
+
+void cleanUp() {
+  for (int i = 0; i < kSlots; ++i) {
+    char* p = gPaths[i].exchange(nullptr);
+    if (!p) continue;
+    if (p[0] == 'd')
+      removeTree(p + 1);
+    else
+      unlink(p + 1);
+    // Not freed: this may run inside a signal handler.
+  }
+}
+
+constexpr int kSignals[] = {SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL, SIGTERM,
+                            SIGINT,  SIGHUP,  SIGQUIT, SIGXCPU, SIGXFSZ};
+
+void onSignal(int sig) {
+  const int saved = errno;
+  cleanUp();
+  errno = saved;
+  // The handler was reset to the default one on entry.
+  raise(sig);
+}
+
+void installOnce() {
+  static const bool installed = [] {
+    std::atexit(cleanUp);
+    for (const int sig : kSignals) {
+      struct sigaction old {};
+      if (sigaction(sig, nullptr, &old) != 0) continue;
+      // A signal the process was told to ignore stays ignored; another
+      // handler stays in charge.
+      if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) continue;
+      struct sigaction sa {};
+      sa.sa_handler = onSignal;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+      sigaction(sig, &sa, nullptr);
+    }
+    return true;
+  }();
+  (void)installed;
+}
+
+int registerPath(const std::string& path, bool dir) {
+  installOnce();
+  char* copy = strdup(((dir ? "d" : "f") + path).c_str());
+  zovfatal(copy != nullptr, "Out of memory for the scratch file name " << path);
+  for (int i = 0; i < kSlots; ++i) {
+    char* expected = nullptr;
+    if (gPaths[i].compare_exchange_strong(expected, copy)) return i;
+  }
+  std::free(copy);
+  return -1;  // removed by its owner only
+}
+
+void unregisterPath(int slot) {
+  if (slot < 0) return;
+  std::free(gPaths[slot].exchange(nullptr));
+}
 
 std::vector<char> templateFor(const std::string& dir, const std::string& prefix) {
   const std::string t = dir + "/" + prefix + ".XXXXXX";
@@ -26,24 +131,38 @@ std::vector<char> templateFor(const std::string& dir, const std::string& prefix)
 
 }  // namespace
 
+void removeAllScratch() { cleanUp(); }
+
 ScratchFile::ScratchFile(const std::string& dir, const std::string& prefix) {
   std::vector<char> t = templateFor(dir, prefix);
   const int fd = mkstemp(t.data());
   zovfatal(fd >= 0, "Cannot create a scratch file in " << dir << ": " << std::strerror(errno));
   close(fd);
   _name = t.data();
+  _slot = registerPath(_name, false);
 }
 
-ScratchFile::~ScratchFile() { std::remove(_name.c_str()); }
+ScratchFile::~ScratchFile() {
+  if (_slot == -2) return;
+  unregisterPath(_slot);
+  std::remove(_name.c_str());
+}
+
+void ScratchFile::release() {
+  unregisterPath(_slot);
+  _slot = -2;
+}
 
 ScratchDir::ScratchDir(const std::string& dir, const std::string& prefix) {
   std::vector<char> t = templateFor(dir, prefix);
   zovfatal(mkdtemp(t.data()) != nullptr,
            "Cannot create a scratch directory in " << dir << ": " << std::strerror(errno));
   _name = t.data();
+  _slot = registerPath(_name, true);
 }
 
 ScratchDir::~ScratchDir() {
+  unregisterPath(_slot);
   std::error_code ec;
   std::filesystem::remove_all(_name, ec);
 }

@@ -1,5 +1,6 @@
 // Scratch files and directories with names no other run shares, removed when
-// their owner goes out of scope.
+// their owner goes out of scope, and also when the process ends early: by
+// exit(), by a fatal report's abort, or by a signal that ends it.
 #ifndef DRIVER_SCRATCHFILE_H
 #define DRIVER_SCRATCHFILE_H
 
@@ -7,6 +8,8 @@
 
 // The directory part of a path ("." for a bare name).
 std::string dirOfPath(const std::string& path);
+// The path without its directory part.
+std::string baseOfPath(const std::string& path);
 
 class ScratchFile {
  public:
@@ -16,9 +19,12 @@ class ScratchFile {
   ScratchFile& operator=(const ScratchFile&) = delete;
   ~ScratchFile();
   const std::string& name() const { return _name; }
+  // The file is no longer scratch (it was renamed or is to be kept).
+  void release();
 
  private:
   std::string _name;
+  int _slot;
 };
 
 class ScratchDir {
@@ -33,6 +39,11 @@ class ScratchDir {
 
  private:
   std::string _name;
+  int _slot;
 };
+
+// Removes every scratch file and directory that is still registered (what an
+// early end of the process does).
+void removeAllScratch();
 
 #endif

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -34,12 +35,21 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
             "Given .aux file does not have .aux extension. Treating as a floorplanning instance.");
     std::string base = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
     zovfatal(!base.empty(), "The floorplanning instance name " << name << " has no base name");
+    const std::string instance = base;
     {
       dovrelfp::Command_Line fpParams(argc, argv);
       dovrelfp::DB fpDB(fpParams.inFileName.c_str());
+      for (const std::string& in : fpDB.getInputFiles())
+        if (std::filesystem::exists(in)) _outputs.addInput(in);
+      // Run beside its own files, the instance keeps them: the converted
+      // files take another name.
+      base = _outputs.chooseBase(instance, {".nodes", ".pl", ".nets", ".scl", ".blocks", ".aux"});
+      zovwarn(base == instance, "The converted files " << instance << ".* would overwrite files of "
+                                                       << "the floorplanning instance; they are "
+                                                       << "named " << base << ".* instead.");
       fpDB.saveBrova(base.c_str(), fpParams.reqdAR, fpParams.maxWS);
     }
-    _params.notes << "Vantor was run on the floorplanning instance " << base << ".\n"
+    _params.notes << "Vantor was run on the floorplanning instance " << instance << ".\n"
                   << "To assist Vantor, the file " << base << ".aux and supporting "
                   << "files " << base << ".*\nwere created in the current working directory.\n"
                   << "Please use these newly created files (by using the option -f " << base
@@ -49,6 +59,7 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
     name = base + ".aux";
   }
 
+  _outputs.addAuxInputs(name);
   const InputKind kind = detectInputKind(name);
   if (kind == InputKind::LefDef) {
     std::cout << " Got LEF/DEF on input ..."
@@ -101,6 +112,7 @@ void Vantor::_loadLefDefAndRun(const std::string& name, int argc, const char** a
       break;
     }
   zovfatal(found, "Failed to obtain original .def filename");
+  for (const std::string& path : _db->inputPaths) _outputs.addInput(path);
 
   std::unique_ptr<ScratchFile> surrogate;
   if (!Param("keepDB", Param::BOOL, argc, argv).found()) {

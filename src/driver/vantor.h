@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/outputNames.h"
 #include "driver/vantorParams.h"
 
 class RBPlacement;
@@ -39,6 +40,8 @@ class Vantor {
                        const std::string& fpOutlinesBase, const std::string& cutLinesBase,
                        bool fpOutlinesOn, CongestionMaps* maps);
   void _saveIntermediate(RBPlacement& placement, const char* base, unsigned run);
+  // Settles before the runs the names of the placements they save.
+  void _planOutputs(int argc, const char** argv);
   // DEF output of the placement into the target file.
   void _writeDEF(RBPlacement& placement, const std::string& target);
 
@@ -50,6 +53,8 @@ class Vantor {
   int _inputKind = 1;
   // The surrogate DEF written while loading (empty when none).
   std::string _surrogateDEF;
+  // The run's inputs, which no output may overwrite.
+  OutputNames _outputs;
 };
 
 #endif

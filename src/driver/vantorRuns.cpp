@@ -61,6 +61,18 @@ void saveXorder(const RBPlacement& placement, const std::string& name) {
   zovfatal(!out.fail(), "Cannot write " << name);
 }
 
+// Nodes that are neither terminals nor fixed nor movable macros. Fixed cells
+// may be terminals too (LEF/DEF input), so each node is counted once.
+unsigned movableCoreCells(const RBPlacement& placement) {
+  const HGraphWDimensions& hg = placement.getHGraph();
+  unsigned n = 0;
+  for (unsigned i = 0; i < placement.getNumNodes(); ++i)
+    if (!hg.isTerminal(i) && !placement.isFixed(i) &&
+        !(placement.isCoreCell(i) && hg.isNodeMacro(i)))
+      ++n;
+  return n;
+}
+
 }  // namespace
 
 void Vantor::_workWithRBPlaceNtimes(RBPlacement& placement, int argc, const char** argv) {
@@ -72,10 +84,7 @@ void Vantor::_workWithRBPlaceNtimes(RBPlacement& placement, int argc, const char
     std::cout << "Design statistics:"
               << "\n"
               << "Number of nets:               " << hg.getNumEdges() << "\n"
-              << "Number of movable core cells: "
-              << hg.getNumNodes() - hg.getNumTerminals() - placement.getNumFixedCore() -
-                     placement.getNumMacros() - placement.getNumFixedMacros()
-              << "\n"
+              << "Number of movable core cells: " << movableCoreCells(placement) << "\n"
               << "Number of fixed core cells:   " << placement.getNumFixedCore() << "\n"
               << "Number of movable macros:     " << placement.getNumMacros() << "\n"
               << "Number of fixed macros:       " << placement.getNumFixedMacros() << "\n"
@@ -86,6 +95,7 @@ void Vantor::_workWithRBPlaceNtimes(RBPlacement& placement, int argc, const char
               << "\n";
   }
 
+  _planOutputs(argc, argv);
   const unsigned numRuns = _params.numRuns;
   if (numRuns == 0) {
     zovwarn(false, " Zero runs specified by -num 0");
@@ -128,16 +138,39 @@ void Vantor::_workWithRBPlaceNtimes(RBPlacement& placement, int argc, const char
   std::cout << _params.notes.str();
 }
 
+void Vantor::_planOutputs(int argc, const char** argv) {
+  const unsigned numRuns = _params.numRuns;
+  // Beyond this many runs the names are settled when first written.
+  const unsigned planned = std::min(numRuns, 100u);
+  std::vector<const char*> exts;
+  if (_inputKind == 0) exts.push_back(".def");
+  if (_inputKind != 0 || _params.savePl) exts.push_back(".pl");
+  for (const char* ext : exts) {
+    if (_params.save) {
+      _outputs.choose(std::string("out") + ext);
+      if (numRuns != 1)
+        for (unsigned i = 0; i < planned; ++i) _outputs.choose("out-" + std::to_string(i) + ext);
+    }
+    const char* const intermediates[][2] = {{"saveBeforeLegal", "outBeforeLegal"},
+                                            {"saveBeforeRI", "outBeforeRI"}};
+    for (const auto& [option, base] : intermediates)
+      if (Param(option, Param::BOOL, argc, argv).found())
+        for (unsigned i = 0; i < planned; ++i) _outputs.choose(runName(base, i, numRuns) + ext);
+  }
+}
+
 void Vantor::_saveIntermediate(RBPlacement& placement, const char* base, unsigned run) {
   const std::string name = runName(base, run, _params.numRuns);
   if (_inputKind == 0) {
     _setDBPlacement(placement);
-    Saving s(name + ".def");
-    _writeDEF(placement, name + ".def");
+    const std::string def = _outputs.choose(name + ".def");
+    Saving s(def);
+    _writeDEF(placement, def);
   }
   if (_inputKind != 0 || _params.savePl) {
-    Saving s(name + ".pl");
-    placement.savePlacement((name + ".pl").c_str(), false);
+    const std::string pl = _outputs.choose(name + ".pl");
+    Saving s(pl);
+    placement.savePlacement(pl.c_str(), false);
   }
 }
 
@@ -150,24 +183,26 @@ void Vantor::_saveRunResults(RBPlacement& placement, int argc, const char** argv
   if (_params.save && _inputKind == 0) {
     _setDBPlacement(placement);
     if (numRuns != 1) {
-      const std::string name = "out-" + std::to_string(run) + ".def";
+      const std::string name = _outputs.choose("out-" + std::to_string(run) + ".def");
       Saving s(name);
       _writeDEF(placement, name);
     }
     if (best) {
-      Saving s("out.def");
-      _writeDEF(placement, "out.def");
+      const std::string name = _outputs.choose("out.def");
+      Saving s(name);
+      _writeDEF(placement, name);
     }
   }
   if (_params.save && (_inputKind != 0 || _params.savePl)) {
     if (numRuns != 1) {
-      const std::string name = "out-" + std::to_string(run) + ".pl";
+      const std::string name = _outputs.choose("out-" + std::to_string(run) + ".pl");
       Saving s(name);
       placement.savePlacement(name.c_str(), false);
     }
     if (best) {
-      Saving s("out.pl");
-      placement.savePlacement("out.pl", false);
+      const std::string name = _outputs.choose("out.pl");
+      Saving s(name);
+      placement.savePlacement(name.c_str(), false);
     }
   }
   // 2.

@@ -291,8 +291,9 @@ TEST_F(FromDB, BudgetWidensDetouredCellsOfSmallNets) {
     double width;  // of u1 and u2 afterwards
   } cases[] = {
       // Excess (290 - 90) / 2 = 100 each, total 200; whitespace (8 + 18 +
-      // 18) / 2 = 22 sites; k = 11, capped at a quarter of the width.
-      {"detour", 290, 0, 25},
+      // 18) / 2 = 22 sites; k = 11, capped at a quarter of the width in
+      // whole sites: none for a cell of two sites.
+      {"detour", 290, 0, 20},
       {"four-pin net only", 0, 1e6, 20},
       {"no detour: no division by zero", 90, 0, 20},
   };
@@ -306,6 +307,25 @@ TEST_F(FromDB, BudgetWidensDetouredCellsOfSmallNets) {
     EXPECT_EQ(hg.getNodeWidth(1), c.width) << c.what;
     EXPECT_EQ(hg.getNodeWidth(2), 20) << c.what;
     EXPECT_EQ(hg.getNodeWidth(3), 20) << c.what;
+  }
+  {
+    // Cells of eight sites at x = 0 and 100 take a quarter, two whole sites.
+    auto db = build([](DB& db, dbtest::Builder& b, const Lib& l) {
+      dbMasterCell* wide = b.master("WIDE", dbMasterCellType::CORE, 80, 100,
+                                    {{"A", "INPUT", 5, 50}, {"Y", "OUTPUT", 75, 50}},
+                                    dbMasterCellType::PadUNKNOWN, l.core, {});
+      rows(db, l.core, 1);
+      b.cell("u1", wide, Point(0, 0));
+      b.cell("u2", wide, Point(100, 0));
+      b.cell("u3", l.inv, Point(300, 0));
+      b.net("n1", {"u1/Y", "u2/A"});
+    });
+    route(*db, "n1", 2000);
+    auto rbp = place(*db, p);
+    const HGraphWDimensions& hg = rbp->getHGraph();
+    EXPECT_EQ(hg.getNodeWidth(0), 100);
+    EXPECT_EQ(hg.getNodeWidth(1), 100);
+    EXPECT_EQ(hg.getNodeWidth(2), 20);
   }
   // Without the flag the routing is not looked at.
   auto db = build(budgetDesign);

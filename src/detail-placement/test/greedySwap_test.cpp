@@ -32,6 +32,49 @@ TEST(GreedySwapping, StaysLegalAndNeverLengthens) {
   }
 }
 
+TEST(GreedySwapping, CellsTakeTheOrientationOfTheirNewRow) {
+  // Rows alternate N and FS; a cell suits its row as is or mirrored.
+  const auto suits = [](const Orient& cell, const Orient& row) {
+    const Orient mirrored(row == Orient("N") ? "FN" : "S");
+    return cell == row || cell == mirrored;
+  };
+  unsigned crossed = 0;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    ScratchDir dir;
+    GenOptions o;
+    o.cells = 200;
+    o.rows = 8;
+    o.sites = 70;
+    o.nets = 260;
+    o.maxDegree = 3;
+    o.seed = seed;
+    auto rbp = load(writeDesign(dir, o));
+    randomPlacement(*rbp, seed);
+    rbp->vaskRemOverlaps();
+    auto rowOf = [&](unsigned i) {
+      const RBPCoreRow* row = nullptr;
+      for (const RBPCoreRow& r : rbp->coreRows())
+        if (r._y == rbp->getLocation(i).y) row = &r;
+      return row;
+    };
+    // Every cell starts in its row's orientation.
+    std::vector<Orient> orients(rbp->getNumNodes());
+    for (unsigned i = 0; i < rbp->getNumNodes(); ++i)
+      orients[i] = rbp->isInSubRow(i) ? rowOf(i)->_siteOrient : rbp->getOrient(i);
+    *rbp << orients;
+    const PlacementWOrient before = rbp->getPlacement();
+    rbp->greedySwapping();
+    for (unsigned i = rbp->getHGraph().getNumTerminals(); i < rbp->getNumNodes(); ++i) {
+      if (!rbp->isInSubRow(i)) continue;
+      const RBPCoreRow* row = rowOf(i);
+      ASSERT_NE(row, nullptr) << i;
+      EXPECT_TRUE(suits(rbp->getOrient(i), row->_siteOrient)) << seed << " cell " << i;
+      if (before[i].y != rbp->getLocation(i).y) ++crossed;
+    }
+  }
+  EXPECT_GT(crossed, 0u);  // cells did change rows
+}
+
 TEST(GreedySwapping, CrossedPairExchanges) {
   ScratchDir dir;
   GenOptions o;

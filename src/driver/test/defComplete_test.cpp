@@ -39,10 +39,10 @@ TEST_F(DefComplete, Merges) {
     const char* what;
     std::string input, placed, expected;
   } cases[] = {
-      {"three lines replaced; the header comment is not the section", kInput, kPlaced,
+      {"three placements filled in; the header comment is not the section", kInput, kPlaced,
        "VERSION 5.8 ;\n# COMPONENTS are placed below\nDESIGN d ;\n"
        "COMPONENTS 3 ;\n- a INV + PLACED ( 0 0 ) N ;\n- b INV + PLACED ( 10 0 ) FW ;\n"
-       "- c INV + PLACED ( 20 0 ) FE ;\nEND COMPONENTS \n\n"
+       "- c INV + PLACED ( 20 0 ) FE ;\nEND COMPONENTS\n\n"
        "NETS 1 ;\n- n ( a A ) ( b Y ) ;\nEND NETS\nEND DESIGN\n"},
       {"another count keeps the input's", "COMPONENTS 1 ;\n- a X ;\nEND COMPONENTS\n",
        "COMPONENTS 7 ;\n- a X + PLACED ( 1 2 ) S ;\nEND COMPONENTS\n",
@@ -53,28 +53,64 @@ TEST_F(DefComplete, Merges) {
       {"no blank line added; a last line without newline gets one",
        "COMPONENTS 0 ;\nEND COMPONENTS\nEND DESIGN", "COMPONENTS 0 ;\nEND COMPONENTS\n",
        "COMPONENTS 0 ;\nEND COMPONENTS\nEND DESIGN\n"},
-      {"indented markers", "  COMPONENTS 1 ;\n- a X ;\n  END   COMPONENTS\nx\n",
+      {"indented markers; a component written without placement keeps the input's",
+       "  COMPONENTS 1 ;\n- a X + PLACED ( 3 4 ) N ;\n  END   COMPONENTS\nx\n",
        "\tCOMPONENTS 1 ;\n- a Y ;\n\tEND COMPONENTS\n",
-       "  COMPONENTS 1 ;\n- a Y ;\n\tEND COMPONENTS\nx\n"},
+       "  COMPONENTS 1 ;\n- a X + PLACED ( 3 4 ) N ;\n  END   COMPONENTS\nx\n"},
+      {"other attributes kept where the input has them; fixed components unchanged",
+       "COMPONENTS 4 ;\n- a X + SOURCE DIST + PLACED ( 5 5 ) N + WEIGHT 3 ;\n- b X\n"
+       "  + REGION r1\n  + HALO 10 10 10 10\n  + PROPERTY p \"x ; y\" ;\n"
+       "- c X + COVER ( 7 8 ) FS + SOURCE DIST ;\n- d X + UNPLACED + PROPERTY q 1 ;\n"
+       "END COMPONENTS\n",
+       "COMPONENTS 4 ;\n  -          a          X + PLACED ( 100 0 )  N ;\n"
+       "  - b X + PLACED ( 200 0 ) FS ;\n  - c X +   FIXED ( 9 9 )  N ;\n"
+       "  - d X + PLACED ( 300 0 ) N ;\nEND COMPONENTS\n",
+       "COMPONENTS 4 ;\n- a X + SOURCE DIST + PLACED ( 100 0 ) N + WEIGHT 3 ;\n- b X\n"
+       "  + REGION r1\n  + HALO 10 10 10 10\n  + PROPERTY p \"x ; y\" + PLACED ( 200 0 ) FS ;\n"
+       "- c X + COVER ( 7 8 ) FS + SOURCE DIST ;\n- d X + PLACED ( 300 0 ) N + PROPERTY q 1 ;\n"
+       "END COMPONENTS\n"},
+      {"coordinates in the input's units",
+       "UNITS DISTANCE MICRONS 1000 ;\nCOMPONENTS 1 ;\n- a X ;\nEND COMPONENTS\n",
+       "UNITS DISTANCE MICRONS 2000 ;\n\nCOMPONENTS 1 ;\n- a X + PLACED ( 380 5600 ) N ;\n"
+       "END COMPONENTS\n",
+       "UNITS DISTANCE MICRONS 1000 ;\nCOMPONENTS 1 ;\n- a X + PLACED ( 190 2800 ) N ;\n"
+       "END COMPONENTS\n"},
+      {"names read in upper case", "COMPONENTS 1 ;\n- u1 x ;\nEND COMPONENTS\n",
+       "COMPONENTS 1 ;\n- U1 X + PLACED ( 1 2 ) N ;\nEND COMPONENTS\n",
+       "COMPONENTS 1 ;\n- u1 x + PLACED ( 1 2 ) N ;\nEND COMPONENTS\n"},
+      {"statements sharing a line, comments",
+       "COMPONENTS 2 ;\n- a X ; - b X # + PLACED ( 9 9 ) N\n ;\nEND COMPONENTS\n",
+       "COMPONENTS 2 ;\n- a X + PLACED ( 1 1 ) N ;\n- b X + PLACED ( 2 2 ) N ;\nEND COMPONENTS\n",
+       "COMPONENTS 2 ;\n- a X + PLACED ( 1 1 ) N ; - b X # + PLACED ( 9 9 ) N\n"
+       " + PLACED ( 2 2 ) N ;\nEND COMPONENTS\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.input, c.placed), c.expected) << c.what;
 }
 
-TEST_F(DefComplete, LongestLine) {
-  const std::string line(2047, 'x');
-  EXPECT_EQ(run(line + "\nCOMPONENTS 0 ;\nEND COMPONENTS\n", "COMPONENTS 0 ;\nEND COMPONENTS\n"),
-            line + "\nCOMPONENTS 0 ;\nEND COMPONENTS\n");
-  writeText(_dir / "out.def", "old");
-  for (const bool inPlaced : {false, true}) {
-    const std::string longer = std::string(2048, 'x') + "\n";
-    writeText(_dir / "in.def", (inPlaced ? "" : longer) + "COMPONENTS 0 ;\nEND COMPONENTS\n");
-    writeText(_dir / "placed.def",
-              "COMPONENTS 0 ;\n" + (inPlaced ? longer : "") + "END COMPONENTS\n");
-    EXPECT_DEATH(defComplete(_dir / "in.def", _dir / "placed.def", _dir / "out.def"),
-                 "A C-style IO buffer is too short\n.*line [12] of .*(in|placed).def has 2048 "
-                 "characters");
-  }
-  EXPECT_EQ(readText(_dir / "out.def"), "old");
+TEST_F(DefComplete, LinesOfAnyLength) {
+  const std::string comment = "# " + std::string(3000, 'c');
+  std::string net = "- n";
+  for (int i = 0; i < 600; ++i) net += " ( u" + std::to_string(i) + " A )";
+  const std::string longName = "u" + std::string(5000, 'x');
+  const std::string input = comment + "\nCOMPONENTS 1 ;\n- " + longName +
+                            " X ;\nEND COMPONENTS\nNETS 1 ;\n" + net + " ;\nEND NETS\n";
+  const std::string placed = "COMPONENTS 1 ;\n- " + longName + " X + PLACED ( 1 2 ) N ;\n" +
+                             comment + "\nEND COMPONENTS\n";
+  EXPECT_EQ(run(input, placed), comment + "\nCOMPONENTS 1 ;\n- " + longName +
+                                    " X + PLACED ( 1 2 ) N ;\nEND COMPONENTS\nNETS 1 ;\n" + net +
+                                    " ;\nEND NETS\n");
+}
+
+TEST_F(DefComplete, PlacedComponentsMissingFromTheInputAreReported) {
+  testing::internal::CaptureStderr();
+  const std::string out = run("COMPONENTS 1 ;\n- a X ;\nEND COMPONENTS\n",
+                              "COMPONENTS 2 ;\n- a X + PLACED ( 1 2 ) N ;\n"
+                              "- zz X + PLACED ( 3 4 ) N ;\nEND COMPONENTS\n");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, "COMPONENTS 1 ;\n- a X + PLACED ( 1 2 ) N ;\nEND COMPONENTS\n");
+  EXPECT_NE(err.find("1 placed component(s) of "), std::string::npos) << err;
+  EXPECT_NE(err.find("(zz ...)"), std::string::npos) << err;
+  EXPECT_NE(err.find("(Warning in "), std::string::npos) << err;
 }
 
 TEST_F(DefComplete, RefusedInputsWriteNothing) {

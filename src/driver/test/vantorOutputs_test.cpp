@@ -1,0 +1,323 @@
+// What vantor writes for LEF/DEF and floorplanning input: a legal DEF that
+// keeps the input's data, output names that never overwrite an input, and no
+// scratch file left behind, whether the run ends well or not.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runVantor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kData = std::string(ZOV_SOURCE_DIR) + "/src/lefdef/test/data";
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> w;
+  for (std::string s; in >> s;) w.push_back(s);
+  return w;
+}
+
+// A DEF as the checks see it: rows, the component statements by name, the
+// lines outside COMPONENTS and the distance units.
+struct Def {
+  struct Row {
+    long long x, y, step, sites;
+    std::string orient;
+  };
+  struct Comp {
+    std::vector<std::string> words;  // of the whole statement, its ';' left out
+    std::string master, status, orient;
+    long long x = 0, y = 0;
+  };
+  std::vector<Row> rows;
+  std::map<std::string, Comp> comps;
+  std::vector<std::string> outside;
+  double units = 0;
+};
+
+Def parseDef(const std::string& text) {
+  Def d;
+  std::istringstream in(text);
+  bool inside = false;
+  std::string section;
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> w = words(line);
+    if (inside && w.size() >= 2 && w[0] == "END" && w[1] == "COMPONENTS") inside = false;
+    if (inside) {
+      section += line + "\n";
+      continue;
+    }
+    d.outside.push_back(line);
+    if (!w.empty() && w[0] == "COMPONENTS") inside = true;
+    if (w.size() >= 4 && w[0] == "UNITS") d.units = std::stod(w[3]);
+    if (w.size() >= 14 && w[0] == "ROW")
+      d.rows.push_back(
+          {std::stoll(w[3]), std::stoll(w[4]), std::stoll(w[11]), std::stoll(w[7]), w[5]});
+  }
+  std::vector<std::string> all;
+  std::istringstream s(section);
+  for (std::string t; s >> t;) {
+    if (t[0] == '#') {
+      std::getline(s, t);
+      continue;
+    }
+    // A quoted text is one word.
+    while (t[0] == '"' && (t.size() == 1 || t.back() != '"')) {
+      std::string more;
+      if (!(s >> more)) break;
+      t += " " + more;
+    }
+    all.push_back(t);
+  }
+  Def::Comp c;
+  for (const std::string& t : all) {
+    if (t != ";") {
+      c.words.push_back(t);
+      continue;
+    }
+    const std::vector<std::string>& w = c.words;
+    EXPECT_GE(w.size(), 3u);
+    if (w.size() >= 3) {
+      c.master = w[2];
+      for (std::size_t k = 3; k + 1 < w.size(); ++k)
+        if (w[k] == "+" && (w[k + 1] == "PLACED" || w[k + 1] == "FIXED" || w[k + 1] == "COVER")) {
+          c.status = w[k + 1];
+          c.x = std::stoll(w.at(k + 3));
+          c.y = std::stoll(w.at(k + 4));
+          c.orient = w.at(k + 6);
+        }
+      d.comps[w[1]] = c;
+    }
+    c = Def::Comp();
+  }
+  return d;
+}
+
+// Words of a statement without its placement clause.
+std::vector<std::string> withoutPlacement(const std::vector<std::string>& w) {
+  std::vector<std::string> out;
+  for (std::size_t k = 0; k < w.size(); ++k) {
+    if (w[k] == "+" && k + 1 < w.size() &&
+        (w[k + 1] == "PLACED" || w[k + 1] == "FIXED" || w[k + 1] == "UNPLACED")) {
+      k += w[k + 1] == "UNPLACED" ? 1 : 6;
+      continue;
+    }
+    out.push_back(w[k]);
+  }
+  return out;
+}
+
+// Master sizes in database units from the LEF's SIZE lines.
+std::map<std::string, std::pair<long long, long long>> masterSizes(double units) {
+  std::map<std::string, std::pair<long long, long long>> sizes;
+  std::ifstream in(kData + "/lib45.lef");
+  std::string macro;
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> w = words(line);
+    if (w.size() >= 2 && w[0] == "MACRO") macro = w[1];
+    if (w.size() >= 4 && w[0] == "SIZE" && !macro.empty())
+      sizes[macro] = {std::llround(std::stod(w[1]) * units), std::llround(std::stod(w[3]) * units)};
+  }
+  return sizes;
+}
+
+// The output against its input: outside COMPONENTS nothing changed; fixed
+// components word for word as given; every other component placed on a row
+// and a site, inside the row, in an orientation of the row (as is or mirrored
+// about the vertical axis), with its other attributes as given; no overlap.
+void expectLegalAndFaithful(const std::string& inputText, const std::string& outputText) {
+  const Def in = parseDef(inputText), out = parseDef(outputText);
+  EXPECT_EQ(out.outside, in.outside);
+  ASSERT_EQ(out.comps.size(), in.comps.size());
+  ASSERT_FALSE(in.rows.empty());
+  const auto sizes = masterSizes(in.units);
+  struct Box {
+    long long x0, y0, x1, y1;
+    std::string name;
+  };
+  std::vector<Box> boxes;
+  unsigned movable = 0;
+  for (const auto& [name, ic] : in.comps) {
+    SCOPED_TRACE(name);
+    const auto it = out.comps.find(name);
+    ASSERT_NE(it, out.comps.end());
+    const Def::Comp& oc = it->second;
+    if (ic.status == "FIXED" || ic.status == "COVER") {
+      EXPECT_EQ(oc.words, ic.words);
+    } else {
+      ++movable;
+      EXPECT_EQ(withoutPlacement(oc.words), withoutPlacement(ic.words));
+      EXPECT_EQ(oc.status, "PLACED");
+      const auto row = std::find_if(in.rows.begin(), in.rows.end(), [&](const Def::Row& r) {
+        return r.y == oc.y && oc.x >= r.x && (oc.x - r.x) % r.step == 0;
+      });
+      ASSERT_NE(row, in.rows.end()) << oc.x << " " << oc.y;
+      EXPECT_LE(oc.x + sizes.at(oc.master).first, row->x + row->sites * row->step);
+      const std::string mirrored = row->orient == "N" ? "FN" : row->orient == "FS" ? "S" : "?";
+      EXPECT_TRUE(oc.orient == row->orient || oc.orient == mirrored) << oc.orient;
+    }
+    const auto [w, h] = sizes.at(oc.master);
+    boxes.push_back({oc.x, oc.y, oc.x + w, oc.y + h, name});
+  }
+  EXPECT_GT(movable, 0u);
+  std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.x0 < b.x0; });
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size() && boxes[j].x0 < boxes[i].x1; ++j)
+      EXPECT_FALSE(boxes[j].y0 < boxes[i].y1 && boxes[i].y0 < boxes[j].y1)
+          << boxes[i].name << " overlaps " << boxes[j].name;
+}
+
+std::vector<std::string> scratchLeft(const fs::path& dir) {
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (n.find("tempdef") != std::string::npos || n.find(".tmp") != std::string::npos ||
+        std::regex_match(n, std::regex(".*\\.def\\.[A-Za-z0-9]{6}")) ||
+        n.find("vantor-shred") != std::string::npos)
+      left.push_back(n);
+  }
+  return left;
+}
+
+// gcd with a few movable components carrying attributes, a 3000-character
+// comment and a net written on one long line.
+std::string alteredGcd() {
+  std::string def = readFile(kData + "/gcd.def");
+  const char* attrs[] = {" + SOURCE NETLIST", " + WEIGHT 3", " + HALO 100 0 100 0",
+                         " + PROPERTY note \"kept ; here\"", " + SOURCE USER + WEIGHT 2"};
+  std::size_t pos = 0;
+  for (const char* a : attrs) {
+    pos = def.find(" DFF_X1 ;", pos);
+    def.insert(pos + 7, a);
+    pos += 8;
+  }
+  def.insert(def.find("NETS "), "# " + std::string(3000, 'c') + "\n");
+  const std::string net = "- _000_ ( _494_ ZN ) ( _552_ D ) ;";
+  const std::size_t at = def.find(net);
+  EXPECT_NE(at, std::string::npos);
+  def.replace(at, net.size(), "- _000_" + std::string(2500, ' ') + "( _494_ ZN ) ( _552_ D ) ;");
+  return def;
+}
+
+void writeAux(const fs::path& dir, const std::string& def) {
+  fs::create_directories(dir);
+  std::ofstream(dir / "d.aux") << "LEFDEFq : " << kData << "/lib45.lef " << def << "\n";
+}
+
+TEST(VantorOutputs, GcdWithRowIroningIsLegalAndKeepsTheInputsData) {
+  const fs::path dir = "legal";
+  fs::create_directories(dir);
+  const std::string input = alteredGcd();
+  std::ofstream(dir / "gcd.def") << input;
+  writeAux(dir, "gcd.def");
+  const VantorResult r = runVantor(dir, {"-f", "d.aux", "-save"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(" ====== Launching row ironing ..."), std::string::npos);
+  EXPECT_NE(r.out.find("Number of movable core cells: 294\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Number of fixed core cells:   255\n"), std::string::npos);
+  expectLegalAndFaithful(input, readFile(dir / "out.def"));
+  EXPECT_NE(readFile(dir / "out.def").find("+ SOURCE DIST  + FIXED ( 148080 28000 ) FS ;"),
+            std::string::npos);
+  EXPECT_TRUE(scratchLeft(dir).empty());
+}
+
+TEST(VantorOutputs, RemCongestionWidensDetouredCellsAndTheOutputStaysLegal) {
+  const fs::path dir = "remcong";
+  writeAux(dir, kData + "/gcd.def");
+  ASSERT_EQ(runVantor(dir, {"-f", "d.aux", "-save", "-noRowIroning"}).status, 0);
+  // The placed design with a long detour on some forty two-pin nets.
+  std::string placed = readFile(dir / "out.def");
+  const std::regex twoPin("\n(- _0[0-9][0-9]_ \\( \\S+ \\S+ \\) \\( \\S+ \\S+ \\) );");
+  const std::string wire =
+      "\n$1+ ROUTED metal1 ( 28000 28000 ) ( 228000 * ) NEW metal2 ( 228000 "
+      "28000 ) ( * 228000 ) ;";
+  const std::string routed = std::regex_replace(placed, twoPin, wire);
+  ASSERT_GE(countOf(routed, "+ ROUTED metal1"), 40u);
+  std::ofstream(dir / "routed.def") << routed;
+  writeAux(dir, "routed.def");
+
+  auto area = [](const std::string& out) {
+    const std::string key = "Total Movable Object Area:    ";
+    const std::size_t p = out.find(key);
+    return p == std::string::npos ? 0.0 : std::stod(out.substr(p + key.size()));
+  };
+  const VantorResult plain = runVantor(dir, {"-f", "d.aux", "-num", "0"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const VantorResult widened =
+      runVantor(dir, {"-f", "d.aux", "-save", "-noRowIroning", "-remCongestion"});
+  ASSERT_EQ(widened.status, 0) << widened.err;
+  EXPECT_NE(widened.out.find("  Remove Congestion: 1\n"), std::string::npos);
+  EXPECT_GT(area(widened.out), area(plain.out) * 1.001);
+  expectLegalAndFaithful(routed, readFile(dir / "out.def"));
+  EXPECT_TRUE(scratchLeft(dir).empty());
+}
+
+TEST(VantorOutputs, AFailureAfterPlacementLeavesNoScratchFiles) {
+  const fs::path dir = "late";
+  writeAux(dir, kData + "/gcd.def");
+  // out.def cannot be written: a directory holds the name.
+  fs::create_directories(dir / "out.def");
+  const VantorResult r = runVantor(dir, {"-f", "d.aux", "-save", "-noRowIroning"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("Cannot write DEF file out.def"), std::string::npos) << r.err;
+  EXPECT_EQ(scratchLeft(dir), std::vector<std::string>());
+}
+
+TEST(VantorOutputs, OutputsNeverOverwriteInputs) {
+  // A LEF/DEF design whose DEF is named out.def.
+  {
+    const fs::path dir = "defnamedout";
+    fs::create_directories(dir);
+    fs::copy_file(kData + "/gcd.def", dir / "out.def");
+    writeAux(dir, "out.def");
+    const VantorResult r = runVantor(dir, {"-f", "d.aux", "-save", "-noRowIroning"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir / "out.def"), readFile(kData + "/gcd.def"));
+    EXPECT_NE(r.out.find("Saving out-vantor.def ... ok"), std::string::npos);
+    EXPECT_NE(r.err.find("The output file out.def would overwrite an input of this run; "
+                         "out-vantor.def is written instead."),
+              std::string::npos);
+    expectLegalAndFaithful(readFile(kData + "/gcd.def"), readFile(dir / "out-vantor.def"));
+  }
+  // Floorplanning instances run in their own directory, one of them named
+  // like the placement output.
+  const std::string fpData = std::string(ZOV_SOURCE_DIR) + "/src/floorplanner/test/data/";
+  const struct {
+    const char* instance;
+    std::string base;
+    std::vector<const char*> exts;
+  } cases[] = {{"ami33/ami33", "ami33", {".blocks", ".nets"}},
+               {"n100/n100", "out", {".blocks", ".nets", ".pl"}}};
+  for (const auto& [instance, base, exts] : cases) {
+    SCOPED_TRACE(base);
+    const fs::path dir = "fp-" + base;
+    fs::create_directories(dir);
+    for (const char* ext : exts) fs::copy_file(fpData + instance + ext, dir / (base + ext));
+    const VantorResult r = runVantor(dir, {"-f", base, "-save", "-noRowIroning"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* ext : exts)
+      EXPECT_EQ(readFile(dir / (base + ext)), readFile(fpData + instance + ext)) << ext;
+    const std::string converted = base + "-vantor";
+    EXPECT_TRUE(fs::exists(dir / (converted + ".aux")));
+    EXPECT_NE(r.out.find("Vantor was run on the floorplanning instance " + base +
+                         ".\nTo assist Vantor, the file " + converted + ".aux and supporting " +
+                         "files " + converted + ".*\n"),
+              std::string::npos);
+    const std::string result = base == "out" ? "out-vantor2.pl" : "out.pl";
+    EXPECT_NE(r.out.find("Saving " + result + " ... ok"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / result));
+  }
+}
+
+}  // namespace
