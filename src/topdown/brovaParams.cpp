@@ -352,5 +352,12 @@ void BrovaParameters::readOptions(int argc, const char** argv) {
   // Options of the help text that nothing reads.
   for (const char* key : {"FPEvadeObstacles", "noRowSplits", "acc", "competition"})
     zovwarn(!flag(key, argc, argv), "-" << key << " is ignored");
+  // The bins' problems, small ones included, are partitioned with FM.
+  if (static_cast<PartitionerType::Type>(tivermParams.partitionerType) != PartitionerType::FM) {
+    readString("part", text, argc, argv);
+    zovfatalNow("-part " << text
+                         << ": the placer partitions with FM (-part FM, FMDD, FMHybrid or "
+                            "FMwCutLineRef)");
+  }
   tivermParams.mlNetThreshold = 0;
 }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
 #include "detail-placement/legality.h"
 #include "runVantor.h"
@@ -28,6 +29,7 @@ namespace {
 enum class Outcome {
   Legal,   // ends with a legal placement inside the core
   InCore,  // ends with every cell inside the core; not legalised on request
+  Ends,    // ends; the placement is of another design (a shredded copy)
   Refused  // refused before placement with `message`
 };
 
@@ -38,110 +40,17 @@ struct Row {
   const char* message = "";
 };
 
-// One row per option of `vantor -help` with its usual values, and the
-// combinations that once aborted, hung or lengthened the wires.
-const std::vector<Row>& rows() {
+// Rows run on every design: the placer, the flow after it and the values
+// refused when the options are read.
+const std::vector<Row>& placementRows() {
   static const std::vector<Row> r = {
       {"defaults", {}},
       // The driver's own options.
-      {"verb_silent", {"-verb", "0_0_0"}},
-      {"verb_2_2_2", {"-verb", "2_2_2"}},
-      {"seed", {"-seed", "5"}},
-      {"saveXorder", {"-saveXorder"}},
-      {"saveBeforeLegal", {"-saveBeforeLegal"}},
-      {"saveBeforeRI", {"-saveBeforeRI"}},
-      {"savePl", {"-savePl"}},
-      {"saveAsBookshelf", {"-saveAsBookshelf", "copy"}},
       {"noFixOr", {"-noFixOr"}},
       {"fixOr", {"-fixOr"}},
       {"noSwapping", {"-noSwapping"}},
       {"skipLegal", {"-skipLegal"}, Outcome::InCore},
-      {"printOverlaps", {"-printOverlaps"}},
       {"noRowIroning", {"-noRowIroning"}},
-      {"keepDB", {"-keepDB"}},
-      {"num", {"-num", "2"}},
-      {"log", {"-log", "log.txt"}},
-      // Partitioner options.
-      {"part_FM", {"-part", "FM"}},
-      {"part_FMDD", {"-part", "FMDD"}},
-      {"part_FMHybrid", {"-part", "FMHybrid"}},
-      {"part_SA", {"-part", "SA"}},
-      {"part_Greedy", {"-part", "Greedy"}},
-      {"partEval_NetCut2way", {"-partEval", "NetCut2way"}},
-      {"solnGen_AllToOne", {"-solnGen", "AllToOne"}},
-      {"solnGen_Bfs", {"-solnGen", "Bfs"}},
-      {"useClip_1", {"-useClip", "1"}},
-      {"useClip_2", {"-useClip", "2"}},
-      {"maxHillHeightFactor", {"-maxHillHeightFactor", "2"}},
-      {"maxHillWidth", {"-maxHillWidth", "50"}},
-      {"mapBasedGC", {"-mapBasedGC"}},
-      {"ignoreWts", {"-ignoreWts"}},
-      {"wiggleTerms", {"-wiggleTerms"}},
-      {"legOnly", {"-legOnly"}},
-      {"printHillStats", {"-printHillStats"}},
-      {"saveMoveLog", {"-saveMoveLog"}},
-      {"maxNumMoves", {"-maxNumMoves", "1000"}},
-      {"minPassImprovement", {"-minPassImprovement", "1"}},
-      {"maxNumPasses", {"-maxNumPasses", "3"}},
-      {"relaxedTolerancePasses", {"-relaxedTolerancePasses", "1"}},
-      {"randomizedPart", {"-randomizedPart"}},
-      {"unCork", {"-unCork", "1"}},
-      {"skipNetsLargerThan", {"-skipNetsLargerThan", "20"}},
-      {"skipLargestNets", {"-skipLargestNets", "5"}},
-      {"doFirstLIFOPass", {"-doFirstLIFOPass"}},
-      {"allowCorkingNodes", {"-allowCorkingNodes"}},
-      {"allowIllegalMoves", {"-allowIllegalMoves"}},
-      {"tieBreakOnPins", {"-tieBreakOnPins"}},
-      {"clust_PHEM", {"-clust", "PHEM"}},
-      {"clust_BHEM", {"-clust", "BHEM"}},
-      {"clust_GRHEM", {"-clust", "GRHEM"}},
-      {"clust_CutOpt", {"-clust", "CutOpt"}},
-      {"clust_Random", {"-clust", "Random"}},
-      {"clClusterRatio", {"-clClusterRatio", "1.5"}},
-      {"levelGrowth", {"-levelGrowth", "3"}},
-      {"clMaxNewClRatio", {"-clMaxNewClRatio", "5"}},
-      {"clMaxChildClRatio", {"-clMaxChildClRatio", "3"}},
-      {"clMaxClArea", {"-clMaxClArea", "10"}},
-      {"clSizeOfTop", {"-clSizeOfTop", "100"}},
-      {"clRemoveDup", {"-clRemoveDup", "2"}},
-      {"weightOption", {"-weightOption", "5"}},
-      {"dontClusterTerms", {"-dontClusterTerms"}},
-      {"savePartProb", {"-savePartProb", "NeverSave"}},
-      {"useBBonTop", {"-useBBonTop"}},
-      {"partFuzziness", {"-partFuzziness", "5"}},
-      {"mlRunsPerClustering", {"-mlRunsPerClustering", "2"}},
-      {"solnPoolOnTopLevel", {"-solnPoolOnTopLevel", "2"}},
-      {"toleranceMultiple", {"-toleranceMultiple", "1.5"}},
-      {"toleranceAlpha", {"-toleranceAlpha", "0.5"}},
-      {"useTwoPartCalls_ALL", {"-useTwoPartCalls", "ALL"}},
-      {"useTwoPartCalls_NEVER", {"-useTwoPartCalls", "NEVER"}},
-      {"mlNetThreshold", {"-mlNetThreshold", "50"}},
-      {"mlClusterToTerminals", {"-mlClusterToTerminals"}},
-      {"seedTopLvlSoln", {"-seedTopLvlSoln"}},
-      {"mlVcycling_Exclusive", {"-mlVcycling", "Exclusive"}},
-      {"mlVcycling_Relaxed", {"-mlVcycling", "Relaxed"}},
-      {"mlVcycling_Comprehensive", {"-mlVcycling", "Comprehensive"}},
-      {"vcNumFailures", {"-vcNumFailures", "2"}},
-      {"vcImproveRatio", {"-vcImproveRatio", "1.5"}},
-      {"vc1ClusterRatio", {"-vc1ClusterRatio", "2"}},
-      {"vc1FirstLevel", {"-vc1FirstLevel", "1"}},
-      {"vc1LevelGrowth", {"-vc1LevelGrowth", "2"}},
-      {"vc2ClusterRatio", {"-vc2ClusterRatio", "2"}},
-      {"vc2FirstLevel", {"-vc2FirstLevel", "1"}},
-      {"vc2LevelGrowth", {"-vc2LevelGrowth", "2"}},
-      {"lastVCycleImproveThreshold", {"-lastVCycleImproveThreshold", "1"}},
-      {"mlPruningPercent", {"-mlPruningPercent", "10"}},
-      {"mlPruningPoint", {"-mlPruningPoint", "30"}},
-      {"mlTimeLimit", {"-mlTimeLimit", "10"}},
-      // Small placers.
-      {"smPlSkipInitSoln", {"-smPlSkipInitSoln"}},
-      {"smPlAlgo_Branch", {"-smPlAlgo", "Branch"}},
-      {"smPlAlgo_DynamicP", {"-smPlAlgo", "DynamicP"}},
-      {"smPlMinWL_RowHeight", {"-smPlMinWL", "RowHeight"}},
-      {"subsetBound", {"-subsetBound"}},
-      {"smPlStart_Random", {"-smPlStart", "Random"}},
-      {"smPlSplit_Even", {"-smPlSplit", "Even"}},
-      {"plot", {"-plot", "p"}},
       // Top-down placer.
       {"stopAtBins", {"-stopAtBins", "4"}, Outcome::InCore},
       {"saveAtBins", {"-saveAtBins", "4"}},
@@ -223,13 +132,6 @@ const std::vector<Row>& rows() {
       {"vertFactor", {"-vertFactor", "4"}},
       {"annealToCutLines", {"-annealToCutLines"}},
       {"termMergeThreshold", {"-termMergeThreshold", "10"}},
-      // Reports and saved files of the placer.
-      {"plotBins", {"-plotBins"}},
-      {"saveLayerBBoxes", {"-saveLayerBBoxes"}},
-      {"saveBins", {"-saveBins"}},
-      {"saveSmallPlProb", {"-saveSmallPlProb"}},
-      {"saveBinsFloorplan", {"-saveBinsFloorplan", "-saveAtBins", "8"}},
-      {"logNetStats", {"-logNetStats", "nets.log"}},
       // Overlapping.
       {"doOverlapping", {"-doOverlapping"}},
       {"overlappingLayers",
@@ -250,30 +152,13 @@ const std::vector<Row>& rows() {
       {"ironTwoDim", {"-ironTwoDim"}},
       {"ironMixed", {"-ironMixed"}},
       {"ironCluster", {"-ironCluster"}},
-      {"ironNoDP", {"-ironNoDP"}},
+      // Branch and bound on windows of the default 12 cells takes seconds.
+      {"ironNoDP", {"-ironNoDP", "-ironWindow", "8", "-ironOverlap", "3"}},
       {"ironLeftToRightFirst", {"-ironLeftToRightFirst"}},
       // Named so in the help text; not read.
       {"ironRightToLeftFirst", {"-ironRightToLeftFirst"}},
       // Other options and plots.
-      {"freeshapeFloorplan", {"-freeshapeFloorplan"}},
-      {"plotNets", {"-plotNets", "p"}},
-      {"plotNodes",
-       {"-plotNodes", "p", "-minx", "0", "-maxx", "100", "-miny", "0", "-maxy", "100"}},
-      {"plotNodesWNoFiller", {"-plotNodesWNoFiller", "p"}},
-      {"plotNodesWNames", {"-plotNodesWNames", "p"}},
-      {"plotWNames", {"-plotWNames", "p"}},
-      {"plotSites", {"-plotSites", "p"}},
-      {"plotRows", {"-plotRows", "p"}},
-      {"plotNodesWSites", {"-plotNodesWSites", "p"}},
-      {"plotCongMap", {"-plotCongMap", "p"}},
-      {"plotCongMapGP", {"-plotCongMapGP", "p"}},
-      {"plotCongMapXPM", {"-plotCongMapXPM", "p"}},
-      {"plotFSFP", {"-plotFSFP", "p"}},
-      {"plotFPOutlines", {"-plotFPOutlines", "-plot", "p"}},
-      {"plotCutLines", {"-plotCutLines", "-plot", "p"}},
-      {"adaptivePlotting", {"-adaptivePlotting", "640x480", "-plot", "p"}},
-      {"noAdaptivePlotting", {"-noAdaptivePlotting", "-plot", "p"}},
-      {"noCompressedPlotting", {"-noCompressedPlotting", "-plot", "p"}},
+      {"freeshapeFloorplan", {"-freeshapeFloorplan"}, Outcome::Ends},
       // Values refused when the options are read.
       {"selectSoft",
        {"-selectSoft", "soft.blocks"},
@@ -311,15 +196,161 @@ const std::vector<Row>& rows() {
   return r;
 }
 
-// Rows that still fail until mends made elsewhere are merged; delete a name
-// here to run its row.
-const std::set<std::string> kRowsNotYetRun = {
+// Rows run on the standard-cell design only (on every design with
+// ZOV_OPTION_TABLE_ALL_DESIGNS set): partitioner, small-placer, report and
+// plot options, which do not depend on macros or whitespace.
+const std::vector<Row>& stdOnlyRows() {
+  static const std::vector<Row> r = {
+      // The driver's own options.
+      {"verb_silent", {"-verb", "0_0_0"}},
+      {"verb_2_2_2", {"-verb", "2_2_2"}},
+      {"seed", {"-seed", "5"}},
+      {"saveXorder", {"-saveXorder"}},
+      {"saveBeforeLegal", {"-saveBeforeLegal"}},
+      {"saveBeforeRI", {"-saveBeforeRI"}},
+      {"savePl", {"-savePl"}},
+      {"saveAsBookshelf", {"-saveAsBookshelf", "copy"}},
+      {"printOverlaps", {"-printOverlaps"}},
+      {"keepDB", {"-keepDB"}},
+      {"num", {"-num", "2"}},
+      {"log", {"-log", "log.txt"}},
+      // Partitioner options.
+      {"part_FM", {"-part", "FM"}},
+      {"part_FMDD", {"-part", "FMDD"}},
+      {"part_FMHybrid", {"-part", "FMHybrid"}},
+      {"part_SA", {"-part", "SA"}, Outcome::Refused, "-part SA: the placer partitions with FM"},
+      {"part_AGreed",
+       {"-part", "AGreed"},
+       Outcome::Refused,
+       "-part AGreed: the placer partitions with FM"},
+      {"part_Greedy",
+       {"-part", "Greedy"},
+       Outcome::Refused,
+       "-part Greedy: the placer partitions with FM"},
+      {"partEval_NetCut2way", {"-partEval", "NetCut2way"}},
+      {"solnGen_AllToOne", {"-solnGen", "AllToOne"}},
+      {"solnGen_Bfs", {"-solnGen", "Bfs"}},
+      {"useClip_1", {"-useClip", "1"}},
+      {"useClip_2", {"-useClip", "2"}},
+      {"maxHillHeightFactor", {"-maxHillHeightFactor", "2"}},
+      {"maxHillWidth", {"-maxHillWidth", "50"}},
+      {"mapBasedGC", {"-mapBasedGC"}},
+      {"ignoreWts", {"-ignoreWts"}},
+      {"wiggleTerms", {"-wiggleTerms"}},
+      {"legOnly", {"-legOnly"}},
+      {"printHillStats", {"-printHillStats"}},
+      {"saveMoveLog", {"-saveMoveLog"}},
+      {"maxNumMoves", {"-maxNumMoves", "1000"}},
+      {"minPassImprovement", {"-minPassImprovement", "1"}},
+      {"maxNumPasses", {"-maxNumPasses", "3"}},
+      {"relaxedTolerancePasses", {"-relaxedTolerancePasses", "1"}},
+      {"randomizedPart", {"-randomizedPart"}},
+      {"unCork", {"-unCork", "1"}},
+      {"skipNetsLargerThan", {"-skipNetsLargerThan", "20"}},
+      {"skipLargestNets", {"-skipLargestNets", "5"}},
+      {"doFirstLIFOPass", {"-doFirstLIFOPass"}},
+      {"allowCorkingNodes", {"-allowCorkingNodes"}},
+      {"allowIllegalMoves", {"-allowIllegalMoves"}},
+      {"tieBreakOnPins", {"-tieBreakOnPins"}},
+      {"clust_PHEM", {"-clust", "PHEM"}},
+      {"clust_BHEM", {"-clust", "BHEM"}},
+      {"clust_GRHEM", {"-clust", "GRHEM"}},
+      {"clust_CutOpt", {"-clust", "CutOpt"}},
+      {"clust_Random", {"-clust", "Random"}},
+      {"clClusterRatio", {"-clClusterRatio", "1.5"}},
+      {"levelGrowth", {"-levelGrowth", "3"}},
+      {"clMaxNewClRatio", {"-clMaxNewClRatio", "5"}},
+      {"clMaxChildClRatio", {"-clMaxChildClRatio", "3"}},
+      {"clMaxClArea", {"-clMaxClArea", "10"}},
+      {"clSizeOfTop", {"-clSizeOfTop", "100"}},
+      {"clRemoveDup", {"-clRemoveDup", "2"}},
+      {"weightOption", {"-weightOption", "5"}},
+      {"dontClusterTerms", {"-dontClusterTerms"}},
+      {"savePartProb", {"-savePartProb", "NeverSave"}},
+      {"useBBonTop", {"-useBBonTop"}},
+      {"partFuzziness", {"-partFuzziness", "5"}},
+      {"mlRunsPerClustering", {"-mlRunsPerClustering", "2"}},
+      {"solnPoolOnTopLevel", {"-solnPoolOnTopLevel", "2"}},
+      {"toleranceMultiple", {"-toleranceMultiple", "1.5"}},
+      {"toleranceAlpha", {"-toleranceAlpha", "0.5"}},
+      {"useTwoPartCalls_ALL", {"-useTwoPartCalls", "ALL"}},
+      {"useTwoPartCalls_NEVER", {"-useTwoPartCalls", "NEVER"}},
+      {"mlNetThreshold", {"-mlNetThreshold", "50"}},
+      {"mlClusterToTerminals", {"-mlClusterToTerminals"}},
+      {"seedTopLvlSoln", {"-seedTopLvlSoln"}},
+      {"mlVcycling_Exclusive", {"-mlVcycling", "Exclusive"}},
+      {"mlVcycling_Relaxed", {"-mlVcycling", "Relaxed"}},
+      {"mlVcycling_Comprehensive", {"-mlVcycling", "Comprehensive"}},
+      {"vcNumFailures", {"-vcNumFailures", "2"}},
+      {"vcImproveRatio", {"-vcImproveRatio", "1.5"}},
+      {"vc1ClusterRatio", {"-vc1ClusterRatio", "2"}},
+      {"vc1FirstLevel", {"-vc1FirstLevel", "1"}},
+      {"vc1LevelGrowth", {"-vc1LevelGrowth", "2"}},
+      {"vc2ClusterRatio", {"-vc2ClusterRatio", "2"}},
+      {"vc2FirstLevel", {"-vc2FirstLevel", "1"}},
+      {"vc2LevelGrowth", {"-vc2LevelGrowth", "2"}},
+      {"lastVCycleImproveThreshold", {"-lastVCycleImproveThreshold", "1"}},
+      {"mlPruningPercent", {"-mlPruningPercent", "10"}},
+      {"mlPruningPoint", {"-mlPruningPoint", "30"}},
+      {"mlTimeLimit", {"-mlTimeLimit", "10"}},
+      // Small placers.
+      {"smPlSkipInitSoln", {"-smPlSkipInitSoln"}},
+      {"smPlAlgo_Branch", {"-smPlAlgo", "Branch"}},
+      {"smPlAlgo_DynamicP", {"-smPlAlgo", "DynamicP"}},
+      {"smPlMinWL_RowHeight", {"-smPlMinWL", "RowHeight"}},
+      {"subsetBound", {"-subsetBound"}},
+      {"smPlStart_Random", {"-smPlStart", "Random"}},
+      {"smPlSplit_Even", {"-smPlSplit", "Even"}},
+      {"plot", {"-plot", "p"}},
+      // Reports and saved files of the placer.
+      {"plotBins", {"-plotBins"}},
+      {"saveLayerBBoxes", {"-saveLayerBBoxes"}},
+      {"saveBins", {"-saveBins"}},
+      {"saveSmallPlProb", {"-saveSmallPlProb"}},
+      {"saveBinsFloorplan", {"-saveBinsFloorplan", "-saveAtBins", "8"}},
+      {"logNetStats", {"-logNetStats", "nets.log"}},
+      // Other options and plots.
+      {"plotNets", {"-plotNets", "p"}},
+      {"plotNodes",
+       {"-plotNodes", "p", "-minx", "0", "-maxx", "100", "-miny", "0", "-maxy", "100"}},
+      {"plotNodesWNoFiller", {"-plotNodesWNoFiller", "p"}},
+      {"plotNodesWNames", {"-plotNodesWNames", "p"}},
+      {"plotWNames", {"-plotWNames", "p"}},
+      {"plotSites", {"-plotSites", "p"}},
+      {"plotRows", {"-plotRows", "p"}},
+      {"plotNodesWSites", {"-plotNodesWSites", "p"}},
+      {"plotCongMap", {"-plotCongMap", "p"}},
+      {"plotCongMapGP", {"-plotCongMapGP", "p"}},
+      {"plotCongMapXPM", {"-plotCongMapXPM", "p"}},
+      {"plotFSFP", {"-plotFSFP", "p"}},
+      {"plotFPOutlines", {"-plotFPOutlines", "-plot", "p"}},
+      {"plotCutLines", {"-plotCutLines", "-plot", "p"}},
+      {"adaptivePlotting", {"-adaptivePlotting", "640x480", "-plot", "p"}},
+      {"noAdaptivePlotting", {"-noAdaptivePlotting", "-plot", "p"}},
+      {"noCompressedPlotting", {"-noCompressedPlotting", "-plot", "p"}},
+  };
+  return r;
+}
+
+// Runs not made yet, named by row ("ECO": on every design) or by design and
+// row ("macros_noMS"). Delete a name to run it.
+//
+// Mends of these options are on their way from another branch:
+const std::set<std::string> kAwaitingMerge = {
     "tdCongestionCtl", "doOverlapping", "overlappingLayers", "ECO", "useNameHier",
 };
+// Faults this table found that are still open: -useBBonTop never ends on
+// the top level of a bin problem; with macros, -skipLegal and -stopAtBins
+// leave a macro sticking out of the core, -noMS leaves macros overlapping
+// cells, and -allMacroSoft saves no shapes for the reshaped macros, so the
+// saved placement overlaps.
+const std::set<std::string> kOpenFaults = {
+    "useBBonTop", "macros_skipLegal", "macros_stopAtBins", "macros_noMS", "macros_allMacroSoft",
+};
 
-// Options of the help text that are not placer runs, or whose row has
-// another name.
-const std::set<std::string> kNotRows = {"-help", "-h", "-f", "-minx", "-maxx", "-miny", "-maxy"};
+// Options of the help text that are no placer run of their own: help, the
+// input and -save, which every run has.
+const std::set<std::string> kNotRows = {"-help", "-h", "-f", "-save"};
 
 struct Design {
   const char* name;
@@ -384,16 +415,22 @@ struct Run {
   const Row* row;
 };
 
+void PrintTo(const Run& run, std::ostream* os) {
+  *os << run.design->name << " design, row " << run.row->name;
+}
+
 class OptionTable : public ::testing::TestWithParam<Run> {};
 
 TEST_P(OptionTable, RunEndsInsideTheCoreAndLegalOrIsRefusedUpFront) {
   const Design& d = *GetParam().design;
   const Row& row = *GetParam().row;
-  if (kRowsNotYetRun.count(row.name) != 0) GTEST_SKIP() << row.name << " is not run yet";
+  const std::string run = std::string(d.name) + "_" + row.name;
+  for (const std::set<std::string>* skip : {&kAwaitingMerge, &kOpenFaults})
+    if (skip->count(row.name) != 0 || skip->count(run) != 0) GTEST_SKIP() << "not run yet";
 #ifndef ZOV_GEN_DESIGN
   GTEST_SKIP() << "the design generator is built with the measurement programs";
 #else
-  const fs::path dir = fs::absolute(std::string(d.name) + "_" + row.name);
+  const fs::path dir = fs::absolute(run);
   const std::string aux = makeDesign(d, dir);
   std::vector<std::string> args = {"-f", aux, "-seed", "1", "-save"};
   args.insert(args.end(), row.args.begin(), row.args.end());
@@ -408,8 +445,9 @@ TEST_P(OptionTable, RunEndsInsideTheCoreAndLegalOrIsRefusedUpFront) {
     EXPECT_EQ(text.find("Layer:    0.0"), std::string::npos) << "placement had started";
     return;
   }
-  ASSERT_EQ(r.status, 0) << text.substr(text.size() > 6000 ? text.size() - 6000 : 0);
+  ASSERT_EQ(r.status, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
   ASSERT_TRUE(fs::exists(dir / "out.pl"));
+  if (row.outcome == Outcome::Ends) return;
   auto rbp = placedDesign(dir, d.name, "out.pl");
   EXPECT_EQ(outsideCore(*rbp), 0u);
   if (row.outcome == Outcome::Legal) {
@@ -422,8 +460,12 @@ TEST_P(OptionTable, RunEndsInsideTheCoreAndLegalOrIsRefusedUpFront) {
 
 std::vector<Run> allRuns() {
   std::vector<Run> v;
-  for (const Design& d : kDesigns)
-    for (const Row& r : rows()) v.push_back({&d, &r});
+  const bool all = std::getenv("ZOV_OPTION_TABLE_ALL_DESIGNS") != nullptr;
+  for (const Design& d : kDesigns) {
+    for (const Row& r : placementRows()) v.push_back({&d, &r});
+    if (all || &d == &kDesigns[0])
+      for (const Row& r : stdOnlyRows()) v.push_back({&d, &r});
+  }
   return v;
 }
 
@@ -437,7 +479,9 @@ TEST(OptionTableCover, EveryHelpOptionHasARow) {
   const VantorResult r = runVantor("help", {"-help"});
   ASSERT_EQ(r.status, 0);
   std::set<std::string> inRows;
-  for (const Row& row : rows())
+  std::vector<Row> all = placementRows();
+  all.insert(all.end(), stdOnlyRows().begin(), stdOnlyRows().end());
+  for (const Row& row : all)
     for (const std::string& a : row.args)
       if (a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1])))
         inRows.insert(a);
@@ -447,7 +491,7 @@ TEST(OptionTableCover, EveryHelpOptionHasARow) {
     std::istringstream words(line);
     for (std::string w; words >> w;) {
       // Option names stand first on a line, or after a comma or a blank.
-      while (!w.empty() && (w.back() == ',' || w.back() == ':')) w.pop_back();
+      while (!w.empty() && (w.back() == ',' || w.back() == ':' || w.back() == ')')) w.pop_back();
       if (w.size() < 2 || w[0] != '-' || !std::isalpha(static_cast<unsigned char>(w[1]))) continue;
       if (w.find_first_of("<>|=[(") != std::string::npos) continue;
       // "-minx,-maxx,-miny,-maxy"

@@ -195,6 +195,9 @@ TEST(BrovaParametersDeathTest, BadValuesAreFatal) {
       {{"-boostFactor", "0"}, "Bad value \"0\" for option -boostFactor"},
       {{"-boostFactor", "two"}, "Bad value \"two\" for option -boostFactor"},
       {{"-boostFactor", "-2"}, "Bad value \"-2\" for option -boostFactor"},
+      // Small problems are partitioned with FM whatever the option says.
+      {{"-part", "SA"}, "-part SA: the placer partitions with FM"},
+      {{"-part", "agreed"}, "-part agreed: the placer partitions with FM"},
   };
   for (const FatalCase& c : cases)
     EXPECT_DEATH(params(c.args), tdtest::literal(c.message)) << c.message;
