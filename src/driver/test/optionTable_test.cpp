@@ -196,9 +196,10 @@ const std::vector<Row>& placementRows() {
   return r;
 }
 
-// Rows run on the standard-cell design only (on every design with
-// ZOV_OPTION_TABLE_ALL_DESIGNS set): partitioner, small-placer, report and
-// plot options, which do not depend on macros or whitespace.
+// Rows run on the standard-cell design only: partitioner, small-placer,
+// report and plot options, which do not depend on macros or whitespace. Run
+// driver_tests with ZOV_OPTION_TABLE_ALL_DESIGNS set to run them on every
+// design.
 const std::vector<Row>& stdOnlyRows() {
   static const std::vector<Row> r = {
       // The driver's own options.
@@ -339,13 +340,15 @@ const std::vector<Row>& stdOnlyRows() {
 const std::set<std::string> kAwaitingMerge = {
     "tdCongestionCtl", "doOverlapping", "overlappingLayers", "ECO", "useNameHier",
 };
-// Faults this table found that are still open: -useBBonTop never ends on
-// the top level of a bin problem; with macros, -skipLegal and -stopAtBins
-// leave a macro sticking out of the core, -noMS leaves macros overlapping
-// cells, and -allMacroSoft saves no shapes for the reshaped macros, so the
-// saved placement overlaps.
+// Faults this table found that are still open: with macros, -skipLegal and
+// -stopAtBins leave a macro sticking out of the core, -noMS leaves macros
+// overlapping cells, and -allMacroSoft saves no shapes for the reshaped
+// macros, so the saved placement overlaps.
 const std::set<std::string> kOpenFaults = {
-    "useBBonTop", "macros_skipLegal", "macros_stopAtBins", "macros_noMS", "macros_allMacroSoft",
+    "macros_skipLegal",
+    "macros_stopAtBins",
+    "macros_noMS",
+    "macros_allMacroSoft",
 };
 
 // Options of the help text that are no placer run of their own: help, the
