@@ -1,9 +1,30 @@
 #include "riParams.h"
 
 #include <climits>
+#include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "ZovCommon/paramproc.h"
+#include "ZovCommon/zovassert.h"
+
+namespace {
+
+// The value of an unsigned option; 4294967295 counts as not given. A value
+// that is not an unsigned number is fatal.
+void readIronOption(const char* key, unsigned& member, int argc, const char** argv) {
+  StringParam p(key, argc, argv);
+  if (!p.found()) return;
+  const std::string v = p.getString();
+  bool ok = !v.empty() && v.size() <= 10;
+  for (char c : v) ok = ok && c >= '0' && c <= '9';
+  const unsigned long n = ok ? std::strtoul(v.c_str(), nullptr, 10) : 0;
+  zovfatal(ok && n <= UINT_MAX,
+           "Bad value \"" << v << "\" for option -" << key << ": an unsigned number is expected");
+  if (n != UINT_MAX) member = static_cast<unsigned>(n);
+}
+
+}  // namespace
 
 RowIroningParameters::RowIroningParameters()
     : passes(1),
@@ -32,9 +53,6 @@ RowIroningParameters::RowIroningParameters(int argc, const char** argv)
   Param noParam(Param::NOPARAM, argc, argv);
   Param help("help", Param::BOOL, argc, argv);
   Param h("h", Param::BOOL, argc, argv);
-  Param passesP("ironPasses", Param::UNSIGNED, argc, argv);
-  Param windowP("ironWindow", Param::UNSIGNED, argc, argv);
-  Param overlapP("ironOverlap", Param::UNSIGNED, argc, argv);
   Param twoDimP("ironTwoDim", Param::BOOL, argc, argv);
   Param mixedP("ironMixed", Param::BOOL, argc, argv);
   Param clusterP("ironCluster", Param::BOOL, argc, argv);
@@ -52,9 +70,16 @@ RowIroningParameters::RowIroningParameters(int argc, const char** argv)
               << "\n\t -ironRightToLeftFirst " << std::endl;
     return;
   }
-  if (passesP.found() && passesP.getUnsigned() != UINT_MAX) passes = passesP.getUnsigned();
-  if (windowP.found() && windowP.getUnsigned() != UINT_MAX) windowSize = windowP.getUnsigned();
-  if (overlapP.found() && overlapP.getUnsigned() != UINT_MAX) overlap = overlapP.getUnsigned();
+  readIronOption("ironPasses", passes, argc, argv);
+  readIronOption("ironWindow", windowSize, argc, argv);
+  readIronOption("ironOverlap", overlap, argc, argv);
+  // The limits of ironRows, checked before any placement is made.
+  zovfatal(windowSize >= 2 && windowSize <= 19,
+           "-ironWindow " << windowSize << ": Row ironing window size must be >1 and <20");
+  zovfatal(overlap < windowSize, "-ironOverlap " << overlap << ", -ironWindow " << windowSize
+                                                 << ": Row ironing overlap must be smaller than "
+                                                    "window size");
+  zovfatal(passes <= 19, "-ironPasses " << passes << ": Row ironing cannot have 20+ passes");
   if (twoDimP.found()) twoDim = true;
   if (mixedP.found()) mixed = true;
   if (clusterP.found()) cluster = true;

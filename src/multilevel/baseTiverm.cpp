@@ -22,6 +22,9 @@ unsigned BaseTiverm::_majCallCounter = 0;
 
 namespace {
 
+// Assignments the branch and bound of the top level may make.
+constexpr unsigned kTopLevelBBPushLimit = 1000000;
+
 // Ten entries to a line, each line after five blanks, fields of width 6.
 void printSlotValues(const char* label, const std::vector<double>& values, unsigned begin,
                      unsigned end) {
@@ -166,6 +169,9 @@ void BaseTiverm::_runPartitioner(PartitioningProblem& level,
   }
   BBPart::Parameters bbParams;
   bbParams.verb = params.verb;
+  // A top level of a few hundred clusters has no end to its search: it is
+  // bounded as the bins' branch and bound is, keeping the best solution found.
+  bbParams.bbPushLimit = kTopLevelBBPushLimit;
   { BBPart bb(level, bbParams); }
   // Branch and bound leaves no partitioner behind: its result is read here.
   const unsigned best = level.getBestSolnNum();

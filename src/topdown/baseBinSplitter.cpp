@@ -260,9 +260,17 @@ void BaseBinSplitter::repairPartition(PartitioningProblemForBrova& problem) cons
     }
   }
   bool legal = true;
-  for (unsigned k = 0; k < 2; ++k)
+  double excess = 0.0;
+  for (unsigned k = 0; k < 2; ++k) {
     legal = legal && !above(A[k], problem.maxCap(k)) && !above(problem.minCap(k), A[k]);
-  zovwarn(legal, "bin " << _bin->_name << ": part areas " << A[0] << " / " << A[1]
-                        << " outside the bounds [" << problem.minCap(0) << ", " << problem.maxCap(0)
-                        << "] / [" << problem.minCap(1) << ", " << problem.maxCap(1) << "]");
+    excess = std::max({excess, A[k] - problem.maxCap(k), problem.minCap(k) - A[k]});
+  }
+  if (legal) return;
+  // The run reports a summary; each split only at a high verbosity.
+  ++_placer->_unmetPartBounds;
+  _placer->_worstPartBoundExcess = std::max(_placer->_worstPartBoundExcess, excess);
+  zovwarn(_placer->getParams().verb.forActions <= 4,
+          "bin " << _bin->_name << ": part areas " << A[0] << " / " << A[1]
+                 << " outside the bounds [" << problem.minCap(0) << ", " << problem.maxCap(0)
+                 << "] / [" << problem.minCap(1) << ", " << problem.maxCap(1) << "]");
 }

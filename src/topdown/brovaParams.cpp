@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <climits>
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <sstream>
@@ -34,6 +35,23 @@ bool readString(const char* key, std::string& text, int argc, const char** argv)
   if (!p.found()) return false;
   text = p.getString();
   return true;
+}
+
+// The value of an unsigned option that must be at least `least`; the value
+// 4294967295 counts as not given. Anything else is fatal.
+void readCheckedUnsigned(const char* key, unsigned least, unsigned& member, int argc,
+                         const char** argv) {
+  StringParam p(key, argc, argv);
+  if (!p.found()) return;
+  const std::string v = p.getString();
+  bool ok = !v.empty() && v.size() <= 10;
+  for (char c : v) ok = ok && c >= '0' && c <= '9';
+  const unsigned long n = ok ? std::strtoul(v.c_str(), nullptr, 10) : 0;
+  if (ok && n == UINT_MAX) return;
+  zovfatal(ok && n < UINT_MAX && n >= least, "Bad value \"" << v << "\" for option -" << key
+                                                            << ": an unsigned number from " << least
+                                                            << " up to 4294967294 is expected");
+  member = static_cast<unsigned>(n);
 }
 
 // The leading unsigned number of a piece, as a text stream reads it (0 when
@@ -205,7 +223,7 @@ void BrovaParameters::readOptions(int argc, const char** argv) {
   readUnsigned("smallPlaceThreshold", smallPlaceThreshold, argc, argv);
   readUnsigned("smallSplitThreshold", smallSplitThreshold, argc, argv);
   readUnsigned("boostLayer", boostLayer, argc, argv);
-  readUnsigned("boostFactor", boostFactor, argc, argv);
+  readCheckedUnsigned("boostFactor", 1, boostFactor, argc, argv);  // boosted nets' weight
   readUnsigned("termIter", termIter, argc, argv);
   readUnsigned("contMode", contMode, argc, argv);
   {
@@ -334,5 +352,12 @@ void BrovaParameters::readOptions(int argc, const char** argv) {
   // Options of the help text that nothing reads.
   for (const char* key : {"FPEvadeObstacles", "noRowSplits", "acc", "competition"})
     zovwarn(!flag(key, argc, argv), "-" << key << " is ignored");
+  // The bins' problems, small ones included, are partitioned with FM.
+  if (static_cast<PartitionerType::Type>(tivermParams.partitionerType) != PartitionerType::FM) {
+    readString("part", text, argc, argv);
+    zovfatalNow("-part " << text
+                         << ": the placer partitions with FM (-part FM, FMDD, FMHybrid or "
+                            "FMwCutLineRef)");
+  }
   tivermParams.mlNetThreshold = 0;
 }

@@ -238,6 +238,9 @@ class BrovaPlacer {
   const std::vector<PtSetPoint>& getPointSet_movable(unsigned net) const {
     return _movablePointSets[net];
   }
+  // The point sets exist (and are kept current) under weighted terminal
+  // propagation or fast-place moves.
+  bool usesPointSets() const { return _params.useWtCut || _params.doFastPlaceMoves; }
   void buildPointSetsFromScratch();
   void buildBothPointSetsForEdge(unsigned net);
   void buildFixedPointSetForEdge(unsigned net);
@@ -362,6 +365,12 @@ class BrovaPlacer {
   std::vector<double> _cellCongestion;
   double _bloatThreshold = 1.0;
   unsigned _numFastPlaceMoves = 0;
+  // Bins that doHAndVLayer split in its last call.
+  unsigned _binsSplitInPass = 0;
+  // Splits whose repaired part areas stayed outside their bounds, and the
+  // largest area beyond a bound among them; reported once per run.
+  unsigned _unmetPartBounds = 0;
+  double _worstPartBoundExcess = 0.0;
   // Loop variables of the constructor, filled by brovaPreMainLoop.
   unsigned _stopAtBins = UINT_MAX;
   unsigned _saveAtBins = UINT_MAX;
@@ -384,7 +393,6 @@ class BrovaPlacer {
   // Steps 1-9 of construction, shared by both constructors.
   void construct();
   bool usesTrinex() const { return _params.useTrnx || _params.fastPlaceTrnx; }
-  bool usesPointSets() const { return _params.useWtCut || _params.doFastPlaceMoves; }
   std::unique_ptr<Timer> _runTimer;
   // Marks of the bin form of the Weber region; cleared after each call.
   mutable BitBoard _weberNodeMarks;

@@ -115,7 +115,7 @@ LookAheadSplitter::LookAheadSplitter(BrovaBin& bin, BrovaPlacer& placer, unsigne
 }
 
 void LookAheadSplitter::updatePointSets(const BrovaBin& bin) {
-  if (!_placer->getParams().useWtCut) return;
+  if (!_placer->usesPointSets()) return;
   Timer t;
   _placer->updatePointSetsForPartitionedOrFPedBin(bin);
   t.stop();

@@ -201,6 +201,13 @@ bool BrovaPlacer::doOneLayer(bool& floorplanned) {
 
   floorplanned = doHAndVLayer(readList, writeList);
   _curLayerBins = &writeList;
+  // Small-placed bins come back in every layer under AtEveryLayer; once a
+  // layer splits nothing, further layers would only repeat it.
+  if (_params.replaceSmallBins == AtEveryLayer && _binsSplitInPass == 0 && !floorplanned) {
+    for (BrovaBin* b : writeList)
+      if (b != nullptr) _placedBins.push_back(b);
+    writeList.clear();
+  }
 
   if (verb.forMajStats) std::cerr << '\n';
   layerTimer.stop();
@@ -277,6 +284,7 @@ bool BrovaPlacer::doHAndVLayer(std::vector<BrovaBin*>& bins, std::vector<BrovaBi
   for (BrovaBin* b : bins)
     if (b != nullptr) b->_toBeRefined = true;
 
+  _binsSplitInPass = 0;
   bool floorplanned = false;
   if (_params.mixedSize && _rbplace.getNumMacros() > 0) {
     Timed t(Timers::FloorplanTime);
@@ -322,7 +330,10 @@ bool BrovaPlacer::doHAndVLayer(std::vector<BrovaBin*>& bins, std::vector<BrovaBi
       // Only the boxes of the bin's nets are read, so only they are refreshed.
       boostBin(*bin, netBoxes);
     }
-    if (refineBin(*bin, newBins, HAndV, 0, _params.tdCongestionCtl)) deleteSplitBin(bin);
+    if (refineBin(*bin, newBins, HAndV, 0, _params.tdCongestionCtl)) {
+      deleteSplitBin(bin);
+      ++_binsSplitInPass;
+    }
     bins[i] = nullptr;
   }
   std::cerr << "]";

@@ -64,6 +64,10 @@ void BrovaPlacer::brovaPostMainLoop(Timer& runTimer, RBPlacement& rbplace, bool&
     std::cout << " Replacing Small Bins took: " << t.getUserTime() << '\n';
   }
 
+  zovwarn(_unmetPartBounds == 0, "part areas outside the bounds after repair in "
+                                     << _unmetPartBounds << " splits (worst excess "
+                                     << _worstPartBoundExcess << ")");
+
   if (_params.boost) {
     char line[64];
     std::snprintf(line, sizeof line, "SQUARE COST %.2f\n", squareCost());

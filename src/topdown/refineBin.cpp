@@ -95,7 +95,7 @@ bool BrovaPlacer::refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins,
     }
   };
   auto afterPlaced = [&] {
-    if (_params.useWtCut) {
+    if (usesPointSets()) {
       Timed t(Timers::PointSetTime);
       updatePointSetsForBin(bin);
     }
@@ -465,7 +465,7 @@ bool BrovaPlacer::refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins,
   }
   bin._toBeRefined = false;
   restoreWS();
-  if (_params.useWtCut) {
+  if (usesPointSets()) {
     Timed t(Timers::PointSetTime);
     updatePointSetsForPartitionedOrFPedBin(bin);
     // The cells of a row split's other bins have moved as well.

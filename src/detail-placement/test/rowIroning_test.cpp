@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 #include "detail-placement/legality.h"
 #include "detail-placement/overlapRem.h"
@@ -50,6 +51,42 @@ TEST(RowIroningDeathTest, BadSetsAreFatalBeforeAnyChange) {
     p.passes = c.passes;
     EXPECT_DEATH(ironRows(*rbp, p), c.msg);
   }
+}
+
+TEST(RowIroningDeathTest, BadOptionValuesAreFatalWhenRead) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    std::vector<const char*> args;
+    const char* msg;
+  } cases[] = {
+      {{"-ironWindow", "1"}, "-ironWindow 1: Row ironing window size must be >1 and <20"},
+      {{"-ironWindow", "20"}, "-ironWindow 20: Row ironing window size must be >1 and <20"},
+      {{"-ironOverlap", "12"}, "-ironOverlap 12, -ironWindow 12: Row ironing overlap must be"},
+      {{"-ironWindow", "5", "-ironOverlap", "7"}, "Row ironing overlap must be smaller"},
+      {{"-ironPasses", "20"}, "-ironPasses 20: Row ironing cannot have 20\\+ passes"},
+      {{"-ironPasses", "-1"}, "Bad value \"-1\" for option -ironPasses"},
+      {{"-ironWindow", "eight"}, "Bad value \"eight\" for option -ironWindow"},
+      {{"-ironOverlap", "2x"}, "Bad value \"2x\" for option -ironOverlap"},
+      {{"-ironPasses", "99999999999"}, "Bad value \"99999999999\" for option -ironPasses"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"x"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    EXPECT_DEATH(RowIroningParameters(static_cast<int>(argv.size()), argv.data()), c.msg) << c.msg;
+  }
+}
+
+TEST(RowIroning, OptionValuesAtTheLimitsAreAccepted) {
+  const char* argv[] = {"x", "-ironWindow", "19", "-ironOverlap", "18", "-ironPasses", "19"};
+  const RowIroningParameters p(7, argv);
+  EXPECT_EQ(p.windowSize, 19u);
+  EXPECT_EQ(p.overlap, 18u);
+  EXPECT_EQ(p.passes, 19u);
+  const char* low[] = {"x", "-ironWindow", "2", "-ironOverlap", "0", "-ironPasses", "0"};
+  const RowIroningParameters q(7, low);
+  EXPECT_EQ(q.windowSize, 2u);
+  EXPECT_EQ(q.overlap, 0u);
+  EXPECT_EQ(q.passes, 0u);
 }
 
 TEST(RowIroning, PassScheduleTable) {

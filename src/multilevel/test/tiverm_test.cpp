@@ -338,6 +338,15 @@ TEST(Tiverm, BranchAndBoundOnTop) {
   checkResult(*g, *tw.problem, t);
 }
 
+// A top level of the default size (some hundred clusters) is searched within
+// a bound: the run ends, legal.
+TEST(Tiverm, BranchAndBoundOnALargeTopLevelEnds) {
+  auto g = localGraph(1500, 1800, 19);
+  TwoWayProblem tw(*g, 0.1);
+  Tiverm t(*tw.problem, quietParams({"-useBBonTop", "-mlVcycling", "NoVcycles"}), nullptr);
+  checkResult(*g, *tw.problem, t);
+}
+
 // Two slots on one tree whose top level has two equal clusters: all six pool
 // starts end alike, one distinct solution is kept and the run goes on.
 TEST(Tiverm, TooFewDistinctTopLevelSolutions) {

@@ -191,9 +191,23 @@ TEST(BrovaParametersDeathTest, BadValuesAreFatal) {
       {{"-smallWS", "-1"}, "Small white space must be non-negative"},
       {{"-ECO", "-WSOracle"}, "WSOracle and ECO mode are currently incompatible together"},
       {{"-branchingFactor", "0"}, "-branchingFactor must be at least 1"},
+      // Boosted nets take this weight.
+      {{"-boostFactor", "0"}, "Bad value \"0\" for option -boostFactor"},
+      {{"-boostFactor", "two"}, "Bad value \"two\" for option -boostFactor"},
+      {{"-boostFactor", "-2"}, "Bad value \"-2\" for option -boostFactor"},
+      // Small problems are partitioned with FM whatever the option says.
+      {{"-part", "SA"}, "-part SA: the placer partitions with FM"},
+      {{"-part", "agreed"}, "-part agreed: the placer partitions with FM"},
   };
   for (const FatalCase& c : cases)
     EXPECT_DEATH(params(c.args), tdtest::literal(c.message)) << c.message;
+}
+
+TEST(BrovaParameters, BoostFactorValues) {
+  EXPECT_EQ(params({"-boostFactor", "1"}).boostFactor, 1u);
+  EXPECT_EQ(params({"-boostFactor", "7"}).boostFactor, 7u);
+  EXPECT_EQ(params({"-boostFactor", "4294967295"}).boostFactor, 2u);
+  EXPECT_EQ(params({"-boostFactor"}).boostFactor, 2u);
 }
 
 TEST(BrovaSplitterParams, AcceptedCombinations) {

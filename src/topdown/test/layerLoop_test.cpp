@@ -27,8 +27,9 @@
 namespace {
 
 // A design whose nets join cells that lie close together in a hidden grid,
-// with pads around the core. The same size always gives the same files.
-tdtest::Design generated(unsigned numCells) {
+// with pads around the core; the cells fill `fill` of the rows. The same
+// size always gives the same files.
+tdtest::Design generated(unsigned numCells, double fill = 0.8) {
   std::uint64_t s = 0x9E3779B97F4A7C15ull ^ numCells;
   auto next = [&s] {
     s ^= s << 13;
@@ -49,7 +50,7 @@ tdtest::Design generated(unsigned numCells) {
     d.nodes.push_back(n);
   }
   d.numRows = std::max(4u, side / 2);
-  d.numSites = static_cast<unsigned>(std::ceil(width / 0.8 / d.numRows));
+  d.numSites = static_cast<unsigned>(std::ceil(width / fill / d.numRows));
   const double W = d.numSites, H = d.numRows * d.rowHeight;
   const unsigned numPads = std::max(8u, side / 2);
   for (unsigned p = 0; p < numPads; ++p) {
@@ -428,6 +429,75 @@ TEST_F(LayerLoop, UnwritableNetStatisticsFileIsReportedAndTheRunGoesOn) {
       << cap.err;
   EXPECT_NE(cap.err.find("the final net lengths are not logged"), std::string::npos);
   EXPECT_NE(cap.err.find("(Warning in "), std::string::npos);
+}
+
+TEST_F(LayerLoop, FastPlaceMovesKeepPointSetsCurrentWithoutWeightedCut) {
+  for (const char* without : {"-noWtCut", "-faster"}) {
+    SCOPED_TRACE(without);
+    auto rbp = tdtest::load(aux1k);
+    runCheckingLayers(*rbp, tdtest::quiet({without, "-doFastPlaceMoves"}), true);
+  }
+}
+
+TEST_F(LayerLoop, SmallBinsPlacedAgainAtEveryLayerEndTheLoop) {
+  for (const char* feedback : {"-feedback", "-noFeedback"}) {
+    SCOPED_TRACE(feedback);
+    auto rbp = tdtest::load(aux1k);
+    const std::vector<unsigned> cells = movableCells(*rbp);
+    Captured cap;
+    BrovaPlacer pl(*rbp, tdtest::quiet({"-replaceSmallBins", "AtEveryLayer", feedback}), nullptr,
+                   BrovaPlacer::SetupOnly{});
+    std::vector<BrovaBin*> restored, kept, best;
+    unsigned layers = 0;
+    for (; layers < 100 && pl.brovaMainLoopTest(pl._moreLayers, pl._stopAtBins); ++layers)
+      pl.brovaMainLoop(pl._saveAtBins, pl._moreLayers, pl._binsNotSaved, restored, kept, best);
+    Timer t;
+    pl.brovaPostMainLoop(t, *rbp, pl._binsNotSaved);
+    cap.done();
+    EXPECT_LT(layers, 100u);
+    EXPECT_TRUE(pl._curLayerBins->empty());
+    expectPartition(pl, cells, "end");
+    for (unsigned c : cells) EXPECT_TRUE(pl._placed[c]) << "cell " << c;
+    EXPECT_EQ(outsideCore(*rbp), 0u);
+  }
+}
+
+unsigned occurrences(const std::string& text, const std::string& part) {
+  unsigned n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(LayerLoop, UnmetPartBoundsGiveOneSummaryLineUnlessVerbose) {
+  zovtest::ScratchDir d;
+  const std::string aux = generated(1000, 1.0).write(d, "full");
+  std::string quietErr, verboseErr;
+  {
+    auto rbp = tdtest::load(aux);
+    Captured cap;
+    { BrovaPlacer pl(*rbp, tdtest::quiet(), nullptr); }
+    cap.done();
+    quietErr = cap.err;
+  }
+  {
+    auto rbp = tdtest::load(aux);
+    Captured cap;
+    {
+      BrovaPlacer pl(*rbp, tdtest::params({"-verb", "5_0_0", "-noPredeterminedCutlines"}), nullptr);
+    }
+    cap.done();
+    verboseErr = cap.err;
+  }
+  EXPECT_EQ(occurrences(quietErr, "outside the bounds"), 1u);
+  const std::regex summary(
+      "part areas outside the bounds after repair in ([0-9]+) splits "
+      "\\(worst excess [0-9.e+-]+\\)");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(quietErr, found, summary)) << quietErr.substr(0, 2000);
+  EXPECT_GT(std::stoul(found[1]), 1u);
+  // Verbose: each split's line, and the summary.
+  ASSERT_TRUE(std::regex_search(verboseErr, found, summary));
+  EXPECT_EQ(occurrences(verboseErr, "outside the bounds"), std::stoul(found[1]) + 1);
 }
 
 }  // namespace

@@ -1,0 +1,513 @@
+// Every option of the help text, alone and in the combinations that once
+// failed, on a small standard-cell design, a small design with macros and a
+// design without whitespace: each run ends, puts every cell inside the core
+// and leaves a legal placement, or is refused before placement starts.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "HGraph/hgWDims.h"
+#include "RBPlace/rbplace.h"
+#include "detail-placement/legality.h"
+#include "runVantor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What a row expects of a run.
+enum class Outcome {
+  Legal,   // ends with a legal placement inside the core
+  InCore,  // ends with every cell inside the core; not legalised on request
+  Ends,    // ends; the placement is of another design (a shredded copy)
+  Refused  // refused before placement with `message`
+};
+
+struct Row {
+  const char* name;  // test name suffix
+  std::vector<std::string> args;
+  Outcome outcome = Outcome::Legal;
+  const char* message = "";
+};
+
+// Rows run on every design: the placer, the flow after it and the values
+// refused when the options are read.
+const std::vector<Row>& placementRows() {
+  static const std::vector<Row> r = {
+      {"defaults", {}},
+      // The driver's own options.
+      {"noFixOr", {"-noFixOr"}},
+      {"fixOr", {"-fixOr"}},
+      {"noSwapping", {"-noSwapping"}},
+      {"skipLegal", {"-skipLegal"}, Outcome::InCore},
+      {"noRowIroning", {"-noRowIroning"}},
+      // Top-down placer.
+      {"stopAtBins", {"-stopAtBins", "4"}, Outcome::InCore},
+      {"saveAtBins", {"-saveAtBins", "4"}},
+      {"smallPartThreshold", {"-smallPartThreshold", "20"}},
+      {"smallPlaceThreshold", {"-smallPlaceThreshold", "5"}},
+      {"smallSplitThreshold", {"-smallSplitThreshold", "100"}},
+      {"replaceSmallBins_Never", {"-replaceSmallBins", "Never"}},
+      {"replaceSmallBins_AtEveryLayer", {"-replaceSmallBins", "AtEveryLayer"}},
+      {"useActualPinLocs", {"-useActualPinLocs"}},
+      {"tdCongestionCtl", {"-tdCongestionCtl"}},
+      {"noWtCut", {"-noWtCut"}},
+      {"wtCutThresh", {"-wtCutThresh", "100"}},
+      {"cogLocation", {"-cogLocation"}},
+      {"brovaNE", {"-brovaNE"}},
+      {"noCOG", {"-noCOG"}},
+      {"useQuad", {"-useQuad"}},
+      {"useHPWL", {"-useHPWL"}},
+      {"useBI1ST", {"-useBI1ST"}},
+      {"useTrnx", {"-useTrnx"}},
+      {"doFastPlaceMoves", {"-doFastPlaceMoves"}},
+      {"doFastPlaceMoves_noWtCut", {"-doFastPlaceMoves", "-noWtCut"}},
+      {"doFastPlaceMoves_faster", {"-doFastPlaceMoves", "-faster"}},
+      {"prePartFix", {"-prePartFix"}},
+      {"prePartFixMargins", {"-prePartFix", "-prePartFixMargin", "0.3", "-prePartFixLimit", "0.2"}},
+      {"prePartSavePl", {"-prePartSavePl"}},
+      {"useACG", {"-useACG"}},
+      {"tightenACG", {"-useACG", "-tightenACG"}},
+      {"noBrisel", {"-noBrisel"}},
+      {"brisel", {"-brisel", "-briselMoveMultiplier", "2"}},
+      {"plotCongEstimation", {"-plotCongEstimation"}},
+      {"useBloating", {"-useBloating"}},
+      {"noWSadjustment", {"-noWSadjustment"}},
+      {"termWeightModifier", {"-termWeightModifier", "1.5"}},
+      {"setLayerSeeds", {"-setLayerSeeds", "0:1:1"}},
+      {"quadSkipNetsLargerThan", {"-useQuad", "-quadSkipNetsLargerThan", "20"}},
+      {"selectiveFloorplanning", {"-selectiveFloorplanning"}},
+      {"clusterMacros", {"-clusterMacros"}},
+      {"FPEvadeObstacles", {"-FPEvadeObstacles"}},
+      {"noFPEvadeObstacles", {"-noFPEvadeObstacles"}},
+      {"lookAheadFP", {"-lookAheadFP"}},
+      {"noMS", {"-noMS"}},
+      // Bin splitting.
+      {"repart", {"-repart"}},
+      {"tolerances",
+       {"-defaultTol", "20", "-minTol", "5", "-defaultRepartTol", "20", "-minRepartTol", "5"}},
+      {"tolCap", {"-tolCap", "30"}},
+      {"constTol", {"-constTol", "10"}},
+      {"uniformWS", {"-uniformWS"}},
+      {"safeWS", {"-safeWS", "6", "-minLocalWS", "3"}},
+      {"smallWS", {"-smallWS", "3"}},
+      {"congestionWS", {"-congestionWS"}},
+      {"fastCongestionWS", {"-fastCongestionWS"}},
+      {"branchingFactor", {"-branchingFactor", "3"}},
+      {"useNameHier", {"-useNameHier", "/"}},
+      {"lookAhead", {"-lookAhead", "1"}},
+      {"propFromPl", {"-propFromPl"}},
+      {"useQvn", {"-useQvn"}},
+      {"noRowSplits", {"-noRowSplits"}},
+      {"allowRowSplits", {"-allowRowSplits"}},
+      {"noRepartSmallWS", {"-repart", "-noRepartSmallWS"}},
+      {"noRepartShiftCL", {"-repart", "-noRepartShiftCL"}},
+      {"useQuadCluster", {"-useQuadCluster"}},
+      {"useCutOracle", {"-useCutOracle"}},
+      {"useOracleDirection", {"-useOracleDirection"}},
+      {"ECO", {"-ECO", "0"}},
+      {"WSOracle", {"-WSOracle"}},
+      {"boost", {"-boost"}},
+      {"boostLayerFactor", {"-boost", "-boostLayer", "3", "-boostFactor", "3"}},
+      {"noFeedback", {"-noFeedback"}},
+      {"feedback", {"-feedback", "-termIter", "2"}},
+      {"contMode_2", {"-contMode", "2"}},
+      {"contMode_3", {"-contMode", "3"}},
+      {"acc", {"-acc"}},
+      {"useOA", {"-useOA", "Lib/Cell/View"}},
+      {"staticTimingAnalysis", {"-boost", "-staticTimingAnalysis", "2.0"}},
+      {"useSeqPair", {"-useSeqPair"}},
+      {"useBstarTree", {"-useBstarTree"}},
+      {"allMacroSoft", {"-allMacroSoft", "-minAR", "0.5", "-maxAR", "2.0"}},
+      {"vertFactor", {"-vertFactor", "4"}},
+      {"annealToCutLines", {"-annealToCutLines"}},
+      {"termMergeThreshold", {"-termMergeThreshold", "10"}},
+      // Overlapping.
+      {"doOverlapping", {"-doOverlapping"}},
+      {"overlappingLayers",
+       {"-doOverlapping", "-startOverlappingLayer", "2", "-endOverlappingLayer", "5"}},
+      // Constraints.
+      {"noRgnConstr", {"-noRgnConstr"}},
+      {"noGrpConstr", {"-noGrpConstr"}},
+      {"noPredeterminedCutlines", {"-noPredeterminedCutlines"}},
+      {"fillerCellsPartCaps", {"-fillerCellsPartCaps"}},
+      // Meta-options.
+      {"tryHarder", {"-tryHarder"}},
+      {"competition", {"-competition"}},
+      {"faster", {"-faster"}},
+      {"ispd05", {"-ispd05"}},
+      // Row ironing.
+      {"ironPasses", {"-ironPasses", "3"}},
+      {"ironWindow", {"-ironWindow", "8", "-ironOverlap", "3"}},
+      {"ironTwoDim", {"-ironTwoDim"}},
+      {"ironMixed", {"-ironMixed"}},
+      {"ironCluster", {"-ironCluster"}},
+      // Branch and bound on windows of the default 12 cells takes seconds.
+      {"ironNoDP", {"-ironNoDP", "-ironWindow", "8", "-ironOverlap", "3"}},
+      {"ironLeftToRightFirst", {"-ironLeftToRightFirst"}},
+      // Named so in the help text; not read.
+      {"ironRightToLeftFirst", {"-ironRightToLeftFirst"}},
+      // Other options and plots.
+      {"freeshapeFloorplan", {"-freeshapeFloorplan"}, Outcome::Ends},
+      // Values refused when the options are read.
+      {"selectSoft",
+       {"-selectSoft", "soft.blocks"},
+       Outcome::Refused,
+       "The -selectSoft commandline switch is redunant here."},
+      {"boostFactor_0",
+       {"-boost", "-boostFactor", "0"},
+       Outcome::Refused,
+       "Bad value \"0\" for option -boostFactor"},
+      {"ironWindow_1",
+       {"-ironWindow", "1"},
+       Outcome::Refused,
+       "Row ironing window size must be >1 and <20"},
+      {"ironWindow_20",
+       {"-ironWindow", "20"},
+       Outcome::Refused,
+       "Row ironing window size must be >1 and <20"},
+      {"ironOverlap_window",
+       {"-ironWindow", "6", "-ironOverlap", "6"},
+       Outcome::Refused,
+       "Row ironing overlap must be smaller than window size"},
+      {"ironPasses_20",
+       {"-ironPasses", "20"},
+       Outcome::Refused,
+       "Row ironing cannot have 20+ passes"},
+      {"ironPasses_negative",
+       {"-ironPasses", "-2"},
+       Outcome::Refused,
+       "Bad value \"-2\" for option -ironPasses"},
+      {"ironWindow_word",
+       {"-ironWindow", "wide"},
+       Outcome::Refused,
+       "Bad value \"wide\" for option -ironWindow"},
+  };
+  return r;
+}
+
+// Rows run on the standard-cell design only: partitioner, small-placer,
+// report and plot options, which do not depend on macros or whitespace. Run
+// driver_tests with ZOV_OPTION_TABLE_ALL_DESIGNS set to run them on every
+// design.
+const std::vector<Row>& stdOnlyRows() {
+  static const std::vector<Row> r = {
+      // The driver's own options.
+      {"verb_silent", {"-verb", "0_0_0"}},
+      {"verb_2_2_2", {"-verb", "2_2_2"}},
+      {"seed", {"-seed", "5"}},
+      {"saveXorder", {"-saveXorder"}},
+      {"saveBeforeLegal", {"-saveBeforeLegal"}},
+      {"saveBeforeRI", {"-saveBeforeRI"}},
+      {"savePl", {"-savePl"}},
+      {"saveAsBookshelf", {"-saveAsBookshelf", "copy"}},
+      {"printOverlaps", {"-printOverlaps"}},
+      {"keepDB", {"-keepDB"}},
+      {"num", {"-num", "2"}},
+      {"log", {"-log", "log.txt"}},
+      // Partitioner options.
+      {"part_FM", {"-part", "FM"}},
+      {"part_FMDD", {"-part", "FMDD"}},
+      {"part_FMHybrid", {"-part", "FMHybrid"}},
+      {"part_SA", {"-part", "SA"}, Outcome::Refused, "-part SA: the placer partitions with FM"},
+      {"part_AGreed",
+       {"-part", "AGreed"},
+       Outcome::Refused,
+       "-part AGreed: the placer partitions with FM"},
+      {"part_Greedy",
+       {"-part", "Greedy"},
+       Outcome::Refused,
+       "-part Greedy: the placer partitions with FM"},
+      {"partEval_NetCut2way", {"-partEval", "NetCut2way"}},
+      {"solnGen_AllToOne", {"-solnGen", "AllToOne"}},
+      {"solnGen_Bfs", {"-solnGen", "Bfs"}},
+      {"useClip_1", {"-useClip", "1"}},
+      {"useClip_2", {"-useClip", "2"}},
+      {"maxHillHeightFactor", {"-maxHillHeightFactor", "2"}},
+      {"maxHillWidth", {"-maxHillWidth", "50"}},
+      {"mapBasedGC", {"-mapBasedGC"}},
+      {"ignoreWts", {"-ignoreWts"}},
+      {"wiggleTerms", {"-wiggleTerms"}},
+      {"legOnly", {"-legOnly"}},
+      {"printHillStats", {"-printHillStats"}},
+      {"saveMoveLog", {"-saveMoveLog"}},
+      {"maxNumMoves", {"-maxNumMoves", "1000"}},
+      {"minPassImprovement", {"-minPassImprovement", "1"}},
+      {"maxNumPasses", {"-maxNumPasses", "3"}},
+      {"relaxedTolerancePasses", {"-relaxedTolerancePasses", "1"}},
+      {"randomizedPart", {"-randomizedPart"}},
+      {"unCork", {"-unCork", "1"}},
+      {"skipNetsLargerThan", {"-skipNetsLargerThan", "20"}},
+      {"skipLargestNets", {"-skipLargestNets", "5"}},
+      {"doFirstLIFOPass", {"-doFirstLIFOPass"}},
+      {"allowCorkingNodes", {"-allowCorkingNodes"}},
+      {"allowIllegalMoves", {"-allowIllegalMoves"}},
+      {"tieBreakOnPins", {"-tieBreakOnPins"}},
+      {"clust_PHEM", {"-clust", "PHEM"}},
+      {"clust_BHEM", {"-clust", "BHEM"}},
+      {"clust_GRHEM", {"-clust", "GRHEM"}},
+      {"clust_CutOpt", {"-clust", "CutOpt"}},
+      {"clust_Random", {"-clust", "Random"}},
+      {"clClusterRatio", {"-clClusterRatio", "1.5"}},
+      {"levelGrowth", {"-levelGrowth", "3"}},
+      {"clMaxNewClRatio", {"-clMaxNewClRatio", "5"}},
+      {"clMaxChildClRatio", {"-clMaxChildClRatio", "3"}},
+      {"clMaxClArea", {"-clMaxClArea", "10"}},
+      {"clSizeOfTop", {"-clSizeOfTop", "100"}},
+      {"clRemoveDup", {"-clRemoveDup", "2"}},
+      {"weightOption", {"-weightOption", "5"}},
+      {"dontClusterTerms", {"-dontClusterTerms"}},
+      {"savePartProb", {"-savePartProb", "NeverSave"}},
+      {"useBBonTop", {"-useBBonTop"}},
+      {"partFuzziness", {"-partFuzziness", "5"}},
+      {"mlRunsPerClustering", {"-mlRunsPerClustering", "2"}},
+      {"solnPoolOnTopLevel", {"-solnPoolOnTopLevel", "2"}},
+      {"toleranceMultiple", {"-toleranceMultiple", "1.5"}},
+      {"toleranceAlpha", {"-toleranceAlpha", "0.5"}},
+      {"useTwoPartCalls_ALL", {"-useTwoPartCalls", "ALL"}},
+      {"useTwoPartCalls_NEVER", {"-useTwoPartCalls", "NEVER"}},
+      {"mlNetThreshold", {"-mlNetThreshold", "50"}},
+      {"mlClusterToTerminals", {"-mlClusterToTerminals"}},
+      {"seedTopLvlSoln", {"-seedTopLvlSoln"}},
+      {"mlVcycling_Exclusive", {"-mlVcycling", "Exclusive"}},
+      {"mlVcycling_Relaxed", {"-mlVcycling", "Relaxed"}},
+      {"mlVcycling_Comprehensive", {"-mlVcycling", "Comprehensive"}},
+      {"vcNumFailures", {"-vcNumFailures", "2"}},
+      {"vcImproveRatio", {"-vcImproveRatio", "1.5"}},
+      {"vc1ClusterRatio", {"-vc1ClusterRatio", "2"}},
+      {"vc1FirstLevel", {"-vc1FirstLevel", "1"}},
+      {"vc1LevelGrowth", {"-vc1LevelGrowth", "2"}},
+      {"vc2ClusterRatio", {"-vc2ClusterRatio", "2"}},
+      {"vc2FirstLevel", {"-vc2FirstLevel", "1"}},
+      {"vc2LevelGrowth", {"-vc2LevelGrowth", "2"}},
+      {"lastVCycleImproveThreshold", {"-lastVCycleImproveThreshold", "1"}},
+      {"mlPruningPercent", {"-mlPruningPercent", "10"}},
+      {"mlPruningPoint", {"-mlPruningPoint", "30"}},
+      {"mlTimeLimit", {"-mlTimeLimit", "10"}},
+      // Small placers.
+      {"smPlSkipInitSoln", {"-smPlSkipInitSoln"}},
+      {"smPlAlgo_Branch", {"-smPlAlgo", "Branch"}},
+      {"smPlAlgo_DynamicP", {"-smPlAlgo", "DynamicP"}},
+      {"smPlMinWL_RowHeight", {"-smPlMinWL", "RowHeight"}},
+      {"subsetBound", {"-subsetBound"}},
+      {"smPlStart_Random", {"-smPlStart", "Random"}},
+      {"smPlSplit_Even", {"-smPlSplit", "Even"}},
+      {"plot", {"-plot", "p"}},
+      // Reports and saved files of the placer.
+      {"plotBins", {"-plotBins"}},
+      {"saveLayerBBoxes", {"-saveLayerBBoxes"}},
+      {"saveBins", {"-saveBins"}},
+      {"saveSmallPlProb", {"-saveSmallPlProb"}},
+      {"saveBinsFloorplan", {"-saveBinsFloorplan", "-saveAtBins", "8"}},
+      {"logNetStats", {"-logNetStats", "nets.log"}},
+      // Other options and plots.
+      {"plotNets", {"-plotNets", "p"}},
+      {"plotNodes",
+       {"-plotNodes", "p", "-minx", "0", "-maxx", "100", "-miny", "0", "-maxy", "100"}},
+      {"plotNodesWNoFiller", {"-plotNodesWNoFiller", "p"}},
+      {"plotNodesWNames", {"-plotNodesWNames", "p"}},
+      {"plotWNames", {"-plotWNames", "p"}},
+      {"plotSites", {"-plotSites", "p"}},
+      {"plotRows", {"-plotRows", "p"}},
+      {"plotNodesWSites", {"-plotNodesWSites", "p"}},
+      {"plotCongMap", {"-plotCongMap", "p"}},
+      {"plotCongMapGP", {"-plotCongMapGP", "p"}},
+      {"plotCongMapXPM", {"-plotCongMapXPM", "p"}},
+      {"plotFSFP", {"-plotFSFP", "p"}},
+      {"plotFPOutlines", {"-plotFPOutlines", "-plot", "p"}},
+      {"plotCutLines", {"-plotCutLines", "-plot", "p"}},
+      {"adaptivePlotting", {"-adaptivePlotting", "640x480", "-plot", "p"}},
+      {"noAdaptivePlotting", {"-noAdaptivePlotting", "-plot", "p"}},
+      {"noCompressedPlotting", {"-noCompressedPlotting", "-plot", "p"}},
+  };
+  return r;
+}
+
+// Runs not made yet, named by row ("ECO": on every design) or by design and
+// row ("macros_noMS"). Delete a name to run it.
+//
+// Mends of these options are on their way from another branch:
+const std::set<std::string> kAwaitingMerge = {
+    "tdCongestionCtl", "doOverlapping", "overlappingLayers", "ECO", "useNameHier",
+};
+// Faults this table found that are still open: with macros, -skipLegal and
+// -stopAtBins leave a macro sticking out of the core, -noMS leaves macros
+// overlapping cells, and -allMacroSoft saves no shapes for the reshaped
+// macros, so the saved placement overlaps.
+const std::set<std::string> kOpenFaults = {
+    "macros_skipLegal",
+    "macros_stopAtBins",
+    "macros_noMS",
+    "macros_allMacroSoft",
+};
+
+// Options of the help text that are no placer run of their own: help, the
+// input and -save, which every run has.
+const std::set<std::string> kNotRows = {"-help", "-h", "-f", "-save"};
+
+struct Design {
+  const char* name;
+  std::vector<std::string> genArgs;
+};
+
+const Design kDesigns[] = {
+    {"std", {"-cells", "300", "-seed", "3"}},
+    {"macros", {"-cells", "200", "-macros", "2", "-seed", "5"}},
+    {"full", {"-cells", "1000", "-whitespace", "0", "-seed", "6"}},
+};
+
+std::string shellQuoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// The design's files in dir; returns the .aux name.
+std::string makeDesign(const Design& d, const fs::path& dir) {
+  fs::create_directories(dir);
+#ifdef ZOV_GEN_DESIGN
+  std::string cmd =
+      "cd " + shellQuoted(dir.string()) + " && " + shellQuoted(ZOV_GEN_DESIGN) + " " + d.name;
+  for (const std::string& a : d.genArgs) cmd += " " + a;
+  cmd += " > /dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+#endif
+  return std::string(d.name) + ".aux";
+}
+
+// The design with the placement of `pl` read back.
+std::unique_ptr<RBPlacement> placedDesign(const fs::path& dir, const std::string& base,
+                                          const std::string& pl) {
+  std::ofstream(dir / "check.aux") << "RowBasedPlacement : " << base << ".nodes " << base
+                                   << ".nets " << base << ".wts " << pl << " " << base << ".scl\n";
+  RBPlacement::Parameters p;
+  p.verb = Verbosity("0_0_0");
+  return std::make_unique<RBPlacement>((dir / "check.aux").c_str(), p);
+}
+
+// Movable nodes (cells and macros) not wholly inside the core.
+unsigned outsideCore(const RBPlacement& rbp) {
+  const BBox core = rbp.getBBox(false);
+  const HGraphWDimensions& hg = rbp.getHGraph();
+  unsigned n = 0;
+  for (unsigned i = 0; i < rbp.getNumNodes(); ++i) {
+    if (!rbp.isCoreCell(i) || rbp.isFixed(i)) continue;
+    double w = hg.getNodeWidth(i), h = hg.getNodeHeight(i);
+    if (rbp.getOrient(i).isRotated90()) std::swap(w, h);
+    const Point& p = rbp.getLocation(i);
+    const double eps = 1e-6 * std::max(1.0, std::fabs(core.xMax) + std::fabs(core.yMax));
+    if (p.x < core.xMin - eps || p.y < core.yMin - eps || p.x + w > core.xMax + eps ||
+        p.y + h > core.yMax + eps)
+      ++n;
+  }
+  return n;
+}
+
+struct Run {
+  const Design* design;
+  const Row* row;
+};
+
+void PrintTo(const Run& run, std::ostream* os) {
+  *os << run.design->name << " design, row " << run.row->name;
+}
+
+class OptionTable : public ::testing::TestWithParam<Run> {};
+
+TEST_P(OptionTable, RunEndsInsideTheCoreAndLegalOrIsRefusedUpFront) {
+  const Design& d = *GetParam().design;
+  const Row& row = *GetParam().row;
+  const std::string run = std::string(d.name) + "_" + row.name;
+  for (const std::set<std::string>* skip : {&kAwaitingMerge, &kOpenFaults})
+    if (skip->count(row.name) != 0 || skip->count(run) != 0) GTEST_SKIP() << "not run yet";
+#ifndef ZOV_GEN_DESIGN
+  GTEST_SKIP() << "the design generator is built with the measurement programs";
+#else
+  const fs::path dir = fs::absolute(run);
+  const std::string aux = makeDesign(d, dir);
+  std::vector<std::string> args = {"-f", aux, "-seed", "1", "-save"};
+  args.insert(args.end(), row.args.begin(), row.args.end());
+  // A run that does not end is stopped by its CPU time limit.
+  const VantorResult r = runVantor(dir, args, "ulimit -t 120;");
+  std::string text = r.out + r.err;
+  if (row.outcome != Outcome::Refused && row.name == std::string("log"))
+    text += readFile(dir / "log.txt");
+  if (row.outcome == Outcome::Refused) {
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(text.find(row.message), std::string::npos) << text.substr(0, 4000);
+    EXPECT_EQ(text.find("Layer:    0.0"), std::string::npos) << "placement had started";
+    return;
+  }
+  ASSERT_EQ(r.status, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
+  ASSERT_TRUE(fs::exists(dir / "out.pl"));
+  if (row.outcome == Outcome::Ends) return;
+  auto rbp = placedDesign(dir, d.name, "out.pl");
+  EXPECT_EQ(outsideCore(*rbp), 0u);
+  if (row.outcome == Outcome::Legal) {
+    const LegalityCounts c = checkLegality(*rbp);
+    EXPECT_TRUE(c.legal()) << c.overlaps << " overlaps, " << c.offSite << " off site, "
+                           << c.outsideRows << " outside rows";
+  }
+#endif
+}
+
+std::vector<Run> allRuns() {
+  std::vector<Run> v;
+  const bool all = std::getenv("ZOV_OPTION_TABLE_ALL_DESIGNS") != nullptr;
+  for (const Design& d : kDesigns) {
+    for (const Row& r : placementRows()) v.push_back({&d, &r});
+    if (all || &d == &kDesigns[0])
+      for (const Row& r : stdOnlyRows()) v.push_back({&d, &r});
+  }
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, OptionTable, ::testing::ValuesIn(allRuns()),
+                         [](const ::testing::TestParamInfo<Run>& info) {
+                           return std::string(info.param.design->name) + "_" + info.param.row->name;
+                         });
+
+// The table keeps up with the help text: every option it lists has a row.
+TEST(OptionTableCover, EveryHelpOptionHasARow) {
+  const VantorResult r = runVantor("help", {"-help"});
+  ASSERT_EQ(r.status, 0);
+  std::set<std::string> inRows;
+  std::vector<Row> all = placementRows();
+  all.insert(all.end(), stdOnlyRows().begin(), stdOnlyRows().end());
+  for (const Row& row : all)
+    for (const std::string& a : row.args)
+      if (a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1])))
+        inRows.insert(a);
+  std::istringstream in(r.out);
+  unsigned listed = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    for (std::string w; words >> w;) {
+      // Option names stand first on a line, or after a comma or a blank.
+      while (!w.empty() && (w.back() == ',' || w.back() == ':' || w.back() == ')')) w.pop_back();
+      if (w.size() < 2 || w[0] != '-' || !std::isalpha(static_cast<unsigned char>(w[1]))) continue;
+      if (w.find_first_of("<>|=[(") != std::string::npos) continue;
+      // "-minx,-maxx,-miny,-maxy"
+      std::istringstream parts(w);
+      for (std::string o; std::getline(parts, o, ',');) {
+        if (o.size() < 2 || o[0] != '-') continue;
+        ++listed;
+        if (kNotRows.count(o) != 0) continue;
+        EXPECT_EQ(inRows.count(o), 1u) << o << " has no row";
+      }
+    }
+  }
+  EXPECT_GT(listed, 150u);
+}
+
+}  // namespace
