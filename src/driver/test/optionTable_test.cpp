@@ -336,10 +336,6 @@ const std::vector<Row>& stdOnlyRows() {
 // Runs not made yet, named by row ("ECO": on every design) or by design and
 // row ("macros_noMS"). Delete a name to run it.
 //
-// Mends of these options are on their way from another branch:
-const std::set<std::string> kAwaitingMerge = {
-    "tdCongestionCtl", "doOverlapping", "overlappingLayers", "ECO", "useNameHier",
-};
 // Faults this table found that are still open: with macros, -skipLegal and
 // -stopAtBins leave a macro sticking out of the core, -noMS leaves macros
 // overlapping cells, and -allMacroSoft saves no shapes for the reshaped
@@ -428,8 +424,7 @@ TEST_P(OptionTable, RunEndsInsideTheCoreAndLegalOrIsRefusedUpFront) {
   const Design& d = *GetParam().design;
   const Row& row = *GetParam().row;
   const std::string run = std::string(d.name) + "_" + row.name;
-  for (const std::set<std::string>* skip : {&kAwaitingMerge, &kOpenFaults})
-    if (skip->count(row.name) != 0 || skip->count(run) != 0) GTEST_SKIP() << "not run yet";
+  if (kOpenFaults.count(row.name) != 0 || kOpenFaults.count(run) != 0) GTEST_SKIP() << "not run yet";
 #ifndef ZOV_GEN_DESIGN
   GTEST_SKIP() << "the design generator is built with the measurement programs";
 #else
