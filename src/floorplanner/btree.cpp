@@ -141,6 +141,10 @@ void BTree::contour_evaluate() {
   x_shift = y_shift = 0.f;
   transform_obstacles();
   const int L = static_cast<int>(contour.size()) - 2, B = L + 1;
+  // The outline's top in the frame of this packing.
+  const float top = pack_origin == PACK_TRANSPOSED || pack_origin == PACK_RIGHT_TRANSPOSED
+                        ? obstacle_frame[0]
+                        : obstacle_frame[1];
   int prev = L, curr = tree[L].left;
   while (curr != L && curr != Undefined) {
     int next;
@@ -151,7 +155,9 @@ void BTree::contour_evaluate() {
         const int P = tree[curr].parent;
         const float bw = x1 - x0, bh = y1 - y0;
         bool right;
-        if (tree[P].left == curr)
+        if (P == L)  // the root: going over must not cross the outline's top
+          right = oy1 + bh > top;
+        else if (tree[P].left == curr)
           right = double(oy1) + bh > contour[P].top + 0.5 * bh && obstacle_frame[0] > bw + ox1;
         else
           right = oy1 + bh > obstacle_frame[1];
