@@ -6,7 +6,13 @@
 function(zov_source_names target dir)
   # Reports print the file a check sits in: a unit's own sources by their bare
   # name, headers of other components as <Component>/<file>.
+  # The same maps for the relative paths a compiler launcher (a compile
+  # cache with a base directory) may pass instead of the absolute ones.
+  file(RELATIVE_PATH rel_src ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}/src)
+  file(RELATIVE_PATH rel_dir ${CMAKE_BINARY_DIR} ${dir})
   target_compile_options(${target} PRIVATE
+    -fmacro-prefix-map=${rel_src}/=../
+    -fmacro-prefix-map=${rel_dir}/=
     -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/src/=../
     -fmacro-prefix-map=${dir}/=)
 endfunction()
