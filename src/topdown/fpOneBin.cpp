@@ -119,12 +119,15 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
   dovrelfp::Point shift{0.f, 0.f};
   if (static_cast<float>(W) < xr) shift.x = static_cast<float>(W) - xr;
   if (static_cast<float>(H) < yr) shift.y = static_cast<float>(H) - yr;
-  if (!withObstacles) db->shiftDesign(shift);
+  if (!withObstacles) {
+    db->shiftDesign(shift);
+    // Slid in the bin's own frame, where the terminals are; then moved into
+    // place.
+    db->shiftOptimizeDesign(dovrelfp::Point{0.f, 0.f},
+                            dovrelfp::Point{static_cast<float>(W), static_cast<float>(H)}, false,
+                            v);
+  }
   db->shiftDesign(dovrelfp::Point{static_cast<float>(box.xMin), static_cast<float>(box.yMin)});
-  if (!withObstacles)
-    db->shiftOptimizeDesign(
-        dovrelfp::Point{static_cast<float>(box.xMin), static_cast<float>(box.yMin)},
-        dovrelfp::Point{static_cast<float>(box.xMax), static_cast<float>(box.yMax)}, false, v);
 
   const std::vector<Point>& locs = db->getNodeLocs();
   const std::vector<Orient>& orients = db->getNodeOrients();

@@ -417,3 +417,32 @@ TEST(MacroBins, LookAheadTrial) {
     delete next[0];
   }
 }
+
+// A 40 x 40 macro alone in a bin at (1000, 1000)-(1100, 1100), tied to a pad
+// on the bin's right edge: the final slide moves it against that edge.
+TEST(MacroBins, FinalSlideTowardsTheTerminal) {
+  zovtest::ScratchDir dir;
+  tdtest::Design d;
+  d.x0 = d.y0 = 900;
+  d.numRows = 30;
+  d.numSites = 300;
+  d.nodes.push_back({"m", 40, 40});
+  d.nodes.push_back({"c", 2, 10});
+  tdtest::Node pad{"t", 1, 1, true, 1100, 1050, true};
+  d.nodes.push_back(pad);
+  d.nets.push_back({{"m"}, {"t"}});
+  d.nets.push_back({{"c"}, {"t"}});
+  auto rbp = tdtest::load(d.write(dir));
+  auto pl = setUp(*rbp, tdtest::quiet());
+  const unsigned m = tdtest::nodeIndex(*rbp, "m");
+  ASSERT_TRUE(pl->getHGraph().isNodeMacro(m));
+  pl->markNodeNeedsFP(m);
+  pl->_layer = 2;
+  auto bin = binIn(*pl, {m}, BBox(1000, 1000, 1100, 1100));
+  EXPECT_TRUE(pl->floorplanBin(*bin, true, false));
+  const BBox r = rectOf(*pl, m);
+  EXPECT_DOUBLE_EQ(r.xMax, 1100);
+  EXPECT_TRUE(insideBox(r, bin->_bbox));
+  EXPECT_LE(r.yMin, 1050);  // the pad's height lies within the macro's span
+  EXPECT_GE(r.yMax, 1050);
+}
