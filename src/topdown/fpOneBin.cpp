@@ -132,6 +132,9 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
   const std::vector<Point>& locs = db->getNodeLocs();
   const std::vector<Orient>& orients = db->getNodeOrients();
   bool success = true;
+  // A macro outside the die is never accepted.
+  const BBox core = _rbplace.getBBox(false);
+  bool offDie = false;
   HGraphWDimensions& netlist = netlistForUpdate();
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const unsigned c = cells[i];
@@ -153,15 +156,18 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
     }
     const Point e = cellExtent(hg, _placement, c);
     const BBox r(locs[i].x, locs[i].y, locs[i].x + e.x, locs[i].y + e.y);
-    const bool outside = (r.xMax > box.xMax && !equalDouble(r.xMax, box.xMax)) ||
-                         (r.yMax > box.yMax && !equalDouble(r.yMax, box.yMax)) ||
-                         lessThanDouble(r.xMin, box.xMin) || lessThanDouble(r.yMin, box.yMin);
-    if (outside) {
+    auto outsideOf = [&r](const BBox& b) {
+      return (r.xMax > b.xMax && !equalDouble(r.xMax, b.xMax)) ||
+             (r.yMax > b.yMax && !equalDouble(r.yMax, b.yMax)) || lessThanDouble(r.xMin, b.xMin) ||
+             lessThanDouble(r.yMin, b.yMin);
+    };
+    if (outsideOf(box)) {
       success = false;
       if (v.forActions > 5)
         std::cout << "Macro out of specified region\n Macro dims " << r << "\n Region dims " << box
                   << "\n";
     }
+    if (outsideOf(core)) offDie = true;
     if (withObstacles) {
       for (unsigned o : bin._obstacleIds) {
         const Point oe = cellExtent(hg, _placement, o);
@@ -179,6 +185,8 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
   bool accepted;
   if (success) {
     accepted = true;
+  } else if (offDie) {
+    accepted = false;
   } else if (_layer >= 2) {
     accepted = bin._isHierarchical;
   } else {

@@ -62,9 +62,14 @@ bool insideBox(const BBox& r, const BBox& box, double tol = 1e-6) {
          r.yMax <= box.yMax + tol;
 }
 
-// One 60 x 30 macro and six one-row cells on five rows of 100 sites.
+// One 60 x 30 macro and six one-row cells on ten rows of 150 sites from
+// (-50, -50): the bins below start at (0, 0), so a macro pulled back out of
+// one of them still lies on the die.
 tdtest::Design oneMacro() {
   tdtest::Design d;
+  d.x0 = d.y0 = -50;
+  d.numSites = 150;
+  d.numRows = 10;
   d.nodes.push_back({"m", 60, 30});
   for (int i = 0; i < 6; ++i) d.nodes.push_back({"c" + std::to_string(i), 2, 10});
   for (int i = 0; i < 6; ++i) d.nets.push_back({{"m"}, {"c" + std::to_string(i)}});
@@ -445,4 +450,44 @@ TEST(MacroBins, FinalSlideTowardsTheTerminal) {
   EXPECT_TRUE(insideBox(r, bin->_bbox));
   EXPECT_LE(r.yMin, 1050);  // the pad's height lies within the macro's span
   EXPECT_GE(r.yMax, 1050);
+}
+
+// A result that leaves a macro outside the die is rejected whatever the
+// layer and even for a hierarchical bin; the pass then clamps it into the
+// bin, onto the die.
+TEST(MacroBins, MacroOffTheDieIsRejected) {
+  zovtest::ScratchDir dir;
+  auto rbp = tdtest::load(oneMacro().write(dir));
+  auto pl = setUp(*rbp, tdtest::quiet());
+  const unsigned m = tdtest::nodeIndex(*rbp, "m");
+  pl->markNodeNeedsFP(m);
+  const BBox core = rbp->getBBox(false);
+  // 40 x 50 in the die's lower-left corner: the 60 x 30 macro fits no way
+  // and is pulled back past the die's edge.
+  const BBox corner(core.xMin, core.yMin, core.xMin + 40, core.yMin + 50);
+  struct Case {
+    unsigned layer;
+    bool hierarchical;
+  } cases[] = {{0, false}, {1, false}, {2, true}};
+  for (const Case& c : cases) {
+    auto bin = binIn(*pl, {m}, corner);
+    bin->_isHierarchical = c.hierarchical;
+    pl->_layer = c.layer;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(pl->floorplanBin(*bin, true, false)) << c.layer;
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(insideBox(rectOf(*pl, m), core)) << c.layer;
+  }
+  auto bin = binIn(*pl, {m}, corner, "BIN");
+  bin->_isHierarchical = true;
+  std::vector<BrovaBin*> bins{bin.get()}, next;
+  pl->_curLayerBins = &bins;
+  pl->_layer = 3;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(pl->doFPLayer(bins, next));  // no sibling: floorplanned where clamped
+  testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(bin->_floorplanned);
+  EXPECT_TRUE(insideBox(rectOf(*pl, m), core));
 }
