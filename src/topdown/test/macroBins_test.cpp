@@ -491,3 +491,44 @@ TEST(MacroBins, MacroOffTheDieIsRejected) {
   EXPECT_TRUE(bin->_floorplanned);
   EXPECT_TRUE(insideBox(rectOf(*pl, m), core));
 }
+
+// Fixed objects of a bin: pads on its border become keep-out bands of the
+// outline, pads away from it stay obstacles unless they lie outside the bin,
+// larger fixed objects stay obstacles.
+TEST(MacroBins, PadsOnTheBorderShrinkTheOutline) {
+  zovtest::ScratchDir dir;
+  tdtest::Design d = oneMacro();
+  struct Fixed {
+    const char* name;
+    double w, h, x, y;
+  } fixed[] = {
+      {"left", 1, 1, 0, 20},      // on the left border: band 1
+      {"top", 2, 3, 30, 47},      // on the top border: band 3
+      {"corner", 2, 1, 98.5, 0},  // right (1.5) and bottom (1): the thinner band
+      {"inner", 1, 1, 50, 25},    // off the border: an obstacle
+      {"away", 1, 1, -20, 20},    // outside the bin: no constraint
+      {"touch", 1, 1, 100, 20},   // only touches the right border from outside
+      {"big", 15, 15, 70, 20},    // taller than a row: an obstacle
+  };
+  for (const Fixed& f : fixed) {
+    tdtest::Node n{f.name, f.w, f.h, true, f.x, f.y, true};
+    d.nodes.push_back(n);
+  }
+  auto rbp = tdtest::load(d.write(dir));
+  auto pl = setUp(*rbp, tdtest::quiet());
+  std::vector<unsigned> ids;
+  for (const Fixed& f : fixed) ids.push_back(tdtest::nodeIndex(*rbp, f.name));
+  std::vector<unsigned> obstacles;
+  const BBox box(0, 0, 100, 50);
+  const BBox outline = padKeepOutOutline(pl->getHGraph(), pl->_placement, box, ids, 10, obstacles);
+  EXPECT_EQ(outline.xMin, 1);
+  EXPECT_EQ(outline.xMax, 100);
+  EXPECT_EQ(outline.yMin, 1);
+  EXPECT_EQ(outline.yMax, 47);
+  EXPECT_EQ(obstacles, (std::vector<unsigned>{ids[3], ids[6]}));
+  // A band that leaves no outline: the box, every fixed object an obstacle.
+  const BBox tiny(0, 20, 1, 21);
+  const std::vector<unsigned> one{ids[0]};
+  EXPECT_EQ(padKeepOutOutline(pl->getHGraph(), pl->_placement, tiny, one, 10, obstacles), tiny);
+  EXPECT_EQ(obstacles, one);
+}
