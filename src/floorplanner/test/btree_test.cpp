@@ -152,10 +152,10 @@ TEST(FpBTree, RootGoesRightWhenGoingOverCrossesTheTop) {
     BasePacking obs;
     float x, y;  // the root's place
   } cases[] = {
-      {{{0}, {0}, {1}, {10}}, 1, 0},                                          // one tall obstacle
-      {{{0, 0, 0, 0}, {0, 3, 6, 9}, {1, 1, 1, 1}, {1, 1, 1, 1}}, 1, 0},      // pads, top one too high
-      {{{0, 0}, {0, 3}, {1, 1}, {1, 1}}, 0, 4},                               // over both pads
-      {{{0}, {0}, {2}, {2}}, 0, 2},                                           // low: over it
+      {{{0}, {0}, {1}, {10}}, 1, 0},                                     // one tall obstacle
+      {{{0, 0, 0, 0}, {0, 3, 6, 9}, {1, 1, 1, 1}, {1, 1, 1, 1}}, 1, 0},  // pads, top one too high
+      {{{0, 0}, {0, 3}, {1, 1}, {1, 1}}, 0, 4},                          // over both pads
+      {{{0}, {0}, {2}, {2}}, 0, 2},                                      // low: over it
   };
   for (const Case& c : cases) {
     Table tab({{3, 3}, {2, 2}});
