@@ -48,9 +48,12 @@ BBox padKeepOutOutline(const HGraphWDimensions& hg, const PlacementWOrient& pl, 
                              atMost(box.xMax, r.xMax) ? box.xMax - r.xMin : 0.0,
                              atMost(r.yMin, box.yMin) ? r.yMax - box.yMin : 0.0,
                              atMost(box.yMax, r.yMax) ? box.yMax - r.yMin : 0.0};
+    // The band that takes the least area from the box.
+    const double lengths[4] = {box.getHeight(), box.getHeight(), box.getWidth(), box.getWidth()};
     int side = -1;
     for (int k = 0; k < 4; ++k)
-      if (bands[k] > 0.0 && (side < 0 || bands[k] < bands[side])) side = k;
+      if (bands[k] > 0.0 && (side < 0 || bands[k] * lengths[k] < bands[side] * lengths[side]))
+        side = k;
     switch (side) {
       case 0:
         outline.xMin = std::max(outline.xMin, r.xMax);

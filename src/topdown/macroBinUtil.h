@@ -30,8 +30,8 @@ inline void clampCellIntoBox(const HGraphWDimensions& hg, PlacementWOrient& pl, 
 
 // The floorplanning outline of a bin's box with its fixed objects: one no
 // larger than rowHeight either way that reaches the box's border (a pad)
-// becomes a keep-out band of its depth along that border (the thinner one
-// at a corner), and one that stays out of the box is no constraint; every
+// becomes a keep-out band of its depth along that border (at a corner the
+// one taking less area), and one that stays out of the box is no constraint; every
 // other fixed object goes to obstacles. When the bands leave no outline, the
 // box is returned and every fixed object is an obstacle.
 BBox padKeepOutOutline(const HGraphWDimensions& hg, const PlacementWOrient& pl, const BBox& box,

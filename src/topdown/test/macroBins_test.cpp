@@ -504,7 +504,7 @@ TEST(MacroBins, PadsOnTheBorderShrinkTheOutline) {
   } fixed[] = {
       {"left", 1, 1, 0, 20},      // on the left border: band 1
       {"top", 2, 3, 30, 47},      // on the top border: band 3
-      {"corner", 2, 1, 98.5, 0},  // right (1.5) and bottom (1): the thinner band
+      {"corner", 2, 1, 98.5, 0},  // right (1.5 x 50) and bottom (1 x 100): the smaller band
       {"inner", 1, 1, 50, 25},    // off the border: an obstacle
       {"away", 1, 1, -20, 20},    // outside the bin: no constraint
       {"touch", 1, 1, 100, 20},   // only touches the right border from outside
@@ -522,8 +522,8 @@ TEST(MacroBins, PadsOnTheBorderShrinkTheOutline) {
   const BBox box(0, 0, 100, 50);
   const BBox outline = padKeepOutOutline(pl->getHGraph(), pl->_placement, box, ids, 10, obstacles);
   EXPECT_EQ(outline.xMin, 1);
-  EXPECT_EQ(outline.xMax, 100);
-  EXPECT_EQ(outline.yMin, 1);
+  EXPECT_EQ(outline.xMax, 98.5);
+  EXPECT_EQ(outline.yMin, 0);
   EXPECT_EQ(outline.yMax, 47);
   EXPECT_EQ(obstacles, (std::vector<unsigned>{ids[3], ids[6]}));
   // A band that leaves no outline: the box, every fixed object an obstacle.
