@@ -124,12 +124,16 @@ void SolveMulti::go() {
     std::cout << "Starting whitespace " << (cdb.getXSize() * cdb.getYSize() - Ac) * 100 / Ac
               << "%. Starting AR " << cdb.getXSize() / cdb.getYSize() << std::endl;
 
+  // Right and top edges of the solution (of its macros, when only they
+  // count): packings start at the origin, so it fits exactly when these lie
+  // inside the outline; an extent alone would pass a packing lying above it.
   auto solutionSize = [&](float& w, float& h) {
-    w = cdb.getXSize();
-    h = cdb.getYSize();
+    const Point tr = cdb.getTopRightCorner();
+    w = tr.x;
+    h = tr.y;
     if (_params->solveTop && _params->dontClusterMacros) {
       const float mw = cdb.getXSizeWMacroOnly(), mh = cdb.getYSizeWMacroOnly();
-      if (mw > 1e-5f && mh > 1e-5f) w = mw, h = mh;
+      if (mw > 1e-5f && mh > 1e-5f) w = cdb.getXMaxWMacroOnly(), h = cdb.getYMaxWMacroOnly();
     }
   };
   Snapshot best;

@@ -48,6 +48,7 @@ BTree& BTree::operator=(const BTree& o) {
   total_width = o.total_width;
   total_height = o.total_height;
   obstacles = o.obstacles;
+  obstacle_boxes = o.obstacle_boxes;
   obstacle_frame[0] = o.obstacle_frame[0];
   obstacle_frame[1] = o.obstacle_frame[1];
   pack_origin = o.pack_origin;
@@ -62,8 +63,21 @@ void BTree::resetWalls() {
 
 void BTree::addObstacles(const BasePacking& obs, const float* frame) {
   obstacles = obs;
+  obstacle_boxes.resize(obs.xloc.size());
   obstacle_frame[0] = frame[0];
   obstacle_frame[1] = frame[1];
+}
+
+void BTree::transform_obstacles() {
+  for (std::size_t k = 0; k < obstacle_boxes.size(); ++k) {
+    ObstacleBox& b = obstacle_boxes[k];
+    b.x0 = obstacles.xloc[k];
+    b.y0 = obstacles.yloc[k];
+    b.x1 = b.x0 + obstacles.width[k];
+    b.y1 = b.y0 + obstacles.height[k];
+    transform_bbox_wrt_pack_origin(pack_origin, obstacle_frame[0], obstacle_frame[1], b.x0, b.y0,
+                                   b.x1, b.y1);
+  }
 }
 
 void BTree::evaluate(const std::vector<BTreeNode>& nodes) {
@@ -125,7 +139,12 @@ void BTree::bits2tree(const std::vector<int>& tree_bits, const std::vector<int>&
 void BTree::contour_evaluate() {
   resetWalls();
   x_shift = y_shift = 0.f;
+  transform_obstacles();
   const int L = static_cast<int>(contour.size()) - 2, B = L + 1;
+  // The outline's top in the frame of this packing.
+  const float top = pack_origin == PACK_TRANSPOSED || pack_origin == PACK_RIGHT_TRANSPOSED
+                        ? obstacle_frame[0]
+                        : obstacle_frame[1];
   int prev = L, curr = tree[L].left;
   while (curr != L && curr != Undefined) {
     int next;
@@ -136,7 +155,9 @@ void BTree::contour_evaluate() {
         const int P = tree[curr].parent;
         const float bw = x1 - x0, bh = y1 - y0;
         bool right;
-        if (tree[P].left == curr)
+        if (P == L)  // the root: going over must not cross the outline's top
+          right = oy1 + bh > top;
+        else if (tree[P].left == curr)
           right = double(oy1) + bh > contour[P].top + 0.5 * bh && obstacle_frame[0] > bw + ox1;
         else
           right = oy1 + bh > obstacle_frame[1];
@@ -222,13 +243,12 @@ bool BTree::contour_new_block_intersects_obstacle(int n, unsigned& obstacle, flo
   find_new_block_location(n, x0, y0, cprev, cptr);
   x1 = x0 + w(n);
   y1 = y0 + h(n);
-  for (unsigned k = 0; k < obstacles.xloc.size(); ++k) {
-    ox0 = obstacles.xloc[k];
-    oy0 = obstacles.yloc[k];
-    ox1 = ox0 + obstacles.width[k];
-    oy1 = oy0 + obstacles.height[k];
-    transform_bbox_wrt_pack_origin(pack_origin, obstacle_frame[0], obstacle_frame[1], ox0, oy0, ox1,
-                                   oy1);
+  for (unsigned k = 0; k < obstacle_boxes.size(); ++k) {
+    const ObstacleBox& b = obstacle_boxes[k];
+    ox0 = b.x0;
+    oy0 = b.y0;
+    ox1 = b.x1;
+    oy1 = b.y1;
     if (ox0 < x1 && x0 < ox1 && oy0 < y1 && y0 < oy1) {
       obstacle = k;
       return true;

@@ -89,12 +89,18 @@ class BTree {
   float w(int n) const { return block_info.blocks[tree[n].block_index].width[tree[n].orient]; }
   float h(int n) const { return block_info.blocks[tree[n].block_index].height[tree[n].orient]; }
   void resetWalls();
+  // The obstacle boxes in the frame of pack_origin, once per packing.
+  void transform_obstacles();
 
   std::vector<BTreeNode> tree;
   std::vector<ContourNode> contour;
   int block_count;
   const HardBlockInfoType& block_info;
   BasePacking obstacles;
+  struct ObstacleBox {
+    float x0, y0, x1, y1;
+  };
+  std::vector<ObstacleBox> obstacle_boxes;
   float obstacle_frame[2] = {0.f, 0.f};
   float x_shift = 0.f;
   float y_shift = 0.f;

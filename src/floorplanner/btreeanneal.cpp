@@ -455,9 +455,21 @@ void BTreeAreaWireAnnealer::restoreBest() {
 }
 
 bool BTreeAreaWireAnnealer::macrosFit(float W, float H) const {
-  // Without macros to floorplan their extent is empty and proves nothing.
-  const float w = _db->getXSizeWMacroOnly(), h = _db->getYSizeWMacroOnly();
-  return w > 1e-5f && h > 1e-5f && W >= w && H >= h;
+  // Judged on the current tree: with wirelength in view the instance holds
+  // the last candidate, which may have been rejected. Without macros to
+  // floorplan nothing is proven.
+  const std::vector<dovrelfp::Node>& nodes = _db->getNodes()->_nodes;
+  const BTree& t = in_curr_solution;
+  bool any = false;
+  for (int i = 0; i < blockCount(); ++i) {
+    if (!nodes[i]._isMacro || !nodes[i]._needsFP) continue;
+    if (!(t.getWidth()[i] > 1e-5f && t.getHeight()[i] > 1e-5f)) continue;
+    any = true;
+    if (t.getXloc()[i] < 0.f || t.getYloc()[i] < 0.f || t.getXloc()[i] + t.getWidth()[i] > W ||
+        t.getYloc()[i] + t.getHeight()[i] > H)
+      return false;
+  }
+  return any;
 }
 
 bool BTreeAreaWireAnnealer::packOneBlock() {

@@ -116,8 +116,8 @@ class BTreeAreaWireAnnealer : private BTreeTableInstance, public dovrelfp::BaseA
   int tightBlock(bool horizontal);
   // The current tree becomes the saved best, with its soft shapes.
   void restoreBest();
-  // The extent of the macros that need floorplanning, when there are any,
-  // fits W x H.
+  // Every macro that needs floorplanning lies inside W x H in the current
+  // tree, and there is one.
   bool macrosFit(float W, float H) const;
   // Work lists of the moves, kept to avoid reallocation.
   std::vector<int> _order;

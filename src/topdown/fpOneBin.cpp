@@ -1,6 +1,7 @@
 // Floorplanning one bin: the bin's cells become a fixed-outline instance,
 // marked macros take the floorplanner's places, the other cells its places
 // clamped into the bin.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -27,6 +28,55 @@ bool overlapBeyondTolerance(const BBox& a, const BBox& b) {
 }
 
 }  // namespace
+
+BBox padKeepOutOutline(const HGraphWDimensions& hg, const PlacementWOrient& pl, const BBox& box,
+                       const std::vector<unsigned>& fixed, double rowHeight,
+                       std::vector<unsigned>& obstacles) {
+  auto atMost = [](double a, double b) { return a < b || equalDouble(a, b); };
+  obstacles.clear();
+  BBox outline = box;
+  for (unsigned o : fixed) {
+    const Point e = cellExtent(hg, pl, o);
+    const BBox r(pl[o].x, pl[o].y, pl[o].x + e.x, pl[o].y + e.y);
+    if (!atMost(e.x, rowHeight) || !atMost(e.y, rowHeight)) {
+      obstacles.push_back(o);
+      continue;
+    }
+    if (!overlapBeyondTolerance(r, box)) continue;
+    // Depth of the band along each border the pad reaches; 0 for none.
+    const double bands[4] = {atMost(r.xMin, box.xMin) ? r.xMax - box.xMin : 0.0,
+                             atMost(box.xMax, r.xMax) ? box.xMax - r.xMin : 0.0,
+                             atMost(r.yMin, box.yMin) ? r.yMax - box.yMin : 0.0,
+                             atMost(box.yMax, r.yMax) ? box.yMax - r.yMin : 0.0};
+    // The band that takes the least area from the box.
+    const double lengths[4] = {box.getHeight(), box.getHeight(), box.getWidth(), box.getWidth()};
+    int side = -1;
+    for (int k = 0; k < 4; ++k)
+      if (bands[k] > 0.0 && (side < 0 || bands[k] * lengths[k] < bands[side] * lengths[side]))
+        side = k;
+    switch (side) {
+      case 0:
+        outline.xMin = std::max(outline.xMin, r.xMax);
+        break;
+      case 1:
+        outline.xMax = std::min(outline.xMax, r.xMin);
+        break;
+      case 2:
+        outline.yMin = std::max(outline.yMin, r.yMax);
+        break;
+      case 3:
+        outline.yMax = std::min(outline.yMax, r.yMin);
+        break;
+      default:
+        obstacles.push_back(o);  // inside, off the border
+    }
+  }
+  if (atMost(outline.xMax, outline.xMin) || atMost(outline.yMax, outline.yMin)) {
+    obstacles = fixed;
+    return box;
+  }
+  return outline;
+}
 
 bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
   const Verbosity& v = _params.verb;
@@ -61,12 +111,23 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
                          : rows.empty()   ? 1.f
                                           : static_cast<float>(rows[0].getHeight());
   const BBox box = bin._bbox;
-  auto db = std::make_unique<DovrelDBFromRBP>(_placement, hg, cells, box, _params.fixedMacroOrient,
-                                              _params.snapMacrosToSites, siteSpacing, rowPitch);
+  const double binRowHeight =
+      bin._coreRows.empty() ? _rbplace.getMaxHeightCoreRow() : bin._coreRows[0]->getHeight();
+  // Pads on the bin's border shrink the outline; other fixed objects are
+  // obstacles of the instance.
+  std::vector<unsigned> obstacles;
+  const BBox outline =
+      _params.FPEvadeObstacles
+          ? padKeepOutOutline(hg, _placement, box, bin._obstacleIds, binRowHeight, obstacles)
+          : box;
+  auto db =
+      std::make_unique<DovrelDBFromRBP>(_placement, hg, cells, outline, _params.fixedMacroOrient,
+                                        _params.snapMacrosToSites, siteSpacing, rowPitch);
 
-  const double W = box.xMax - box.xMin, H = box.yMax - box.yMin;
-  const bool degenerate = box.xMax < box.xMin || box.yMax < box.yMin ||
-                          equalDouble(box.xMin, box.xMax) || equalDouble(box.yMin, box.yMax);
+  const double W = outline.xMax - outline.xMin, H = outline.yMax - outline.yMin;
+  const bool degenerate = outline.xMax < outline.xMin || outline.yMax < outline.yMin ||
+                          equalDouble(outline.xMin, outline.xMax) ||
+                          equalDouble(outline.yMin, outline.yMax);
   const double binArea = degenerate ? 0.0 : W * H;
   double ws = (binArea - A) * 100 / A;
   if (ws < 0) ws = 0;
@@ -93,12 +154,10 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
   if (v.forMajStats)
     std::cout << "\nREQD AR " << W / H << " maxWS " << static_cast<float>(ws) << "\n";
 
-  const double binRowHeight =
-      bin._coreRows.empty() ? _rbplace.getMaxHeightCoreRow() : bin._coreRows[0]->getHeight();
   db->markTallNodesAsMacros(static_cast<float>(binRowHeight));
   db->markNodesNeedingFP(_nodesNeedingFP);
-  const bool withObstacles = _params.FPEvadeObstacles && !bin._obstacleIds.empty();
-  if (withObstacles) db->addObstacles(_placement, hg, bin._obstacleIds);
+  const bool withObstacles = _params.FPEvadeObstacles && !obstacles.empty();
+  if (withObstacles) db->addObstacles(_placement, hg, obstacles);
 
   if (_params.annealToCutLines && bin._name.size() > 3) {
     packTowardsCutLines(bin._name, cl.packLeft, cl.packBelow);
@@ -119,22 +178,29 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
   dovrelfp::Point shift{0.f, 0.f};
   if (static_cast<float>(W) < xr) shift.x = static_cast<float>(W) - xr;
   if (static_cast<float>(H) < yr) shift.y = static_cast<float>(H) - yr;
-  if (!withObstacles) db->shiftDesign(shift);
-  db->shiftDesign(dovrelfp::Point{static_cast<float>(box.xMin), static_cast<float>(box.yMin)});
-  if (!withObstacles)
-    db->shiftOptimizeDesign(
-        dovrelfp::Point{static_cast<float>(box.xMin), static_cast<float>(box.yMin)},
-        dovrelfp::Point{static_cast<float>(box.xMax), static_cast<float>(box.yMax)}, false, v);
+  if (!withObstacles) {
+    db->shiftDesign(shift);
+    // Slid in the outline's own frame, where the terminals are; then moved
+    // into place.
+    db->shiftOptimizeDesign(dovrelfp::Point{0.f, 0.f},
+                            dovrelfp::Point{static_cast<float>(W), static_cast<float>(H)}, false,
+                            v);
+  }
+  db->shiftDesign(
+      dovrelfp::Point{static_cast<float>(outline.xMin), static_cast<float>(outline.yMin)});
 
   const std::vector<Point>& locs = db->getNodeLocs();
   const std::vector<Orient>& orients = db->getNodeOrients();
   bool success = true;
+  // A macro outside the die is never accepted.
+  const BBox core = _rbplace.getBBox(false);
+  bool offDie = false;
   HGraphWDimensions& netlist = netlistForUpdate();
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const unsigned c = cells[i];
     if (!(hg.isNodeMacro(c) && nodeNeedsFP(c))) {
       _placement[c] = locs[i];
-      clampCellIntoBox(hg, _placement, c, box);
+      clampCellIntoBox(hg, _placement, c, outline);
       continue;
     }
     _placement[c] = locs[i];
@@ -150,17 +216,20 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
     }
     const Point e = cellExtent(hg, _placement, c);
     const BBox r(locs[i].x, locs[i].y, locs[i].x + e.x, locs[i].y + e.y);
-    const bool outside = (r.xMax > box.xMax && !equalDouble(r.xMax, box.xMax)) ||
-                         (r.yMax > box.yMax && !equalDouble(r.yMax, box.yMax)) ||
-                         lessThanDouble(r.xMin, box.xMin) || lessThanDouble(r.yMin, box.yMin);
-    if (outside) {
+    auto outsideOf = [&r](const BBox& b) {
+      return (r.xMax > b.xMax && !equalDouble(r.xMax, b.xMax)) ||
+             (r.yMax > b.yMax && !equalDouble(r.yMax, b.yMax)) || lessThanDouble(r.xMin, b.xMin) ||
+             lessThanDouble(r.yMin, b.yMin);
+    };
+    if (outsideOf(outline)) {
       success = false;
       if (v.forActions > 5)
-        std::cout << "Macro out of specified region\n Macro dims " << r << "\n Region dims " << box
-                  << "\n";
+        std::cout << "Macro out of specified region\n Macro dims " << r << "\n Region dims "
+                  << outline << "\n";
     }
+    if (outsideOf(core)) offDie = true;
     if (withObstacles) {
-      for (unsigned o : bin._obstacleIds) {
+      for (unsigned o : obstacles) {
         const Point oe = cellExtent(hg, _placement, o);
         const BBox ob(_placement[o].x, _placement[o].y, _placement[o].x + oe.x,
                       _placement[o].y + oe.y);
@@ -176,6 +245,8 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
   bool accepted;
   if (success) {
     accepted = true;
+  } else if (offDie) {
+    accepted = false;
   } else if (_layer >= 2) {
     accepted = bin._isHierarchical;
   } else {

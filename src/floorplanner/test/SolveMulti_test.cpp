@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "fpTestUtil.h"
 #include "testAnnealer.h"
@@ -213,4 +214,53 @@ TEST(FpSolveMulti, SubBlocksArePlacedInsideTheirCluster) {
       EXPECT_GE(db.getNodes()->_nodes[m]._placement.x, cl._placement.x);
       EXPECT_EQ(db.getNodes()->_nodes[m]._placement.y, cl._placement.y);
     }
+}
+
+// One block beside an obstacle along the outline's left edge. Success means
+// the block (or, when only macros count, every macro) lies inside the
+// outline; a block beside it or above it is no success, whatever its
+// extent.
+TEST(FpSolveMulti, SuccessMeansInsideTheOutline) {
+  struct Case {
+    float side, maxWS;
+    bool macro, success;
+  } cases[] = {{9.5f, 10.f, true, false},  // needs 10.5 across, the outline is 9.96
+               {9.5f, 10.f, false, false},
+               {8.f, 40.f, true, true},  // 9 across in an outline of 9.47
+               {8.f, 40.f, false, true}};
+  for (const Case& c : cases) {
+    DB db;
+    addBlock(db, "m", c.side, c.side);
+    finish(db);
+    if (c.macro) {
+      Node& m = db.getNodes()->_nodes[0];
+      m._isMacro = m._needsFP = true;
+    }
+    const float W = std::sqrt((c.maxWS / 100.f + 1.f) * c.side * c.side);
+    setObstacles(db, {{0, 0, 1, W}}, W, W);
+    Command_Line p;
+    p.verb = Verbosity("0_0_1");
+    p.seed = 1;
+    p.FPrep = "BTree";
+    p.reqdAR = 1.f;
+    p.maxWS = c.maxWS;
+    p.maxIterHier = 2;
+    p.solveTop = true;
+    p.dontClusterMacros = true;
+    testing::internal::CaptureStdout();
+    {
+      SolveMulti s(&db, &p);
+      s.go();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count(out, "Fixed-outline FPing SUCCESS") > 0, c.success) << c.side << c.macro;
+    EXPECT_EQ(count(out, "FAILED to satisfy fixed outline constraints"), c.success ? 0u : 1u)
+        << c.side << c.macro;
+    const Node& m = db.getNodes()->_nodes[0];
+    if (c.success) {
+      EXPECT_GE(m._placement.x, 1.f);
+      EXPECT_LE(m._placement.x + m._width, W * (1 + 1e-6f));
+      EXPECT_LE(m._placement.y + m._height, W * (1 + 1e-6f));
+    }
+  }
 }

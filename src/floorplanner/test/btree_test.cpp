@@ -145,6 +145,35 @@ TEST(FpBTree, ObstaclePushes) {
   }
 }
 
+// The root goes over obstacles on the left edge while it stays below the
+// outline's top, and right past the one it cannot go over.
+TEST(FpBTree, RootGoesRightWhenGoingOverCrossesTheTop) {
+  struct Case {
+    BasePacking obs;
+    float x, y;  // the root's place
+  } cases[] = {
+      {{{0}, {0}, {1}, {10}}, 1, 0},                                     // one tall obstacle
+      {{{0, 0, 0, 0}, {0, 3, 6, 9}, {1, 1, 1, 1}, {1, 1, 1, 1}}, 1, 0},  // pads, top one too high
+      {{{0, 0}, {0, 3}, {1, 1}, {1, 1}}, 0, 4},                          // over both pads
+      {{{0}, {0}, {2}, {2}}, 0, 2},                                      // low: over it
+  };
+  for (const Case& c : cases) {
+    Table tab({{3, 3}, {2, 2}});
+    BTree t(tab.info);
+    const float frame[2] = {10, 10};
+    t.addObstacles(c.obs, frame);
+    t.evaluate(zeros(2), iota(2), zeros(2));
+    EXPECT_EQ(t.getXloc()[0], c.x) << c.obs.xloc.size();
+    EXPECT_EQ(t.getYloc()[0], c.y) << c.obs.xloc.size();
+    EXPECT_LE(t.totalHeight(), 10.f) << c.obs.xloc.size();
+    for (int i = 0; i < 2; ++i)
+      for (std::size_t k = 0; k < c.obs.xloc.size(); ++k)
+        EXPECT_FALSE(overlaps(t.getXloc()[i], t.getYloc()[i], t.getWidth()[i], t.getHeight()[i],
+                              c.obs.xloc[k], c.obs.yloc[k], c.obs.width[k], c.obs.height[k]))
+            << i << " " << k;
+  }
+}
+
 // A left child pushed right past an obstacle passes over the blocks below
 // the stretch it skips; a block placed later over that stretch must still
 // rest on them. R root, A (tall) its left child, S on top of R, D left child

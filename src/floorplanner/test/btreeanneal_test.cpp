@@ -369,8 +369,8 @@ TEST(FpBTreeAnnealer, FixturesFitTheirOutline) {
 }
 
 // Three 1 x 2 blocks never fit a square of area 6. Once T < 5 the macro rule
-// ends the run only when there are macros to floorplan and their extent fits;
-// an empty extent is no success.
+// ends the run only when there are macros to floorplan and they lie inside
+// the outline; no macro is no success.
 TEST(FpBTreeAnnealer, MacroRuleNeedsMacros) {
   struct Case {
     bool macro;
@@ -392,7 +392,11 @@ TEST(FpBTreeAnnealer, MacroRuleNeedsMacros) {
     EXPECT_EQ(a.anneal(), c.result) << c.macro;
     const float W = std::sqrt(6.f);
     EXPECT_FALSE(a.currSolution().totalWidth() <= W && a.currSolution().totalHeight() <= W);
-    if (c.macro) EXPECT_EQ(a.numMoves(), 1);
+    if (c.macro) {
+      const BTree& t = a.currSolution();
+      EXPECT_LE(t.getXloc()[0] + t.getWidth()[0], W);
+      EXPECT_LE(t.getYloc()[0] + t.getHeight()[0], W);
+    }
   }
 }
 
@@ -447,4 +451,39 @@ TEST(FpBTreeAnnealer, RestoredBestKeepsItsSoftShapes) {
     EXPECT_EQ(again.getXloc(), t.getXloc()) << seed;
     EXPECT_EQ(again.getYloc(), t.getYloc()) << seed;
   }
+}
+
+// An obstacle along the outline's left edge, a 3 x 3 macro and five small
+// blocks that never all fit. Once T < 5 the run may end when the macro lies
+// inside the outline; that is judged on the current packing (the one
+// returned), not on its extent nor on the last candidate tried.
+TEST(FpBTreeAnnealer, MacroRuleJudgesTheCurrentPacking) {
+  int stopped = 0;
+  for (int seed = 1; seed <= 12; ++seed) {
+    DB db;
+    addBlock(db, "m", 3, 3);
+    for (int i = 0; i < 5; ++i) addBlock(db, "b" + std::to_string(i), 1.f + i % 2, 2.f - i % 2);
+    addTerminal(db, "t", 4, 4);
+    addNet(db, {{"m"}, {"t"}});
+    for (int i = 0; i < 5; ++i) addNet(db, {{"b" + std::to_string(i)}, {i % 2 ? "m" : "t"}});
+    finish(db);
+    Node& m = db.getNodes()->_nodes[0];
+    m._isMacro = m._needsFP = true;
+    const float W = std::sqrt(db.getNodesArea());
+    setObstacles(db, {{0, 0, 0.5f, W}}, W, W);
+    Command_Line p = wirelengthInOutline(0.f);
+    p.seed = seed;
+    p.scaleTerms = false;
+    p.solveTop = true;
+    p.dontClusterMacros = true;
+    p.startTime = 4.f;
+    BTreeAreaWireAnnealer a(&p, &db);
+    if (!a.anneal()) continue;
+    ++stopped;
+    const BTree& t = a.currSolution();
+    EXPECT_GE(t.getXloc()[0], 0.5f) << seed;
+    EXPECT_LE(t.getXloc()[0] + t.getWidth()[0], W) << seed;
+    EXPECT_LE(t.getYloc()[0] + t.getHeight()[0], W) << seed;
+  }
+  EXPECT_GT(stopped, 0);
 }

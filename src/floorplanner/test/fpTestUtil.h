@@ -52,6 +52,23 @@ inline void setSquareObstacle(dovrelfp::DB& db, float side, float x, float y, fl
   db.addObstacles(&obstacles, f);
 }
 
+// Makes the boxes (x, y, w, h) the instance's obstacles, in a frame of
+// width fw and height fh.
+inline void setObstacles(dovrelfp::DB& db, const std::vector<std::vector<float>>& boxes, float fw,
+                         float fh) {
+  dovrelfp::Nodes obstacles;
+  for (const std::vector<float>& b : boxes) {
+    const int k = static_cast<int>(obstacles._nodes.size());
+    obstacles._nodes.emplace_back("o" + std::to_string(k), b[2] * b[3], b[2] / b[3], b[2] / b[3], k,
+                                  false);
+    obstacles._nodes.back()._placement = {b[0], b[1]};
+    obstacles._nodes.back()._width = b[2];
+    obstacles._nodes.back()._height = b[3];
+  }
+  const float f[2] = {fw, fh};
+  db.addObstacles(&obstacles, f);
+}
+
 // Binds pins to nodes and rebuilds the terminal box.
 inline void finish(dovrelfp::DB& db) {
   db.getNets()->updateNodeInfo(*db.getNodes());

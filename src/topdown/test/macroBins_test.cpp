@@ -62,9 +62,14 @@ bool insideBox(const BBox& r, const BBox& box, double tol = 1e-6) {
          r.yMax <= box.yMax + tol;
 }
 
-// One 60 x 30 macro and six one-row cells on five rows of 100 sites.
+// One 60 x 30 macro and six one-row cells on ten rows of 150 sites from
+// (-50, -50): the bins below start at (0, 0), so a macro pulled back out of
+// one of them still lies on the die.
 tdtest::Design oneMacro() {
   tdtest::Design d;
+  d.x0 = d.y0 = -50;
+  d.numSites = 150;
+  d.numRows = 10;
   d.nodes.push_back({"m", 60, 30});
   for (int i = 0; i < 6; ++i) d.nodes.push_back({"c" + std::to_string(i), 2, 10});
   for (int i = 0; i < 6; ++i) d.nets.push_back({{"m"}, {"c" + std::to_string(i)}});
@@ -416,4 +421,114 @@ TEST(MacroBins, LookAheadTrial) {
     EXPECT_TRUE(next[0]->_isHierarchical);
     delete next[0];
   }
+}
+
+// A 40 x 40 macro alone in a bin at (1000, 1000)-(1100, 1100), tied to a pad
+// on the bin's right edge: the final slide moves it against that edge.
+TEST(MacroBins, FinalSlideTowardsTheTerminal) {
+  zovtest::ScratchDir dir;
+  tdtest::Design d;
+  d.x0 = d.y0 = 900;
+  d.numRows = 30;
+  d.numSites = 300;
+  d.nodes.push_back({"m", 40, 40});
+  d.nodes.push_back({"c", 2, 10});
+  tdtest::Node pad{"t", 1, 1, true, 1100, 1050, true};
+  d.nodes.push_back(pad);
+  d.nets.push_back({{"m"}, {"t"}});
+  d.nets.push_back({{"c"}, {"t"}});
+  auto rbp = tdtest::load(d.write(dir));
+  auto pl = setUp(*rbp, tdtest::quiet());
+  const unsigned m = tdtest::nodeIndex(*rbp, "m");
+  ASSERT_TRUE(pl->getHGraph().isNodeMacro(m));
+  pl->markNodeNeedsFP(m);
+  pl->_layer = 2;
+  auto bin = binIn(*pl, {m}, BBox(1000, 1000, 1100, 1100));
+  EXPECT_TRUE(pl->floorplanBin(*bin, true, false));
+  const BBox r = rectOf(*pl, m);
+  EXPECT_DOUBLE_EQ(r.xMax, 1100);
+  EXPECT_TRUE(insideBox(r, bin->_bbox));
+  EXPECT_LE(r.yMin, 1050);  // the pad's height lies within the macro's span
+  EXPECT_GE(r.yMax, 1050);
+}
+
+// A result that leaves a macro outside the die is rejected whatever the
+// layer and even for a hierarchical bin; the pass then clamps it into the
+// bin, onto the die.
+TEST(MacroBins, MacroOffTheDieIsRejected) {
+  zovtest::ScratchDir dir;
+  auto rbp = tdtest::load(oneMacro().write(dir));
+  auto pl = setUp(*rbp, tdtest::quiet());
+  const unsigned m = tdtest::nodeIndex(*rbp, "m");
+  pl->markNodeNeedsFP(m);
+  const BBox core = rbp->getBBox(false);
+  // 40 x 50 in the die's lower-left corner: the 60 x 30 macro fits no way
+  // and is pulled back past the die's edge.
+  const BBox corner(core.xMin, core.yMin, core.xMin + 40, core.yMin + 50);
+  struct Case {
+    unsigned layer;
+    bool hierarchical;
+  } cases[] = {{0, false}, {1, false}, {2, true}};
+  for (const Case& c : cases) {
+    auto bin = binIn(*pl, {m}, corner);
+    bin->_isHierarchical = c.hierarchical;
+    pl->_layer = c.layer;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(pl->floorplanBin(*bin, true, false)) << c.layer;
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(insideBox(rectOf(*pl, m), core)) << c.layer;
+  }
+  auto bin = binIn(*pl, {m}, corner, "BIN");
+  bin->_isHierarchical = true;
+  std::vector<BrovaBin*> bins{bin.get()}, next;
+  pl->_curLayerBins = &bins;
+  pl->_layer = 3;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(pl->doFPLayer(bins, next));  // no sibling: floorplanned where clamped
+  testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(bin->_floorplanned);
+  EXPECT_TRUE(insideBox(rectOf(*pl, m), core));
+}
+
+// Fixed objects of a bin: pads on its border become keep-out bands of the
+// outline, pads away from it stay obstacles unless they lie outside the bin,
+// larger fixed objects stay obstacles.
+TEST(MacroBins, PadsOnTheBorderShrinkTheOutline) {
+  zovtest::ScratchDir dir;
+  tdtest::Design d = oneMacro();
+  struct Fixed {
+    const char* name;
+    double w, h, x, y;
+  } fixed[] = {
+      {"left", 1, 1, 0, 20},      // on the left border: band 1
+      {"top", 2, 3, 30, 47},      // on the top border: band 3
+      {"corner", 2, 1, 98.5, 0},  // right (1.5 x 50) and bottom (1 x 100): the smaller band
+      {"inner", 1, 1, 50, 25},    // off the border: an obstacle
+      {"away", 1, 1, -20, 20},    // outside the bin: no constraint
+      {"touch", 1, 1, 100, 20},   // only touches the right border from outside
+      {"big", 15, 15, 70, 20},    // taller than a row: an obstacle
+  };
+  for (const Fixed& f : fixed) {
+    tdtest::Node n{f.name, f.w, f.h, true, f.x, f.y, true};
+    d.nodes.push_back(n);
+  }
+  auto rbp = tdtest::load(d.write(dir));
+  auto pl = setUp(*rbp, tdtest::quiet());
+  std::vector<unsigned> ids;
+  for (const Fixed& f : fixed) ids.push_back(tdtest::nodeIndex(*rbp, f.name));
+  std::vector<unsigned> obstacles;
+  const BBox box(0, 0, 100, 50);
+  const BBox outline = padKeepOutOutline(pl->getHGraph(), pl->_placement, box, ids, 10, obstacles);
+  EXPECT_EQ(outline.xMin, 1);
+  EXPECT_EQ(outline.xMax, 98.5);
+  EXPECT_EQ(outline.yMin, 0);
+  EXPECT_EQ(outline.yMax, 47);
+  EXPECT_EQ(obstacles, (std::vector<unsigned>{ids[3], ids[6]}));
+  // A band that leaves no outline: the box, every fixed object an obstacle.
+  const BBox tiny(0, 20, 1, 21);
+  const std::vector<unsigned> one{ids[0]};
+  EXPECT_EQ(padKeepOutOutline(pl->getHGraph(), pl->_placement, tiny, one, 10, obstacles), tiny);
+  EXPECT_EQ(obstacles, one);
 }
