@@ -47,9 +47,6 @@ bool stringOpt(const char* key, int argc, const char** argv, std::string& out) {
   Param p(key, Param::STRING, argc, argv);
   if (!p.found() || std::string(p.getString()) == Param::_uninitialized) return false;
   out = p.getString();
-  zovfatal(out.size() <= Command_Line::kMaxName, "value of option -" << key << " longer than "
-                                                                     << Command_Line::kMaxName
-                                                                     << " characters\n");
   return true;
 }
 

@@ -27,9 +27,6 @@ class Command_Line {
   // as given); outline, whitespace and representation stay the caller's.
   void setBinFloorplanning();
 
-  // Longest name value.
-  static constexpr std::size_t kMaxName = 1023;
-
   bool getSeed = false;
   bool timeLimitGiven = false;
   bool soft = false;

@@ -23,8 +23,6 @@ namespace dovrelfp {
 
 namespace {
 
-constexpr std::size_t kMaxWord = 1023;
-
 // The whole file in memory, read after its first line.
 class Lexer {
  public:
@@ -94,7 +92,6 @@ class Lexer {
   std::string wordHere() {
     const std::size_t b = _p;
     while (!eof() && !std::isspace(static_cast<unsigned char>(_t[_p]))) ++_p;
-    if (_p - b > kMaxWord) fail("word longer than " + std::to_string(kMaxWord) + " characters");
     return _t.substr(b, _p - b);
   }
   // The next word, across line ends; fatal at end of file.

@@ -105,6 +105,11 @@ TEST(FpOptions, EdgeCases) {
   for (const Case& c : cases) c.check(parse(c.args));
 }
 
+TEST(FpOptions, FileNamesOfAnyLengthAreKept) {
+  const std::string longName = "/deep/" + std::string(3000, 'n') + "/n100";
+  EXPECT_EQ(parse({"-f", longName.c_str()}).inFileName, longName);
+}
+
 TEST(FpOptions, FixedSeedSeedsTheGenerator) {
   parse({"-s", "7"});
   const int a = std::rand();
@@ -126,6 +131,4 @@ TEST(FpOptions, BadValuesEndTheRun) {
       },
       testing::ExitedWithCode(1), "wireWeight should be : 0 <= wireWeight <= 1");
   EXPECT_DEATH(parse({"-maxWS", "10", "-t"}), "option -t needs a value");
-  const std::string longName(1024, 'n');
-  EXPECT_DEATH(parse({"-f", longName.c_str()}), "value of option -f longer than 1023 characters");
 }

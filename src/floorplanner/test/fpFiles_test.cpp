@@ -247,6 +247,22 @@ TEST(FpFiles, NetDegreeCheckCoversTheLastNet) {
             std::string::npos);
 }
 
+TEST(FpFiles, NamesOfAnyLengthAreRead) {
+  const std::string block = "top/" + std::string(3000, 'b');
+  const std::string pad = "io/" + std::string(2000, 't');
+  writeText("long.blocks", "X\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 0\n"
+                           "NumTerminals : 1\n" + block + " softrectangular 4 1 1\n" + pad +
+                           " terminal\n");
+  writeText("long.nets", "X\nNumNets : 1\nNumPins : 2\nNetDegree : 2\n" + block + " B\n" + pad +
+                         " B\n");
+  testing::internal::CaptureStdout();
+  DB db("long");
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(db.getNumNodes(), 1u);
+  EXPECT_EQ(db.getNodes()->_nodes[0]._name, block);
+  ASSERT_EQ(db.getNets()->_nets.size(), 1u);
+}
+
 TEST(FpFiles, GluedColonAccepted) {
   writeText("g.blocks",
             "X\nNumSoftRectangularBlocks: 1\nNumHardRectilinearBlocks:\t0\n"
@@ -340,26 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad_percent.nets:5: expecting %"},
         BadCase{"netnum", kOk, nullptr,
                 "X\nNumNets : 1\nNumPins : 1\nNetDegree : 1\na B : %5o %5\n",
-                "bad_netnum.nets:5: bad pin x offset"},
-        BadCase{
-            "longname",
-            "X\nNumSoftRectangularBlocks : 0\nNumHardRectilinearBlocks : 0\n"
-            "NumTerminals : 1\n"
-            "tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt"
-            "tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt"
-            "tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt"
-            "tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt"
-            "tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt"
-            "tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt"
-            "tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt"
-            "tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt"
-            "tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt"
-            "tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt"
-            "tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt"
-            "tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt"
-            "tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt"
-            "ttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt terminal\n",
-            nullptr, nullptr, "bad_longname.blocks:5: word longer than 1023 characters"}),
+                "bad_netnum.nets:5: bad pin x offset"}),
     [](const testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
 
 TEST(FpFiles, UnreadableBlockFileExitsNonZero) {
