@@ -181,9 +181,11 @@ void RBPlacement::alignCellsToRows() {
         inside = &sr;
         break;
       }
+    // A cell wider than its sub-row cannot fit it; it is not pushed past the
+    // core's right edge for the sub-row's start.
     if (inside) {
       if (p.x > inside->_xEnd - w) p.x = inside->_xEnd - w;
-      if (p.x < inside->_xStart) p.x = inside->_xStart;
+      if (p.x < inside->_xStart) p.x = std::max(B.xMin, std::min(inside->_xStart, B.xMax - w));
       continue;
     }
     // Nearest sub-row end; ties to the earlier sub-row and to its left end.
@@ -209,7 +211,7 @@ void RBPlacement::alignCellsToRows() {
         p.x = bestSr->_xStart;
       } else {
         p.x = bestSr->_xEnd - w;
-        if (p.x < bestSr->_xStart) p.x = bestSr->_xStart;
+        if (p.x < bestSr->_xStart) p.x = std::max(B.xMin, std::min(bestSr->_xStart, B.xMax - w));
       }
     }
   }

@@ -336,12 +336,11 @@ const std::vector<Row>& stdOnlyRows() {
 // Runs not made yet, named by row ("ECO": on every design) or by design and
 // row ("macros_noMS"). Delete a name to run it.
 //
-// Faults this table found that are still open: with macros, -skipLegal and
-// -stopAtBins leave a macro sticking out of the core, -noMS leaves macros
-// overlapping cells, and -allMacroSoft saves no shapes for the reshaped
-// macros, so the saved placement overlaps.
+// Faults this table found that are still open: with macros, -stopAtBins
+// leaves nodes sticking out of the core, -noMS leaves macros overlapping
+// cells, and -allMacroSoft saves no shapes for the reshaped macros, so the
+// saved placement overlaps.
 const std::set<std::string> kOpenFaults = {
-    "macros_skipLegal",
     "macros_stopAtBins",
     "macros_noMS",
     "macros_allMacroSoft",
@@ -424,7 +423,8 @@ TEST_P(OptionTable, RunEndsInsideTheCoreAndLegalOrIsRefusedUpFront) {
   const Design& d = *GetParam().design;
   const Row& row = *GetParam().row;
   const std::string run = std::string(d.name) + "_" + row.name;
-  if (kOpenFaults.count(row.name) != 0 || kOpenFaults.count(run) != 0) GTEST_SKIP() << "not run yet";
+  if (kOpenFaults.count(row.name) != 0 || kOpenFaults.count(run) != 0)
+    GTEST_SKIP() << "not run yet";
 #ifndef ZOV_GEN_DESIGN
   GTEST_SKIP() << "the design generator is built with the measurement programs";
 #else
