@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 #include <new>
+#include <utility>
 
 #include "HGraph/hgWDims.h"
 #include "ZovCommon/zovassert.h"
@@ -164,7 +165,16 @@ void RBPlacement::reinstateCoreRowsAndRepopulate() {
 void RBPlacement::alignCellsToRows() {
   const BBox& B = _coreBBox;
   for (unsigned i = 0; i < _placement.size(); ++i) {
-    if (!_isCoreCell[i] || _isFixed[i] || _hgWDims->isNodeMacro(i)) continue;
+    if (!_isCoreCell[i] || _isFixed[i]) continue;
+    if (_hgWDims->isNodeMacro(i)) {
+      // Macros keep off the rows but not off the core.
+      double w = _hgWDims->getNodeWidth(i), h = _hgWDims->getNodeHeight(i);
+      if (_placement.getOrient(i).isRotated90()) std::swap(w, h);
+      Point& p = _placement[i];
+      p.x = std::max(B.xMin, std::min(p.x, B.xMax - w));
+      p.y = std::max(B.yMin, std::min(p.y, B.yMax - h));
+      continue;
+    }
     const double w = _hgWDims->getNodeWidth(i);
     const double h = _hgWDims->getNodeHeight(i);
     Point& p = _placement[i];

@@ -201,6 +201,23 @@ TEST(RBPlacementTest, AlignCellsToRowsKeepsWideCellsInTheCore) {
   EXPECT_TRUE(rbp->isConsistent());
 }
 
+// Macros are left off the rows, but one reaching past the core is moved
+// back inside it.
+TEST(RBPlacementTest, AlignCellsToRowsKeepsMacrosInTheCore) {
+  ScratchDir dir;
+  auto rbp = rbtest::loadQuiet(rbtest::smallDesign().write(dir));
+  const unsigned m0 = rbp->getHGraph().findNodeIndex("m0");
+  ASSERT_TRUE(rbp->getHGraph().isNodeMacro(m0));
+  rbp->updatePlacement(m0, Point(98, 20));
+  testing::internal::CaptureStdout();
+  rbp->alignCellsToRows();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(rbp->getLocation(m0), Point(96, 5));
+  rbp->updatePlacement(m0, Point(30.5, 2.5));
+  rbp->alignCellsToRows();
+  EXPECT_EQ(rbp->getLocation(m0), Point(30.5, 2.5));
+}
+
 TEST(RBPlacementTest, CountsAndSizes) {
   ScratchDir dir;
   Design d = rbtest::smallDesign();

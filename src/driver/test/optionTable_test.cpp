@@ -336,12 +336,10 @@ const std::vector<Row>& stdOnlyRows() {
 // Runs not made yet, named by row ("ECO": on every design) or by design and
 // row ("macros_noMS"). Delete a name to run it.
 //
-// Faults this table found that are still open: with macros, -stopAtBins
-// leaves nodes sticking out of the core, -noMS leaves macros overlapping
-// cells, and -allMacroSoft saves no shapes for the reshaped macros, so the
-// saved placement overlaps.
+// Faults this table found that are still open: with macros, -noMS leaves
+// macros overlapping cells, and -allMacroSoft saves no shapes for the
+// reshaped macros, so the saved placement overlaps.
 const std::set<std::string> kOpenFaults = {
-    "macros_stopAtBins",
     "macros_noMS",
     "macros_allMacroSoft",
 };
