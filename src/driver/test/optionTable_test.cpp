@@ -92,6 +92,7 @@ const std::vector<Row>& placementRows() {
       {"noFPEvadeObstacles", {"-noFPEvadeObstacles"}},
       {"lookAheadFP", {"-lookAheadFP"}},
       {"noMS", {"-noMS"}},
+      {"noMS_skipLegal", {"-noMS", "-skipLegal"}, Outcome::InCore},
       // Bin splitting.
       {"repart", {"-repart"}},
       {"tolerances",
@@ -336,11 +337,9 @@ const std::vector<Row>& stdOnlyRows() {
 // Runs not made yet, named by row ("ECO": on every design) or by design and
 // row ("macros_noMS"). Delete a name to run it.
 //
-// Faults this table found that are still open: with macros, -noMS leaves
-// macros overlapping cells, and -allMacroSoft saves no shapes for the
-// reshaped macros, so the saved placement overlaps.
+// Faults this table found that are still open: with macros, -allMacroSoft
+// saves no shapes for the reshaped macros, so the saved placement overlaps.
 const std::set<std::string> kOpenFaults = {
-    "macros_noMS",
     "macros_allMacroSoft",
 };
 
