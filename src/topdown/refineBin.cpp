@@ -164,11 +164,11 @@ bool BrovaPlacer::refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins,
       }
       if (x > box.xMax) x = box.xMax - cw;
       x = std::max(box.xMin, x);
-      // A cell wider than its bin ends at the bin's right edge rather than
-      // past it (and so past the core at the core's edge), on a site of its
-      // row and not before the row's start.
-      if (x + cw > box.xMax && cw > w) {
-        x = box.xMax - cw;
+      // A cell wider than its bin at the core's right edge ends at that edge
+      // rather than past it, on a site of its row and not before its start.
+      const double coreXMax = _rbplace.getBBox(false).xMax;
+      if (x + cw > coreXMax) {
+        x = coreXMax - cw;
         for (unsigned k = 0; k < row._subRows.size(); ++k) {
           const RBPSubRow& s = row._subRows[k];
           if (s._xStart <= x && x <= s._xEnd) {
