@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 #include <new>
+#include <utility>
 
 #include "HGraph/hgWDims.h"
 #include "ZovCommon/zovassert.h"
@@ -164,7 +165,16 @@ void RBPlacement::reinstateCoreRowsAndRepopulate() {
 void RBPlacement::alignCellsToRows() {
   const BBox& B = _coreBBox;
   for (unsigned i = 0; i < _placement.size(); ++i) {
-    if (!_isCoreCell[i] || _isFixed[i] || _hgWDims->isNodeMacro(i)) continue;
+    if (!_isCoreCell[i] || _isFixed[i]) continue;
+    if (_hgWDims->isNodeMacro(i)) {
+      // Macros keep off the rows but not off the core.
+      double w = _hgWDims->getNodeWidth(i), h = _hgWDims->getNodeHeight(i);
+      if (_placement.getOrient(i).isRotated90()) std::swap(w, h);
+      Point& p = _placement[i];
+      p.x = std::max(B.xMin, std::min(p.x, B.xMax - w));
+      p.y = std::max(B.yMin, std::min(p.y, B.yMax - h));
+      continue;
+    }
     const double w = _hgWDims->getNodeWidth(i);
     const double h = _hgWDims->getNodeHeight(i);
     Point& p = _placement[i];
@@ -181,9 +191,11 @@ void RBPlacement::alignCellsToRows() {
         inside = &sr;
         break;
       }
+    // A cell wider than its sub-row cannot fit it; it is not pushed past the
+    // core's right edge for the sub-row's start.
     if (inside) {
       if (p.x > inside->_xEnd - w) p.x = inside->_xEnd - w;
-      if (p.x < inside->_xStart) p.x = inside->_xStart;
+      if (p.x < inside->_xStart) p.x = std::max(B.xMin, std::min(inside->_xStart, B.xMax - w));
       continue;
     }
     // Nearest sub-row end; ties to the earlier sub-row and to its left end.
@@ -209,7 +221,7 @@ void RBPlacement::alignCellsToRows() {
         p.x = bestSr->_xStart;
       } else {
         p.x = bestSr->_xEnd - w;
-        if (p.x < bestSr->_xStart) p.x = bestSr->_xStart;
+        if (p.x < bestSr->_xStart) p.x = std::max(B.xMin, std::min(bestSr->_xStart, B.xMax - w));
       }
     }
   }

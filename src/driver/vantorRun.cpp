@@ -146,7 +146,7 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
   // 10.
   if (saveBeforeLegal) _saveIntermediate(placement, "outBeforeLegal", run);
 
-  const bool macrosMoved = placerParams.mixedSize && placement.getNumMacros() > 0;
+  const bool macrosMoved = placement.getNumMacros() > 0;
   double M = 0, O = 0, S = 0, F = 0, R = 0;
   auto timed = [](double& acc, auto&& step) {
     Timer t;

@@ -164,6 +164,20 @@ bool BrovaPlacer::refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins,
       }
       if (x > box.xMax) x = box.xMax - cw;
       x = std::max(box.xMin, x);
+      // A cell wider than its bin at the core's right edge ends at that edge
+      // rather than past it, on a site of its row and not before its start.
+      const double coreXMax = _rbplace.getBBox(false).xMax;
+      if (x + cw > coreXMax) {
+        x = coreXMax - cw;
+        for (unsigned k = 0; k < row._subRows.size(); ++k) {
+          const RBPSubRow& s = row._subRows[k];
+          if (s._xStart <= x && x <= s._xEnd) {
+            if (sigma > 0) x = s._xStart + std::floor((x - s._xStart) / sigma) * sigma;
+            break;
+          }
+        }
+        if (!row._subRows.empty()) x = std::max(row._subRows.front()._xStart, x);
+      }
       if (y > box.yMax) y = box.yMax - ch;
       y = std::max(box.yMin, y);
       _placement[c] = Point(x, y);

@@ -182,6 +182,42 @@ TEST(RBPlacementTest, AlignCellsToRows) {
   EXPECT_TRUE(rbp->isConsistent());
 }
 
+// A cell wider than the sub-row it lands in stays inside the core: at the
+// core's right edge it overlaps the gap before the sub-row instead.
+TEST(RBPlacementTest, AlignCellsToRowsKeepsWideCellsInTheCore) {
+  ScratchDir dir;
+  Design d = rbtest::gridDesign(2, 2, {{0, 10}, {20, 10}});
+  auto rbp = rbtest::loadQuiet(d.write(dir));
+  HGraphWDimensions& hg = rbp->getHGraph();
+  hg._nodeWidths[2] = 12;
+  hg._nodeWidths[3] = 12;
+  rbp->updatePlacement(2, Point(19, 0));  // inside the sub-row [20, 30] once clamped
+  rbp->updatePlacement(3, Point(25, 10));
+  testing::internal::CaptureStdout();
+  rbp->alignCellsToRows();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(rbp->getLocation(2), Point(18, 0));
+  EXPECT_EQ(rbp->getLocation(3), Point(18, 10));
+  EXPECT_TRUE(rbp->isConsistent());
+}
+
+// Macros are left off the rows, but one reaching past the core is moved
+// back inside it.
+TEST(RBPlacementTest, AlignCellsToRowsKeepsMacrosInTheCore) {
+  ScratchDir dir;
+  auto rbp = rbtest::loadQuiet(rbtest::smallDesign().write(dir));
+  const unsigned m0 = rbp->getHGraph().findNodeIndex("m0");
+  ASSERT_TRUE(rbp->getHGraph().isNodeMacro(m0));
+  rbp->updatePlacement(m0, Point(98, 20));
+  testing::internal::CaptureStdout();
+  rbp->alignCellsToRows();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(rbp->getLocation(m0), Point(96, 5));
+  rbp->updatePlacement(m0, Point(30.5, 2.5));
+  rbp->alignCellsToRows();
+  EXPECT_EQ(rbp->getLocation(m0), Point(30.5, 2.5));
+}
+
 TEST(RBPlacementTest, CountsAndSizes) {
   ScratchDir dir;
   Design d = rbtest::smallDesign();

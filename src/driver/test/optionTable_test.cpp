@@ -92,6 +92,7 @@ const std::vector<Row>& placementRows() {
       {"noFPEvadeObstacles", {"-noFPEvadeObstacles"}},
       {"lookAheadFP", {"-lookAheadFP"}},
       {"noMS", {"-noMS"}},
+      {"noMS_skipLegal", {"-noMS", "-skipLegal"}, Outcome::InCore},
       // Bin splitting.
       {"repart", {"-repart"}},
       {"tolerances",
@@ -128,7 +129,9 @@ const std::vector<Row>& placementRows() {
       {"staticTimingAnalysis", {"-boost", "-staticTimingAnalysis", "2.0"}},
       {"useSeqPair", {"-useSeqPair"}},
       {"useBstarTree", {"-useBstarTree"}},
-      {"allMacroSoft", {"-allMacroSoft", "-minAR", "0.5", "-maxAR", "2.0"}},
+      // The reshaped macros' shapes are in the design -saveAsBookshelf writes.
+      {"allMacroSoft",
+       {"-allMacroSoft", "-minAR", "0.5", "-maxAR", "2.0", "-saveAsBookshelf", "shapes"}},
       {"vertFactor", {"-vertFactor", "4"}},
       {"annealToCutLines", {"-annealToCutLines"}},
       {"termMergeThreshold", {"-termMergeThreshold", "10"}},
@@ -335,17 +338,7 @@ const std::vector<Row>& stdOnlyRows() {
 
 // Runs not made yet, named by row ("ECO": on every design) or by design and
 // row ("macros_noMS"). Delete a name to run it.
-//
-// Faults this table found that are still open: with macros, -skipLegal and
-// -stopAtBins leave a macro sticking out of the core, -noMS leaves macros
-// overlapping cells, and -allMacroSoft saves no shapes for the reshaped
-// macros, so the saved placement overlaps.
-const std::set<std::string> kOpenFaults = {
-    "macros_skipLegal",
-    "macros_stopAtBins",
-    "macros_noMS",
-    "macros_allMacroSoft",
-};
+const std::set<std::string> kOpenFaults = {};
 
 // Options of the help text that are no placer run of their own: help, the
 // input and -save, which every run has.
@@ -381,10 +374,11 @@ std::string makeDesign(const Design& d, const fs::path& dir) {
   return std::string(d.name) + ".aux";
 }
 
-// The design with the placement of `pl` read back.
+// The design with the placement of `pl` read back, with the node shapes of
+// `nodes`.
 std::unique_ptr<RBPlacement> placedDesign(const fs::path& dir, const std::string& base,
-                                          const std::string& pl) {
-  std::ofstream(dir / "check.aux") << "RowBasedPlacement : " << base << ".nodes " << base
+                                          const std::string& nodes, const std::string& pl) {
+  std::ofstream(dir / "check.aux") << "RowBasedPlacement : " << nodes << ".nodes " << base
                                    << ".nets " << base << ".wts " << pl << " " << base << ".scl\n";
   RBPlacement::Parameters p;
   p.verb = Verbosity("0_0_0");
@@ -424,7 +418,8 @@ TEST_P(OptionTable, RunEndsInsideTheCoreAndLegalOrIsRefusedUpFront) {
   const Design& d = *GetParam().design;
   const Row& row = *GetParam().row;
   const std::string run = std::string(d.name) + "_" + row.name;
-  if (kOpenFaults.count(row.name) != 0 || kOpenFaults.count(run) != 0) GTEST_SKIP() << "not run yet";
+  if (kOpenFaults.count(row.name) != 0 || kOpenFaults.count(run) != 0)
+    GTEST_SKIP() << "not run yet";
 #ifndef ZOV_GEN_DESIGN
   GTEST_SKIP() << "the design generator is built with the measurement programs";
 #else
@@ -446,7 +441,11 @@ TEST_P(OptionTable, RunEndsInsideTheCoreAndLegalOrIsRefusedUpFront) {
   ASSERT_EQ(r.status, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
   ASSERT_TRUE(fs::exists(dir / "out.pl"));
   if (row.outcome == Outcome::Ends) return;
-  auto rbp = placedDesign(dir, d.name, "out.pl");
+  // A run that saves the design it placed is read back with its node shapes.
+  std::string nodes = d.name;
+  for (std::size_t i = 0; i + 1 < row.args.size(); ++i)
+    if (row.args[i] == "-saveAsBookshelf") nodes = row.args[i + 1];
+  auto rbp = placedDesign(dir, d.name, nodes, "out.pl");
   EXPECT_EQ(outsideCore(*rbp), 0u);
   if (row.outcome == Outcome::Legal) {
     const LegalityCounts c = checkLegality(*rbp);

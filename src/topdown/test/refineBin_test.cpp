@@ -85,7 +85,14 @@ void checkWholeDesign(const tdtest::Design& d, const std::vector<BBox>& obstacle
       ++seen[c];
       const Point& at = p._placement[c];
       EXPECT_TRUE(core.contains(at)) << b->_name << " " << at;
-      EXPECT_GE(at.x + 1e-9, b->_bbox.xMin) << b->_name;
+      const double cw = w.hg().getNodeWidth(c);
+      EXPECT_LE(at.x + cw, core.xMax + 1e-9) << b->_name << " " << at;
+      // A cell wider than the room from its bin to the core's right edge
+      // ends at that edge.
+      if (b->_bbox.xMin + cw > core.xMax)
+        EXPECT_EQ(at.x, core.xMax - cw) << b->_name;
+      else
+        EXPECT_GE(at.x + 1e-9, b->_bbox.xMin) << b->_name;
       EXPECT_LE(at.x, b->_bbox.xMax + 1e-9) << b->_name;
       EXPECT_GE(at.y + 1e-9, b->_bbox.yMin) << b->_name;
       EXPECT_LE(at.y, b->_bbox.yMax + 1e-9) << b->_name;
@@ -137,6 +144,25 @@ TEST(RefineBin, OneCellLandsOnASiteInsideTheBin) {
   EXPECT_LE(at.x, 12.16);
   EXPECT_TRUE(w.placer->_placed[one[0]]);
   EXPECT_EQ(w.placer->_placedBins.back(), bin.get());
+  w.placer->_placedBins.pop_back();
+}
+
+// A cell wider than its one-cell bin at the core's right edge ends at that
+// edge, overlapping the bin's left neighbour instead of the core's border.
+TEST(RefineBin, OneCellWiderThanItsBinAtTheCoreEdgeEndsAtTheEdge) {
+  tdtest::Design d = generated(40, 4, 100, 5);
+  d.nodes[0].w = 8;
+  World w(d);
+  const BBox core = w.rbp->getBBox(false);
+  std::vector<unsigned> one{w.hg().findNodeIndex("c0")};
+  ASSERT_EQ(w.hg().getNodeWidth(one[0]), 8);
+  testing::internal::CaptureStdout();
+  auto bin = w.bin(one, BBox(core.xMax - 5, 10, core.xMax, 20), "one");
+  w.ownAll(*bin);
+  testing::internal::GetCapturedStdout();
+  std::vector<BrovaBin*> next;
+  quietly([&] { EXPECT_FALSE(w.placer->refineBin(*bin, next, BrovaPlacer::HAndV, 0, false)); });
+  EXPECT_EQ(w.placer->_placement[one[0]], Point(core.xMax - 8, 10));
   w.placer->_placedBins.pop_back();
 }
 
