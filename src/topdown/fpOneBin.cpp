@@ -30,7 +30,7 @@ bool overlapBeyondTolerance(const BBox& a, const BBox& b) {
 }  // namespace
 
 BBox padKeepOutOutline(const HGraphWDimensions& hg, const PlacementWOrient& pl, const BBox& box,
-                       const std::vector<unsigned>& fixed, double rowHeight,
+                       const BBox& core, const std::vector<unsigned>& fixed, double rowHeight,
                        std::vector<unsigned>& obstacles) {
   auto atMost = [](double a, double b) { return a < b || equalDouble(a, b); };
   obstacles.clear();
@@ -48,12 +48,19 @@ BBox padKeepOutOutline(const HGraphWDimensions& hg, const PlacementWOrient& pl, 
                              atMost(box.xMax, r.xMax) ? box.xMax - r.xMin : 0.0,
                              atMost(r.yMin, box.yMin) ? r.yMax - box.yMin : 0.0,
                              atMost(box.yMax, r.yMax) ? box.yMax - r.yMin : 0.0};
-    // The band that takes the least area from the box.
+    // A band along the core's edge first, where pads sit, rather than along
+    // a cut line the pad straddles; then the band that takes the least area
+    // from the box.
+    const bool onCore[4] = {equalDouble(box.xMin, core.xMin), equalDouble(box.xMax, core.xMax),
+                            equalDouble(box.yMin, core.yMin), equalDouble(box.yMax, core.yMax)};
     const double lengths[4] = {box.getHeight(), box.getHeight(), box.getWidth(), box.getWidth()};
+    auto better = [&](int k, int than) {
+      if (onCore[k] != onCore[than]) return onCore[k];
+      return bands[k] * lengths[k] < bands[than] * lengths[than];
+    };
     int side = -1;
     for (int k = 0; k < 4; ++k)
-      if (bands[k] > 0.0 && (side < 0 || bands[k] * lengths[k] < bands[side] * lengths[side]))
-        side = k;
+      if (bands[k] > 0.0 && (side < 0 || better(k, side))) side = k;
     switch (side) {
       case 0:
         outline.xMin = std::max(outline.xMin, r.xMax);
@@ -116,10 +123,10 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
   // Pads on the bin's border shrink the outline; other fixed objects are
   // obstacles of the instance.
   std::vector<unsigned> obstacles;
-  const BBox outline =
-      _params.FPEvadeObstacles
-          ? padKeepOutOutline(hg, _placement, box, bin._obstacleIds, binRowHeight, obstacles)
-          : box;
+  const BBox outline = _params.FPEvadeObstacles
+                           ? padKeepOutOutline(hg, _placement, box, _coreBBox, bin._obstacleIds,
+                                               binRowHeight, obstacles)
+                           : box;
   auto db =
       std::make_unique<DovrelDBFromRBP>(_placement, hg, cells, outline, _params.fixedMacroOrient,
                                         _params.snapMacrosToSites, siteSpacing, rowPitch);

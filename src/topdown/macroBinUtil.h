@@ -28,14 +28,15 @@ inline void clampCellIntoBox(const HGraphWDimensions& hg, PlacementWOrient& pl, 
   if (p.y < box.yMin && !equalDouble(p.y, box.yMin)) p.y = box.yMin;
 }
 
-// The floorplanning outline of a bin's box with its fixed objects: one no
-// larger than rowHeight either way that reaches the box's border (a pad)
-// becomes a keep-out band of its depth along that border (at a corner the
-// one taking less area), and one that stays out of the box is no constraint; every
-// other fixed object goes to obstacles. When the bands leave no outline, the
-// box is returned and every fixed object is an obstacle.
+// The floorplanning outline of a bin's box in the core with its fixed
+// objects: one no larger than rowHeight either way that reaches the box's
+// border (a pad) becomes a keep-out band of its depth along that border (at a
+// corner one on the core's edge, then the one taking less area), and one that
+// stays out of the box is no constraint; every other fixed object goes to
+// obstacles. When the bands leave no outline, the box is returned and every
+// fixed object is an obstacle.
 BBox padKeepOutOutline(const HGraphWDimensions& hg, const PlacementWOrient& pl, const BBox& box,
-                       const std::vector<unsigned>& fixed, double rowHeight,
+                       const BBox& core, const std::vector<unsigned>& fixed, double rowHeight,
                        std::vector<unsigned>& obstacles);
 
 // Instances of more than 2000 or fewer than 60 blocks keep at most 80 at the

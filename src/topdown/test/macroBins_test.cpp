@@ -520,15 +520,24 @@ TEST(MacroBins, PadsOnTheBorderShrinkTheOutline) {
   for (const Fixed& f : fixed) ids.push_back(tdtest::nodeIndex(*rbp, f.name));
   std::vector<unsigned> obstacles;
   const BBox box(0, 0, 100, 50);
-  const BBox outline = padKeepOutOutline(pl->getHGraph(), pl->_placement, box, ids, 10, obstacles);
+  const BBox outline =
+      padKeepOutOutline(pl->getHGraph(), pl->_placement, box, box, ids, 10, obstacles);
   EXPECT_EQ(outline.xMin, 1);
   EXPECT_EQ(outline.xMax, 98.5);
   EXPECT_EQ(outline.yMin, 0);
   EXPECT_EQ(outline.yMax, 47);
   EXPECT_EQ(obstacles, (std::vector<unsigned>{ids[3], ids[6]}));
+  // In a core reaching further right, the box's right border is a cut line:
+  // the corner pad takes its band along the core's bottom edge.
+  const std::vector<unsigned> corner{ids[2]};
+  EXPECT_EQ(padKeepOutOutline(pl->getHGraph(), pl->_placement, box, BBox(0, 0, 200, 50), corner, 10,
+                              obstacles),
+            BBox(0, 1, 100, 50));
+  EXPECT_TRUE(obstacles.empty());
   // A band that leaves no outline: the box, every fixed object an obstacle.
   const BBox tiny(0, 20, 1, 21);
   const std::vector<unsigned> one{ids[0]};
-  EXPECT_EQ(padKeepOutOutline(pl->getHGraph(), pl->_placement, tiny, one, 10, obstacles), tiny);
+  EXPECT_EQ(padKeepOutOutline(pl->getHGraph(), pl->_placement, tiny, tiny, one, 10, obstacles),
+            tiny);
   EXPECT_EQ(obstacles, one);
 }
