@@ -50,4 +50,8 @@ class StringParam : public Param {
   bool found() const;
 };
 
+// The value of an unsigned option, or UINT_MAX when it is not given or is the
+// last argument; a value that is not an unsigned number is fatal.
+unsigned unsignedOption(const char* key, int argc, const char** argv);
+
 #endif

@@ -10,18 +10,10 @@
 
 namespace {
 
-// The value of an unsigned option; 4294967295 counts as not given. A value
-// that is not an unsigned number is fatal.
+// The value of an unsigned option; 4294967295 counts as not given.
 void readIronOption(const char* key, unsigned& member, int argc, const char** argv) {
-  StringParam p(key, argc, argv);
-  if (!p.found()) return;
-  const std::string v = p.getString();
-  bool ok = !v.empty() && v.size() <= 10;
-  for (char c : v) ok = ok && c >= '0' && c <= '9';
-  const unsigned long n = ok ? std::strtoul(v.c_str(), nullptr, 10) : 0;
-  zovfatal(ok && n <= UINT_MAX,
-           "Bad value \"" << v << "\" for option -" << key << ": an unsigned number is expected");
-  if (n != UINT_MAX) member = static_cast<unsigned>(n);
+  const unsigned n = unsignedOption(key, argc, argv);
+  if (n != UINT_MAX) member = n;
 }
 
 }  // namespace

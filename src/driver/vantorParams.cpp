@@ -41,20 +41,6 @@ void metaOption(const char* name, const char* effect) {
 
 }  // namespace
 
-unsigned unsignedOption(const char* key, int argc, const char** argv) {
-  Param p(key, Param::STRING, argc, argv);
-  if (!p.found() || p.getString() == Param::_uninitialized) return UINT_MAX;
-  const char* value = p.getString();
-  const std::string v = value;
-  bool ok = !v.empty() && v.size() <= 10;
-  for (char c : v) ok = ok && c >= '0' && c <= '9';
-  unsigned long n = ok ? std::strtoul(value, nullptr, 10) : 0;
-  ok = ok && n <= UINT_MAX;
-  zovfatal(ok, "Bad value \"" << v << "\" for option -" << key
-                              << ": an unsigned number up to 4294967295 is expected");
-  return static_cast<unsigned>(n);
-}
-
 VantorParams::VantorParams(int argc, const char** argv) : verb(argc, argv) {
   Param noArgs(Param::NOPARAM, argc, argv);
   Param help("help", Param::BOOL, argc, argv);

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "ZovCommon/paramproc.h"
 #include "ZovCommon/verbosity.h"
 
 class VantorParams {
@@ -33,9 +34,5 @@ class VantorParams {
 };
 
 std::ostream& operator<<(std::ostream& os, const VantorParams& p);
-
-// The value of an unsigned option, or UINT_MAX when it is not given or is the
-// last argument; a value that is not an unsigned number is fatal.
-unsigned unsignedOption(const char* key, int argc, const char** argv);
 
 #endif

@@ -47,14 +47,8 @@ void obstacleExtent(const BrovaPlacer& placer, unsigned id, double& w, double& h
   if (placer.getPlacement().getOrient(id).isRotated90()) std::swap(w, h);
 }
 
-// In ECO mode the children's ECO lists are their cells: the partition may
-// have been repaired after the oracle assignment.
-void keepEcoListsWithCells(bool eco, const BrovaBin& parent, const std::vector<unsigned>& cells0,
-                           const std::vector<unsigned>& cells1, std::vector<unsigned>& eco0,
-                           std::vector<unsigned>& eco1) {
-  if (!eco || parent._oracleCellIds.empty()) return;
-  eco0 = cells0;
-  eco1 = cells1;
+bool ecoListsFollowCells(bool eco, const BrovaBin& parent) {
+  return eco && !parent._oracleCellIds.empty();
 }
 
 }  // namespace
@@ -81,8 +75,14 @@ void BaseBinSplitter::createHSplitBins(const PartitioningProblemForBrova& proble
 
   std::vector<unsigned> oracle0, oracle1;
   const Placement& oracle = _placer->_oraclePlacement;
-  for (unsigned id : p._oracleCellIds) (oracle[id].y >= y ? oracle0 : oracle1).push_back(id);
-  keepEcoListsWithCells(_params.ECO, p, cells0, cells1, oracle0, oracle1);
+  // In ECO mode the children's ECO lists are their cells: the partition may
+  // have been repaired after the oracle assignment.
+  if (ecoListsFollowCells(_params.ECO, p)) {
+    oracle0 = cells0;
+    oracle1 = cells1;
+  } else {
+    for (unsigned id : p._oracleCellIds) (oracle[id].y >= y ? oracle0 : oracle1).push_back(id);
+  }
 
   p.unLinkNeighbors();
   BrovaBin::BinList left0, left1, right0, right1;
@@ -136,9 +136,13 @@ void BaseBinSplitter::createVSplitBins(const PartitioningProblemForBrova& proble
   const HGraphWDimensions& hg = _placer->getHGraph();
   std::vector<unsigned> oracle0, oracle1;
   const Placement& oracle = _placer->_oraclePlacement;
-  for (unsigned id : p._oracleCellIds)
-    (oracle[id].x + hg.getNodeWidth(id) / 2 >= x ? oracle1 : oracle0).push_back(id);
-  keepEcoListsWithCells(_params.ECO, p, cells0, cells1, oracle0, oracle1);
+  if (ecoListsFollowCells(_params.ECO, p)) {
+    oracle0 = cells0;
+    oracle1 = cells1;
+  } else {
+    for (unsigned id : p._oracleCellIds)
+      (oracle[id].x + hg.getNodeWidth(id) / 2 >= x ? oracle1 : oracle0).push_back(id);
+  }
 
   BrovaBin::RowPtrs rows0, rows1;
   BrovaBin::Offsets start0, end0, start1, end1;

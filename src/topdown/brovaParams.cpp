@@ -41,17 +41,12 @@ bool readString(const char* key, std::string& text, int argc, const char** argv)
 // 4294967295 counts as not given. Anything else is fatal.
 void readCheckedUnsigned(const char* key, unsigned least, unsigned& member, int argc,
                          const char** argv) {
-  StringParam p(key, argc, argv);
-  if (!p.found()) return;
-  const std::string v = p.getString();
-  bool ok = !v.empty() && v.size() <= 10;
-  for (char c : v) ok = ok && c >= '0' && c <= '9';
-  const unsigned long n = ok ? std::strtoul(v.c_str(), nullptr, 10) : 0;
-  if (ok && n == UINT_MAX) return;
-  zovfatal(ok && n < UINT_MAX && n >= least, "Bad value \"" << v << "\" for option -" << key
-                                                            << ": an unsigned number from " << least
-                                                            << " up to 4294967294 is expected");
-  member = static_cast<unsigned>(n);
+  const unsigned n = unsignedOption(key, argc, argv);
+  if (n == UINT_MAX) return;
+  zovfatal(n >= least, "Bad value \"" << n << "\" for option -" << key
+                                       << ": an unsigned number from " << least
+                                       << " up to 4294967294 is expected");
+  member = n;
 }
 
 // The leading unsigned number of a piece, as a text stream reads it (0 when

@@ -22,9 +22,8 @@ namespace {
 
 // Rectangles overlap with an interior in both directions.
 bool overlapBeyondTolerance(const BBox& a, const BBox& b) {
-  auto below = [](double lo, double hi) { return lo < hi && !equalDouble(lo, hi); };
-  return below(a.xMin, b.xMax) && below(b.xMin, a.xMax) && below(a.yMin, b.yMax) &&
-         below(b.yMin, a.yMax);
+  return lessThanDouble(a.xMin, b.xMax) && lessThanDouble(b.xMin, a.xMax) &&
+         lessThanDouble(a.yMin, b.yMax) && lessThanDouble(b.yMin, a.yMax);
 }
 
 }  // namespace
@@ -32,22 +31,21 @@ bool overlapBeyondTolerance(const BBox& a, const BBox& b) {
 BBox padKeepOutOutline(const HGraphWDimensions& hg, const PlacementWOrient& pl, const BBox& box,
                        const BBox& core, const std::vector<unsigned>& fixed, double rowHeight,
                        std::vector<unsigned>& obstacles) {
-  auto atMost = [](double a, double b) { return a < b || equalDouble(a, b); };
   obstacles.clear();
   BBox outline = box;
   for (unsigned o : fixed) {
     const Point e = cellExtent(hg, pl, o);
     const BBox r(pl[o].x, pl[o].y, pl[o].x + e.x, pl[o].y + e.y);
-    if (!atMost(e.x, rowHeight) || !atMost(e.y, rowHeight)) {
+    if (!lessOrEqualDouble(e.x, rowHeight) || !lessOrEqualDouble(e.y, rowHeight)) {
       obstacles.push_back(o);
       continue;
     }
     if (!overlapBeyondTolerance(r, box)) continue;
     // Depth of the band along each border the pad reaches; 0 for none.
-    const double bands[4] = {atMost(r.xMin, box.xMin) ? r.xMax - box.xMin : 0.0,
-                             atMost(box.xMax, r.xMax) ? box.xMax - r.xMin : 0.0,
-                             atMost(r.yMin, box.yMin) ? r.yMax - box.yMin : 0.0,
-                             atMost(box.yMax, r.yMax) ? box.yMax - r.yMin : 0.0};
+    const double bands[4] = {lessOrEqualDouble(r.xMin, box.xMin) ? r.xMax - box.xMin : 0.0,
+                             lessOrEqualDouble(box.xMax, r.xMax) ? box.xMax - r.xMin : 0.0,
+                             lessOrEqualDouble(r.yMin, box.yMin) ? r.yMax - box.yMin : 0.0,
+                             lessOrEqualDouble(box.yMax, r.yMax) ? box.yMax - r.yMin : 0.0};
     // A band along the core's edge first, where pads sit, rather than along
     // a cut line the pad straddles; then the band that takes the least area
     // from the box.
@@ -78,7 +76,7 @@ BBox padKeepOutOutline(const HGraphWDimensions& hg, const PlacementWOrient& pl, 
         obstacles.push_back(o);  // inside, off the border
     }
   }
-  if (atMost(outline.xMax, outline.xMin) || atMost(outline.yMax, outline.yMin)) {
+  if (lessOrEqualDouble(outline.xMax, outline.xMin) || lessOrEqualDouble(outline.yMax, outline.yMin)) {
     obstacles = fixed;
     return box;
   }

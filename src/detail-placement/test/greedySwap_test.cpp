@@ -8,19 +8,25 @@ namespace {
 
 using namespace dptest;
 
+// 200 cells in 8 rows, placed at random and made legal.
+std::unique_ptr<RBPlacement> randomLegalDesign(ScratchDir& dir, unsigned seed) {
+  GenOptions o;
+  o.cells = 200;
+  o.rows = 8;
+  o.sites = 70;
+  o.nets = 260;
+  o.maxDegree = 3;
+  o.seed = seed;
+  auto rbp = load(writeDesign(dir, o));
+  randomPlacement(*rbp, seed);
+  rbp->vaskRemOverlaps();
+  return rbp;
+}
+
 TEST(GreedySwapping, StaysLegalAndNeverLengthens) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     ScratchDir dir;
-    GenOptions o;
-    o.cells = 200;
-    o.rows = 8;
-    o.sites = 70;
-    o.nets = 260;
-    o.maxDegree = 3;
-    o.seed = seed;
-    auto rbp = load(writeDesign(dir, o));
-    randomPlacement(*rbp, seed);
-    rbp->vaskRemOverlaps();
+    auto rbp = randomLegalDesign(dir, seed);
     ASSERT_TRUE(checkLegality(*rbp).legal());
     const double before = rbp->evalHPWL(rbp->getPlacement(), rbp->getHGraph(), true);
     rbp->greedySwapping();
@@ -41,16 +47,7 @@ TEST(GreedySwapping, CellsTakeTheOrientationOfTheirNewRow) {
   unsigned crossed = 0;
   for (unsigned seed = 1; seed <= 4; ++seed) {
     ScratchDir dir;
-    GenOptions o;
-    o.cells = 200;
-    o.rows = 8;
-    o.sites = 70;
-    o.nets = 260;
-    o.maxDegree = 3;
-    o.seed = seed;
-    auto rbp = load(writeDesign(dir, o));
-    randomPlacement(*rbp, seed);
-    rbp->vaskRemOverlaps();
+    auto rbp = randomLegalDesign(dir, seed);
     auto rowOf = [&](unsigned i) {
       const RBPCoreRow* row = nullptr;
       for (const RBPCoreRow& r : rbp->coreRows())

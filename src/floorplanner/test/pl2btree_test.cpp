@@ -22,6 +22,23 @@ Pl2BTree convert(const std::vector<float>& x, const std::vector<float>& y,
   return p;
 }
 
+struct Boxes {
+  std::vector<float> x, y, w, h;
+};
+
+// n boxes with corners below `span` and sides from 1 to 8.
+Boxes randomBoxes(std::mt19937& gen, int n, unsigned span) {
+  Boxes b{std::vector<float>(n), std::vector<float>(n), std::vector<float>(n),
+          std::vector<float>(n)};
+  for (int i = 0; i < n; ++i) {
+    b.x[i] = static_cast<float>(gen() % span);
+    b.y[i] = static_cast<float>(gen() % span);
+    b.w[i] = static_cast<float>(1 + gen() % 8);
+    b.h[i] = static_cast<float>(1 + gen() % 8);
+  }
+  return b;
+}
+
 // Every real node hangs below the sentinel once, with matching parents.
 bool consistent(const Nodes& t) {
   const int n = static_cast<int>(t.size()) - 2;
@@ -100,13 +117,7 @@ TEST(FpPl2BTree, RandomPlacementsGiveValidTrees) {
   testing::internal::CaptureStdout();
   for (int trial = 0; trial < 300; ++trial) {
     const int n = 1 + static_cast<int>(gen() % 15);
-    std::vector<float> x(n), y(n), w(n), h(n);
-    for (int i = 0; i < n; ++i) {
-      x[i] = static_cast<float>(gen() % 20);
-      y[i] = static_cast<float>(gen() % 20);
-      w[i] = static_cast<float>(1 + gen() % 8);
-      h[i] = static_cast<float>(1 + gen() % 8);
-    }
+    auto [x, y, w, h] = randomBoxes(gen, n, 20);
     const Pl2BTree p = convert(x, y, w, h);
     ASSERT_TRUE(consistent(p.getBTree())) << trial;
     HardBlockInfoType info(n);
@@ -265,13 +276,7 @@ TEST(FpPl2BTree, GreedyTreeOfOverlappingBoxes) {
   std::mt19937 gen(36);
   for (int trial = 0; trial < 300; ++trial) {
     const int n = 1 + static_cast<int>(gen() % 12);
-    std::vector<float> x(n), y(n), w(n), h(n);
-    for (int i = 0; i < n; ++i) {
-      x[i] = static_cast<float>(gen() % 10);
-      y[i] = static_cast<float>(gen() % 10);
-      w[i] = static_cast<float>(1 + gen() % 8);
-      h[i] = static_cast<float>(1 + gen() % 8);
-    }
+    auto [x, y, w, h] = randomBoxes(gen, n, 10);
     Pl2BTree p(x, y, w, h);
     p.heuristic_build_tree();
     ASSERT_TRUE(consistent(p.getBTree())) << trial;
@@ -292,13 +297,7 @@ TEST(FpPl2BTree, UnsignedSequencesGiveTheSameTree) {
   std::mt19937 gen(37);
   for (int trial = 0; trial < 200; ++trial) {
     const int n = 1 + static_cast<int>(gen() % 12);
-    std::vector<float> x(n), y(n), w(n), h(n);
-    for (int i = 0; i < n; ++i) {
-      x[i] = static_cast<float>(gen() % 20);
-      y[i] = static_cast<float>(gen() % 20);
-      w[i] = static_cast<float>(1 + gen() % 8);
-      h[i] = static_cast<float>(1 + gen() % 8);
-    }
+    auto [x, y, w, h] = randomBoxes(gen, n, 20);
     std::vector<int> xs = fptest::iota(n), ys = fptest::iota(n);
     std::shuffle(xs.begin(), xs.end(), gen);
     std::shuffle(ys.begin(), ys.end(), gen);
