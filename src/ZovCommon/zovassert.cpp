@@ -41,8 +41,39 @@ std::string& inputContext() {
   return text;
 }
 
-void fatalTail(const char* file, int line, bool checked) {
-  if (!inputContext().empty()) std::cerr << inputContext();
+namespace {
+int userErrorScopes = 0;
+}  // namespace
+
+UserErrorScope::UserErrorScope() { ++userErrorScopes; }
+UserErrorScope::~UserErrorScope() { --userErrorScopes; }
+bool UserErrorScope::active() { return userErrorScopes > 0; }
+
+std::string printable(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 32 && c < 127) || c == '\n' || c == '\t') {
+      out += ch;
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+static void messageAndContext(const std::string& text) {
+  std::cerr << std::endl << printable(text);
+  if (!inputContext().empty()) std::cerr << printable(inputContext());
+}
+
+void fatalTail(const std::string& text, const char* file, int line, bool checked) {
+  if (UserErrorScope::active()) userFatalTail(text, file, line);
+  messageAndContext(text);
   std::cerr << "  (Fatal error in " << SgnPartOfFileName(file) << ":" << line << ")" << std::endl;
   seedLineAndClean();
   if (checked) {
@@ -52,7 +83,16 @@ void fatalTail(const char* file, int line, bool checked) {
   std::abort();
 }
 
-void assertTail(const char* file, int line) {
+void userFatalTail(const std::string& text, const char* file, int line) {
+  messageAndContext(text);
+  std::cerr << "  (Fatal error in " << SgnPartOfFileName(file) << ":" << line << ")" << std::endl;
+  seedLineAndClean();
+  std::cout.flush();
+  std::exit(1);
+}
+
+void assertTail(const std::string& text, const char* file, int line) {
+  std::cerr << std::endl << printable(text);
   std::cerr << "  (Error in " << SgnPartOfFileName(file) << ":" << line << ")" << std::endl;
   seedLineAndClean();
   zov_dump_stack();
@@ -60,7 +100,8 @@ void assertTail(const char* file, int line) {
   std::abort();
 }
 
-void warnTail(const char* file, int line, bool checked) {
+void warnTail(const std::string& text, const char* file, int line, bool checked) {
+  std::cerr << std::endl << printable(text);
   std::cerr << " (Warning in " << SgnPartOfFileName(file) << ":" << line << ")" << std::endl;
   if (checked) zovwarn_stop_here();
 }

@@ -8,6 +8,9 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
 
 // Pointer into `path` after its next-to-last '/' (the whole text when it has
 // fewer than two).
@@ -23,10 +26,29 @@ void zovassert_stop_here();
 void zov_dump_stack();
 
 namespace zov_report {
-// Location line, seed line, seed-log clean-up and abort.
-[[noreturn]] void fatalTail(const char* file, int line, bool checked);
-[[noreturn]] void assertTail(const char* file, int line);
-void warnTail(const char* file, int line, bool checked);
+// Message text, location line, seed line, seed-log clean-up, then an abort,
+// or exit status 1 for a user error (see UserErrorScope).
+[[noreturn]] void fatalTail(const std::string& text, const char* file, int line, bool checked);
+[[noreturn]] void userFatalTail(const std::string& text, const char* file, int line);
+[[noreturn]] void assertTail(const std::string& text, const char* file, int line);
+void warnTail(const std::string& text, const char* file, int line, bool checked);
+
+// `text` with control bytes (other than line ends and tabs) and bytes above
+// 127 written as \xNN, so that text echoed from input cannot drive the
+// terminal.
+std::string printable(std::string_view text);
+
+// While one is alive, every fatal report is taken as caused by the user's
+// files or options: it ends with exit status 1 instead of an abort. Readers
+// of input files hold one while they read.
+class UserErrorScope {
+ public:
+  UserErrorScope();
+  ~UserErrorScope();
+  UserErrorScope(const UserErrorScope&) = delete;
+  UserErrorScope& operator=(const UserErrorScope&) = delete;
+  static bool active();
+};
 }  // namespace zov_report
 
 #ifdef ZOV_CHECKED
@@ -35,32 +57,43 @@ void warnTail(const char* file, int line, bool checked);
 #define ZOV_CHECKED_UNIT false
 #endif
 
-#define zovfatal(cond, msg)                                        \
-  do {                                                             \
-    if (!(cond)) {                                                 \
-      std::cerr << std::endl;                                      \
-      std::cerr << msg;                                            \
-      zov_report::fatalTail(__FILE__, __LINE__, ZOV_CHECKED_UNIT); \
-    }                                                              \
+#define zovfatal(cond, msg)                                                         \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
+      std::ostringstream zov_text_;                                                 \
+      zov_text_ << msg;                                                             \
+      zov_report::fatalTail(zov_text_.str(), __FILE__, __LINE__, ZOV_CHECKED_UNIT); \
+    }                                                                               \
   } while (0)
 
-#define zovwarn(cond, msg)                                        \
-  do {                                                            \
-    if (!(cond)) {                                                \
-      std::cerr << std::endl;                                     \
-      std::cerr << msg;                                           \
-      zov_report::warnTail(__FILE__, __LINE__, ZOV_CHECKED_UNIT); \
-    }                                                             \
+// A fatal report for what the user's files, options or environment cause:
+// the same report, then exit status 1.
+#define zovuserfatal(cond, msg)                                       \
+  do {                                                                \
+    if (!(cond)) {                                                    \
+      std::ostringstream zov_text_;                                   \
+      zov_text_ << msg;                                               \
+      zov_report::userFatalTail(zov_text_.str(), __FILE__, __LINE__); \
+    }                                                                 \
+  } while (0)
+
+#define zovwarn(cond, msg)                                                         \
+  do {                                                                             \
+    if (!(cond)) {                                                                 \
+      std::ostringstream zov_text_;                                                \
+      zov_text_ << msg;                                                            \
+      zov_report::warnTail(zov_text_.str(), __FILE__, __LINE__, ZOV_CHECKED_UNIT); \
+    }                                                                              \
   } while (0)
 
 #ifdef ZOV_CHECKED
-#define zovassert(cond, msg)                      \
-  do {                                            \
-    if (!(cond)) {                                \
-      std::cerr << std::endl;                     \
-      std::cerr << msg;                           \
-      zov_report::assertTail(__FILE__, __LINE__); \
-    }                                             \
+#define zovassert(cond, msg)                                       \
+  do {                                                             \
+    if (!(cond)) {                                                 \
+      std::ostringstream zov_text_;                                \
+      zov_text_ << msg;                                            \
+      zov_report::assertTail(zov_text_.str(), __FILE__, __LINE__); \
+    }                                                              \
   } while (0)
 #else
 // Never evaluated, but still compiled, so names used only in checks do not
@@ -76,5 +109,6 @@ void warnTail(const char* file, int line, bool checked);
 
 // Unconditional fatal report.
 #define zovfatalNow(msg) zovfatal(false, msg)
+#define zovuserfatalNow(msg) zovuserfatal(false, msg)
 
 #endif

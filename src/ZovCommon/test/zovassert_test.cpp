@@ -60,6 +60,43 @@ TEST_F(ReportFormTest, FatalAfterFirstGeneratorPrintsRunSeedAndCompletesLog) {
   EXPECT_EQ(readFile("seeds.out"), "0\n31337\n");
 }
 
+TEST_F(ReportFormTest, UserFatalPrintsTheFormAndExitsWithStatusOne) {
+  const int line = __LINE__ + 1;
+  auto fatal = [] { zovuserfatal(false, "Cannot open a.def: No such file or directory"); };
+  EXPECT_EXIT(fatal(), ::testing::ExitedWithCode(1),
+              IsText("\nCannot open a.def: No such file or directory  (Fatal error in " + at(line) +
+                     "\nThe random seed for this run was 4294967295\n"));
+}
+
+TEST_F(ReportFormTest, FatalInsideAUserErrorScopeExitsWithStatusOne) {
+  auto fatal = [] {
+    zov_report::UserErrorScope reading;
+    zovfatal(false, "bad record");
+  };
+  EXPECT_EXIT(fatal(), ::testing::ExitedWithCode(1), HasText("bad record  (Fatal error in "));
+  // Once the scope is gone, a fatal report is the program's own fault again.
+  auto after = [] {
+    { zov_report::UserErrorScope reading; }
+    zovfatal(false, "invariant");
+  };
+  EXPECT_EXIT(after(), ::testing::KilledBySignal(SIGABRT), HasText("invariant"));
+}
+
+TEST_F(ReportFormTest, ReportsPrintInputBytesEscaped) {
+  auto fatal = [] {
+    zovuserfatal(false, "bad word \"" << std::string("a\x1b[2J\xff\0b", 8) << "\"");
+  };
+  EXPECT_EXIT(fatal(), ::testing::ExitedWithCode(1),
+              HasText("bad word \"a\\x1b[2J\\xff\\x00b\"  (Fatal error in "));
+}
+
+TEST(ReportForm, PrintableKeepsLineEndsAndTabsAndEscapesOtherBytes) {
+  EXPECT_EQ(zov_report::printable("plain text"), "plain text");
+  EXPECT_EQ(zov_report::printable("two\nlines\tand tab"), "two\nlines\tand tab");
+  EXPECT_EQ(zov_report::printable(std::string("\r\x7f\x80\xc3\xa9\x01", 6)),
+            "\\x0d\\x7f\\x80\\xc3\\xa9\\x01");
+}
+
 TEST(ReportForm, FatalConditionThatHoldsDoesNothing) {
   int evaluated = 0;
   zovfatal(++evaluated == 1, "never");
