@@ -144,7 +144,7 @@ void saveRoutedNet(std::ostream& out, const std::string& name, const dbNet* net,
         out << "\n    ( PIN " << cell.substr(std::strlen(kFakeIOCell)) << " )";
     }
   if (routed) {
-    static const char* const kKeyword[] = {"ROUTED", "ROUTED", "FIXED", "COVER"};
+    static const char* const kKeyword[] = {"ROUTED", "ROUTED", "FIXED", "COVER", "NOSHIELD"};
     const std::vector<dbRoutedNet::Wire> wires = routed->wires();
     const std::vector<dbRoutingElement>& elems = routed->_elements;
     const std::vector<dbRoutedNet::Extension>& exts = routed->_extensions;
@@ -173,7 +173,7 @@ void saveRoutedNet(std::ostream& out, const std::string& name, const dbNet* net,
     };
     for (std::size_t w = 0; w < wires.size(); ++w) {
       const dbRoutedNet::Wire& wire = wires[w];
-      const int type = wire.type >= 1 && wire.type <= 3 ? wire.type : 1;
+      const int type = wire.type >= 1 && wire.type <= 4 ? wire.type : 1;
       if (w == 0 || type != wires[w - 1].type)
         out << "\n    + " << kKeyword[type];
       else
