@@ -148,10 +148,8 @@ TEST_F(RoutedNets, WiringReadsBackPointForPoint) {
   for (const auto& [name, net] : in) {
     ASSERT_TRUE(back.count(name)) << name;
     EXPECT_EQ(back.at(name).paths, net.paths) << name;
-    // Net f has one pin and is not in the netlist; its wiring is kept.
-    if (name != "f") {
-      EXPECT_EQ(back.at(name).pins, net.pins) << name;
-    }
+    // Net f has one pin and is not in the netlist: its pin is kept too.
+    EXPECT_EQ(back.at(name).pins, net.pins) << name;
   }
   EXPECT_EQ(in.at("f").paths.size(), 2u);  // its unshielded wire included
   EXPECT_EQ(in.at("b").paths.size(), 4u);  // the fixture has its NEW wires
@@ -214,6 +212,9 @@ TEST_F(RoutedNets, WrittenForm) {
   EXPECT_TRUE(has("    + FIXED metal2 TAPER ( 6100 600 ) ( * 1200 ) ( 6300 * ) ;"));
   EXPECT_TRUE(has("    + COVER metal1 ( -100 600 ) ( 6300 * ) ;"));
   EXPECT_TRUE(has("    ( u6 A ) ;"));  // e: no wiring, no wiring keyword
+  // f: dropped from the netlist for its one pin, written with it.
+  EXPECT_TRUE(has("  - f "));
+  EXPECT_TRUE(has("    ( u5 A )"));
   EXPECT_TRUE(has("    + NOSHIELD metal2 ( 8300 600 ) ( * 900 ) ;"));
   // Every segment's end repeats one coordinate of the point before it.
   std::size_t segments = 0;
