@@ -9,6 +9,9 @@
 #include <iomanip>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "DB/DB.h"
 #include "Placement/xyDraw.h"
@@ -129,22 +132,22 @@ void putWiringNum(std::ostream& out, double v) {
   }
 }
 
-// One NETS entry of the routed form: the pins of the netlist net (none for
-// a routed net the netlist lacks), then the wiring as it was read.
-void saveRoutedNet(std::ostream& out, const std::string& name, const dbNet* net,
+// One NETS entry of the routed form: the net's pins, then the wiring as it
+// was read.
+template <class Pins>
+void saveRoutedNet(std::ostream& out, const std::string& name, const Pins& pins,
                    const dbRoutedNet* routed, const dbContext& context,
                    const dbRoutingInfo& routing) {
   out << "  - " << name << " ";
-  if (net)
-    for (const dbPin* p : net->_pins) {
-      const std::string& cell = p->_cell->_name;
-      if (!p->_cell->_master->_type.isExtPin())
-        out << "\n    ( " << cell << " " << p->_master->_name << " )";
-      else if (cell.rfind(kFakeIOCell, 0) == 0)
-        out << "\n    ( PIN " << cell.substr(std::strlen(kFakeIOCell)) << " )";
-    }
+  for (const dbPin* p : pins) {
+    const std::string& cell = p->_cell->_name;
+    if (!p->_cell->_master->_type.isExtPin())
+      out << "\n    ( " << cell << " " << p->_master->_name << " )";
+    else if (cell.rfind(kFakeIOCell, 0) == 0)
+      out << "\n    ( PIN " << cell.substr(std::strlen(kFakeIOCell)) << " )";
+  }
   if (routed) {
-    static const char* const kKeyword[] = {"ROUTED", "ROUTED", "FIXED", "COVER"};
+    static const char* const kKeyword[] = {"ROUTED", "ROUTED", "FIXED", "COVER", "NOSHIELD"};
     const std::vector<dbRoutedNet::Wire> wires = routed->wires();
     const std::vector<dbRoutingElement>& elems = routed->_elements;
     const std::vector<dbRoutedNet::Extension>& exts = routed->_extensions;
@@ -173,7 +176,7 @@ void saveRoutedNet(std::ostream& out, const std::string& name, const dbNet* net,
     };
     for (std::size_t w = 0; w < wires.size(); ++w) {
       const dbRoutedNet::Wire& wire = wires[w];
-      const int type = wire.type >= 1 && wire.type <= 3 ? wire.type : 1;
+      const int type = wire.type >= 1 && wire.type <= 4 ? wire.type : 1;
       if (w == 0 || type != wires[w - 1].type)
         out << "\n    + " << kKeyword[type];
       else
@@ -230,9 +233,18 @@ std::ostream& DB::saveDEFnets(std::ofstream& out, bool useRouting) const {
     }
     out << "NETS " << design._nets.size() + others.size() << " ;\n";
     for (std::size_t i = 0; i < design._nets.size(); ++i)
-      saveRoutedNet(out, design._nets[i]->_name, design._nets[i], byNet[i], context, routingInfo);
-    for (const dbRoutedNet* r : others)
-      saveRoutedNet(out, r->_name, nullptr, r, context, routingInfo);
+      saveRoutedNet(out, design._nets[i]->_name, design._nets[i]->_pins, byNet[i], context,
+                    routingInfo);
+    // A routed net the netlist lacks keeps its pin when the netlist dropped
+    // it for having one.
+    std::unordered_map<std::string_view, const std::vector<const dbPin*>*> dropped;
+    for (const dbNetlist::DroppedNet& d : design._droppedNets) dropped.emplace(d.name, &d.pins);
+    const std::vector<const dbPin*> none;
+    for (const dbRoutedNet* r : others) {
+      const auto it = dropped.find(r->_name);
+      saveRoutedNet(out, r->_name, it == dropped.end() ? none : *it->second, r, context,
+                    routingInfo);
+    }
     out << "END NETS \n";
     return out;
   }

@@ -99,6 +99,8 @@ void dbNetlist::postProcess() {
     std::size_t kept = 0;
     for (dbNet* n : _nets) {
       if (n->getDegree() < 2) {
+        if (!n->_pins.empty())
+          _droppedNets.push_back({n->_name, {n->_pins.begin(), n->_pins.end()}});
         for (dbPin* p : n->_pins)
           if (p->_net == n) p->_net = nullptr;
         delete n;

@@ -6,6 +6,7 @@
 
 #include <iosfwd>
 #include <istream>
+#include <string>
 #include <vector>
 
 #include "DB/dbCell.h"
@@ -57,6 +58,13 @@ class dbNetlist {
   std::vector<dbPin*> _pins;
   std::vector<dbNet*> _nets;
   std::vector<dbNet*> _sNets;  // special nets
+  // Nets of one pin, which postProcess drops from _nets, with their pins,
+  // so that a listing of the design's wiring can still name them.
+  struct DroppedNet {
+    std::string name;
+    std::vector<const dbPin*> pins;
+  };
+  std::vector<DroppedNet> _droppedNets;
 
   int _numIOPads = 0;           // IO cells whose subclass is not OTHER
   int _numAllPads = 0;          // IO cells

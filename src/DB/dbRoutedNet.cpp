@@ -8,10 +8,11 @@
 #include "ZovCommon/zovassert.h"
 
 void dbRoutedNet::setType(const char* word) {
-  _type = std::strcmp(word, "ROUTED") == 0  ? 1
-          : std::strcmp(word, "FIXED") == 0 ? 2
-          : std::strcmp(word, "COVER") == 0 ? 3
-                                            : 0;
+  _type = std::strcmp(word, "ROUTED") == 0     ? 1
+          : std::strcmp(word, "FIXED") == 0    ? 2
+          : std::strcmp(word, "COVER") == 0    ? 3
+          : std::strcmp(word, "NOSHIELD") == 0 ? 4
+                                               : 0;
 }
 
 void dbRoutedNet::addElement(const dbRoutingElement& e, const dbLayer& layer) {

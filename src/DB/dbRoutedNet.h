@@ -17,7 +17,7 @@ class dbRoutedNet {
  public:
   dbRoutedNet(const char* name, unsigned netIndex) : _name(name), _netIndex(netIndex) {}
 
-  // 1 "ROUTED", 2 "FIXED", 3 "COVER" (exact case), 0 otherwise.
+  // 1 "ROUTED", 2 "FIXED", 3 "COVER", 4 "NOSHIELD" (exact case), 0 otherwise.
   void setType(const char* word);
   // Appends a piece and updates the counts and sums; `layer` is the layer
   // the piece is on (for a via, the one before it).

@@ -3,8 +3,8 @@
 #include "DB/dbRoutingInfo.h"
 
 #include <cctype>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <iostream>
 #include <string>
 
@@ -237,6 +237,16 @@ void dbRoutingInfo::parseLEF(const dbContext& context, const char* lefName) {
 
 namespace {
 
+// The keyword of a wiring statement, numbered as dbRoutedNet::_type; 0 for
+// any other word.
+int wiringType(std::string_view w) {
+  return ieq(w, "ROUTED")     ? 1
+         : ieq(w, "FIXED")    ? 2
+         : ieq(w, "COVER")    ? 3
+         : ieq(w, "NOSHIELD") ? 4
+                              : 0;
+}
+
 // The wiring of one net: layer parts joined by NEW, points and vias.
 class WiringReader {
  public:
@@ -353,6 +363,8 @@ void dbRoutingInfo::parseDEF(const dbNetlist& netlist, const dbContext& context,
   Scanner sc(in);
   _routedNets.clear();
   _routedNets.resize(netlist._nets.size());
+  unsigned subnetsSkipped = 0;
+  std::string firstSubnet;
 
   for (;;) {
     in.eatHash();
@@ -384,21 +396,31 @@ void dbRoutingInfo::parseDEF(const dbNetlist& netlist, const dbContext& context,
       const std::string_view name = sc.wordOnLine();
       auto net = std::make_unique<dbRoutedNet>(std::string(name).c_str(), findNet(name));
       std::string_view w = sc.next("a word of a net");
+      bool subnetWiring = false;
       while (w != ";") {
         if (w != "+") {
           w = sc.next("a word of a net");
           continue;
         }
         const std::string_view prop = sc.next("a net property");
-        if (ieq(prop, "ROUTED") || ieq(prop, "FIXED") || ieq(prop, "COVER")) {
+        // Unshielded wiring is wiring like the others: it is kept and
+        // written back under its own keyword.
+        const int type = wiringType(prop);
+        if (type != 0) {
           net->setType(std::string(prop).c_str());
-          const int type = ieq(prop, "ROUTED") ? 1 : ieq(prop, "FIXED") ? 2 : 3;
           w = WiringReader(*this, context, sc, *net, type).read();
           continue;
         }
-        do w = sc.next("a word of a net");
-        while (w != "+" && w != ";");
+        // A subnet's wiring is not read: said below rather than dropped
+        // without a word.
+        const bool subnet = ieq(prop, "SUBNET");
+        for (unsigned k = 0;; ++k) {
+          w = sc.next("a word of a net");
+          if (w == "+" || w == ";") break;
+          if (subnet && k > 0 && wiringType(w) != 0) subnetWiring = true;
+        }
       }
+      if (subnetWiring && subnetsSkipped++ == 0) firstSubnet = net->_name;
       const unsigned idx = net->_netIndex;
       if (idx != UINT_MAX && idx < _routedNets.size())
         _routedNets[idx] = std::move(net);
@@ -406,6 +428,9 @@ void dbRoutingInfo::parseDEF(const dbNetlist& netlist, const dbContext& context,
         _routedNets.push_back(std::move(net));
     }
   }
+  zovwarn(subnetsSkipped == 0, "Wiring inside a SUBNET is not read: " << subnetsSkipped
+                                                                      << " net(s) of " << defName
+                                                                      << ", first " << firstSubnet);
   std::cout << "DEF file " << defName << " parsed\n";
 }
 

@@ -482,6 +482,9 @@ void HGraphFixed::readNets(const char* fileName) {
 // ---------------------------------------------------------------- .wts
 
 void HGraphFixed::readWts(const char* fileName) {
+  zovfatal(_multiWeights.empty(), "multiWeights should be empty");
+  // What goes wrong from here on is the file's fault.
+  zov_report::UserErrorScope userErrors;
   HGTextInput in;
   openOrDie(in, fileName);
   std::cout << " Reading " << fileName << " ... " << std::endl;
@@ -493,7 +496,6 @@ void HGraphFixed::readWts(const char* fileName) {
   const unsigned k = in.atEnd() ? 0 : countWeightColumns(in);
   zovfatal(k <= 99, "error: there appear to be > 100 weights OR cell names start with numbers"
                         << " (in " << fileName << ")");
-  zovfatal(_multiWeights.empty(), "multiWeights should be empty");
   if (k == 0) {
     // Node lines without numbers: unit node weights; net weights are still read.
     setUnitWeights();
@@ -524,6 +526,7 @@ void HGraphFixed::readWts(const char* fileName) {
       }
       double w = in.needDouble("net weight");
       zovfatal(std::isfinite(w), "net weight must be a finite number, got " << w << in.where());
+      zovfatal(w >= 0, "net weight of " << tok << " must not be negative, got " << w << in.where());
       if (w > 1000) {
         ++capped;
         if (capped <= 5)

@@ -76,6 +76,8 @@ unsigned ClusterDB::copyAlone(const Node& b, std::vector<int>& oldToNew, unsigne
   Node n(b._name, b._area, b._minAR, b._maxAR, static_cast<int>(counter), false);
   n._isMacro = b._isMacro;
   n._isOrientFixed = b._isOrientFixed;
+  // Keeps its orientation; binding the nets turns the sizes and pins to it.
+  n._orient = b._orient;
   n._needsFP = b._needsFP;
   n._subBlocks = b._subBlocks;
   _newDB->getNodes()->_nodes.push_back(std::move(n));
@@ -227,8 +229,10 @@ void ClusterDB::addNetsToNewDB(const Nets& oldNets, Nets& newNets, const Nodes& 
       const Node& NB = newNodes._nodes[nb];
       float ox = 0.f, oy = 0.f;
       if (NB._subBlocks.size() == 1) {
-        ox = op._offsetX;
-        oy = op._offsetY;
+        // Offsets for N: binding the nets turns them to the block's
+        // orientation, once.
+        ox = op._origOffsetX;
+        oy = op._origOffsetY;
       } else if (_params->clusterPhysical) {
         const float s = std::sqrt(NB._area);
         const Point c = NB._placement, o = oldNodes._nodes[op._nodeIndex]._placement;
@@ -302,7 +306,6 @@ void ClusterDB::clusterMultiPhysical(DB*& newDB) {
         if (b._isMacro) {
           const unsigned c = copyAlone(b, oldToNew, counter);
           out[c]._placement = b._placement;
-          out[c]._orient = b._orient;
         } else {
           members.push_back(i);
         }
@@ -329,7 +332,6 @@ void ClusterDB::clusterMultiPhysical(DB*& newDB) {
               << b._placement.y << ") out of layout region" << std::endl;
     const unsigned c = copyAlone(b, oldToNew, counter);
     out[c]._placement = Point{std::max(0.f, b._placement.x), std::max(0.f, b._placement.y)};
-    out[c]._orient = b._orient;
   }
   _newDB->getNodes()->_terminals = _oldDB->getNodes()->_terminals;
   addWSPerNode();

@@ -1,6 +1,7 @@
 // Block tables read straight from block files. Every fault ends the program
 // with status 1 after its message on standard output, so no table is
 // handed on half read.
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <charconv>
@@ -14,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "ZovCommon/zovassert.h"
 #include "floorplanner/basepacking.h"
 
 namespace {
@@ -24,13 +26,16 @@ const char* const kTooMany = "ERROR: too many hard block specified.";
 const char* const kNotRectangle =
     "ERROR in parsing .blocks file. rectilinear blocks can be only rectangles for now";
 
+// Text echoed from the file is printed with control and non-ASCII bytes
+// escaped.
 [[noreturn]] void fail(const std::string& msg) {
-  std::cout << msg << std::endl;
+  std::cout << zov_report::printable(msg) << std::endl;
   std::exit(1);
 }
 
 // Words and numbers of a block file. White space separates them; a line
-// whose first non-blank character is '#' is skipped whole.
+// whose first non-blank character is '#' is skipped whole, and so is the
+// rest of a line from a '#' where a record (or a header line) may start.
 class Scanner {
  public:
   explicit Scanner(std::istream& in) : _in(in) {}
@@ -44,7 +49,8 @@ class Scanner {
   }
 
   // False at end of file; otherwise the next character starts a token.
-  bool skip() {
+  // `recordStart`: a record may start here, so a '#' starts a comment.
+  bool skip(bool recordStart = false) {
     for (;;) {
       const int c = _in.peek();
       if (c == EOF) return false;
@@ -53,7 +59,7 @@ class Scanner {
         _lineStart = true;
       } else if (std::isspace(c)) {
         _in.get();
-      } else if (c == '#' && _lineStart) {
+      } else if (c == '#' && (_lineStart || recordStart)) {
         skipLine();
       } else {
         _lineStart = false;
@@ -62,8 +68,8 @@ class Scanner {
     }
   }
 
-  bool word(std::string& w) {
-    if (!skip()) return false;
+  bool word(std::string& w, bool recordStart = false) {
+    if (!skip(recordStart)) return false;
     w.clear();
     for (int c = _in.peek(); c != EOF && !std::isspace(c); c = _in.peek())
       w.push_back(static_cast<char>(_in.get()));
@@ -106,7 +112,7 @@ class Scanner {
   // then a count of at least 0.
   bool count(const std::string& kw, long& v) {
     std::string w;
-    while (word(w)) {
+    while (word(w, true)) {
       if (w == kw) return word(w) && w == ":" && integer(v) && v >= 0 && v <= INT_MAX;
       if (w == kw + ":") return integer(v) && v >= 0 && v <= INT_MAX;
     }
@@ -129,19 +135,30 @@ class Scanner {
   bool _lineStart = true;
 };
 
-// k vertices; the size runs from the first to the third. False when a
-// vertex cannot be read or the size is not positive.
+// k vertices, in any order and from any corner; the size is that of their
+// bounding box. False when a vertex cannot be read or the size is not
+// positive.
 bool readRectangle(Scanner& sc, long k, float& w, float& h) {
-  float x0 = 0, y0 = 0, x2 = 0, y2 = 0;
+  float minX = FLT_MAX, maxX = -FLT_MAX, minY = FLT_MAX, maxY = -FLT_MAX;
   for (long v = 0; v < k; ++v) {
     float x, y;
     if (!sc.vertex(x, y)) return false;
-    if (v == 0) x0 = x, y0 = y;
-    if (v == 2) x2 = x, y2 = y;
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
   }
-  w = x2 - x0;
-  h = y2 - y0;
+  w = maxX - minX;
+  h = maxY - minY;
   return w > 0 && h > 0 && w <= FLT_MAX && h <= FLT_MAX;
+}
+
+// Area and aspect-ratio range of a block: the ratios of every orientation
+// (a quarter turn inverts them) are finite and above 0, and so is the area,
+// so that no shape the annealer gives the block is empty or infinite.
+bool finiteShapes(float area, float lo, float hi) {
+  const auto ok = [](float v) { return v > 0 && v <= FLT_MAX; };
+  return ok(area) && ok(lo) && ok(hi) && ok(1 / lo) && ok(1 / hi);
 }
 
 std::string tally(const char* text, long read, const char* vs, long counted) {
@@ -177,6 +194,9 @@ void HardBlockInfoType::ParseTxt(std::ifstream& in) {
     m_block_names.push_back(std::to_string(i));
     set_dimensions(i, w, h);
   }
+  // Data after the counted blocks means the count is wrong.
+  if (sc.skip(true))
+    fail("ERROR: the file holds more than the " + std::to_string(k) + " blocks counted.");
   m_blocks.resize(m_blocks.size() + 2);
   m_block_names.resize(m_block_names.size() + 2);
   setWalls();
@@ -195,9 +215,11 @@ void HardBlockInfoType::ParseBlocks(std::ifstream& in) {
   m_blocks.clear();
   m_block_names.clear();
   int read = 0;
+  long termsRead = 0;
   std::string name, type;
-  while (sc.word(name)) {
+  while (sc.word(name, true)) {
     if (!sc.word(type)) fail(kParseError);
+    if (type == "terminal") ++termsRead;
     if (type == "hardrectilinear") {
       if (read >= hard) fail(kTooMany);
       const char* const vertexError =
@@ -219,6 +241,9 @@ void HardBlockInfoType::ParseBlocks(std::ifstream& in) {
   if (read != hard + soft)
     fail(
         tally("ERROR in parsing .blocks file. # blocks do not tally ", read, " vs. ", hard + soft));
+  if (termsRead != terms)
+    fail(tally("ERROR in parsing .blocks file. # terminals do not tally ", termsRead, " vs. ",
+               terms));
   m_blocks.resize(read + 2);
   m_block_names.resize(read + 2);
   setWalls();
@@ -254,7 +279,7 @@ void MixedBlockInfoType::ParseBlocks(std::ifstream& in) {
   int blocks = 0;
   long termsRead = 0;
   std::string name, type;
-  while (sc.word(name)) {
+  while (sc.word(name, true)) {
     if (!sc.word(type)) fail(kParseError);
     const bool isSoft = type == "softrectangular";
     if (type == "terminal") {
@@ -265,8 +290,13 @@ void MixedBlockInfoType::ParseBlocks(std::ifstream& in) {
     if (blocks >= n) fail(kTooMany);
     float w = 0, h = 0, area = 0, lo = 0, hi = 0;
     if (isSoft) {
-      if (!sc.real(area) || !sc.real(lo) || !sc.real(hi) || area < 0 || !(lo > 0) || !(hi > 0))
+      if (!sc.real(area) || !sc.real(lo) || !sc.real(hi))
         fail("ERROR in parsing .blocks file while processing softrectangular blocks");
+      // A soft block without area has no shape to reshape.
+      if (!(area > 0))
+        fail("ERROR in parsing .blocks file: area of block " + name + " not above 0");
+      if (!(lo > 0) || !(hi > 0))
+        fail("ERROR in parsing .blocks file: aspect ratio of block " + name + " not above 0");
       w = h = std::sqrt(area);
       if (lo > hi) std::swap(lo, hi);
     } else {
@@ -281,6 +311,9 @@ void MixedBlockInfoType::ParseBlocks(std::ifstream& in) {
       area = w * h;
       lo = hi = w / h;
     }
+    if (!finiteShapes(area, lo, hi))
+      fail("ERROR in parsing .blocks file: block " + name +
+           " has no finite size for its area and aspect ratios");
     dims.emplace_back();
     names.push_back(name);
     _blockARinfo.emplace_back();

@@ -160,6 +160,53 @@ TEST_F(Routing, WiresAndExtensionsAreKeptAsWritten) {
   EXPECT_TRUE(net(3)._wires.empty());
 }
 
+// Unshielded wiring is wiring too: counted and kept under its keyword,
+// whether it comes first, after another statement or in lower case.
+TEST_F(Routing, UnshieldedWiringIsKept) {
+  read(
+      "NETS 3 ;\n"
+      "- a + ROUTED M1 ( 0 0 ) ( 10 0 ) + NOSHIELD M2 ( 10 0 ) ( * 30 ) V12 ;\n"
+      "- b + NOSHIELD M1 ( 0 0 ) ( 4 0 ) NEW M2 ( 4 0 ) ( 4 6 ) ;\n"
+      "- c + USE SIGNAL + noshield M1 ( 0 0 ) ( 0 5 ) ;\nEND NETS\n");
+  const dbRoutedNet& a = net(0);
+  EXPECT_EQ(a._type, 4);  // the last keyword read
+  ASSERT_EQ(a._wires.size(), 2u);
+  EXPECT_EQ(a._wires[0].type, 1);
+  EXPECT_EQ(a._wires[1].type, 4);
+  EXPECT_EQ(a._wires[1].layer, 2u);
+  EXPECT_EQ(a._wires[1].firstElement, 1u);
+  EXPECT_EQ(a._horizLength, 10);
+  EXPECT_EQ(a._vertLength, 30);
+  EXPECT_EQ(a._numVias, 1u);
+  const dbRoutedNet& b = net(1);
+  EXPECT_EQ(b._type, 4);
+  ASSERT_EQ(b._wires.size(), 2u);
+  EXPECT_EQ(b._wires[1].type, 4);
+  EXPECT_EQ(b._horizLength + b._vertLength, 10);
+  const dbRoutedNet& c = net(2);
+  ASSERT_EQ(c._wires.size(), 1u);
+  EXPECT_EQ(c._wires[0].type, 4);
+  EXPECT_EQ(c._vertLength, 5);
+  EXPECT_EQ(_info.getTotalWL(), 10 + 30 + 10 + 5);
+}
+
+// Wiring inside a subnet is not read, and a warning says so.
+TEST_F(Routing, SubnetWiringIsReported) {
+  testing::internal::CaptureStderr();
+  read(
+      "NETS 3 ;\n"
+      "- a + ROUTED M1 ( 0 0 ) ( 10 0 ) + SUBNET s1 ( u1 A ) ROUTED M1 ( 0 0 ) ( 5 0 )\n"
+      "  + SUBNET s2 ( u1 B ) NOSHIELD M2 ( 0 0 ) ( 0 5 ) ;\n"
+      "- b + SUBNET ROUTED ( u1 A ) ;\n"
+      "- c + SUBNET s3 NONDEFAULTRULE r FIXED M1 ( 0 0 ) ( 5 0 ) ;\nEND NETS\n");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(net(0)._horizLength, 10);
+  EXPECT_NE(err.find("Wiring inside a SUBNET is not read: 2 net(s) of " + (_dir / "t.def") +
+                     ", first a (Warning in "),
+            std::string::npos)
+      << err;
+}
+
 TEST_F(Routing, LEFVias) {
   read("");
   const dbMasterVia& v = *_info._vias[0];

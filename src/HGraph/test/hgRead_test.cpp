@@ -415,6 +415,8 @@ const WtsCase kWtsErrors[] = {
      3},
     {"infinite net weight", "X wts 1.0\nn1 inf\n", "net weight must be a finite number, got inf",
      2},
+    {"negative net weight", "X wts 1.0\nu 2\nn1 -0.5\n",
+     "net weight of n1 must not be negative, got -0.5", 3},
 };
 
 class HGraphWtsError : public ::testing::TestWithParam<WtsCase> {};
@@ -425,8 +427,9 @@ TEST_P(HGraphWtsError, Reports) {
           "X nets 1.0\nNumPins : 2\nNetDegree : 2 n1\nu O\nv I\n");
   const std::string wts = f.dir / "e.wts";
   writeText(wts, c.wts);
-  EXPECT_DEATH(load(f.nodes, f.nets, wts), rx(std::string(c.message) + " (in " + wts + ", line " +
-                                              std::to_string(c.line) + ")"))
+  // A fault of the file: exit status 1, no abort.
+  EXPECT_EXIT(load(f.nodes, f.nets, wts), testing::ExitedWithCode(1),
+              rx(std::string(c.message) + " (in " + wts + ", line " + std::to_string(c.line) + ")"))
       << c.what;
 }
 

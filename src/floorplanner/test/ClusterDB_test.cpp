@@ -224,3 +224,73 @@ TEST(FpCluster, GridClusteringByPlacement) {
   EXPECT_TRUE(macroAlone);
   EXPECT_EQ(out->getNodes()->_nodes[0]._name, "Block_0_0");
 }
+
+namespace {
+
+// A block copied alone keeps its orientation, its sizes for it and its pins
+// as they were: offsets for N, and current offsets turned once.
+void expectCopiedAsInput(const DB& in, const DB& out, const std::string& name) {
+  const Node* a = nullptr;
+  const Node* b = nullptr;
+  for (const Node& n : in.getNodes()->_nodes)
+    if (n._name == name) a = &n;
+  for (const Node& n : out.getNodes()->_nodes)
+    if (n._name == name) b = &n;
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr) << name;
+  ASSERT_EQ(b->_subBlocks.size(), 1u);
+  EXPECT_EQ(b->_orient, a->_orient) << name;
+  EXPECT_EQ(b->_width, a->_width) << name;
+  EXPECT_EQ(b->_height, a->_height) << name;
+  ASSERT_EQ(b->_pins.size(), a->_pins.size()) << name;
+  for (std::size_t k = 0; k < a->_pins.size(); ++k) {
+    const pin& pa = in.getNets()->_nets[a->_pins[k].netIndex]._pins[a->_pins[k].pinOffset];
+    const pin& pb = out.getNets()->_nets[b->_pins[k].netIndex]._pins[b->_pins[k].pinOffset];
+    EXPECT_EQ(pb._origOffsetX, pa._origOffsetX) << name << " pin " << k;
+    EXPECT_EQ(pb._origOffsetY, pa._origOffsetY) << name << " pin " << k;
+    EXPECT_EQ(pb._offsetX, pa._offsetX) << name << " pin " << k;
+    EXPECT_EQ(pb._offsetY, pa._offsetY) << name << " pin " << k;
+  }
+}
+
+}  // namespace
+
+TEST(FpCluster, TurnedBlockCopiedAloneKeepsItsShapeAndPins) {
+  for (const ORIENT o : {E, W, FE, S, FN}) {
+    SCOPED_TRACE(static_cast<int>(o));
+    DB db;
+    addBlock(db, "big", 8, 16);
+    addBlock(db, "p", 4, 2);
+    addBlock(db, "q", 4, 2);
+    addNet(db, {{"p"}, {"q"}});
+    addNet(db, {{"big", 0.25f, -0.5f}, {"p"}, {"q", 0.5f, 0.1f}});
+    finish(db);
+    db.getNodes()->changeOrient(0, o, *db.getNets());
+    db.getNodes()->_nodes[0]._isOrientFixed = true;
+    Command_Line p;
+    p.maxTopLevelNodes = 1;
+    ClusterDB::setDirection(false);
+    auto out = cluster(db, p);
+    ASSERT_EQ(out->getNumNodes(), 2u);  // (q p) and big alone
+    expectCopiedAsInput(db, *out, "big");
+  }
+}
+
+TEST(FpCluster, GridClusteringKeepsATurnedMacrosPins) {
+  DB db;
+  for (int i = 0; i < 72; ++i)
+    addBlock(db, "b" + std::to_string(i), i == 5 ? 2 : 1, 1, static_cast<float>(i % 12),
+             static_cast<float>(i / 12));
+  db.getNodes()->_nodes[5]._isMacro = true;
+  for (int i = 0; i + 1 < 72; ++i)
+    addNet(db, {{"b" + std::to_string(i), i == 5 ? 0.25f : 0.f, i == 5 ? -0.5f : 0.f},
+                {"b" + std::to_string(i + 1)}});
+  finish(db);
+  db.getNodes()->changeOrient(5, E, *db.getNets());
+  Command_Line p;
+  ClusterDB c(&db, &p);
+  DB* raw = nullptr;
+  c.clusterMultiPhysical(raw);
+  std::unique_ptr<DB> out(raw);
+  expectCopiedAsInput(db, *out, "b5");
+}

@@ -249,11 +249,20 @@ TEST(FpBlockFileDeathTest, MalformedFiles) {
        "ERROR in parsing .blocks file."},
       {"too few", Reader::HardBlocks, std::string(kHead0) + kBlockA + "p terminal\n",
        "ERROR in parsing .blocks file. # blocks do not tally 1 vs. 2"},
+      {"terminals", Reader::HardBlocks, std::string(kHead0) + kBlockA + kBlockA,
+       "ERROR in parsing .blocks file. # terminals do not tally 0 vs. 1"},
+      {"more terminals", Reader::HardBlocks,
+       std::string(kHead0) + kBlockA + "p terminal\n" + kBlockA + "q terminal\n",
+       "ERROR in parsing .blocks file. # terminals do not tally 2 vs. 1"},
       {"count", Reader::HardTxt, "many\n1 1\n", "ERROR: cannot read the block count."},
       {"negative count", Reader::HardTxt, "-1\n", "ERROR: cannot read the block count."},
       {"size", Reader::HardTxt, "3\n1 1\n2 x\n3 3\n", "ERROR: cannot read block no.1"},
       {"negative size", Reader::HardTxt, "2\n1 -1\n2 2\n", "ERROR: cannot read block no.0"},
       {"sizes missing", Reader::HardTxt, "3\n1 1\n2 2\n", "ERROR: cannot read block no.2"},
+      {"more sizes than counted", Reader::HardTxt, "2\n1 1\n2 2\n3 3\n",
+       "ERROR: the file holds more than the 2 blocks counted."},
+      {"a word after the sizes", Reader::HardTxt, "2\n1 1\n2 2 end\n",
+       "ERROR: the file holds more than the 2 blocks counted."},
       {"mixed too many", Reader::Mixed, std::string(kMixedHead) + kBlockS + kBlockA + kBlockS,
        tooMany},
       {"mixed line", Reader::Mixed,
@@ -264,9 +273,28 @@ TEST(FpBlockFileDeathTest, MalformedFiles) {
       {"mixed soft number", Reader::Mixed, std::string(kMixedHead) + "s softrectangular 4 one 2\n",
        "ERROR in parsing .blocks file while processing softrectangular blocks"},
       {"mixed negative area", Reader::Mixed, std::string(kMixedHead) + "s softrectangular -4 1 2\n",
-       "ERROR in parsing .blocks file while processing softrectangular blocks"},
+       "ERROR in parsing .blocks file: area of block s not above 0"},
+      // Blocks that would make every annealing cost NaN.
+      {"mixed soft area 0", Reader::Mixed,
+       std::string(kMixedHead) + "s softrectangular 0 1 2\n" + kBlockA + "p terminal\n",
+       "ERROR in parsing .blocks file: area of block s not above 0"},
+      {"mixed soft ratio 0", Reader::Mixed, std::string(kMixedHead) + "s softrectangular 4 0 2\n",
+       "ERROR in parsing .blocks file: aspect ratio of block s not above 0"},
+      {"mixed soft ratio with no finite inverse", Reader::Mixed,
+       std::string(kMixedHead) + "s softrectangular 4 1e-45 2\n" + kBlockA + "p terminal\n",
+       "ERROR in parsing .blocks file: block s has no finite size for its area and aspect ratios"},
+      {"mixed hard area with no finite value", Reader::Mixed,
+       std::string(kMixedHead) + kBlockS +
+           "t hardrectilinear 4 (0, 0) (0, 1e30) (1e30, 1e30) (1e30, 0)\np terminal\n",
+       "ERROR in parsing .blocks file: block t has no finite size for its area and aspect ratios"},
+      {"mixed hard ratio with no finite value", Reader::Mixed,
+       std::string(kMixedHead) + kBlockS +
+           "t hardrectilinear 4 (0, 0) (0, 1e-30) (1e30, 1e-30) (1e30, 0)\np terminal\n",
+       "ERROR in parsing .blocks file: block t has no finite size for its area and aspect ratios"},
       {"mixed type", Reader::Mixed, std::string(kMixedHead) + "x blob\n",
        "ERROR: invalid block type: blob"},
+      {"type with a control byte", Reader::HardBlocks, std::string(kHead0) + "x bl\x1b[2Job\n",
+       "ERROR: invalid block type: bl\\x1b[2Job"},
       {"mixed too few", Reader::Mixed, std::string(kMixedHead) + kBlockS + "p terminal\n",
        "ERROR in parsing .blocks file. No: of blocks do not tally 2 vs 3"},
       {"mixed terminals", Reader::Mixed, std::string(kMixedHead) + kBlockS + kBlockA,
@@ -315,4 +343,51 @@ TEST(FpBlockFileDeathTest, FormatsAndStreams) {
   // The same file reads.
   const MixedBlockInfoType t("ok.blocks", "blocks");
   EXPECT_EQ(t.blockARinfo.size(), 4u);
+}
+
+// Files the flows' reader takes are read alike: hard-block vertices from any
+// corner give their bounding box, and a '#' after a record starts a comment.
+TEST(FpBlockFile, ValidFilesAsTheFlowsReadThem) {
+  const struct {
+    const char* what;
+    bool soft;
+    std::string blocks;
+  } cases[] = {
+      {"other corners", false,
+       "h\nNumSoftRectangularBlocks : 0\nNumHardRectilinearBlocks : 3\nNumTerminals : 0\n"
+       "a hardrectilinear 4 (5, 3) (5, 0) (0, 0) (0, 3)\n"
+       "b hardrectilinear 4 (7, 1) (2, 1) (2, 9) (7, 9)\n"
+       "c hardrectilinear 4 (0, 4) (6, 4) (6, 2) (0, 2)\n"},
+      {"comments after records", false,
+       "h\nNumSoftRectangularBlocks : 0 # none\nNumHardRectilinearBlocks : 2\n"
+       "NumTerminals : 1   # one pad\n"
+       "a hardrectilinear 4 (0, 0) (0, 3) (5, 3) (5, 0) # the big one\n"
+       "p terminal\t# a pad\n"
+       "b hardrectilinear 4 (0, 0) (0, 1) (2, 1) (2, 0)#glued\n"},
+      {"mixed, other corners and comments", true,
+       "h\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 2\nNumTerminals : 1\n"
+       "s softrectangular 9 1 1 # square\n"
+       "a hardrectilinear 4 (5, 3) (5, 0) (0, 0) (0, 3) # 5 x 3\n"
+       "p terminal # pad\n"
+       "b hardrectilinear 6 (3, 2) (3, 0) (0, 0) (0, 1) (1, 1) (1, 2)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("valid.blocks", c.blocks);
+    write("valid.pl", "h\n");
+    write("valid.nets", "h\nNumNets : 0\nNumPins : 0\n");
+    write("valid.wts", "h\n");
+    const auto flow = flowTable("valid");
+    testing::internal::CaptureStdout();
+    const MixedBlockInfoType mixed("valid.blocks", "blocks");
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(mixed.currDimensions.block_names, flow->currDimensions.block_names);
+    expectSameSizes(mixed.currDimensions, flow->currDimensions);
+    for (std::size_t i = 0; i < flow->blockARinfo.size(); ++i)
+      expectSameRatios(mixed.blockARinfo[i], flow->blockARinfo[i]);
+    if (c.soft) continue;
+    std::ifstream in("valid.blocks");
+    const HardBlockInfoType hard(in, "blocks");
+    expectSameSizes(hard, flow->currDimensions);
+  }
 }

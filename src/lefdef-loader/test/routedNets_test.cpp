@@ -115,7 +115,7 @@ std::string finerLef() {
   std::string text;
   for (const std::string& line : zovtest::readLines(kLef))
     text += (line.find("DATABASE MICRONS 1000") != std::string::npos ? "  DATABASE MICRONS 2000 ;"
-                                                                      : line) +
+                                                                     : line) +
             "\n";
   const std::string path = dir / "routed2000.lef";
   zovtest::writeText(path, text);
@@ -148,11 +148,10 @@ TEST_F(RoutedNets, WiringReadsBackPointForPoint) {
   for (const auto& [name, net] : in) {
     ASSERT_TRUE(back.count(name)) << name;
     EXPECT_EQ(back.at(name).paths, net.paths) << name;
-    // Net f has one pin and is not in the netlist; its wiring is kept.
-    if (name != "f") {
-      EXPECT_EQ(back.at(name).pins, net.pins) << name;
-    }
+    // Net f has one pin and is not in the netlist: its pin is kept too.
+    EXPECT_EQ(back.at(name).pins, net.pins) << name;
   }
+  EXPECT_EQ(in.at("f").paths.size(), 2u);  // its unshielded wire included
   EXPECT_EQ(in.at("b").paths.size(), 4u);  // the fixture has its NEW wires
   EXPECT_TRUE(back.at("e").paths.empty());
 
@@ -213,6 +212,10 @@ TEST_F(RoutedNets, WrittenForm) {
   EXPECT_TRUE(has("    + FIXED metal2 TAPER ( 6100 600 ) ( * 1200 ) ( 6300 * ) ;"));
   EXPECT_TRUE(has("    + COVER metal1 ( -100 600 ) ( 6300 * ) ;"));
   EXPECT_TRUE(has("    ( u6 A ) ;"));  // e: no wiring, no wiring keyword
+  // f: dropped from the netlist for its one pin, written with it.
+  EXPECT_TRUE(has("  - f "));
+  EXPECT_TRUE(has("    ( u5 A )"));
+  EXPECT_TRUE(has("    + NOSHIELD metal2 ( 8300 600 ) ( * 900 ) ;"));
   // Every segment's end repeats one coordinate of the point before it.
   std::size_t segments = 0;
   for (const auto& r : _db->routingInfo._routedNets)
