@@ -154,6 +154,22 @@ TEST(RouteDefTest, OverflowLineGivesTheLayerAssignedResult) {
   EXPECT_EQ(layerTableOverflow(r.out), 1);
 }
 
+TEST(RouteDefTest, GeneratedDesignOverflowLineSumsTheLayerTable) {
+  if (benchTool("route_gen").empty()) GTEST_SKIP() << "route_gen not built";
+  // 300 cells at two tracks per gcell: overflow on every layer.
+  const int rc = std::system((benchTool("route_gen") + " 300 2 > gen.txt 2> gen-err.txt").c_str());
+  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << readText("gen-err.txt");
+  const std::string out = readText("gen.txt");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      out, m,
+      std::regex(R"(\noverflow_edges [0-9]+ total_overflow ([0-9]+) peak [0-9]+\n)"
+                 R"(overflow_2d_edges [0-9]+ total_overflow_2d [0-9]+ peak_2d [0-9]+\n)")))
+      << out;
+  EXPECT_GT(layerTableOverflow(out), 0);
+  EXPECT_EQ(std::stol(m[1].str()), layerTableOverflow(out));
+}
+
 TEST(RouteDefTest, RoutesEverySignalNetOfGcd) {
   if (benchTool("route_def").empty()) GTEST_SKIP() << "route_def not built";
   writeText("./gcd-rows.def", placeInRows(readText(kDef)));
