@@ -1,8 +1,10 @@
 #include "norbFromLefDef.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 #include "lefdef/defReader.h"
@@ -56,8 +58,8 @@ void addRect(LefData& d, std::vector<RectUm>& out, const char* layer, double xl,
              double xh, double yh) {
   auto it = d.layerByName.find(layer);
   if (it == d.layerByName.end() || !d.layers[it->second].routing) return;
-  out.push_back({std::min(xl, xh), std::min(yl, yh), std::max(xl, xh), std::max(yl, yh),
-                 it->second});
+  out.push_back(
+      {std::min(xl, xh), std::min(yl, yh), std::max(xl, xh), std::max(yl, yh), it->second});
 }
 
 // Rectangles of a port or an obstruction; polygons count by their box and
@@ -82,8 +84,8 @@ void collectGeometry(LefData& d, lefiGeometries* g, std::vector<RectUm>& out) {
         const lefiGeomRectIter* r = g->getRectIter(i);
         for (int a = 0; a < static_cast<int>(r->numX); ++a)
           for (int b = 0; b < static_cast<int>(r->numY); ++b)
-            addRect(d, out, layer, r->xl + a * r->stepX, r->yl + b * r->stepY,
-                    r->xh + a * r->stepX, r->yh + b * r->stepY);
+            addRect(d, out, layer, r->xl + a * r->stepX, r->yl + b * r->stepY, r->xh + a * r->stepX,
+                    r->yh + b * r->stepY);
         break;
       }
       case lefiGeomPolygonE: {
@@ -162,8 +164,8 @@ int lefMacro(lefrCallbackType_e, lefiMacro* m, lefiUserData ud) {
 
 // DEF orientation number (N W S E FN FW FS FE) to the database's code.
 int32_t orientOf(int defOrient) {
-  static const int32_t map[8] = {norb::R0, norb::R90, norb::R180, norb::R270,
-                                 norb::MY, norb::MXR90, norb::MX,  norb::MYR90};
+  static const int32_t map[8] = {norb::R0, norb::R90,   norb::R180, norb::R270,
+                                 norb::MY, norb::MXR90, norb::MX,   norb::MYR90};
   return defOrient >= 0 && defOrient < 8 ? map[defOrient] : norb::R0;
 }
 
@@ -181,7 +183,9 @@ struct DefState {
   std::string firstUnplaced;
 };
 
-int32_t toDbu(const DefState& s, double um) { return static_cast<int32_t>(std::lround(um * s.dbu)); }
+int32_t toDbu(const DefState& s, double um) {
+  return static_cast<int32_t>(std::lround(um * s.dbu));
+}
 
 norb::Rect dbuRect(const DefState& s, const RectUm& r) {
   return {toDbu(s, r.xl), toDbu(s, r.yl), toDbu(s, r.xh), toDbu(s, r.yh)};
@@ -214,7 +218,8 @@ void buildLibrary(DefState& s) {
       norb::term* t = cv->createTerm(p.name, p.sig, 0);
       for (const RectUm& r : p.rects) t->addPort(dbuRect(s, r), s.layerNum[r.layer]);
     }
-    for (const RectUm& r : m.obs) cv->createShape(norb::rectType, s.layerNum[r.layer], dbuRect(s, r));
+    for (const RectUm& r : m.obs)
+      cv->createShape(norb::rectType, s.layerNum[r.layer], dbuRect(s, r));
     s.masterByName[m.name] = cv.get();
     o.masters.push_back(std::move(cv));
   }
@@ -281,7 +286,8 @@ int defPin(defrCallbackType_e, defiPin* p, defiUserData ud) {
       norb::Transform::of({p->placementX(), p->placementY()}, orientOf(p->orient()));
   for (int i = 0; i < p->numLayer(); ++i) {
     const int32_t layer = layerOf(s, p->layer(i));
-    if (layer < 0) return fail(s, std::string("pin ") + p->pinName() + " names unknown layer " + p->layer(i));
+    if (layer < 0)
+      return fail(s, std::string("pin ") + p->pinName() + " names unknown layer " + p->layer(i));
     norb::Rect r;
     p->bounds(i, &r.xlo, &r.ylo, &r.xhi, &r.yhi);
     t->addPort(p->hasPlacement() ? xf.apply(r) : r, layer);
@@ -321,7 +327,8 @@ int defNet(defrCallbackType_e type, defiNet* n, defiUserData ud) {
     }
     norb::term* t = i->second->getMaster()->findTerm(n->pin(k));
     if (!t)
-      return fail(s, std::string("net ") + n->name() + " names unknown pin " + inst + " " + n->pin(k));
+      return fail(s,
+                  std::string("net ") + n->name() + " names unknown pin " + inst + " " + n->pin(k));
     s.out->top->createInstPin(net, i->second, t);
   }
   if (!special) return 0;
@@ -361,7 +368,7 @@ bool loadNorbFromLefDef(const std::string& lefFile, const std::string& defFile, 
   LefData lef;
   FILE* f = std::fopen(lefFile.c_str(), "r");
   if (!f) {
-    err = "cannot open " + lefFile;
+    err = "cannot open " + lefFile + ": " + std::strerror(errno);
     return false;
   }
   lefrInit();
@@ -384,7 +391,7 @@ bool loadNorbFromLefDef(const std::string& lefFile, const std::string& defFile, 
   s.out = &out;
   f = std::fopen(defFile.c_str(), "r");
   if (!f) {
-    err = "cannot open " + defFile;
+    err = "cannot open " + defFile + ": " + std::strerror(errno);
     return false;
   }
   defrInit();
@@ -407,8 +414,8 @@ bool loadNorbFromLefDef(const std::string& lefFile, const std::string& defFile, 
     return false;
   }
   if (s.unplaced) {
-    err = defFile + ": " + std::to_string(s.unplaced) + " components are not placed (first: " +
-          s.firstUnplaced + ")";
+    err = defFile + ": " + std::to_string(s.unplaced) +
+          " components are not placed (first: " + s.firstUnplaced + ")";
     return false;
   }
   return true;

@@ -1,11 +1,20 @@
 // Global routing of a placed DEF over its LEF library.
 // route_def <tech.lef> <placed.def> [-tracksPerGcell N]   (default 10 tracks per gcell)
+//
+// The router's messages come first; the last lines are the summary:
+//   nets N segments S
+//   wirelength_um W vias V
+//   overflow_edges E total_overflow O peak P        of the layer-assigned result
+//   overflow_2d_edges E total_overflow_2d O peak_2d P   of the 2-D routing (a net
+//                                                       counts once per gcell edge)
+//   seconds T
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "ZovCommon/zovassert.h"
 #include "libkorvex/grRoute.h"
 #include "libqel/qel_alloc.h"
 #include "norbFromLefDef.h"
@@ -22,12 +31,13 @@ int main(int argc, char** argv) {
       const long v = std::strtol(argv[++i], &end, 10);
       if (*end != '\0' || v < 1 || v > 100000) {
         std::fprintf(stderr, "route_def: -tracksPerGcell needs a positive number, got %s\n",
-                     argv[i]);
+                     zov_report::printable(argv[i]).c_str());
         return 1;
       }
       tracks = static_cast<int>(v);
     } else {
-      std::fprintf(stderr, "route_def: unknown argument %s\n", argv[i]);
+      std::fprintf(stderr, "route_def: unknown argument %s\n",
+                   zov_report::printable(argv[i]).c_str());
       return 1;
     }
   }
@@ -35,7 +45,8 @@ int main(int argc, char** argv) {
   NorbDesign design;
   std::string err;
   if (!loadNorbFromLefDef(argv[1], argv[2], design, err)) {
-    std::fprintf(stderr, "route_def: %s\n", err.c_str());
+    // Names in the message come from the input files.
+    std::fprintf(stderr, "route_def: %s\n", zov_report::printable(err).c_str());
     return 1;
   }
   grRoute r(design.top.get());
@@ -47,8 +58,13 @@ int main(int argc, char** argv) {
   std::printf("nets %d segments %d\n", r.nets, r.segments);
   std::printf("wirelength_um %.0f vias %d\n",
               static_cast<double>(r.wirelength) / design.top->getDBUPerMicron(), r.vias);
-  std::printf("overflow_edges %d total_overflow %d peak %d\n", r.overflowEdges, r.totalOverflow,
-              r.peakOverflow);
+  // The routed result is the layer-assigned one; the 2-D figures count each
+  // net once per gcell edge, whatever layers it takes there.
+  int32_t edges = 0, total = 0, peak = 0;
+  r.measureLayers(edges, total, peak);
+  std::printf("overflow_edges %d total_overflow %d peak %d\n", edges, total, peak);
+  std::printf("overflow_2d_edges %d total_overflow_2d %d peak_2d %d\n", r.overflowEdges,
+              r.totalOverflow, r.peakOverflow);
   std::printf("seconds %.3f\n", s);
   return 0;
 }

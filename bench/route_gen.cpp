@@ -64,8 +64,12 @@ int main(int argc, char** argv) {
   if (!ok) return 1;
   std::printf("nets %d segments %d\n", r.nets, r.segments);
   std::printf("wirelength_um %.0f vias %d\n", static_cast<double>(r.wirelength) / 1000.0, r.vias);
-  std::printf("overflow_edges %d total_overflow %d peak %d\n", r.overflowEdges, r.totalOverflow,
-              r.peakOverflow);
+  // As route_def: the layer-assigned result, then the 2-D routing's.
+  int32_t edges = 0, total = 0, peak = 0;
+  r.measureLayers(edges, total, peak);
+  std::printf("overflow_edges %d total_overflow %d peak %d\n", edges, total, peak);
+  std::printf("overflow_2d_edges %d total_overflow_2d %d peak_2d %d\n", r.overflowEdges,
+              r.totalOverflow, r.peakOverflow);
   std::printf("seconds %.3f\n", s);
   return 0;
 }

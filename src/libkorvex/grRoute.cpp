@@ -743,7 +743,29 @@ void grRoute::measure(int32_t& edges, int32_t& total, int32_t& peak) const {
   }
 }
 
-// ---- steps still to come: nets, routing, layer assignment, final report
+void grRoute::measureLayers(int32_t& edges, int32_t& total, int32_t& peak) const {
+  edges = total = peak = 0;
+  if (!graph) return;
+  int64_t sum = 0;
+  for (uint32_t y = 0; y < graph->numY; ++y) {
+    for (uint32_t x = 0; x < graph->numX; ++x) {
+      const grNode* n = graph->node(x, y);
+      for (const grEdge* e : {n->east, n->north}) {
+        if (!e) continue;
+        int64_t over = 0;
+        for (uint32_t l = 0; l < e->numLayers; ++l) {
+          over += std::max<int64_t>(0, static_cast<int64_t>(e->layerUsage[l]) - e->capacity[l]);
+        }
+        if (over > 0) {
+          ++edges;
+          sum += over;
+          peak = std::max(peak, narrow(over));
+        }
+      }
+    }
+  }
+  total = narrow(sum);
+}
 
 // ---- pattern routing and rip-up and reroute
 

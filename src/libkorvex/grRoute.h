@@ -48,6 +48,9 @@ class grRoute {
   double getVerticalUtil(int32_t x, int32_t y) const;
   void setLayerReserve(uint32_t layer, double fraction);
   void measure(int32_t& edges, int32_t& total, int32_t& peak) const;
+  // The same three figures after layer assignment: an edge's overflow is the
+  // sum over its layers of the use above that layer's capacity.
+  void measureLayers(int32_t& edges, int32_t& total, int32_t& peak) const;
 
   // Steps of a run.
   bool getLayerInfo();

@@ -99,3 +99,53 @@ TEST(AssignLayers, NoNetsNoVias) {
   t.assign();
   EXPECT_EQ(t.r.vias, 0);
 }
+
+TEST(AssignLayers, ANetOnTwoLayersOfOneEdgeFillsItBeyondThe2DCount) {
+  // The first edge holds one track on each horizontal layer: room for the
+  // two nets that cross it, as the 2-D routing counts them.
+  Assign t(4);
+  grEdge* e = t.r.graph->node(0, 0)->east;
+  e->capacity[0] = e->capacity[2] = 1;
+  e->capacity[1] = e->capacity[3] = 0;
+  // The long run of the first net goes on layer 2; its one-edge segment from
+  // a pin on M1 stays on layer 0, cheaper than two vias up to its own track.
+  grNet* a = t.net({row(8)});
+  grPin* pin = t.r.graph->createPin(1, a, 0, 0);
+  grPin* steiner = t.r.graph->createPin(0, a, 1, 0);
+  steiner->kind = 2;
+  a->setPath(*a->addSegment(pin, steiner), {t.r.graph->node(0, 0), t.r.graph->node(1, 0)});
+  grNet* b = t.net({row(1)});
+  t.assign();
+  EXPECT_EQ(a->segments[0].layers, std::vector<int32_t>(8, 2));
+  EXPECT_EQ(a->segments[1].layers, (std::vector<int32_t>{0}));
+  // Both layers are full for the second net; layer 0 is its cheapest overflow.
+  EXPECT_EQ(b->segments[0].layers, (std::vector<int32_t>{0}));
+  EXPECT_EQ(e->usage, 2);
+  EXPECT_EQ(e->totalSupply(), 2);
+  int32_t edges = -1, total = -1, peak = -1;
+  t.r.measure(edges, total, peak);
+  EXPECT_EQ(edges + total + peak, 0);
+  t.r.measureLayers(edges, total, peak);
+  EXPECT_EQ(edges, 1);
+  EXPECT_EQ(total, 1);
+  EXPECT_EQ(peak, 1);
+}
+
+TEST(MeasureLayers, SumsTheLayersOfAnEdgeAndCountsEdges) {
+  Assign t(4);
+  grEdge* h = t.r.graph->node(3, 1)->east;
+  h->layerUsage[0] = 12;  // 2 over
+  h->layerUsage[2] = 11;  // 1 over
+  h->usage = 5;           // the 2-D count plays no part
+  grEdge* v = t.r.graph->node(4, 0)->north;
+  v->layerUsage[1] = 10;  // full, not over
+  v->layerUsage[3] = 11;
+  int32_t edges = -1, total = -1, peak = -1;
+  t.r.measureLayers(edges, total, peak);
+  EXPECT_EQ(edges, 2);
+  EXPECT_EQ(total, 4);
+  EXPECT_EQ(peak, 3);
+  grRoute fresh(&t.top);
+  fresh.measureLayers(edges, total, peak);
+  EXPECT_EQ(edges + total + peak, 0);
+}
