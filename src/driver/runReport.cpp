@@ -5,7 +5,11 @@
 
 double r2(double x) { return std::floor(100 * x + 0.5) / 100; }
 
-double percentOf(double x, double total) { return std::floor(10000 * x / total + 0.5) / 100; }
+double percentOf(double x, double total) {
+  // A run too short for the timer's resolution takes 0 s in all.
+  if (total <= 0) return 0;
+  return std::floor(10000 * x / total + 0.5) / 100;
+}
 
 std::string changeLine(double before, double after) {
   const double ratio = before == 0 ? 0.0 : (before - after) / before;

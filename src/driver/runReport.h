@@ -6,7 +6,7 @@
 
 // x rounded to hundredths.
 double r2(double x);
-// x as a percentage of total, rounded to hundredths.
+// x as a percentage of total, rounded to hundredths; 0 when total is 0.
 double percentOf(double x, double total);
 // "  % decrease in HPWL is d\n" (or increase) for a value before and after,
 // the percentage with three decimals; 0 when before is 0.
