@@ -215,9 +215,10 @@ void Vantor::_saveRunResults(RBPlacement& placement, int argc, const char** argv
           _outputs.chooseBase(stem, {".aux", ".nodes", ".nets", ".wts", ".scl", ".pl", ".lgt"});
       zovwarn(base == stem, "The design as placed would overwrite inputs of this run as "
                                 << stem << ".*; it is saved as " << base << ".* instead.");
-      zovwarn(_inputKind != 0, stem << ".def places soft macros in their LEF shapes, not in the "
-                                    << "shapes they were placed with; those are in " << base
-                                    << ".nodes.");
+      zovwarn(_inputKind != 0, _outputs.choose(stem + ".def")
+                                   << " places soft macros in their LEF shapes, not in the "
+                                   << "shapes they were placed with; those are in " << base
+                                   << ".nodes.");
       std::cout << "The run chose the shapes of soft nodes: the design as placed, with those "
                 << "shapes, is saved as " << base << ".aux"
                 << "\n";
