@@ -202,6 +202,8 @@ class RBPlacement {
   const Point& getLocation(unsigned i) const { return _placement[i]; }
   Orient getOrient(unsigned i) const { return _placement.getOrient(i); }
   bool isFixed(unsigned i) const { return _isFixed[i]; }
+  // The mark alone; rows and cell lists stay as they are.
+  void setFixed(unsigned i, bool fixed) { _isFixed[i] = fixed; }
   bool isCoreCell(unsigned i) const { return _isCoreCell[i]; }
   bool isInSubRow(unsigned i) const { return _inSubRow[i]; }
   bool isStorElt(unsigned i) const { return _storElt[i]; }

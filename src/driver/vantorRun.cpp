@@ -8,6 +8,7 @@
 
 #include "HGraph/hgWDims.h"
 #include "Placement/pinPlEval.h"
+#include "RBPlace/RBPlacePlot.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/infolines.h"
 #include "ZovCommon/paramproc.h"
@@ -16,8 +17,8 @@
 #include "congestion/congestionMaps.h"
 #include "detail-placement/greedyOrientOpt.h"
 #include "detail-placement/riParams.h"
+#include "driver/freeshape.h"
 #include "driver/runReport.h"
-#include "driver/scratchFile.h"
 #include "driver/vantor.h"
 #include "driver/vantorRowIroning.h"
 #include "topdown/brovaParams.h"
@@ -79,16 +80,15 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
   placerParams.fpOutlinesFile = fpOutlinesBase + ".dat";
   placerParams.cutLinesFile = cutLinesBase + ".dat";
 
-  // 3. Shredding.
+  // 3. Free-shape floorplanning: global placement places a copy of the
+  // design with its macros shredded; the design takes the places found.
+  std::unique_ptr<RBPlacement> shredded;
   if (Param("freeshapeFloorplan", Param::BOOL, argc, argv).found()) {
     std::cout << "Saving shredded benchmark for Freeshape Floorplanning..."
               << "\n";
-    const ScratchDir dir(".", "vantor-shred");
-    const std::string base = dir.name() + "/temp_shred";
-    placement.saveAsNodesNetsWtsShredHW(base.c_str(), 10.0, 10.0, 0);
-    RBPlacement shredded((base + ".aux").c_str(), placement.getParams());
-    placement = shredded;  // a deep copy: the scratch files can go
+    shredded = shredForFreeshape(placement);
   }
+  RBPlacement& placed = shredded ? *shredded : placement;
 
   // 4. Linear placement of a hypergraph.
   if (hgraphInput) {
@@ -113,18 +113,35 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
   const StringParam congGP("plotCongMapGP", argc, argv);
   const StringParam congXPM("plotCongMapXPM", argc, argv);
   std::unique_ptr<CongestionMaps> maps;
-  if (placerParams.tdCongestionCtl || congMat.found() || congGP.found() || congXPM.found()) {
-    maps = std::make_unique<CongestionMaps>(&placement, CongestionMaps::kAutoGridSize);
+  auto makeMaps = [&maps](RBPlacement& on) {
+    maps = std::make_unique<CongestionMaps>(&on, CongestionMaps::kAutoGridSize);
     maps->initializeFMatrix();
     maps->createCongestionMapProb();
-  }
+  };
+  if (placerParams.tdCongestionCtl || congMat.found() || congGP.found() || congXPM.found())
+    makeMaps(placed);
 
   // 7.-9. Global placement.
   Timer runTimer;
   Timer placeTimer;
-  {
-    BrovaPlacer placer(placement, placerParams,
-                       placerParams.tdCongestionCtl ? maps.get() : nullptr);
+  { BrovaPlacer placer(placed, placerParams, placerParams.tdCongestionCtl ? maps.get() : nullptr); }
+  if (shredded) {
+    const StringParam fsfp("plotFSFP", argc, argv);
+    if (fsfp.found())
+      Plotters::RBPlacePlotter::plotFreeshapeFloorplan(fsfp.getString(), *shredded, 0, nullptr);
+    takeFreeshapePlacement(placement, *shredded);
+    shredded.reset();
+    if (maps) makeMaps(placement);
+    // The macros stay where the floorplan put them, made legal there; the
+    // cells are placed again around them.
+    if (placement.getNumMacros() > 0) {
+      std::cout << " ====== Placing the cells around the macros of the free-shape floorplan ..."
+                << "\n";
+      placement.removeMacroOverlaps(_params.ispd05, true, true, 1);
+      const HeldMacros held(placement);
+      BrovaPlacer placer(placement, placerParams,
+                         placerParams.tdCongestionCtl ? maps.get() : nullptr);
+    }
   }
   placeTimer.stop();
   const double tPlace = placeTimer.getUserTime();

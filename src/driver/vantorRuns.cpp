@@ -205,6 +205,29 @@ void Vantor::_saveRunResults(RBPlacement& placement, int argc, const char** argv
       placement.savePlacement(name.c_str(), false);
     }
   }
+  // Soft nodes have the shapes the run gave them, which neither a .pl nor a
+  // DEF file holds: the design as placed goes beside the placement as a
+  // complete Bookshelf design (its .pl is the same placement, with the fixed
+  // nodes marked).
+  if (_params.save && placement.getNumSoft() > 0) {
+    auto saveAsPlaced = [&](const std::string& stem) {
+      const std::string base =
+          _outputs.chooseBase(stem, {".aux", ".nodes", ".nets", ".wts", ".scl", ".pl", ".lgt"});
+      zovwarn(base == stem, "The design as placed would overwrite inputs of this run as "
+                                << stem << ".*; it is saved as " << base << ".* instead.");
+      zovwarn(_inputKind != 0, _outputs.choose(stem + ".def")
+                                   << " places soft macros in their LEF shapes, not in the "
+                                   << "shapes they were placed with; those are in " << base
+                                   << ".nodes.");
+      std::cout << "The run chose the shapes of soft nodes: the design as placed, with those "
+                << "shapes, is saved as " << base << ".aux"
+                << "\n";
+      Saving s(base + ".aux");
+      placement.saveAsNodesNetsWts(base.c_str(), false, true, true);
+    };
+    if (numRuns != 1) saveAsPlaced("out-" + std::to_string(run));
+    if (best) saveAsPlaced("out");
+  }
   // 2.
   if (!_params.saveAsBookshelf.empty())
     placement.saveAsNodesNetsWts(_params.saveAsBookshelf.c_str(), false, true, true);
@@ -276,9 +299,9 @@ void Vantor::_saveRunResults(RBPlacement& placement, int argc, const char** argv
     if (congGP.found()) maps->plotCongMap(runName(congGP.getString(), run, numRuns).c_str());
     if (congXPM.found()) maps->plotXPMCongMap(runName(congXPM.getString(), run, numRuns).c_str());
   }
-  // 8.
+  // 8. A free-shape floorplan was plotted when it was made.
   const StringParam fsfp("plotFSFP", argc, argv);
-  if (fsfp.found()) {
+  if (fsfp.found() && !Param("freeshapeFloorplan", Param::BOOL, argc, argv).found()) {
     const char* none[] = {nullptr};
     Plotters::RBPlacePlotter::plotFreeshapeFloorplan(fsfp.getString(), placement, 0, none);
   }

@@ -29,7 +29,6 @@ namespace {
 enum class Outcome {
   Legal,   // ends with a legal placement inside the core
   InCore,  // ends with every cell inside the core; not legalised on request
-  Ends,    // ends; the placement is of another design (a shredded copy)
   Refused  // refused before placement with `message`
 };
 
@@ -161,7 +160,7 @@ const std::vector<Row>& placementRows() {
       // Named so in the help text; not read.
       {"ironRightToLeftFirst", {"-ironRightToLeftFirst"}},
       // Other options and plots.
-      {"freeshapeFloorplan", {"-freeshapeFloorplan"}, Outcome::Ends},
+      {"freeshapeFloorplan", {"-freeshapeFloorplan"}},
       // Values refused when the options are read.
       {"selectSoft",
        {"-selectSoft", "soft.blocks"},
@@ -440,7 +439,6 @@ TEST_P(OptionTable, RunEndsInsideTheCoreAndLegalOrIsRefusedUpFront) {
   }
   ASSERT_EQ(r.status, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
   ASSERT_TRUE(fs::exists(dir / "out.pl"));
-  if (row.outcome == Outcome::Ends) return;
   // A run that saves the design it placed is read back with its node shapes.
   std::string nodes = d.name;
   for (std::size_t i = 0; i + 1 < row.args.size(); ++i)
