@@ -30,10 +30,8 @@ struct Saving {
   explicit Saving(const std::string& name) {
     std::cout << "Saving " << name << " ... " << std::flush;
   }
-  ~Saving() {
-    std::cout << "ok"
-              << "\n";
-  }
+  ~Saving() { std::cout << (ok ? "ok" : "failed") << "\n"; }
+  bool ok = true;
 };
 
 void saveXorder(const RBPlacement& placement, const std::string& name) {
@@ -157,6 +155,7 @@ void Vantor::_planOutputs(int argc, const char** argv) {
       if (Param(option, Param::BOOL, argc, argv).found())
         for (unsigned i = 0; i < planned; ++i) _outputs.choose(runName(base, i, numRuns) + ext);
   }
+  _checkOutputs(argc, argv);
 }
 
 void Vantor::_saveIntermediate(RBPlacement& placement, const char* base, unsigned run) {
@@ -165,7 +164,7 @@ void Vantor::_saveIntermediate(RBPlacement& placement, const char* base, unsigne
     _setDBPlacement(placement);
     const std::string def = _outputs.choose(name + ".def");
     Saving s(def);
-    _writeDEF(placement, def);
+    s.ok = _writeDEF(placement, def);
   }
   if (_inputKind != 0 || _params.savePl) {
     const std::string pl = _outputs.choose(name + ".pl");
@@ -185,12 +184,12 @@ void Vantor::_saveRunResults(RBPlacement& placement, int argc, const char** argv
     if (numRuns != 1) {
       const std::string name = _outputs.choose("out-" + std::to_string(run) + ".def");
       Saving s(name);
-      _writeDEF(placement, name);
+      s.ok = _writeDEF(placement, name);
     }
     if (best) {
       const std::string name = _outputs.choose("out.def");
       Saving s(name);
-      _writeDEF(placement, name);
+      s.ok = _writeDEF(placement, name);
     }
   }
   if (_params.save && (_inputKind != 0 || _params.savePl)) {
