@@ -179,43 +179,61 @@ std::string Vantor::_tryWriteDEF(RBPlacement& placement, const std::string& targ
   return defCompleteOrWhy(_defFileName, components.name(), target);
 }
 
+namespace {
+
+// The placement's .pl text written into `name`: the reason when that fails
+// (an incomplete file is removed), else empty.
+std::string writePl(const RBPlacement& placement, const std::string& name) {
+  std::ofstream out(name, std::ios::out | std::ios::trunc);
+  if (!out.is_open()) return zov_files::reason(errno ? errno : EIO);
+  errno = 0;
+  placement.writePlacement(out, false);
+  out.close();
+  if (!out.fail()) return std::string();
+  const std::string why = zov_files::reason(errno ? errno : EIO);
+  std::remove(name.c_str());
+  return why;
+}
+
+}  // namespace
+
+bool Vantor::_savePl(const RBPlacement& placement, const std::string& name) {
+  const std::string why = writePl(placement, name);
+  if (why.empty()) return true;
+  _keepInTemp(placement, name, "Cannot write " + name + ": " + why, "");
+  return false;
+}
+
 // The finished placement of a DEF that could not be written, as a .pl file:
 // beside the DEF when that works, else in the directory for temporary files.
 void Vantor::_keepAsPl(const RBPlacement& placement, const std::string& def,
                        const std::string& why) {
-  _outputFailed = true;
   const bool hasExt = def.size() > 4 && strcasecmp(def.c_str() + def.size() - 4, ".def") == 0;
   const std::string stem = hasExt ? def.substr(0, def.size() - 4) : def;
-  // The reason a write failed (empty when it did not); an incomplete file
-  // is removed.
-  auto tryWrite = [&placement](const std::string& name) {
-    std::ofstream out(name, std::ios::out | std::ios::trunc);
-    if (!out.is_open()) return zov_files::reason(errno ? errno : EIO);
-    errno = 0;
-    placement.writePlacement(out, false);
-    out.close();
-    if (!out.fail()) return std::string();
-    const std::string why = zov_files::reason(errno ? errno : EIO);
-    std::remove(name.c_str());
-    return why;
-  };
   const std::string beside = _outputs.choose(stem + ".pl");
-  const std::string besideWhy = tryWrite(beside);
+  const std::string besideWhy = writePl(placement, beside);
   if (besideWhy.empty()) {
+    _outputFailed = true;
     zovwarn(false, why << "\nThe finished placement is saved in " << beside << " instead.");
     return;
   }
+  _keepInTemp(placement, beside, why, beside + ": " + besideWhy);
+}
+
+void Vantor::_keepInTemp(const RBPlacement& placement, const std::string& name,
+                         const std::string& why, const std::string& alsoTried) {
+  _outputFailed = true;
   std::error_code ec;
   std::string tmpDir = std::filesystem::temp_directory_path(ec).string();
   if (ec || tmpDir.empty()) tmpDir = "/tmp";
-  ScratchFile elsewhere(tmpDir, baseOfPath(stem) + ".pl", std::nothrow);
-  const std::string elsewhereWhy = elsewhere.ok() ? tryWrite(elsewhere.name()) : elsewhere.reason();
-  zovuserfatal(elsewhereWhy.empty(), why << "\nNor can the finished placement be saved: " << beside
-                                         << ": " << besideWhy << "; " << tmpDir << ": "
-                                         << elsewhereWhy);
-  elsewhere.release();
-  zovwarn(false, why << "\nThe finished placement is saved in " << elsewhere.name() << " instead ("
-                     << beside << ": " << besideWhy << ").");
+  ScratchFile kept(tmpDir, baseOfPath(name), std::nothrow);
+  const std::string keptWhy = kept.ok() ? writePl(placement, kept.name()) : kept.reason();
+  const std::string tried = alsoTried.empty() ? std::string() : alsoTried + "; ";
+  zovuserfatal(keptWhy.empty(), why << "\nNor can the finished placement be saved: " << tried
+                                    << tmpDir << ": " << keptWhy);
+  kept.release();
+  zovwarn(false, why << "\nThe finished placement is saved in " << kept.name() << " instead"
+                     << (alsoTried.empty() ? "" : " (" + alsoTried + ")") << ".");
 }
 
 void Vantor::_checkFixedPlaced(const RBPlacement& placement, const std::string& auxName) {

@@ -59,6 +59,12 @@ class Vantor {
   // The DEF output; the report's text when it fails, else empty.
   std::string _tryWriteDEF(RBPlacement& placement, const std::string& target);
   void _keepAsPl(const RBPlacement& placement, const std::string& def, const std::string& why);
+  // The placement as a .pl file. When that fails, it is kept in the
+  // directory for temporary files, a warning says why and where, and the
+  // result is false.
+  bool _savePl(const RBPlacement& placement, const std::string& name);
+  void _keepInTemp(const RBPlacement& placement, const std::string& name, const std::string& why,
+                   const std::string& alsoTried);
 
   std::vector<double> _pinToPinWLs;
   std::vector<double> _runTimes;

@@ -169,7 +169,7 @@ void Vantor::_saveIntermediate(RBPlacement& placement, const char* base, unsigne
   if (_inputKind != 0 || _params.savePl) {
     const std::string pl = _outputs.choose(name + ".pl");
     Saving s(pl);
-    placement.savePlacement(pl.c_str(), false);
+    s.ok = _savePl(placement, pl);
   }
 }
 
@@ -196,12 +196,12 @@ void Vantor::_saveRunResults(RBPlacement& placement, int argc, const char** argv
     if (numRuns != 1) {
       const std::string name = _outputs.choose("out-" + std::to_string(run) + ".pl");
       Saving s(name);
-      placement.savePlacement(name.c_str(), false);
+      s.ok = _savePl(placement, name);
     }
     if (best) {
       const std::string name = _outputs.choose("out.pl");
       Saving s(name);
-      placement.savePlacement(name.c_str(), false);
+      s.ok = _savePl(placement, name);
     }
   }
   // 2.

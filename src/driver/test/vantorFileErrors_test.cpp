@@ -302,6 +302,31 @@ TEST(VantorFileErrors, ADEFThatCannotBeWrittenAtTheEndKeepsThePlacementAsPl) {
   }
 }
 
+// A full disk: the .pl written at the end fails (here it is the system's
+// full device), and the placement is kept in the temporary directory.
+TEST(VantorFileErrors, APlThatCannotBeWrittenAtTheEndIsKeptInTheTemporaryDirectory) {
+  const fs::path dir = fs::absolute("fullpl");
+  copyTinyDesign(dir);
+  fs::create_directories(dir / "tmp");
+  fs::create_symlink("/dev/full", dir / "out.pl");
+  const VantorResult r = runVantor(dir, {"-f", "tiny.aux", "-save"},
+                                   "TMPDIR=" + (dir / "tmp").string() + "; export TMPDIR;");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("Saving out.pl ... failed\n"), std::string::npos);
+  fs::path kept;
+  for (const auto& e : fs::directory_iterator(dir / "tmp")) kept = e.path();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_NE(r.err.find("Cannot write out.pl: No space left on device\nThe finished placement is "
+                       "saved in " +
+                       kept.string() + " instead."),
+            std::string::npos)
+      << r.err;
+  const std::string pl = readFile(kept);
+  EXPECT_EQ(pl.rfind("VESK pl 1.0", 0), 0u);
+  EXPECT_NE(pl.find("\n      a0 "), std::string::npos) << pl.substr(0, 400);
+  EXPECT_EQ(leftBehind(dir), std::vector<std::string>());
+}
+
 // gcd with DEF units of 1000 per micron against the LEF's 2000: every
 // coordinate halved.
 std::string gcdInHalfUnits() {
