@@ -1,6 +1,8 @@
 // Repeated runs, their summary, and the files saved at the end of a run.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -42,7 +44,7 @@ void saveXorder(const RBPlacement& placement, const std::string& name) {
   std::stable_sort(order.begin(), order.end(),
                    [&pl](unsigned a, unsigned b) { return pl[a].x < pl[b].x; });
   std::ofstream out(name);
-  zovfatal(out.is_open(), "Cannot open " << name << " for writing");
+  zovuserfatal(out.is_open(), "Cannot open " << name << " for writing: " << std::strerror(errno));
   const unsigned numTerms = hg.getNumTerminals();
   const bool named = hg.getNumNodes() > 0 && !hg.getNodeByIdx(0).getName().empty();
   for (unsigned i : order) {
@@ -56,7 +58,7 @@ void saveXorder(const RBPlacement& placement, const std::string& name) {
     out << std::setw(12) << n << "\n";
   }
   out.close();
-  zovfatal(!out.fail(), "Cannot write " << name);
+  zovuserfatal(!out.fail(), "Cannot write " << name);
 }
 
 // Nodes that are neither terminals nor fixed nor movable macros. Fixed cells
