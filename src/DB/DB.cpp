@@ -145,6 +145,10 @@ DB::DB(const char* auxFile, Parameters prm) : params(prm) {
 
   postProcessor(haveLGC ? lgcPath.c_str() : nullptr);
 
+  zovuserfatal(design._totalCoreCellArea > 0,
+               "The design read from " << (inputPaths.empty() ? auxName : inputPaths.back())
+                                       << " has no core cells to place: its DEF has no "
+                                       << "COMPONENTS of CORE macros");
   Timer check;
   if (!isConsistent()) zovfatalNow("Database constructor failed: DB object corrupted");
   check.stop();

@@ -72,6 +72,8 @@ void RBPlaceFromDB::constructRows() {
       row.appendNewSubRow(r._x, r._x + (r._numSites - 1) * spacing + site._width);
     }
   }
+  zovuserfatal(!_coreRows.empty(), "The design has no rows to place cells in: its DEF has no ROW "
+                                       << "of a core site");
   const std::size_t remove = std::min<std::size_t>(_params.numRowsToRemove, _coreRows.size());
   for (std::size_t k = 0; k < remove; ++k) _coreRows.pop_back();
   for (RBPCoreRow& row : _coreRows)
