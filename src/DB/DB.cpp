@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "DB/dbAuxFile.h"
 #include "HGraph/hgTextInput.h"
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/zovassert.h"
 #include "ZovCommon/zovtimer.h"
 
@@ -57,8 +59,11 @@ DB::Parameters::Parameters() : verbosity("0 0 0") {}
 DB::DB(const char* auxFile, Parameters prm) : params(prm) {
   Timer total;
   zovfatal(auxFile != nullptr, "Can't construct DB: NULL aux file name passed");
+  // What goes wrong while the user's files are read is the files' fault.
+  std::optional<zov_report::UserErrorScope> reading(std::in_place);
   HGTextInput in;
-  zovfatal(in.open(auxFile), "Can't open aux file to construct DB");
+  zovfatal(in.open(auxFile), "Can't open aux file to construct DB: "
+                                 << auxFile << ": " << zov_files::cannotRead(auxFile));
 
   auxName = auxFile;
   std::cout << "Reading " << auxName << std::endl;
@@ -87,7 +92,10 @@ DB::DB(const char* auxFile, Parameters prm) : params(prm) {
         std::cout << " Entering LEFDEFq parser based on the LEF/DEF reader library code "
                   << std::endl;
       const std::string lef = dbAuxJoinPath(auxDir, in.wordOnLine());
-      needMore(in);
+      in.skipBlanks();
+      zovuserfatal(!in.atEol(), " Unexpected end of line near line "
+                                    << in.line() << ": a " << key << " line names a LEF and then "
+                                    << "a DEF file, this one names one file" << in.where());
       const std::string def = dbAuxJoinPath(auxDir, in.wordOnLine());
       if (qLGC || plainLGC) {
         needMore(in);
@@ -133,8 +141,14 @@ DB::DB(const char* auxFile, Parameters prm) : params(prm) {
     auxFileNames.emplace_back(w);
   }
 
+  reading.reset();
+
   postProcessor(haveLGC ? lgcPath.c_str() : nullptr);
 
+  zovuserfatal(design._totalCoreCellArea > 0,
+               "The design read from " << (inputPaths.empty() ? auxName : inputPaths.back())
+                                       << " has no core cells to place: its DEF has no "
+                                       << "COMPONENTS of CORE macros");
   Timer check;
   if (!isConsistent()) zovfatalNow("Database constructor failed: DB object corrupted");
   check.stop();
@@ -159,12 +173,13 @@ void DB::readPair(const char* lefFile, const char* defFile, bool strictSuffix) {
   zovfatal(nameOk(lefFile, ".lef", ".LEF"), "LEF file expected instead of " << lefFile << "\n");
   zovfatal(nameOk(defFile, ".def", ".DEF"), "DEF file expected instead of " << defFile << "\n");
 
+  const zov_report::UserErrorScope reading;
   std::cout << "Opening " << lefFile << std::endl;
-  std::ifstream lef(lefFile);
-  zovfatal(lef.is_open(), "Can't open LEF file");
+  const std::string lefProblem = zov_files::cannotRead(lefFile);
+  zovuserfatal(lefProblem.empty(), "Can't open LEF file " << lefFile << ": " << lefProblem);
   std::cout << "Opening " << defFile << std::endl;
-  std::ifstream def(defFile);
-  zovfatal(def.is_open(), "Can't open DEF file");
+  const std::string defProblem = zov_files::cannotRead(defFile);
+  zovuserfatal(defProblem.empty(), "Can't open DEF file " << defFile << ": " << defProblem);
 
   parseLEFDEFq(lefFile, defFile);
   parseDEFforGCell(defFile);
@@ -174,8 +189,10 @@ void DB::readPair(const char* lefFile, const char* defFile, bool strictSuffix) {
 
 void DB::parseDEFforGCell(const char* defFile) {
   std::cout << "Opening " << defFile << " for GCell\n";
+  const zov_report::UserErrorScope reading;
   HGTextInput in;
-  zovfatal(in.open(defFile), "Can't open DEF file");
+  zovfatal(in.open(defFile),
+           "Can't open DEF file " << defFile << ": " << zov_files::cannotRead(defFile));
   for (;;) {
     in.eatHash();
     if (in.atEnd()) break;

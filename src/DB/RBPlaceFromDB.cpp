@@ -1,11 +1,15 @@
 #include "DB/RBPlaceFromDB.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 #include "DB/DB.h"
@@ -68,6 +72,8 @@ void RBPlaceFromDB::constructRows() {
       row.appendNewSubRow(r._x, r._x + (r._numSites - 1) * spacing + site._width);
     }
   }
+  zovuserfatal(!_coreRows.empty(), "The design has no rows to place cells in: its DEF has no ROW "
+                                       << "of a core site");
   const std::size_t remove = std::min<std::size_t>(_params.numRowsToRemove, _coreRows.size());
   for (std::size_t k = 0; k < remove; ++k) _coreRows.pop_back();
   for (RBPCoreRow& row : _coreRows)
@@ -77,20 +83,35 @@ void RBPlaceFromDB::constructRows() {
 
 namespace {
 
+// The DEF file among the database's input paths (empty when none).
+std::string defFileOf(const DB& db) {
+  for (const std::string& path : db.inputPaths)
+    if (path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".def") == 0) return path;
+  return std::string();
+}
+
 // The placer needs every IO pin and pad where the design puts it: an
-// unplaced one ends the run with a report naming it.
-[[noreturn]] void reportUnplacedIO(const dbCell& c) {
+// unplaced one ends the run with a report naming it and where it is written.
+[[noreturn]] void reportUnplacedIO(const dbCell& c, const std::string& defFile) {
   static const std::string_view kFakeCell = "FakedInstantiatedCellFor";
   const std::string_view name = c._name;
+  std::ostringstream where;
+  if (!defFile.empty() || c._defLine != 0) {
+    where << " (";
+    if (!defFile.empty()) where << "DEF file " << defFile;
+    if (!defFile.empty() && c._defLine != 0) where << ", ";
+    if (c._defLine != 0) where << "line " << c._defLine;
+    where << ")";
+  }
   std::cout << std::flush;
   if (name.substr(0, kFakeCell.size()) == kFakeCell)
-    std::cerr << "ERROR: IO pin " << name.substr(kFakeCell.size())
-              << " has no placement: give it + PLACED or + FIXED in the DEF PINS section"
-              << std::endl;
+    zov_report::Echo() << "ERROR: IO pin " << name.substr(kFakeCell.size())
+                       << " has no placement: give it + PLACED or + FIXED in the DEF PINS section"
+                       << where.str() << std::endl;
   else
-    std::cerr << "ERROR: pad " << name
-              << " has no placement: give it + PLACED or + FIXED in the DEF COMPONENTS section"
-              << std::endl;
+    zov_report::Echo() << "ERROR: pad " << name
+                       << " has no placement: give it + PLACED or + FIXED in the DEF COMPONENTS "
+                       << "section" << where.str() << std::endl;
   std::exit(1);
 }
 
@@ -109,7 +130,7 @@ void RBPlaceFromDB::constructCellStats() {
     const bool placed = i < sp.locationValid.size() && sp.locationValid[i];
     switch (c->_type.getClass()) {
       case dbCellType::IO:
-        if (!placed) reportUnplacedIO(*c);
+        if (!placed) reportUnplacedIO(*c, defFileOf(*_db));
         if (_isFixed[i]) break;
         zovwarn(false, "Unfixed pad....RBPL is fixing it");
         _isFixed[i] = true;

@@ -78,6 +78,7 @@ class dbCell {
   dbCellType _type;
   std::vector<dbPin*> _pins;  // not owned
   std::vector<dbNet*> _nets;  // not owned
+  unsigned _defLine = 0;      // where its DEF statement begins (0: unknown)
 };
 
 std::ostream& operator<<(std::ostream& os, const dbCell& cell);

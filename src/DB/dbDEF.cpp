@@ -1,5 +1,6 @@
 // DEF output: header, units, COMPONENTS with locations and orientations;
 // NETS with their pins and routed wiring.
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -93,8 +94,9 @@ std::ostream& DB::saveDEFclose(std::ofstream& out) const {
 void DB::saveDEFfile(const char* fileName, bool surrogate, bool writeUnplaced) const {
   std::cout << " Opening " << fileName << " ... ";
   std::ofstream out(fileName);
-  zovfatal(out.is_open(), " Unable to open DEF file for writing"
-                              << " (" << fileName << ")");
+  zovuserfatal(out.is_open(), " Unable to open DEF file for writing"
+                                  << " (" << fileName << "): " << std::strerror(errno));
+  errno = 0;
   if (surrogate) out << "NOT A REAL DEF FILE!\n";
   saveDEFpreamble(out);
   // The surrogate's reader converts placements from database units.
@@ -103,7 +105,8 @@ void DB::saveDEFfile(const char* fileName, bool surrogate, bool writeUnplaced) c
   saveDEFcomponents(out, writeUnplaced);
   saveDEFclose(out);
   out.close();
-  zovfatal(!out.fail(), "Error writing DEF file " << fileName);
+  zovuserfatal(!out.fail(),
+               "Error writing DEF file " << fileName << ": " << std::strerror(errno ? errno : EIO));
   std::cout << " Ok " << std::endl;
 }
 

@@ -238,7 +238,7 @@ bool dbNetlist::isConsistent() const {
       ok = false;
     }
     if (n->_pins.empty()) {
-      std::cerr << name << " has no pins on it\n";
+      zov_report::Echo() << name << " has no pins on it\n";
       zovfatal(n->_cells.empty(), "Cells > Pins");
     }
     // Large nets are searched in a sorted copy, small ones in place.

@@ -7,6 +7,7 @@
 #include "Constraints/fxTypeConstr.h"
 #include "DB/DB.h"
 #include "Placement/subPlacement.h"
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/zovassert.h"
 #include "ZovCommon/zovtimer.h"
 
@@ -85,8 +86,11 @@ void DB::postProcessor(const char* lgcFile) {
 
   if (lgcFile) {
     std::cout << "Opening " << lgcFile << std::endl;
+    const zov_report::UserErrorScope reading;
+    const std::string problem = zov_files::cannotRead(lgcFile);
+    zovuserfatal(problem.empty(), "Can't open LGC file " << lgcFile << ": " << problem);
     std::ifstream lgc(lgcFile);
-    zovfatal(lgc.is_open(), "Can't open LGC file");
+    zovuserfatal(lgc.is_open(), "Can't open LGC file " << lgcFile);
     std::cout << "Parsing LGC file ... " << std::endl;
     design.processLGC(lgc, params.verbosity, lgcFile);
   }

@@ -12,6 +12,7 @@
 #include "DB/dbContext.h"
 #include "DB/dbNetlist.h"
 #include "HGraph/hgTextInput.h"
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/zovassert.h"
 #include "ZovCommon/zovtimer.h"
 
@@ -114,8 +115,11 @@ void dbRoutingInfo::readLEFDEF(const dbNetlist& netlist, const dbContext& contex
                                const char* auxName) {
   Timer timer;
   zovfatal(auxName != nullptr, "NULL aux file name passed");
+  // What goes wrong while the user's files are read is the files' fault.
+  const zov_report::UserErrorScope reading;
   HGTextInput in;
-  zovfatal(in.open(auxName), "Can't open aux file to construct DBRoutInfo: " << auxName);
+  zovfatal(in.open(auxName), "Can't open aux file to construct DBRoutInfo: "
+                                 << auxName << ": " << zov_files::cannotRead(auxName));
   std::cout << "Reading " << auxName << "\n";
   const std::string name(auxName);
   const std::size_t slash = name.rfind('/');
@@ -158,7 +162,8 @@ void dbRoutingInfo::readLEFDEF(const dbNetlist& netlist, const dbContext& contex
 void dbRoutingInfo::parseLEF(const dbContext& context, const char* lefName) {
   std::cout << "Opening " << lefName << "\n";
   HGTextInput in;
-  zovfatal(in.open(lefName), "Can't open LEF file " << lefName);
+  zovfatal(in.open(lefName),
+           "Can't open LEF file " << lefName << ": " << zov_files::cannotRead(lefName));
   Scanner sc(in);
 
   for (;;) {
@@ -359,7 +364,8 @@ void dbRoutingInfo::parseDEF(const dbNetlist& netlist, const dbContext& context,
                              const char* defName) {
   std::cout << "Opening " << defName << "\n";
   HGTextInput in;
-  zovfatal(in.open(defName), "Can't open DEF file " << defName);
+  zovfatal(in.open(defName),
+           "Can't open DEF file " << defName << ": " << zov_files::cannotRead(defName));
   Scanner sc(in);
   _routedNets.clear();
   _routedNets.resize(netlist._nets.size());

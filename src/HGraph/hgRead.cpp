@@ -11,6 +11,7 @@
 #include "Combi/bitBoard.h"
 #include "HGraph/hgFixed.h"
 #include "HGraph/hgTextInput.h"
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/zovassert.h"
 
 namespace {
@@ -31,7 +32,9 @@ bool startsWithDigit(std::string_view tok) {
 }
 
 void openOrDie(HGTextInput& in, const char* fileName) {
-  zovfatal(fileName && in.open(fileName), " Could not open " << (fileName ? fileName : "(null)"));
+  zovfatal(fileName && in.open(fileName), " Could not open "
+                                              << (fileName ? fileName : "(null)") << ": "
+                                              << zov_files::cannotRead(fileName ? fileName : ""));
 }
 
 const char* orNull(const std::string& path) { return path.empty() ? nullptr : path.c_str(); }
@@ -143,8 +146,9 @@ void HGraphFixed::readNodesNetsWts(const char* nodes, const char* nets, const ch
 
 void HGraphFixed::parseAux(const char* auxFileName) {
   HGTextInput in;
-  zovfatal(auxFileName && in.open(auxFileName), (auxFileName ? auxFileName : "(null)")
-                                                    << "  not found");
+  zovfatal(auxFileName && in.open(auxFileName),
+           (auxFileName ? auxFileName : "(null)")
+               << "  not found: " << zov_files::cannotRead(auxFileName ? auxFileName : ""));
   std::string prefix = dirPrefix(auxFileName);
   std::cout << "Reading " << auxFileName << std::endl;
 
@@ -429,10 +433,9 @@ void HGraphFixed::readNets(const char* fileName) {
     in.skipToEol();
     if (degree < 2) {
       resolve();
-      std::cerr << " Net of degree 1 found ";
-      if (!netName.empty()) std::cerr << " named " << netName;
-      std::cerr << std::endl;
-      zovfatalNow("This parser does not allow nets of degree < 2" << in.where());
+      zovfatalNow(" Net of degree 1 found " << (netName.empty() ? "" : " named ") << netName
+                                            << "\nThis parser does not allow nets of degree < 2"
+                                            << in.where());
     }
     const unsigned e = addEdge(1.0)._index;
     ++netsRead;

@@ -18,12 +18,14 @@
 #include "HGraph/hgBigAlloc.h"
 #include "HGraph/hgTextInput.h"
 #include "HGraph/hgWDims.h"
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/zovassert.h"
 
 namespace {
 
 void openOrDie(HGTextInput& in, const std::string& fileName) {
-  zovfatal(in.open(fileName), " Could not open " << fileName);
+  zovfatal(in.open(fileName),
+           " Could not open " << fileName << ": " << zov_files::cannotRead(fileName));
 }
 
 // The node count a .nodes header announces, 0 when it does not read
@@ -498,6 +500,8 @@ void HGraphWDimensions::markMacrosAsSoft(double minAR, double maxAR) {
 }
 
 void HGraphWDimensions::markSelectedAsSoftFromFile(const std::string& fileName) {
+  // A block file is the user's: what is wrong in it is not the program's fault.
+  const zov_report::UserErrorScope reading;
   HGTextInput in;
   openOrDie(in, fileName);
   std::cout << " Reading " << fileName << " ... " << std::endl;
@@ -512,7 +516,7 @@ void HGraphWDimensions::markSelectedAsSoftFromFile(const std::string& fileName) 
     double area = 0.0, minAR = 0.0, maxAR = 0.0;
     is >> name >> type;
     const unsigned idx = findNodeIndex(name);
-    zovfatal(idx < getNumNodes(), name << " does not exist.");
+    zovfatal(idx < getNumNodes(), name << " does not exist." << in.where(line));
     is >> area >> minAR >> maxAR;
     zovfatal(
         !is.fail() && std::isfinite(minAR) && std::isfinite(maxAR) && minAR > 0.0 && maxAR > 0.0,

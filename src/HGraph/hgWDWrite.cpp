@@ -1,7 +1,9 @@
 // The dimensioned netlist writer (.nodes with sizes, .nets with pin offsets,
 // .wts, .aux) and the pieces it shares with the other writers.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <optional>
 
@@ -16,7 +18,9 @@ namespace hgWDWrite {
 OutFile::OutFile(std::string name) : _name(std::move(name)), _buffer(new char[kBufferSize]) {
   _os.rdbuf()->pubsetbuf(_buffer.get(), kBufferSize);
   _os.open(_name, std::ios::out | std::ios::trunc);
-  zovfatal(_os.is_open(), " Could not open " << _name << " for writing");
+  const int err = errno;
+  zovuserfatal(_os.is_open(),
+               " Could not open " << _name << " for writing: " << std::strerror(err));
 }
 
 OutFile::~OutFile() {
@@ -26,8 +30,10 @@ OutFile::~OutFile() {
 void OutFile::close() {
   if (_closed) return;
   _closed = true;
+  errno = 0;
   _os.close();
-  zovfatal(!_os.fail(), " Error writing " << _name);
+  const int err = errno ? errno : EIO;
+  zovuserfatal(!_os.fail(), " Error writing " << _name << ": " << std::strerror(err));
 }
 
 NetlistFiles::NetlistFiles(const std::string& base)

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <istream>
@@ -329,9 +330,14 @@ void PlacementWOrient::save(std::ostream& os, unsigned nTerms) const {
 void PlacementWOrient::save(const char* fileName, unsigned nTerms) const {
   if (!fileName) return;
   std::ofstream os(fileName);
-  zovfatal(os.good(), "Could not open placement file '" << fileName << "' for writing");
+  const int openErr = errno;
+  zovuserfatal(os.good(), "Could not open placement file '"
+                              << fileName << "' for writing: " << std::strerror(openErr));
+  errno = 0;
   save(os, nTerms);
   // A full disk shows only here: the file must not pass for written.
   os.close();
-  zovfatal(!os.fail(), "Error writing placement file '" << fileName << "'");
+  const int err = errno ? errno : EIO;
+  zovuserfatal(!os.fail(),
+               "Error writing placement file '" << fileName << "': " << std::strerror(err));
 }

@@ -36,7 +36,11 @@ RBPlacement::RBPlacement(const char* auxName, double aspectRatio, double whitesp
            "Whitespace should be a percentage, between 0 and 100%");
   zovfatal(whitespace < 100.0, "Whitespace of 100% leaves no finite core area");
 
-  _hgWDims = new HGraphWDimensions(auxName, nullptr, nullptr, params);
+  {
+    // What goes wrong while the user's files are read is the files' fault.
+    const zov_report::UserErrorScope reading;
+    _hgWDims = new HGraphWDimensions(auxName, nullptr, nullptr, params);
+  }
   const HGraphWDimensions& hg = *_hgWDims;
   const unsigned n = hg.getNumNodes();
   const unsigned T = hg.getNumTerminals();

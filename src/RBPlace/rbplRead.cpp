@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "HGraph/hgTextInput.h"
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/zovassert.h"
 
 namespace {
@@ -71,9 +73,13 @@ RBPlacement::RBPlacement(const char* auxName, const Parameters& params)
     : _params(params), _self(this) {
   zovfatal(auxName != nullptr, "no aux file found");
   _auxFileName = auxName;
+  // What goes wrong while the user's files are read is the files' fault.
+  std::optional<zov_report::UserErrorScope> reading(std::in_place);
   {
     HGTextInput probe;
-    zovfatal(probe.open(_auxFileName), "no aux file found");
+    zovfatal(probe.open(_auxFileName), "no aux file found: cannot open "
+                                           << _auxFileName << ": "
+                                           << zov_files::cannotRead(_auxFileName));
   }
   const std::size_t slash = _auxFileName.find_last_of('/');
   _auxDir = slash == std::string::npos ? std::string() : _auxFileName.substr(0, slash + 1);
@@ -97,6 +103,7 @@ RBPlacement::RBPlacement(const char* auxName, const Parameters& params)
   if (!plName.empty()) readPlFile(plName);
   if (!lgtName.empty()) readLgtFile(lgtName);
   std::cout << "Finished reading " << auxName << " and referenced files" << std::endl;
+  reading.reset();
 
   commonConstructionSequence();
 }
@@ -159,7 +166,9 @@ void RBPlacement::readAuxFileNames(std::string& scl, std::string& pl, std::strin
 
 void RBPlacement::constructRows(const char* sclName) {
   HGTextInput in;
-  zovfatal(sclName != nullptr && in.open(sclName), " Could not open " << (sclName ? sclName : ""));
+  zovfatal(sclName != nullptr && in.open(sclName),
+           " Could not open " << (sclName ? sclName : "") << ": "
+                              << zov_files::cannotRead(sclName ? sclName : ""));
   std::cout << " Reading " << sclName << " ... " << std::endl;
 
   in.eatHash();
@@ -298,7 +307,8 @@ void RBPlacement::constructRows(const char* sclName) {
 
 void RBPlacement::readPlFile(const std::string& fileName) {
   HGTextInput in;
-  zovfatal(in.open(fileName), " Could not open " << fileName);
+  zovfatal(in.open(fileName),
+           " Could not open " << fileName << ": " << zov_files::cannotRead(fileName));
   std::cout << " Reading " << fileName << " ... " << std::endl;
   in.needHeader("pl");
   for (;;) {
@@ -336,7 +346,8 @@ void RBPlacement::readPlFile(const std::string& fileName) {
 
 void RBPlacement::readLgtFile(const std::string& fileName) {
   HGTextInput in;
-  zovfatal(in.open(fileName), " Could not open " << fileName);
+  zovfatal(in.open(fileName),
+           " Could not open " << fileName << ": " << zov_files::cannotRead(fileName));
   std::cout << " Reading " << fileName << " ... " << std::endl;
   in.needHeader("LGT");
   unsigned count = 0;

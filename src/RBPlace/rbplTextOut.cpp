@@ -1,5 +1,8 @@
 #include "RBPlace/rbplTextOut.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "RBPlace/rbRows.h"
 #include "ZovCommon/zovassert.h"
 
@@ -22,14 +25,20 @@ void appendDataLine(std::string& out, double x, double y, const char* tail) {
 
 bool openOrDie(std::ofstream& out, const std::string& fileName, const char* what) {
   out.open(fileName, std::ios::out | std::ios::trunc);
-  zovfatal(out.good(), "Could not open " << what << " '" << fileName << "' for writing");
+  const int err = errno;
+  // A file that cannot be written is the environment's fault, not the program's.
+  zovuserfatal(out.good(), "Could not open " << what << " '" << fileName
+                                             << "' for writing: " << std::strerror(err));
   return true;
 }
 
 CheckedClose::~CheckedClose() {
   if (!_out.is_open()) return;
+  errno = 0;
   _out.close();
-  zovfatal(!_out.fail(), "Error writing " << _what << " '" << _fileName << "'");
+  const int err = errno ? errno : EIO;
+  zovuserfatal(!_out.fail(),
+               "Error writing " << _what << " '" << _fileName << "': " << std::strerror(err));
 }
 
 }  // namespace rbtext

@@ -61,6 +61,10 @@ void RBPlacement::savePlacement(const char* fileName, bool markFixed) const {
   std::ofstream out;
   if (!rbtext::openOrDie(out, fileName, "placement file")) return;
   const rbtext::CheckedClose closeCheck(out, fileName, "placement file");
+  writePlacement(out, markFixed);
+}
+
+void RBPlacement::writePlacement(std::ostream& out, bool markFixed) const {
   writeFileHeader(out, "VESK pl 1.0");
   const bool haveNames = _hgWDims->namesExist();
   std::string line;

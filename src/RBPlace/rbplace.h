@@ -374,6 +374,9 @@ class RBPlacement {
 
   // ------------------------------------------ writers (rbplWrite.cpp)
   void savePlacement(const char* fileName, bool markFixed) const;
+  // The .pl text of savePlacement into a stream, whose errors the caller
+  // checks.
+  void writePlacement(std::ostream& out, bool markFixed) const;
   void saveAsSCL(const char* baseName) const;
   void saveAsSCLCong(const char* baseName);
   void saveAsNodesNetsWts(const char* baseName, bool markMacros, bool saveNodeWeights,

@@ -66,6 +66,8 @@ std::string printable(std::string_view text) {
   return out;
 }
 
+Echo::~Echo() { std::cerr << printable(_text.str()) << std::flush; }
+
 static void messageAndContext(const std::string& text) {
   std::cerr << std::endl << printable(text);
   if (!inputContext().empty()) std::cerr << printable(inputContext());

@@ -38,6 +38,25 @@ void warnTail(const std::string& text, const char* file, int line, bool checked)
 // terminal.
 std::string printable(std::string_view text);
 
+// A message on standard error with input bytes escaped as by printable(),
+// written when the full expression ends:
+//   zov_report::Echo() << "Cell " << name << " not found" << std::endl;
+class Echo {
+ public:
+  Echo() = default;
+  Echo(const Echo&) = delete;
+  Echo& operator=(const Echo&) = delete;
+  ~Echo();
+  std::ostream& stream() { return _text; }
+
+ private:
+  std::ostringstream _text;
+};
+template <class T>
+std::ostream& operator<<(Echo&& echo, const T& value) {
+  return echo.stream() << value;
+}
+
 // While one is alive, every fatal report is taken as caused by the user's
 // files or options: it ends with exit status 1 instead of an abort. Readers
 // of input files hold one while they read.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <istream>
@@ -13,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/zovassert.h"
 #include "driver/scratchFile.h"
 
@@ -146,9 +148,13 @@ struct Placed {
 bool toInteger(std::string_view s, long long& v) {
   const std::string str(s);
   char* end = nullptr;
+  // An output error's errno stays for the report.
+  const int saved = errno;
   errno = 0;
   v = std::strtoll(str.c_str(), &end, 10);
-  return !str.empty() && end && *end == '\0' && errno == 0;
+  const bool ok = !str.empty() && end && *end == '\0' && errno == 0;
+  errno = saved;
+  return ok;
 }
 
 // Every component statement "- name ... ;" of a section, with its token range.
@@ -302,16 +308,19 @@ void defComplete(std::ifstream& input, std::ifstream& components, std::ofstream&
   reportMissing(m, in, comps);
 }
 
-void defComplete(const std::string& inputDEF, const std::string& componentsDEF,
-                 const std::string& target) {
+std::string defCompleteOrWhy(const std::string& inputDEF, const std::string& componentsDEF,
+                             const std::string& target) {
   std::ifstream input(inputDEF, std::ios::binary);
-  zovfatal(input.is_open(), "Cannot open DEF file " << inputDEF);
+  if (!input.is_open())
+    return "Cannot open DEF file " + inputDEF + ": " + zov_files::cannotRead(inputDEF);
   std::ifstream components(componentsDEF, std::ios::binary);
-  zovfatal(components.is_open(), "Cannot open DEF file " << componentsDEF);
+  if (!components.is_open())
+    return "Cannot open DEF file " + componentsDEF + ": " + zov_files::cannotRead(componentsDEF);
 
   // The output goes to a fresh file beside the target, which replaces the
   // target only once the merge is complete.
-  ScratchFile temp(dirOfPath(target), baseOfPath(target));
+  ScratchFile temp(dirOfPath(target), baseOfPath(target), std::nothrow);
+  if (!temp.ok()) return "Cannot write DEF file " + target + ": " + temp.reason();
   const mode_t mask = umask(0);
   umask(mask);
   chmod(temp.name().c_str(), 0666 & ~mask);
@@ -319,13 +328,23 @@ void defComplete(const std::string& inputDEF, const std::string& componentsDEF,
   Lines in(input, inputDEF), comps(components, componentsDEF);
   {
     std::ofstream out(temp.name(), std::ios::binary | std::ios::trunc);
-    zovfatal(out.is_open(), "Cannot open DEF file " << target << " for writing");
+    if (!out.is_open())
+      return "Cannot write DEF file " + target + ": " + zov_files::reason(errno ? errno : EIO);
+    errno = 0;
     m = merge(in, comps, out);
     out.close();
-    zovfatal(m != Missing::None || !out.fail(), "Error writing DEF file " << target);
+    if (m == Missing::None && out.fail())
+      return "Cannot write DEF file " + target + ": " + zov_files::reason(errno ? errno : EIO);
   }
   reportMissing(m, in, comps);
-  zovfatal(std::rename(temp.name().c_str(), target.c_str()) == 0,
-           "Cannot write DEF file " << target);
+  if (std::rename(temp.name().c_str(), target.c_str()) != 0)
+    return "Cannot write DEF file " + target + ": " + zov_files::reason(errno);
   temp.release();
+  return std::string();
+}
+
+void defComplete(const std::string& inputDEF, const std::string& componentsDEF,
+                 const std::string& target) {
+  const std::string why = defCompleteOrWhy(inputDEF, componentsDEF, target);
+  zovuserfatal(why.empty(), why);
 }

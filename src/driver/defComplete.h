@@ -16,10 +16,15 @@
 #include <string>
 
 // Writes `target` (emptied first) from `inputDEF` and `componentsDEF`. A
-// file that cannot be opened or lacks the section's lines is fatal, naming
-// the file; `target` is then left as it was.
+// file that cannot be opened, read or written ends the run with exit status
+// 1, one that lacks the section's lines is fatal, each naming the file;
+// `target` is then left as it was.
 void defComplete(const std::string& inputDEF, const std::string& componentsDEF,
                  const std::string& target);
+// The same, but a file that cannot be opened, read or written is not fatal:
+// the report's text is returned (empty when the target was written).
+std::string defCompleteOrWhy(const std::string& inputDEF, const std::string& componentsDEF,
+                             const std::string& target);
 // The merge on open streams; fatal as above, with part of the output
 // written.
 void defComplete(std::ifstream& input, std::ifstream& components, std::ofstream& output);

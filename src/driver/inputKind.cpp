@@ -2,9 +2,12 @@
 
 #include <strings.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <limits>
 
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/zovassert.h"
 
 namespace {
@@ -14,8 +17,10 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 }  // namespace
 
 InputKind detectInputKind(const std::string& auxName) {
+  const std::string problem = zov_files::cannotRead(auxName);
+  zovuserfatal(problem.empty(), "Cannot open " << auxName << ": " << problem);
   std::ifstream in(auxName);
-  zovfatal(in.is_open(), "Cannot open " << auxName << "\n");
+  zovuserfatal(in.is_open(), "Cannot open " << auxName << ": " << std::strerror(errno));
   return detectInputKind(in, auxName);
 }
 
@@ -31,15 +36,14 @@ InputKind detectInputKind(std::istream& in, const std::string& auxName) {
         return InputKind::RowBased;
       if (contains(word, "raph") || contains(word, "RAPH")) return InputKind::HGraph;
     }
-    if (!in || in.eof()) {
-      std::cerr << "\n No recognized format spec in first 10 lines of file\n    " << auxName
-                << "\n Currently supported formats are LEFDEF* and RowBasedPlacement\n";
-      zovfatalNow(" ");
-    }
-    if (line == 10) {
-      std::cerr << "\n No recognized format spec in first 10 lines of file\n    " << auxName
-                << "\n Currently supported formats are LEFDEF*, RowBasedPlacement and HGraph*\n";
-      zovfatalNow(" ");
-    }
+    // The input's own words are not echoed: only its name.
+    if (!in || in.eof())
+      zovuserfatalNow(" No recognized format spec in first 10 lines of file\n    "
+                      << auxName << "\n Currently supported formats are LEFDEF* and "
+                      << "RowBasedPlacement\n");
+    if (line == 10)
+      zovuserfatalNow(" No recognized format spec in first 10 lines of file\n    "
+                      << auxName << "\n Currently supported formats are LEFDEF*, "
+                      << "RowBasedPlacement and HGraph*\n");
   }
 }

@@ -67,6 +67,12 @@ std::string OutputNames::choose(const std::string& usual) {
   return name;
 }
 
+std::vector<std::string> OutputNames::chosen() const {
+  std::vector<std::string> names;
+  for (const auto& [usual, name] : _chosen) names.push_back(name);
+  return names;
+}
+
 std::string OutputNames::chooseBase(const std::string& base,
                                     const std::vector<std::string>& exts) const {
   auto clashes = [&](const std::string& b) {

@@ -21,6 +21,8 @@ class OutputNames {
   // reported by a warning the first time it is chosen; the same usual name
   // always gives the same answer.
   std::string choose(const std::string& usual);
+  // The names chosen so far.
+  std::vector<std::string> chosen() const;
   // A base name from which none of base + extension names an input.
   std::string chooseBase(const std::string& base, const std::vector<std::string>& exts) const;
 

@@ -136,7 +136,19 @@ void removeAllScratch() { cleanUp(); }
 ScratchFile::ScratchFile(const std::string& dir, const std::string& prefix) {
   std::vector<char> t = templateFor(dir, prefix);
   const int fd = mkstemp(t.data());
-  zovfatal(fd >= 0, "Cannot create a scratch file in " << dir << ": " << std::strerror(errno));
+  zovuserfatal(fd >= 0, "Cannot create a scratch file in " << dir << ": " << std::strerror(errno));
+  close(fd);
+  _name = t.data();
+  _slot = registerPath(_name, false);
+}
+
+ScratchFile::ScratchFile(const std::string& dir, const std::string& prefix, std::nothrow_t) {
+  std::vector<char> t = templateFor(dir, prefix);
+  const int fd = mkstemp(t.data());
+  if (fd < 0) {
+    _reason = std::strerror(errno);
+    return;
+  }
   close(fd);
   _name = t.data();
   _slot = registerPath(_name, false);
@@ -155,8 +167,8 @@ void ScratchFile::release() {
 
 ScratchDir::ScratchDir(const std::string& dir, const std::string& prefix) {
   std::vector<char> t = templateFor(dir, prefix);
-  zovfatal(mkdtemp(t.data()) != nullptr,
-           "Cannot create a scratch directory in " << dir << ": " << std::strerror(errno));
+  zovuserfatal(mkdtemp(t.data()) != nullptr,
+               "Cannot create a scratch directory in " << dir << ": " << std::strerror(errno));
   _name = t.data();
   _slot = registerPath(_name, true);
 }

@@ -4,6 +4,7 @@
 #ifndef DRIVER_SCRATCHFILE_H
 #define DRIVER_SCRATCHFILE_H
 
+#include <new>
 #include <string>
 
 // The directory part of a path ("." for a bare name).
@@ -15,16 +16,22 @@ class ScratchFile {
  public:
   // Creates an empty file dir/prefix.XXXXXX (fatal when that fails).
   ScratchFile(const std::string& dir, const std::string& prefix);
+  // The same; when the file cannot be made, ok() is false and reason() says
+  // why.
+  ScratchFile(const std::string& dir, const std::string& prefix, std::nothrow_t);
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
   ~ScratchFile();
   const std::string& name() const { return _name; }
+  bool ok() const { return !_name.empty(); }
+  const std::string& reason() const { return _reason; }
   // The file is no longer scratch (it was renamed or is to be kept).
   void release();
 
  private:
   std::string _name;
-  int _slot;
+  std::string _reason;
+  int _slot = -2;
 };
 
 class ScratchDir {

@@ -2,16 +2,20 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "DB/DB.h"
 #include "DB/RBPlaceFromDB.h"
+#include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/paramproc.h"
 #include "ZovCommon/zovassert.h"
 #include "detail-placement/riParams.h"
@@ -26,7 +30,7 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
   if (_greetingEtc(argc, argv)) return;
 
   StringParam fileParam("f", argc, argv);
-  zovfatal(fileParam.found(), "Usage: prog -f filename.aux \n See -help for more params");
+  zovuserfatal(fileParam.found(), "Usage: prog -f filename.aux \n See -help for more params");
   std::string name = fileParam.getString();
 
   const bool hasAux = name.size() > 3 && strcasecmp(name.c_str() + name.size() - 4, ".aux") == 0;
@@ -38,7 +42,13 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
     const std::string instance = base;
     {
       dovrelfp::Command_Line fpParams(argc, argv);
+      std::optional<zov_report::UserErrorScope> reading(std::in_place);
+      const std::string blocks = fpParams.inFileName + ".blocks";
+      const std::string problem = zov_files::cannotRead(blocks);
+      zovuserfatal(problem.empty(), "Cannot open " << blocks << " of the floorplanning instance "
+                                                   << name << ": " << problem);
       dovrelfp::DB fpDB(fpParams.inFileName.c_str());
+      reading.reset();
       for (const std::string& in : fpDB.getInputFiles())
         if (std::filesystem::exists(in)) _outputs.addInput(in);
       // Run beside its own files, the instance keeps them: the converted
@@ -65,22 +75,25 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
     std::cout << " Got LEF/DEF on input ..."
               << "\n";
     _inputKind = 0;
+    _checkSelectSoft(argc, argv);
     _loadLefDefAndRun(name, argc, argv);
   } else if (kind == InputKind::RowBased) {
     std::cout << " Got RowBasedPlacement on input ..."
               << "\n";
-    zovfatal(!Param("selectSoft", Param::BOOL, argc, argv).found(),
-             "The -selectSoft commandline switch is redunant here. Please put the\n"
-             "appropriate .blocks file in the .aux file and rerun without the switch.\n");
+    zovuserfatal(!Param("selectSoft", Param::BOOL, argc, argv).found(),
+                 "The -selectSoft commandline switch is redunant here. Please put the\n"
+                 "appropriate .blocks file in the .aux file and rerun without the switch.\n");
     _inputKind = 1;
     RBPlacement::Parameters rbParams(argc, argv);
     std::cout << rbParams << "\n";
     RBPlacement placement(name.c_str(), rbParams);
+    _checkFixedPlaced(placement, name);
     _workWithRBPlaceNtimes(placement, argc, argv);
   } else {
     std::cout << " Got HGraph on input ..."
               << "\n";
     _inputKind = 2;
+    _checkSelectSoft(argc, argv);
     RBPlacement::Parameters rbParams(argc, argv);
     std::cout << rbParams << "\n";
     RBPlacement placement(name.c_str(), 0.0, 0.0, rbParams);
@@ -97,7 +110,13 @@ Vantor::~Vantor() = default;
 
 void Vantor::_loadLefDefAndRun(const std::string& name, int argc, const char** argv) {
   _db = std::make_unique<DB>(name.c_str(), DB::Parameters());
-  std::cout << "Design Name: " << _db->designName << "\n";
+  std::cout << "Design Name: " << zov_report::printable(_db->designName) << "\n";
+  // Lengths are printed in the database units of the LEF.
+  _unitsPerMicron = _db->context._unitsPerMicron;
+  std::cout << "Lengths are in database units: " << _unitsPerMicron << " per micron";
+  if (_db->context._defUnitsPerMicron != 0)
+    std::cout << " (the DEF's units are " << _db->context._defUnitsPerMicron << " per micron)";
+  std::cout << "\n";
   RBPlacement::Parameters rbParams(argc, argv);
   std::cout << rbParams << "\n";
   if (rbParams.remCongestion) _db->routingInfo.readLEFDEF(_db->design, _db->context, name.c_str());
@@ -131,16 +150,155 @@ void Vantor::_loadLefDefAndRun(const std::string& name, int argc, const char** a
   _surrogateDEF.clear();
 }
 
-void Vantor::_writeDEF(RBPlacement& placement, const std::string& target) {
-  const ScratchFile components(dirOfPath(target), "out.def.tmp");
+bool Vantor::_writeDEF(RBPlacement& placement, const std::string& target) {
+  const std::string why = _tryWriteDEF(placement, target);
+  if (why.empty()) return true;
+  _keepAsPl(placement, target, why);
+  return false;
+}
+
+std::string Vantor::_tryWriteDEF(RBPlacement& placement, const std::string& target) {
+  const std::string cannot = "Cannot write DEF file " + target + ": ";
+  const ScratchFile components(dirOfPath(target), "out.def.tmp", std::nothrow);
+  if (!components.ok()) return cannot + components.reason();
   if (_db) {
-    _db->saveDEF(components.name().c_str(), false, true);
+    std::ofstream out(components.name());
+    if (!out.is_open()) return cannot + zov_files::reason(errno ? errno : EIO);
+    errno = 0;
+    _db->saveDEFpreamble(out);
+    _db->saveDEFcomponents(out, false);
+    _db->saveDEFclose(out);
+    out.close();
+    if (out.fail()) return cannot + zov_files::reason(errno ? errno : EIO);
   } else {
     zovfatal(!_surrogateDEF.empty(), "No design database or surrogate DEF to write " << target);
-    zovfatal(placement.fillInDEF(_surrogateDEF.c_str(), components.name().c_str()),
-             "Could not write the placed components of " << target);
+    errno = 0;
+    if (!placement.fillInDEF(_surrogateDEF.c_str(), components.name().c_str()))
+      return cannot + zov_files::reason(errno ? errno : EIO);
   }
-  defComplete(_defFileName, components.name(), target);
+  return defCompleteOrWhy(_defFileName, components.name(), target);
+}
+
+namespace {
+
+// The placement's .pl text written into `name`: the reason when that fails
+// (an incomplete file is removed), else empty.
+std::string writePl(const RBPlacement& placement, const std::string& name) {
+  std::ofstream out(name, std::ios::out | std::ios::trunc);
+  if (!out.is_open()) return zov_files::reason(errno ? errno : EIO);
+  errno = 0;
+  placement.writePlacement(out, false);
+  out.close();
+  if (!out.fail()) return std::string();
+  const std::string why = zov_files::reason(errno ? errno : EIO);
+  std::remove(name.c_str());
+  return why;
+}
+
+}  // namespace
+
+bool Vantor::_savePl(const RBPlacement& placement, const std::string& name) {
+  const std::string why = writePl(placement, name);
+  if (why.empty()) return true;
+  _keepInTemp(placement, name, "Cannot write " + name + ": " + why, "");
+  return false;
+}
+
+// The finished placement of a DEF that could not be written, as a .pl file:
+// beside the DEF when that works, else in the directory for temporary files.
+void Vantor::_keepAsPl(const RBPlacement& placement, const std::string& def,
+                       const std::string& why) {
+  const bool hasExt = def.size() > 4 && strcasecmp(def.c_str() + def.size() - 4, ".def") == 0;
+  const std::string stem = hasExt ? def.substr(0, def.size() - 4) : def;
+  const std::string beside = _outputs.choose(stem + ".pl");
+  const std::string besideWhy = writePl(placement, beside);
+  if (besideWhy.empty()) {
+    _outputFailed = true;
+    zovwarn(false, why << "\nThe finished placement is saved in " << beside << " instead.");
+    return;
+  }
+  _keepInTemp(placement, beside, why, beside + ": " + besideWhy);
+}
+
+void Vantor::_keepInTemp(const RBPlacement& placement, const std::string& name,
+                         const std::string& why, const std::string& alsoTried) {
+  _outputFailed = true;
+  std::error_code ec;
+  std::string tmpDir = std::filesystem::temp_directory_path(ec).string();
+  if (ec || tmpDir.empty()) tmpDir = "/tmp";
+  ScratchFile kept(tmpDir, baseOfPath(name), std::nothrow);
+  const std::string keptWhy = kept.ok() ? writePl(placement, kept.name()) : kept.reason();
+  const std::string tried = alsoTried.empty() ? std::string() : alsoTried + "; ";
+  zovuserfatal(keptWhy.empty(), why << "\nNor can the finished placement be saved: " << tried
+                                    << tmpDir << ": " << keptWhy);
+  kept.release();
+  zovwarn(false, why << "\nThe finished placement is saved in " << kept.name() << " instead"
+                     << (alsoTried.empty() ? "" : " (" + alsoTried + ")") << ".");
+}
+
+void Vantor::_checkFixedPlaced(const RBPlacement& placement, const std::string& auxName) {
+  const PlacementWOrient& pl = placement.getPlacement();
+  const HGraphWDimensions& hg = placement.getHGraph();
+  unsigned missing = 0, first = 0;
+  for (unsigned i = 0; i < placement.getNumNodes(); ++i)
+    if (placement.isFixed(i) && !(pl[i].x <= 1e308 && pl[i].y <= 1e308) && missing++ == 0)
+      first = i;
+  zovuserfatal(missing == 0, missing << " fixed node(s) "
+                                     << (first < hg.getNumTerminals() ? "(terminals) " : "")
+                                     << "without a location, " << hg.getNodeByIdx(first).getName()
+                                     << " the first: the .pl file named in " << auxName
+                                     << " must place every terminal and fixed node");
+}
+
+void Vantor::_checkSelectSoft(int argc, const char** argv) {
+  const StringParam selectSoft("selectSoft", argc, argv);
+  if (!selectSoft.found()) return;
+  const std::string problem = zov_files::cannotRead(selectSoft.getString());
+  zovuserfatal(problem.empty(),
+               "Cannot read the -selectSoft file " << selectSoft.getString() << ": " << problem);
+}
+
+void Vantor::_checkOutputs(int argc, const char** argv) {
+  const unsigned numRuns = _params.numRuns;
+  const unsigned planned = std::min(numRuns, 100u);
+  auto runName = [numRuns](const std::string& base, unsigned run) {
+    return numRuns == 1 ? base : base + "-" + std::to_string(run);
+  };
+  auto check = [](const std::string& name) {
+    const bool def = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".def") == 0;
+    std::string problem = zov_files::cannotWrite(name);
+    // A DEF is written beside its name and then takes it.
+    if (problem.empty() && def) problem = zov_files::cannotCreateIn(dirOfPath(name));
+    zovuserfatal(problem.empty(),
+                 "Cannot write " << (def ? "DEF file " : "") << name << ": " << problem);
+  };
+  if (numRuns == 0) return;
+  for (const std::string& name : _outputs.chosen()) check(name);
+  if (_params.saveXorder)
+    for (unsigned i = 0; i < planned; ++i)
+      check(numRuns == 1 ? "left2right.ord" : "left2right-" + std::to_string(i) + ".ord");
+  if (_params.saveAsFloorplan)
+    for (unsigned i = 0; i < planned; ++i) check(runName("floorplan", i) + ".pl");
+  if (!_params.saveAsBookshelf.empty())
+    for (const char* ext : {".aux", ".nodes", ".nets", ".wts", ".pl", ".scl"})
+      check(_params.saveAsBookshelf + ext);
+  for (const char* option :
+       {"plotNets", "plotNodes", "plotNodesWNoFiller", "plot", "plotNodesWNames", "plotWNames",
+        "plotSites", "plotNodesWSites", "plotRows", "plotCongMapGP"}) {
+    const StringParam opt(option, argc, argv);
+    if (opt.found())
+      for (unsigned i = 0; i < planned; ++i) check(runName(opt.getString(), i) + ".plt");
+  }
+  const StringParam fsfp("plotFSFP", argc, argv);
+  if (fsfp.found()) check(std::string(fsfp.getString()) + ".plt");
+  for (const char* option : {"plotCongMap", "plotCongMapXPM"}) {
+    const StringParam opt(option, argc, argv);
+    if (!opt.found()) continue;
+    const std::string dir = dirOfPath(opt.getString());
+    const std::string problem = zov_files::cannotCreateIn(dir);
+    zovuserfatal(problem.empty(),
+                 "Cannot write the -" << option << " files in " << dir << ": " << problem);
+  }
 }
 
 void Vantor::_setDBPlacement(const RBPlacement& placement) {

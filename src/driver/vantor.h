@@ -26,6 +26,9 @@ class Vantor {
 
   const std::vector<double>& getPinToPinWLs() const { return _pinToPinWLs; }
   const std::vector<double>& getRunTimes() const { return _runTimes; }
+  // False when an output could not be written (its placement was kept in
+  // another file, as a warning said).
+  bool outputsWritten() const { return !_outputFailed; }
 
  private:
   bool _greetingEtc(int argc, const char** argv);
@@ -42,8 +45,26 @@ class Vantor {
   void _saveIntermediate(RBPlacement& placement, const char* base, unsigned run);
   // Settles before the runs the names of the placements they save.
   void _planOutputs(int argc, const char** argv);
-  // DEF output of the placement into the target file.
-  void _writeDEF(RBPlacement& placement, const std::string& target);
+  // Before the runs: every output they will write can be written (else the
+  // run ends, naming the file and the reason).
+  void _checkOutputs(int argc, const char** argv);
+  // Row-based input: every terminal and fixed node has a location.
+  void _checkFixedPlaced(const RBPlacement& placement, const std::string& auxName);
+  // Before loading: the file of -selectSoft can be read.
+  void _checkSelectSoft(int argc, const char** argv);
+  // DEF output of the placement into the target file. When that fails, the
+  // placement is kept as a .pl file, a warning says why and where, and the
+  // result is false.
+  bool _writeDEF(RBPlacement& placement, const std::string& target);
+  // The DEF output; the report's text when it fails, else empty.
+  std::string _tryWriteDEF(RBPlacement& placement, const std::string& target);
+  void _keepAsPl(const RBPlacement& placement, const std::string& def, const std::string& why);
+  // The placement as a .pl file. When that fails, it is kept in the
+  // directory for temporary files, a warning says why and where, and the
+  // result is false.
+  bool _savePl(const RBPlacement& placement, const std::string& name);
+  void _keepInTemp(const RBPlacement& placement, const std::string& name, const std::string& why,
+                   const std::string& alsoTried);
 
   std::vector<double> _pinToPinWLs;
   std::vector<double> _runTimes;
@@ -55,6 +76,9 @@ class Vantor {
   std::string _surrogateDEF;
   // The run's inputs, which no output may overwrite.
   OutputNames _outputs;
+  // LEF/DEF input: the database units per micron of the printed lengths.
+  unsigned _unitsPerMicron = 0;
+  bool _outputFailed = false;
 };
 
 #endif

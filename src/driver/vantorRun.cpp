@@ -307,6 +307,10 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
             << "\n"
             << "  Routed WL estimate (BI1ST)       : " << pinPlEval::evalHPWL_BI1ST(pl, hg, true)
             << "\n";
+  // The lengths above are in the LEF's database units.
+  if (_unitsPerMicron > 0)
+    std::cout << "  Lengths in database units, " << _unitsPerMicron << " per micron\n"
+              << "  Final Pin-to-pin HPWL in microns : " << (px + py) / _unitsPerMicron << "\n";
 
   // 19. Checks.
   placement.checkOutOfCoreCells();

@@ -1,6 +1,8 @@
 // Repeated runs, their summary, and the files saved at the end of a run.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -30,10 +32,8 @@ struct Saving {
   explicit Saving(const std::string& name) {
     std::cout << "Saving " << name << " ... " << std::flush;
   }
-  ~Saving() {
-    std::cout << "ok"
-              << "\n";
-  }
+  ~Saving() { std::cout << (ok ? "ok" : "failed") << "\n"; }
+  bool ok = true;
 };
 
 void saveXorder(const RBPlacement& placement, const std::string& name) {
@@ -44,7 +44,7 @@ void saveXorder(const RBPlacement& placement, const std::string& name) {
   std::stable_sort(order.begin(), order.end(),
                    [&pl](unsigned a, unsigned b) { return pl[a].x < pl[b].x; });
   std::ofstream out(name);
-  zovfatal(out.is_open(), "Cannot open " << name << " for writing");
+  zovuserfatal(out.is_open(), "Cannot open " << name << " for writing: " << std::strerror(errno));
   const unsigned numTerms = hg.getNumTerminals();
   const bool named = hg.getNumNodes() > 0 && !hg.getNodeByIdx(0).getName().empty();
   for (unsigned i : order) {
@@ -58,7 +58,7 @@ void saveXorder(const RBPlacement& placement, const std::string& name) {
     out << std::setw(12) << n << "\n";
   }
   out.close();
-  zovfatal(!out.fail(), "Cannot write " << name);
+  zovuserfatal(!out.fail(), "Cannot write " << name);
 }
 
 // Nodes that are neither terminals nor fixed nor movable macros. Fixed cells
@@ -157,6 +157,7 @@ void Vantor::_planOutputs(int argc, const char** argv) {
       if (Param(option, Param::BOOL, argc, argv).found())
         for (unsigned i = 0; i < planned; ++i) _outputs.choose(runName(base, i, numRuns) + ext);
   }
+  _checkOutputs(argc, argv);
 }
 
 void Vantor::_saveIntermediate(RBPlacement& placement, const char* base, unsigned run) {
@@ -165,12 +166,12 @@ void Vantor::_saveIntermediate(RBPlacement& placement, const char* base, unsigne
     _setDBPlacement(placement);
     const std::string def = _outputs.choose(name + ".def");
     Saving s(def);
-    _writeDEF(placement, def);
+    s.ok = _writeDEF(placement, def);
   }
   if (_inputKind != 0 || _params.savePl) {
     const std::string pl = _outputs.choose(name + ".pl");
     Saving s(pl);
-    placement.savePlacement(pl.c_str(), false);
+    s.ok = _savePl(placement, pl);
   }
 }
 
@@ -185,24 +186,24 @@ void Vantor::_saveRunResults(RBPlacement& placement, int argc, const char** argv
     if (numRuns != 1) {
       const std::string name = _outputs.choose("out-" + std::to_string(run) + ".def");
       Saving s(name);
-      _writeDEF(placement, name);
+      s.ok = _writeDEF(placement, name);
     }
     if (best) {
       const std::string name = _outputs.choose("out.def");
       Saving s(name);
-      _writeDEF(placement, name);
+      s.ok = _writeDEF(placement, name);
     }
   }
   if (_params.save && (_inputKind != 0 || _params.savePl)) {
     if (numRuns != 1) {
       const std::string name = _outputs.choose("out-" + std::to_string(run) + ".pl");
       Saving s(name);
-      placement.savePlacement(name.c_str(), false);
+      s.ok = _savePl(placement, name);
     }
     if (best) {
       const std::string name = _outputs.choose("out.pl");
       Saving s(name);
-      placement.savePlacement(name.c_str(), false);
+      s.ok = _savePl(placement, name);
     }
   }
   // Soft nodes have the shapes the run gave them, which neither a .pl nor a

@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/zovassert.h"
 #include "floorplanner/DB.h"
 #include "floorplanner/Net.h"
@@ -198,7 +199,9 @@ bool slurp(const char* fileName, std::string& out) {
 void Nodes::parseNodes(const char* fileName) {
   std::string text;
   if (!slurp(fileName, text)) {
-    std::cout << "ERROR: .blocks file could not be opened successfully" << std::endl;
+    std::cout << "ERROR: .blocks file could not be opened successfully: "
+              << zov_report::printable(fileName) << ": " << zov_files::cannotRead(fileName)
+              << std::endl;
     std::exit(1);
   }
   Lexer lx(std::move(text), fileName);
@@ -274,7 +277,9 @@ void Nodes::parsePl(const char* fileName) {
 
   std::string text;
   if (!slurp(fileName, text)) {
-    std::cout << "ERROR: .pl file could not be opened successfully" << std::endl;
+    std::cout << "ERROR: .pl file could not be opened successfully: "
+              << zov_report::printable(fileName) << ": " << zov_files::cannotRead(fileName)
+              << std::endl;
     return;
   }
   Lexer lx(std::move(text), fileName);
@@ -315,7 +320,9 @@ void Nodes::parsePl(const char* fileName) {
 void Nets::parseNets(const char* fileName) {
   std::string text;
   if (!slurp(fileName, text)) {
-    std::cout << "ERROR: .nets file could not be opened successfully" << std::endl;
+    std::cout << "ERROR: .nets file could not be opened successfully: "
+              << zov_report::printable(fileName) << ": " << zov_files::cannotRead(fileName)
+              << std::endl;
     return;
   }
   _srcFile = fileName;

@@ -1,5 +1,7 @@
 // Writers of the floorplanning files and the export into the placer's files.
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,13 +19,17 @@ namespace {
 // Opens an output file; one that cannot be created is a fatal report.
 std::ofstream create(const std::string& path) {
   std::ofstream out(path, std::ios::binary);
-  zovfatal(out.good(), "cannot create file " << path << "\n");
+  const int err = errno;
+  zovuserfatal(out.good(), "cannot create file " << path << ": " << std::strerror(err) << "\n");
   return out;
 }
 
 void closeChecked(std::ofstream& out, const std::string& path) {
+  errno = 0;
   out.close();
-  zovfatal(!out.fail(), "error while writing file " << path << "\n");
+  const int err = errno ? errno : EIO;
+  zovuserfatal(!out.fail(),
+               "error while writing file " << path << ": " << std::strerror(err) << "\n");
 }
 
 // Width and height of a node as placed in orientation N.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "Constraints/fxTypeConstr.h"
 #include "Placement/subPlacement.h"
+#include "ZovCommon/zovassert.h"
 
 void DB::parseLEFDEFq(const char* lefFile, const char* defFile) {
   ParserLEFDEFq loader(*this, lefFile, defFile);
@@ -110,9 +112,10 @@ void ParserLEFDEFq::handOver() {
   }
 }
 
-void ParserLEFDEFq::readFailed(const char* what) {
+void ParserLEFDEFq::readFailed(const char* what, const char* fileName) {
   std::cout << what << " parser returns an error" << std::endl;
-  std::exit(1);
+  zovuserfatalNow("Cannot read " << what << " file " << fileName
+                                 << ": the reader stopped at the error reported above");
 }
 
 std::size_t ParserLEFDEFq::roomFor(int count, std::size_t entryBytes) const {
@@ -126,10 +129,7 @@ int ParserLEFDEFq::DBconvertUnit(double microns) const {
 
 int ParserLEFDEFq::lefparse(const char* fileName) {
   FILE* f = std::fopen(fileName, "r");
-  if (f == nullptr) {
-    std::cout << "Couldn't open input file '" << fileName << "'" << std::endl;
-    std::exit(1);
-  }
+  zovuserfatal(f != nullptr, "Can't open LEF file " << fileName << ": " << std::strerror(errno));
   lefrInit();
   lefrSetUserData(this);
 #define ZOV_LEF_INERT(name, type) lefrSet##name##Cbk(&inertLEF<type>);
@@ -147,17 +147,14 @@ int ParserLEFDEFq::lefparse(const char* fileName) {
   lefrSetObstructionCbk(&HandleLEFObstruction);
   const int res = lefrRead(f, fileName, this);
   std::fclose(f);
-  if (res != 0) readFailed("LEF");
+  if (res != 0) readFailed("LEF", fileName);
   std::cout << "LEF file " << fileName << " parsed" << std::endl;
   return 0;
 }
 
 int ParserLEFDEFq::defparse(const char* fileName) {
   FILE* f = std::fopen(fileName, "r");
-  if (f == nullptr) {
-    std::cout << "Couldn't open input file '" << fileName << "'" << std::endl;
-    std::exit(1);
-  }
+  zovuserfatal(f != nullptr, "Can't open DEF file " << fileName << ": " << std::strerror(errno));
   struct stat st;
   _defBytes =
       fstat(fileno(f), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
@@ -191,7 +188,7 @@ int ParserLEFDEFq::defparse(const char* fileName) {
   defrSetGroupCbk(&HandleDEFGroup);
   const int res = defrRead(f, fileName, this, 1);
   std::fclose(f);
-  if (res != 0) readFailed("DEF");
+  if (res != 0) readFailed("DEF", fileName);
   std::cout << "DEF file " << fileName << " parsed" << std::endl;
   return 0;
 }
@@ -215,7 +212,7 @@ int ParserLEFDEFq::HandleLEFLayer(lefrCallbackType_e, lefiLayer* l, void* ud) {
   ParserLEFDEFq& p = self(ud);
   int type = -1;
   if (!l->hasType()) {
-    std::cerr << "Error: Layer must have a type" << std::endl;
+    zov_report::Echo() << "Error: Layer must have a type" << std::endl;
   } else {
     const std::string_view t = l->type();
     if (t.substr(0, 11) == "MASTERSLICE")
@@ -236,8 +233,8 @@ int ParserLEFDEFq::HandleLEFLayer(lefrCallbackType_e, lefiLayer* l, void* ud) {
       dir = 1;
   }
   if (p._layerByName.find(std::string_view(l->name())) != p._layerByName.end()) {
-    std::cerr << "Duplicate declaration of layer " << l->name() << " in LEF, tossing this one"
-              << std::endl;
+    zov_report::Echo() << "Duplicate declaration of layer " << l->name()
+                       << " in LEF, tossing this one" << std::endl;
     return 0;
   }
   auto* layer = new dbLayer(l->name(), static_cast<int>(p._numLayers), type, dir);
@@ -252,8 +249,8 @@ int ParserLEFDEFq::HandleLEFLayer(lefrCallbackType_e, lefiLayer* l, void* ud) {
   layer->_unitCap = l->hasCapacitance() ? l->capacitance() : DBL_MAX;
   layer->_spacing = l->hasSpacingNumber() ? p.DBconvertUnit(l->spacing(l->numSpacing() - 1)) : -1;
   if (l->numSpacing() > 1)
-    std::cerr << "This version of the parser only supports one spacing declaration in "
-              << "a LAYER section. All but the last one will be ignored. " << std::endl;
+    zov_report::Echo() << "This version of the parser only supports one spacing declaration in "
+                       << "a LAYER section. All but the last one will be ignored. " << std::endl;
   p._layerByName.emplace(layer->_name, layer);
   p._db.context._layers.push_back(layer);
   ++p._numLayers;
@@ -266,8 +263,8 @@ int ParserLEFDEFq::HandleLEFVia(lefrCallbackType_e, lefiVia* v, void* ud) {
   for (int i = 0; i < v->numLayers(); ++i) {
     auto it = p._layerByName.find(std::string_view(v->layerName(i)));
     if (it == p._layerByName.end()) {
-      std::cerr << "Layer " << v->layerName(i) << " in via " << v->name() << " was not found"
-                << std::endl;
+      zov_report::Echo() << "Layer " << v->layerName(i) << " in via " << v->name()
+                         << " was not found" << std::endl;
       for (dbLayerGeom* g : geoms) delete g;
       return 1;
     }
@@ -279,8 +276,8 @@ int ParserLEFDEFq::HandleLEFVia(lefrCallbackType_e, lefiVia* v, void* ud) {
   }
   std::sort(geoms.begin(), geoms.end(), CompareLayerGeoms());
   if (p._viaByName.find(std::string_view(v->name())) != p._viaByName.end()) {
-    std::cerr << "Duplicate declaration of layer " << v->name() << " in LEF, tossing this one"
-              << std::endl;
+    zov_report::Echo() << "Duplicate declaration of layer " << v->name()
+                       << " in LEF, tossing this one" << std::endl;
     for (dbLayerGeom* g : geoms) delete g;
     return 0;
   }
@@ -307,11 +304,11 @@ int ParserLEFDEFq::HandleLEFSite(lefrCallbackType_e, lefiSite* s, void* ud) {
     else if (std::strcmp(s->siteClass(), "CORE") == 0)
       cls = 1;
     else
-      std::cerr << "Unknown site class for SITE " << s->name() << std::endl;
+      zov_report::Echo() << "Unknown site class for SITE " << s->name() << std::endl;
   }
   if (p._siteByName.find(std::string_view(s->name())) != p._siteByName.end()) {
-    std::cerr << "Duplicate declaration of site " << s->name() << " in LEF file, tossing this one"
-              << std::endl;
+    zov_report::Echo() << "Duplicate declaration of site " << s->name()
+                       << " in LEF file, tossing this one" << std::endl;
     return 0;
   }
   auto* site =
@@ -327,7 +324,8 @@ int ParserLEFDEFq::HandleLEFArray(lefrCallbackType_e, lefiArray* a, void* ud) {
   for (int i = 0; i < a->numSitePattern(); ++i) {
     const char* name = a->sitePattern(i)->name();
     if (p._siteByName.find(std::string_view(name)) == p._siteByName.end()) {
-      std::cerr << "SITE name " << name << " unrecognized in ARRAY " << a->name() << std::endl;
+      zov_report::Echo() << "SITE name " << name << " unrecognized in ARRAY " << a->name()
+                         << std::endl;
       return 1;
     }
   }

@@ -183,7 +183,7 @@ class ParserLEFDEFq {
 
  private:
   void handOver();
-  [[noreturn]] static void readFailed(const char* what);
+  [[noreturn]] static void readFailed(const char* what, const char* fileName);
 };
 
 // DEF orientation number (0 N ... 7 FE) as an Orient; FW and FE cross.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "ZovCommon/zovassert.h"
 #include "lefdef-loader/ParserLEFDEFq.h"
 
 namespace {
@@ -74,9 +75,10 @@ int ParserLEFDEFq::HandleDEFUnits(defrCallbackType_e, double units, void* ud) {
   const unsigned def = ok ? static_cast<unsigned>(whole) : 0;
   // Coordinates in DEF units that divide the database units convert exactly.
   if (!ok || lef % def != 0) {
-    std::cerr << "DEF UNITS DISTANCE MICRONS " << units << " unlike the LEF database units " << lef
-              << ": DEF coordinates convert exactly only when the DEF units divide the LEF's"
-              << std::endl;
+    zov_report::Echo()
+        << "DEF UNITS DISTANCE MICRONS " << units << " unlike the LEF database units " << lef
+        << ": DEF coordinates convert exactly only when the DEF units divide the LEF's"
+        << std::endl;
     return 1;
   }
   // Coordinates read before the statement were taken in database units.
@@ -84,8 +86,8 @@ int ParserLEFDEFq::HandleDEFUnits(defrCallbackType_e, double units, void* ud) {
                           !p._tracks.empty() || !p._defVias.empty() || !p._regions.empty() ||
                           !p._cells.empty();
   if (def != lef && coordsRead) {
-    std::cerr << "DEF UNITS DISTANCE MICRONS " << units
-              << " after coordinates read in the LEF database units " << lef << std::endl;
+    zov_report::Echo() << "DEF UNITS DISTANCE MICRONS " << units
+                       << " after coordinates read in the LEF database units " << lef << std::endl;
     return 1;
   }
   p._defScale = lef / def;
@@ -114,18 +116,18 @@ int ParserLEFDEFq::HandleDEFRow(defrCallbackType_e, defiRow* row, void* ud) {
   ParserLEFDEFq& p = self(ud);
   auto it = p._siteByName.find(std::string_view(row->macro()));
   if (it == p._siteByName.end()) {
-    std::cerr << "Site " << row->macro() << " declared in ROW " << row->name() << " not found"
-              << std::endl;
+    zov_report::Echo() << "Site " << row->macro() << " declared in ROW " << row->name()
+                       << " not found" << std::endl;
     return 1;
   }
   int dir = 0, num = 0, step = 0;
   switch (rowShape(row->xNum(), row->yNum(), p.fromDEF(row->xStep()), p.fromDEF(row->yStep()), dir,
                    num, step)) {
     case 1:
-      std::cerr << "Ambigous row direction for ROW " << row->name() << std::endl;
+      zov_report::Echo() << "Ambigous row direction for ROW " << row->name() << std::endl;
       return 1;
     case 2:
-      std::cerr << "Illegal num sites for ROW " << row->name() << std::endl;
+      zov_report::Echo() << "Illegal num sites for ROW " << row->name() << std::endl;
       return 1;
     default:
       break;
@@ -140,17 +142,17 @@ int ParserLEFDEFq::HandleDEFSite(defrCallbackType_e, defiSite* site, void* ud) {
   const std::string rowName = "Anonymous Row " + std::to_string(p._rows.size());
   auto it = p._siteByName.find(std::string_view(site->name()));
   if (it == p._siteByName.end()) {
-    std::cerr << "SITE " << site->name() << " not found" << std::endl;
+    zov_report::Echo() << "SITE " << site->name() << " not found" << std::endl;
     return 1;
   }
   int dir = 0, num = 0, step = 0;
   switch (rowShape(site->x_num(), site->y_num(), p.fromDEF(site->x_step()),
                    p.fromDEF(site->y_step()), dir, num, step)) {
     case 1:
-      std::cerr << "Ambigous site direction for SITE " << site->name() << std::endl;
+      zov_report::Echo() << "Ambigous site direction for SITE " << site->name() << std::endl;
       return 1;
     case 2:
-      std::cerr << "Illegal num sites for SITE " << rowName << std::endl;
+      zov_report::Echo() << "Illegal num sites for SITE " << rowName << std::endl;
       return 1;
     default:
       break;
@@ -166,7 +168,8 @@ int ParserLEFDEFq::HandleDEFTrack(defrCallbackType_e, defiTrack* track, void* ud
   for (int i = 0; i < track->numLayers(); ++i) {
     auto it = p._layerByName.find(std::string_view(track->layer(i)));
     if (it == p._layerByName.end()) {
-      std::cerr << "Layer " << track->layer(i) << " not found in TRACKS section" << std::endl;
+      zov_report::Echo() << "Layer " << track->layer(i) << " not found in TRACKS section"
+                         << std::endl;
       return 1;
     }
     auto* t = new dbTrack;
@@ -200,7 +203,8 @@ int ParserLEFDEFq::HandleDEFVia(defrCallbackType_e, defiVia* via, void* ud) {
     via->layer(i, &layer, &xl, &yl, &xh, &yh);
     auto it = p._layerByName.find(std::string_view(layer));
     if (it == p._layerByName.end()) {
-      std::cerr << "LAYER " << layer << " defined in VIA " << name << " not found" << std::endl;
+      zov_report::Echo() << "LAYER " << layer << " defined in VIA " << name << " not found"
+                         << std::endl;
       drop();
       return 1;
     }
@@ -212,8 +216,8 @@ int ParserLEFDEFq::HandleDEFVia(defrCallbackType_e, defiVia* via, void* ud) {
   if (known != p._viaByName.end()) {
     const auto& old = known->second->_geoms;
     if (old.size() != geoms.size()) {
-      std::cerr << "Size of via geometry size for VIA " << name << " does not match "
-                << " number of actual geoms for via. Internal Error." << std::endl;
+      zov_report::Echo() << "Size of via geometry size for VIA " << name << " does not match "
+                         << " number of actual geoms for via. Internal Error." << std::endl;
       drop();
       return 1;
     }
@@ -222,7 +226,7 @@ int ParserLEFDEFq::HandleDEFVia(defrCallbackType_e, defiVia* via, void* ud) {
       const BBox& b = geoms[k]->_rect;
       if (std::fabs(a.xMin - b.xMin) > 1e-4 || std::fabs(a.yMin - b.yMin) > 1e-4 ||
           std::fabs(a.xMax - b.xMax) > 1e-4 || std::fabs(a.yMax - b.yMax) > 1e-4) {
-        std::cerr << "Mismatch between layer geoms in VIA " << name << std::endl;
+        zov_report::Echo() << "Mismatch between layer geoms in VIA " << name << std::endl;
         break;
       }
     }
@@ -259,19 +263,20 @@ int ParserLEFDEFq::HandleDEFComponent(defrCallbackType_e, defiComponent* comp, v
   const char* name = comp->id();
   auto mit = p._macroByName.find(std::string_view(comp->name()));
   if (mit == p._macroByName.end()) {
-    std::cerr << "Master cell " << comp->name() << " not found" << std::endl;
+    zov_report::Echo() << "Master cell " << comp->name() << " not found" << std::endl;
     return 1;
   }
   dbMasterCell* master = mit->second;
   if (p._cellByName.find(std::string_view(name)) != p._cellByName.end()) {
-    std::cerr << "Duplicate declaration of cell " << name << std::endl;
+    zov_report::Echo() << "Duplicate declaration of cell " << name << std::endl;
     return 1;
   }
   for (int i = 0; i < comp->numNets(); ++i)
-    std::cerr << "Net connection " << comp->net(i) << " specified in component ignored, unsupported"
-              << std::endl;
+    zov_report::Echo() << "Net connection " << comp->net(i)
+                       << " specified in component ignored, unsupported" << std::endl;
   if (comp->hasGenerate())
-    std::cerr << "Component " << name << " GENERATE option ignored, unsupported" << std::endl;
+    zov_report::Echo() << "Component " << name << " GENERATE option ignored, unsupported"
+                       << std::endl;
   parserRegion* region = nullptr;
   if (comp->hasRegionBounds()) {
     int size = 0;
@@ -286,8 +291,8 @@ int ParserLEFDEFq::HandleDEFComponent(defrCallbackType_e, defiComponent* comp, v
   if (comp->hasRegionName()) {
     auto rit = p._regionByName.find(std::string_view(comp->regionName()));
     if (rit == p._regionByName.end()) {
-      std::cerr << "REGION " << comp->regionName() << " not found for COMPONENT " << name
-                << std::endl;
+      zov_report::Echo() << "REGION " << comp->regionName() << " not found for COMPONENT " << name
+                         << std::endl;
       return 1;
     }
     // The component joins the named region's constraint.
@@ -297,6 +302,7 @@ int ParserLEFDEFq::HandleDEFComponent(defrCallbackType_e, defiComponent* comp, v
   const bool placed = fixed || comp->isPlaced();
   const unsigned index = static_cast<unsigned>(p._cells.size());
   auto* cell = new dbCell(name, index, master, {});
+  cell->_defLine = static_cast<unsigned>(std::max(0, defrLineNumber()));
   cell->_pins.reserve(master->_pins.size());
   for (std::size_t k = 0; k < master->_pins.size(); ++k) {
     auto* pin = new dbPin(static_cast<unsigned>(k), master->_pins[k], cell);
@@ -341,7 +347,7 @@ int ParserLEFDEFq::HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud) {
                        : Point(DBL_MAX, DBL_MAX);
   const std::string use = pin->hasUse() ? pin->use() : "SIGNAL";
   if (use == "TIEOFF") {
-    std::cerr << "Illegal USE specification " << use << " for PIN " << name << std::endl;
+    zov_report::Echo() << "Illegal USE specification " << use << " for PIN " << name << std::endl;
     return 1;
   }
   std::vector<dbPin*> local;
@@ -352,7 +358,8 @@ int ParserLEFDEFq::HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud) {
     for (int i = 0; i < pin->numLayer(); ++i) {
       auto lit = p._layerByName.find(std::string_view(pin->layer(i)));
       if (lit == p._layerByName.end()) {
-        std::cerr << "Layer " << pin->layer(i) << " not found for pin " << name << std::endl;
+        zov_report::Echo() << "Layer " << pin->layer(i) << " not found for pin " << name
+                           << std::endl;
         for (dbLayerGeom* g : ports) delete g;
         return 1;
       }
@@ -362,8 +369,8 @@ int ParserLEFDEFq::HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud) {
                    yh = p.fromDEF(iyh);
       ports.push_back(new dbLayerGeom(BBox(xl, yl, xh, yh), *lit->second, false));
       if (xl > xh || yl > yh) {
-        std::cerr << "I/O pin " << name << " has empty bounding box, adding (0, 0) to avoid crash"
-                  << std::endl;
+        zov_report::Echo() << "I/O pin " << name
+                           << " has empty bounding box, adding (0, 0) to avoid crash" << std::endl;
         box.add(0, 0);
       } else {
         box.add(xl, yl);
@@ -373,12 +380,12 @@ int ParserLEFDEFq::HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud) {
     const std::string masterName = kFakeMaster + name;
     const std::string cellName = kFakeCell + name;
     if (p._macroByName.find(std::string_view(masterName)) != p._macroByName.end()) {
-      std::cerr << "Duplicate declaration of I/O pin master cell" << std::endl;
+      zov_report::Echo() << "Duplicate declaration of I/O pin master cell" << std::endl;
       for (dbLayerGeom* g : ports) delete g;
       return 1;
     }
     if (p._cellByName.find(std::string_view(cellName)) != p._cellByName.end()) {
-      std::cerr << "Duplicate IO pin name " << name << std::endl;
+      zov_report::Echo() << "Duplicate IO pin name " << name << std::endl;
       for (dbLayerGeom* g : ports) delete g;
       return 1;
     }
@@ -396,6 +403,7 @@ int ParserLEFDEFq::HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud) {
     local.push_back(ipin);
     const unsigned index = static_cast<unsigned>(p._cells.size());
     auto* cell = new dbCell(cellName, index, mc, local);
+    cell->_defLine = static_cast<unsigned>(std::max(0, defrLineNumber()));
     ipin->_cell = cell;
     p._cellByName.emplace(cellName, cell);
     p._cells.push_back(cell);
@@ -442,7 +450,7 @@ namespace {
 dbNet* readNet(ParserLEFDEFq& p, defiNet* n, bool special, dbNetType::Use& use) {
   const char* name = n->name();
   if (!netUse(n, use)) {
-    std::cerr << "Unrecognized net type" << std::endl;
+    zov_report::Echo() << "Unrecognized net type" << std::endl;
     return nullptr;
   }
   for (int i = 0; i < n->numPaths(); ++i) {
@@ -451,12 +459,13 @@ dbNet* readNet(ParserLEFDEFq& p, defiNet* n, bool special, dbNetType::Use& use) 
     for (int kind = path->next(); kind != DEFIPATH_DONE; kind = path->next()) {
       if (kind == DEFIPATH_LAYER &&
           p._layerByName.find(std::string_view(path->getLayer())) == p._layerByName.end()) {
-        std::cerr << "LAYER " << path->getLayer() << " not found in NET section" << std::endl;
+        zov_report::Echo() << "LAYER " << path->getLayer() << " not found in NET section"
+                           << std::endl;
         return nullptr;
       }
       if (kind == DEFIPATH_VIA &&
           p._viaByName.find(std::string_view(path->getVia())) == p._viaByName.end()) {
-        std::cerr << "VIA " << path->getVia() << " not found in NET section" << std::endl;
+        zov_report::Echo() << "VIA " << path->getVia() << " not found in NET section" << std::endl;
         return nullptr;
       }
     }
@@ -484,8 +493,8 @@ dbNet* readNet(ParserLEFDEFq& p, defiNet* n, bool special, dbNetType::Use& use) 
           break;
         }
       if (!found) {
-        std::cerr << "Pin " << pinName << " not found in cell " << inst << " in net " << name
-                  << std::endl;
+        zov_report::Echo() << "Pin " << pinName << " not found in cell " << inst << " in net "
+                           << name << std::endl;
         return nullptr;
       }
       pins.push_back(found);
@@ -500,13 +509,14 @@ dbNet* readNet(ParserLEFDEFq& p, defiNet* n, bool special, dbNetType::Use& use) 
           }
       logical = true;
     } else {
-      std::cerr << "Cell " << inst << " not found in net " << name << std::endl;
+      zov_report::Echo() << "Cell " << inst << " not found in net " << name << std::endl;
       return nullptr;
     }
   }
   auto twoNets = [&](const dbPin* pin, const dbNet* net) {
-    std::cerr << "Pin " << pin->_master->_name << "of cell " << pin->_cell->_name
-              << " found on two nets, " << pin->_net->_name << " and " << net->_name << std::endl;
+    zov_report::Echo() << "Pin " << pin->_master->_name << "of cell " << pin->_cell->_name
+                       << " found on two nets, " << pin->_net->_name << " and " << net->_name
+                       << std::endl;
   };
   auto& map = special ? p._snetByName : p._netByName;
   dbNet* net = nullptr;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "ZovCommon/zovassert.h"
 #include "lefdef-loader/ParserLEFDEFq.h"
 
 namespace {
@@ -20,22 +21,22 @@ int readGeometries(ParserLEFDEFq& p, lefiGeometries* g, const std::string& owner
   };
   auto missingLayer = [&](const char* pinText, const char* obsText) {
     if (isPin)
-      std::cerr << "Missing LAYER declaration in PORT for " << owner << "\n"
-                << pinText << std::endl;
+      zov_report::Echo() << "Missing LAYER declaration in PORT for " << owner << "\n"
+                         << pinText << std::endl;
     else
-      std::cerr << "Missing LAYER declaration in OBS\n" << obsText << std::endl;
+      zov_report::Echo() << "Missing LAYER declaration in OBS\n" << obsText << std::endl;
     return 1;
   };
   auto iterWarning = [&](const char* kind, int i) {
-    std::cerr << "Warning: " << kind << " Iterator declare in LAYER " << g->getLayer(i)
-              << " specified in " << owner << ", unsupported by DB at this time...ignoring"
-              << std::endl;
+    zov_report::Echo() << "Warning: " << kind << " Iterator declare in LAYER " << g->getLayer(i)
+                       << " specified in " << owner << ", unsupported by DB at this time...ignoring"
+                       << std::endl;
   };
   auto findVia = [&](const char* name) -> const dbVia* {
     auto it = p._viaByName.find(std::string_view(name));
     if (it != p._viaByName.end()) return it->second;
-    std::cerr << "VIA " << name << " specified in " << owner << (isPin ? " " : " ")
-              << "could not be found" << std::endl;
+    zov_report::Echo() << "VIA " << name << " specified in " << owner << (isPin ? " " : " ")
+                       << "could not be found" << std::endl;
     return nullptr;
   };
   for (int i = 0; i < g->numItems(); ++i) {
@@ -43,8 +44,8 @@ int readGeometries(ParserLEFDEFq& p, lefiGeometries* g, const std::string& owner
       case lefiGeomLayerE: {
         auto it = p._layerByName.find(std::string_view(g->getLayer(i)));
         if (it == p._layerByName.end()) {
-          std::cerr << "LAYER " << g->getLayer(i) << " specified in " << owner
-                    << " could not be found" << std::endl;
+          zov_report::Echo() << "LAYER " << g->getLayer(i) << " specified in " << owner
+                             << " could not be found" << std::endl;
           return 1;
         }
         layer = it->second;
@@ -146,8 +147,8 @@ int readGeometries(ParserLEFDEFq& p, lefiGeometries* g, const std::string& owner
         break;
       }
       case lefiGeomUnknown:
-        std::cerr << "Error: Unknown item in port for LAYER  " << g->getLayer(i) << " specified in "
-                  << owner << std::endl;
+        zov_report::Echo() << "Error: Unknown item in port for LAYER  " << g->getLayer(i)
+                           << " specified in " << owner << std::endl;
         return 1;
       default:
         break;
@@ -182,8 +183,8 @@ int ParserLEFDEFq::HandleLEFPin(lefrCallbackType_e, lefiPin* pin, void* ud) {
   if (pin->hasMustjoin()) {
     partner = findPin(p._macroPins, pin->mustjoin());
     if (!partner)
-      std::cerr << "Pin " << name << " allegedly must join pin " << pin->mustjoin()
-                << " which is not found in the pin list" << std::endl;
+      zov_report::Echo() << "Pin " << name << " allegedly must join pin " << pin->mustjoin()
+                         << " which is not found in the pin list" << std::endl;
   }
   BBox box;
   std::vector<dbLayerGeom*> ports;
@@ -195,8 +196,8 @@ int ParserLEFDEFq::HandleLEFPin(lefrCallbackType_e, lefiPin* pin, void* ud) {
     }
     auto check = [&](const char* label, const char* layer) {
       if (layer && p._layerByName.find(std::string_view(layer)) == p._layerByName.end())
-        std::cerr << label << layer << " specified in " << owner << " could not be found"
-                  << std::endl;
+        zov_report::Echo() << label << layer << " specified in " << owner << " could not be found"
+                           << std::endl;
     };
     for (int k = 0; k < pin->numAntennaSize(); ++k)
       check("ANTENNA LAYER ", pin->antennaSizeLayer(k));
@@ -207,8 +208,8 @@ int ParserLEFDEFq::HandleLEFPin(lefrCallbackType_e, lefiPin* pin, void* ud) {
   }
   if (ports.empty()) box.add(0, 0);
   if (box.isEmpty()) {
-    std::cerr << "Pin " << name << " has empty bounding box. Adding point (0,0) "
-              << "to prevent crash" << std::endl;
+    zov_report::Echo() << "Pin " << name << " has empty bounding box. Adding point (0,0) "
+                       << "to prevent crash" << std::endl;
     box.add(0, 0);
   }
   const Point center((box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2);
@@ -224,8 +225,8 @@ int ParserLEFDEFq::HandleLEFPin(lefrCallbackType_e, lefiPin* pin, void* ud) {
   if (pin->hasLEQ()) {
     dbMasterPin* eq = findPin(p._macroPins, pin->LEQ());
     if (!eq) {
-      std::cerr << "Pin " << name << " allegedly equivalent to unknown pin " << pin->LEQ()
-                << std::endl;
+      zov_report::Echo() << "Pin " << name << " allegedly equivalent to unknown pin " << pin->LEQ()
+                         << std::endl;
       return 1;
     }
     joinClass(p._db.design._pinLEQs, eq, mp);
@@ -277,15 +278,16 @@ int ParserLEFDEFq::HandleLEFMacro(lefrCallbackType_e, lefiMacro* m, void* ud) {
     width = p.DBconvertUnit(m->sizeX());
     height = p.DBconvertUnit(m->sizeY());
   } else {
-    std::cerr << "Error: Missing a required field, MACRO SIZE\n\tAttempting to continue"
-              << std::endl;
+    zov_report::Echo() << "Error: Missing a required field, MACRO SIZE\n\tAttempting to continue"
+                       << std::endl;
   }
   const Symmetry sym(m->has90Symmetry(), m->hasYSymmetry(), m->hasXSymmetry());
   const dbSite* site = nullptr;
   if (m->hasSiteName()) {
     auto it = p._siteByName.find(std::string_view(m->siteName()));
     if (it == p._siteByName.end()) {
-      std::cerr << "SITE " << m->siteName() << " unrecognized in MACRO " << name << std::endl;
+      zov_report::Echo() << "SITE " << m->siteName() << " unrecognized in MACRO " << name
+                         << std::endl;
       return 1;
     }
     site = it->second;
@@ -294,15 +296,15 @@ int ParserLEFDEFq::HandleLEFMacro(lefrCallbackType_e, lefiMacro* m, void* ud) {
       const char* sn = m->sitePattern(i)->name();
       auto it = p._siteByName.find(std::string_view(sn));
       if (it == p._siteByName.end()) {
-        std::cerr << "SITE name " << sn << " unrecognized in MACRO " << name << std::endl;
+        zov_report::Echo() << "SITE name " << sn << " unrecognized in MACRO " << name << std::endl;
         return 1;
       }
       site = it->second;
     }
   }
   if (p._macroByName.find(std::string_view(name)) != p._macroByName.end()) {
-    std::cerr << "Duplicate declaration of MACRO " << name << " in LEF file, ignoring this one"
-              << std::endl;
+    zov_report::Echo() << "Duplicate declaration of MACRO " << name
+                       << " in LEF file, ignoring this one" << std::endl;
     auto& leqs = p._db.design._pinLEQs;
     for (dbMasterPin* mp : p._macroPins) {
       for (auto& c : leqs) c.erase(std::remove(c.begin(), c.end(), mp), c.end());
@@ -327,8 +329,9 @@ int ParserLEFDEFq::HandleLEFMacro(lefrCallbackType_e, lefiMacro* m, void* ud) {
     if (!has) return 0;
     auto it = p._macroByName.find(std::string_view(other));
     if (it == p._macroByName.end()) {
-      std::cerr << "MACRO " << name
-                << " claimed equivalent to a macro that does not exist: " << other << std::endl;
+      zov_report::Echo() << "MACRO " << name
+                         << " claimed equivalent to a macro that does not exist: " << other
+                         << std::endl;
       return 1;
     }
     joinClass(classes, it->second, mc);

@@ -5,6 +5,7 @@
 
 #include "Constraints/regionConstr.h"
 #include "Placement/subPlacement.h"
+#include "ZovCommon/zovassert.h"
 #include "lefdef-loader/ParserLEFDEFq.h"
 
 namespace {
@@ -20,10 +21,10 @@ int ParserLEFDEFq::HandleDEFRegionStart(defrCallbackType_e, int count, void* ud)
 int ParserLEFDEFq::HandleDEFRegion(defrCallbackType_e, defiRegion* r, void* ud) {
   ParserLEFDEFq& p = self(ud);
   if (r->numProps() > 0)
-    std::cerr << "Properties not supported in regions. Declared in REGION " << r->name()
-              << std::endl;
+    zov_report::Echo() << "Properties not supported in regions. Declared in REGION " << r->name()
+                       << std::endl;
   if (p._regionByName.find(std::string_view(r->name())) != p._regionByName.end()) {
-    std::cerr << "Internal error at REGION " << r->name() << std::endl;
+    zov_report::Echo() << "Internal error at REGION " << r->name() << std::endl;
     return 1;
   }
   auto* region = new parserRegion;
@@ -40,7 +41,7 @@ int ParserLEFDEFq::HandleDEFGroupMember(defrCallbackType_e, const char* name, vo
   ParserLEFDEFq& p = self(ud);
   auto it = p._cellByName.find(std::string_view(name));
   if (it == p._cellByName.end()) {
-    std::cerr << "Cell " << name << " not found in group" << std::endl;
+    zov_report::Echo() << "Cell " << name << " not found in group" << std::endl;
     return 1;
   }
   p._groupCells.push_back(it->second);
@@ -69,13 +70,13 @@ int ParserLEFDEFq::HandleDEFGroup(defrCallbackType_e, defiGroup* g, void* ud) {
     std::cout << "Has Region Name: " << g->regionName() << std::endl;
     auto it = p._regionByName.find(std::string_view(g->regionName()));
     if (it == p._regionByName.end()) {
-      std::cerr << "REGION " << g->regionName() << " not found" << std::endl;
+      zov_report::Echo() << "REGION " << g->regionName() << " not found" << std::endl;
       return 1;
     }
     region = it->second;
   }
   for (int i = 0; i < g->numProps(); ++i)
-    std::cerr << "Properties not supported in groups" << std::endl;
+    zov_report::Echo() << "Properties not supported in groups" << std::endl;
   if (g->hasMaxX() || g->hasMaxY() || g->hasPerim()) {
     auto* soft = new parserRegion;
     soft->_index = static_cast<int>(p._regionIndex++);
@@ -103,9 +104,10 @@ int ParserLEFDEFq::HandleDEFBlockagesStart(defrCallbackType_e, int count, void* 
 int ParserLEFDEFq::HandleDEFBlockage(defrCallbackType_e, defiBlockage* b, void* ud) {
   ParserLEFDEFq& p = self(ud);
   if (!b->hasPlacement() || b->hasComponent() || b->hasPushdown()) {
-    std::cerr << "This version of the parser only recognizes simple PLACEMENT blockages; others "
-                 "will be ignored."
-              << std::endl;
+    zov_report::Echo()
+        << "This version of the parser only recognizes simple PLACEMENT blockages; others "
+           "will be ignored."
+        << std::endl;
     --p._numBlockages;
     return 0;
   }

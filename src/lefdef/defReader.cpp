@@ -99,14 +99,13 @@ inline bool isOpen(const char* t) { return t[0] == '(' && t[1] == '\0'; }
 class DefParser {
  public:
   int read(FILE* f, const char* name, defiUserData ud, bool caseSensitive);
+  int statementLine() const { return _statementLine; }
 
  private:
   template <class Fn, class Rec>
   void call(Fn fn, defrCallbackType_e type, Rec rec) {
     if (fn && fn(type, rec, _ud) != 0) {
-      std::fprintf(stderr, "%s:%d: the read was stopped by its caller\n", _lx.fileName().c_str(),
-                   _lx.line());
-      throw StopRead();
+      _lx.stop();
     }
   }
   const char* nameTok(const char* what) {
@@ -169,6 +168,7 @@ class DefParser {
       return false;
     }
     if (!isMinus(t)) _lx.fail("'-' or END %s expected, found '%s'", section, t);
+    _statementLine = _lx.line();
     return true;
   }
   void checkCount(const char* section, int line, int announced, int read) {
@@ -197,6 +197,8 @@ class DefParser {
   defiPath& newPath(bool keep);
 
   Lexer _lx;
+  // Where the statement being read begins.
+  int _statementLine = 0;
   defiUserData _ud = nullptr;
   bool _upcaseNames = false;
   defiBox _box;
@@ -218,6 +220,7 @@ class DefParser {
 
 int DefParser::read(FILE* f, const char* name, defiUserData ud, bool caseSensitive) {
   _ud = ud;
+  _statementLine = 0;
   _upcaseNames = !caseSensitive;
   if (!_lx.load(f, name)) {
     _lx.release();
@@ -239,6 +242,7 @@ void DefParser::design() {
   for (;;) {
     const char* t = _lx.next();
     if (!t) _lx.fail("unexpected end of file: END DESIGN expected");
+    _statementLine = _lx.line();
     if (kwEq(t, "VERSION")) {
       _lx.number("VERSION");
       semi();
@@ -1117,9 +1121,17 @@ defiUserData defrGetUserData() { return g_def.userData; }
 
 void defrSetAddPathToNet() { g_def.addPathToNet = true; }
 
-int defrRead(FILE* file, const char* fileName, defiUserData ud, int caseSensitive) {
-  // One parser for the process: its records and buffers are reused by the
-  // next read.
+namespace {
+// One parser for the process: its records and buffers are reused by the next
+// read.
+lefdef::DefParser& theParser() {
   static lefdef::DefParser parser;
-  return parser.read(file, fileName, ud, caseSensitive != 0);
+  return parser;
 }
+}  // namespace
+
+int defrRead(FILE* file, const char* fileName, defiUserData ud, int caseSensitive) {
+  return theParser().read(file, fileName, ud, caseSensitive != 0);
+}
+
+int defrLineNumber() { return theParser().statementLine(); }

@@ -154,6 +154,9 @@ void defrSetAddPathToNet();
 // Reads `file` (named `fileName` in messages); callbacks receive `ud`.
 // caseSensitive 0 upper-cases every name. 0 on success.
 int defrRead(FILE* file, const char* fileName, defiUserData ud, int caseSensitive);
+// In a callback: the line where the reported statement (a section entry's
+// "-", or a statement's keyword) begins.
+int defrLineNumber();
 
 // ------------------------------------------------------------------ records
 

@@ -96,9 +96,7 @@ class LefParser {
   template <class Fn, class Rec>
   void call(Fn fn, lefrCallbackType_e type, Rec rec) {
     if (fn && fn(type, rec, _ud) != 0) {
-      std::fprintf(stderr, "%s:%d: the read was stopped by its caller\n", _lx.fileName().c_str(),
-                   _lx.line());
-      throw StopRead();
+      _lx.stop();
     }
   }
   bool isSemi(const char* t) const { return t[0] == ';' && t[1] == '\0'; }

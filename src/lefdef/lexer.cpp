@@ -2,10 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <iostream>
+#include <string>
+
+#include "ZovCommon/zovassert.h"
 
 namespace lefdef {
 
@@ -13,6 +18,16 @@ namespace {
 
 inline bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '\0';
+}
+
+std::string formatted(const char* fmt, va_list ap) {
+  va_list again;
+  va_copy(again, ap);
+  const int n = std::vsnprintf(nullptr, 0, fmt, again);
+  va_end(again);
+  std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, fmt, ap);
+  return text;
 }
 
 }  // namespace
@@ -26,7 +41,7 @@ bool Lexer::load(FILE* f, const char* fileName) {
   _tokLine = 1;
   _back = nullptr;
   if (!f) {
-    std::fprintf(stderr, "%s: cannot read the file\n", _name.c_str());
+    zov_report::Echo() << _name << ": cannot read the file\n";
     return false;
   }
   std::size_t n = 0;
@@ -41,7 +56,7 @@ bool Lexer::load(FILE* f, const char* fileName) {
     if (got == 0) break;
   }
   if (std::ferror(f)) {
-    std::fprintf(stderr, "%s: cannot read the file\n", _name.c_str());
+    zov_report::Echo() << _name << ": cannot read the file: " << std::strerror(errno) << "\n";
     return false;
   }
   // Room for the terminator of the last token.
@@ -166,23 +181,30 @@ void Lexer::point(double& x, double& y) {
   if (paren) expect(")");
 }
 
+// Messages quote the input's words: their bytes are printed escaped.
 void Lexer::fail(const char* fmt, ...) {
-  std::fprintf(stderr, "%s:%d: ", _name.c_str(), _tokLine);
   va_list ap;
   va_start(ap, fmt);
-  std::vfprintf(stderr, fmt, ap);
+  const std::string text = formatted(fmt, ap);
   va_end(ap);
-  std::fputc('\n', stderr);
+  std::cout << std::flush;
+  zov_report::Echo() << _name << ":" << _tokLine << ": " << text << "\n";
   throw SyntaxError();
 }
 
+void Lexer::stop() {
+  std::cout << std::flush;
+  zov_report::Echo() << _name << ":" << _tokLine << ": the read was stopped by its caller\n";
+  throw StopRead();
+}
+
 void Lexer::warn(int line, const char* fmt, ...) {
-  std::fprintf(stderr, "%s:%d: warning: ", _name.c_str(), line);
   va_list ap;
   va_start(ap, fmt);
-  std::vfprintf(stderr, fmt, ap);
+  const std::string text = formatted(fmt, ap);
   va_end(ap);
-  std::fputc('\n', stderr);
+  std::cout << std::flush;
+  zov_report::Echo() << _name << ":" << line << ": warning: " << text << "\n";
 }
 
 int orientCode(const char* t) {

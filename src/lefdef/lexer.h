@@ -53,6 +53,8 @@ class Lexer {
   const std::string& fileName() const { return _name; }
 
   [[noreturn]] void fail(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  // A callback asked to stop: says so and ends the read.
+  [[noreturn]] void stop();
   void warn(int line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
  private:

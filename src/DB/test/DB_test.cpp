@@ -138,6 +138,28 @@ TEST_F(DBInput, LEFAndDEFNameEndings) {
   EXPECT_DEATH(DB db(aux("LEFDEF : a.lef missing.def\n").c_str()), "Can't open DEF file");
 }
 
+// What is wrong with the user's files ends the run with exit status 1 and a
+// report naming the file and the reason; no abort.
+TEST_F(DBInput, UserFileErrorsExitWithStatusOneNamingTheFile) {
+  const struct {
+    std::string aux;  // empty: no aux file
+    std::string message;
+  } cases[] = {
+      {"LEFDEF : a.lef missing.def\n",
+       "Can't open DEF file " + (_dir / "missing.def") + ": No such file or directory"},
+      {"LEFDEFq : gone.lef a.def\n",
+       "Can't open LEF file " + (_dir / "gone.lef") + ": No such file or directory"},
+      {"LEFDEF : a.lef\n", "a LEFDEF line names a LEF and then a DEF file, this one names one"},
+      {"# only comments\n", "No supported database input format found"},
+      {"", "Can't open aux file to construct DB: " + (_dir / "none.aux") +
+               ": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = c.aux.empty() ? _dir / "none.aux" : aux(c.aux);
+    EXPECT_EXIT(DB db(path.c_str()), ::testing::ExitedWithCode(1), zovtest::rx(c.message)) << c.aux;
+  }
+}
+
 TEST_F(DBInput, AuxFileNamesAfterTheFormatLine) {
   std::string text = "LEFDEF : a.lef a.def\n# a comment\nNodes : x.nodes\n";
   for (int i = 0; i < 30; ++i) text += "w" + std::to_string(i) + " ";

@@ -139,8 +139,9 @@ TEST_F(FromDB, RowsToRemoveAndRowlessDesigns) {
     row(db, l.pad, 0, 0, 100);
     b.cell("u1", l.inv, Point(20, 0));
   });
-  EXPECT_DEATH(RBPlaceFromDB(*padOnly, RBPlacement::Parameters()),
-               "must call constructRows before constructCellStats");
+  // A design without core rows is the input's fault: refused with status 1.
+  EXPECT_EXIT(RBPlaceFromDB(*padOnly, RBPlacement::Parameters()), ::testing::ExitedWithCode(1),
+              "The design has no rows to place cells in: its DEF has no ROW of a core site");
 }
 
 TEST_F(FromDB, FixedCellsCutTheRowsTheirBottomEdgeLiesIn) {

@@ -206,8 +206,9 @@ TEST(WSHistPlotDeathTest, UnwritableScriptIsFatalAfterTheStatistics) {
         std::cout.rdbuf(std::cerr.rdbuf());  // both streams in the checked text
         rbp->plotWSHist("/nonexistent-dir/h");
       },
-      testing::KilledBySignal(SIGABRT),
-      "Median Whitespace % : 99(.|\n)*Could not open plot file '/nonexistent-dir/h\\.plt'");
+      testing::ExitedWithCode(1),
+      "Median Whitespace % : 99(.|\n)*Could not open plot file '/nonexistent-dir/h\\.plt' for "
+      "writing: No such file or directory");
 }
 
 }  // namespace

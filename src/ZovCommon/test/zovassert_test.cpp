@@ -90,6 +90,12 @@ TEST_F(ReportFormTest, ReportsPrintInputBytesEscaped) {
               HasText("bad word \"a\\x1b[2J\\xff\\x00b\"  (Fatal error in "));
 }
 
+TEST(ReportForm, EchoWritesItsMessageEscapedAtTheEndOfTheStatement) {
+  testing::internal::CaptureStderr();
+  zov_report::Echo() << "Cell " << std::string("u\x1b[1\xe2", 5) << " not found " << 3 << std::endl;
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cell u\\x1b[1\\xe2 not found 3\n");
+}
+
 TEST(ReportForm, PrintableKeepsLineEndsAndTabsAndEscapesOtherBytes) {
   EXPECT_EQ(zov_report::printable("plain text"), "plain text");
   EXPECT_EQ(zov_report::printable("two\nlines\tand tab"), "two\nlines\tand tab");

@@ -2,12 +2,15 @@
 // seed, then one Vantor object that performs the whole run.
 #include "driver/vantor.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <new>
 
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/infolines.h"
 #include "ZovCommon/paramproc.h"
 #include "ZovCommon/r250.h"
@@ -42,12 +45,15 @@ int main(int argc, const char** argv) {
     const char* logName = logParam.getString();
     {
       std::ofstream probe(logName, std::ios::trunc);
-      zovfatal(probe.is_open(), "Could not open logfile");
+      zovuserfatal(probe.is_open(),
+                   "Could not open logfile " << logName << ": " << zov_files::cannotWrite(logName));
     }
     std::cout.flush();
     std::cerr.flush();
-    zovfatal(std::freopen(logName, "a", stdout) != nullptr, "Could not open logfile");
-    zovfatal(std::freopen(logName, "a", stderr) != nullptr, "Could not open logfile");
+    zovuserfatal(std::freopen(logName, "a", stdout) != nullptr,
+                 "Could not open logfile " << logName << ": " << std::strerror(errno));
+    zovuserfatal(std::freopen(logName, "a", stderr) != nullptr,
+                 "Could not open logfile " << logName << ": " << std::strerror(errno));
   }
 
   // 2.-3.
@@ -58,12 +64,13 @@ int main(int argc, const char** argv) {
   const unsigned seed = unsignedOption("seed", argc, argv);
   if (seed != UINT_MAX) {
     std::ofstream seeds("seeds.in", std::ios::trunc);
-    zovfatal(seeds.is_open(), "Unable to open seeds.in for writing");
+    zovuserfatal(seeds.is_open(),
+                 "Unable to open seeds.in for writing: " << zov_files::cannotWrite("seeds.in"));
     seeds << "0"
           << "\n"
           << seed << "\n";
     seeds.close();
-    zovfatal(!seeds.fail(), "Unable to open seeds.in for writing");
+    zovuserfatal(!seeds.fail(), "Unable to open seeds.in for writing: " << std::strerror(errno));
   }
 
   // 5. Run information.
@@ -87,9 +94,12 @@ int main(int argc, const char** argv) {
             << "\n"
             << "\n";
 
-  // 8. The run.
+  // 8. The run. An output that could not be written (its result kept
+  // elsewhere) makes the run a failure.
+  int status = 0;
   try {
     Vantor run(argc, argv);
+    if (!run.outputsWritten()) status = 1;
   } catch (const std::bad_alloc&) {
     std::cout << "\n"
               << MaxMem(true) << "\n"
@@ -99,5 +109,5 @@ int main(int argc, const char** argv) {
     return EXIT_FAILURE;
   }
   std::cout << std::flush;
-  return 0;
+  return status;
 }

@@ -146,4 +146,32 @@ TEST_F(DefComplete, RefusedInputsWriteNothing) {
   EXPECT_EQ(files, 2u);
 }
 
+// A file that cannot be opened or written is the user's or the system's
+// problem: the reason is returned, or the run ends with exit status 1.
+TEST_F(DefComplete, FilesThatCannotBeOpenedOrWrittenGiveTheReason) {
+  writeText(_dir / "in.def", kInput);
+  writeText(_dir / "placed.def", kPlaced);
+  std::filesystem::create_directories(_dir / "target.def");
+  const struct {
+    std::string input, placed, target, why;
+  } cases[] = {
+      {_dir / "in.def", _dir / "placed.def", _dir / "target.def",
+       "Cannot write DEF file " + (_dir / "target.def") + ": Is a directory"},
+      {_dir / "in.def", _dir / "placed.def", _dir / "nodir/o.def",
+       "Cannot write DEF file " + (_dir / "nodir/o.def") + ": No such file or directory"},
+      {_dir / "none.def", _dir / "placed.def", _dir / "o.def",
+       "Cannot open DEF file " + (_dir / "none.def") + ": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(defCompleteOrWhy(c.input, c.placed, c.target), c.why);
+    EXPECT_EXIT(defComplete(c.input, c.placed, c.target), ::testing::ExitedWithCode(1),
+                zovtest::rx(c.why));
+  }
+  // Nothing but the inputs and the directory in the way.
+  unsigned files = 0;
+  for ([[maybe_unused]] const auto& f : std::filesystem::directory_iterator(_dir.path())) ++files;
+  EXPECT_EQ(files, 3u);
+  EXPECT_EQ(defCompleteOrWhy(_dir / "in.def", _dir / "placed.def", _dir / "o.def"), "");
+}
+
 }  // namespace

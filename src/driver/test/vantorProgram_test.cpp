@@ -82,7 +82,7 @@ TEST(VantorProgram, FailuresEndWithNonZeroStatusAndAReport) {
   };
   const Case cases[] = {
       {{"-f", "missing.aux"}, "Cannot open missing.aux"},
-      {{"-f", "dir.aux"}, "No recognized format spec in first 10 lines of file"},
+      {{"-f", "dir.aux"}, "Cannot open dir.aux: Is a directory"},
       {{"-f", "plain.aux"}, " Currently supported formats are LEFDEF* and RowBasedPlacement\n"},
       {{"-f", "noFiles.aux"}, "gone."},
       {{"-save"}, "Usage: prog -f filename.aux \n See -help for more params"},

@@ -145,3 +145,21 @@ TEST(BadInput, NoFileFailsTheRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Words quoted from the input, and the file's name, reach the terminal with
+// control and non-ASCII bytes escaped.
+TEST(BadInput, QuotedInputBytesAreEscaped) {
+  const std::string text = std::string("DESIGN a ;\n\x1b[2J\xff\x01 ;\nEND DESIGN\n");
+  FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  ASSERT_NE(f, nullptr);
+  defrInit();
+  testing::internal::CaptureStderr();
+  EXPECT_NE(defrRead(f, "b\x7f.def", nullptr, 1), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::fclose(f);
+  EXPECT_EQ(err, "b\\x7f.def:2: unknown keyword '\\x1b[2J\\xff\\x01'\n");
+}
+
+}  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "callbackLog.h"
 
@@ -357,6 +359,40 @@ TEST(DefReader, ACallbackReturningOneFailsTheRead) {
   EXPECT_EQ(err, "small.def:33: the read was stopped by its caller\n");
   // Nothing after the stop is reported.
   EXPECT_EQ(g_log.find("ComponentEnd"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<std::string, int>> g_lines;
+
+int componentLine(defrCallbackType_e, defiComponent* c, defiUserData) {
+  g_lines.emplace_back(c->id(), defrLineNumber());
+  return 0;
+}
+int pinLine(defrCallbackType_e, defiPin* p, defiUserData) {
+  g_lines.emplace_back(p->pinName(), defrLineNumber());
+  return 0;
+}
+
+// A callback learns where the statement it is given begins, however many
+// lines the statement takes.
+TEST(DefReader, CallbacksKnowTheLineWhereTheirStatementBegins) {
+  const std::string text =
+      "DESIGN a ;\nCOMPONENTS 2 ;\n- u1 INV\n  + PLACED ( 0 0 ) N ;\n- u2 INV ;\n"
+      "END COMPONENTS\nPINS 1 ;\n\n- p1 + NET n1\n  + DIRECTION INPUT\n  + FIXED ( 0 0 ) N ;\n"
+      "END PINS\nEND DESIGN\n";
+  FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  ASSERT_NE(f, nullptr);
+  defrInit();
+  defrSetComponentCbk(componentLine);
+  defrSetPinCbk(pinLine);
+  g_lines.clear();
+  EXPECT_EQ(defrRead(f, "l.def", nullptr, 1), 0);
+  std::fclose(f);
+  const std::vector<std::pair<std::string, int>> expected = {{"u1", 3}, {"u2", 5}, {"p1", 9}};
+  EXPECT_EQ(g_lines, expected);
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include "ZovCommon/fileAccess.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zov_files {
+
+namespace {
+
+std::string dirOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string reason(int err) { return std::strerror(err); }
+
+std::string cannotRead(const std::string& path) {
+  if (path.empty()) return reason(ENOENT);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return reason(errno);
+  struct stat st;
+  const int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  ::close(fd);
+  return err ? reason(err) : std::string();
+}
+
+std::string cannotCreateIn(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return reason(errno);
+  if (!S_ISDIR(st.st_mode)) return reason(ENOTDIR);
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return reason(errno);
+  return std::string();
+}
+
+std::string cannotWrite(const std::string& path) {
+  if (path.empty()) return reason(ENOENT);
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return reason(EISDIR);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return reason(errno);
+    ::close(fd);
+    return std::string();
+  }
+  if (errno != ENOENT) return reason(errno);
+  return cannotCreateIn(dirOf(path));
+}
+
+}  // namespace zov_files

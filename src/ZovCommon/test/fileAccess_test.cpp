@@ -1,0 +1,47 @@
+// The reasons a file cannot be read or written, asked before the work that
+// needs it, and nothing created by asking.
+#include "ZovCommon/fileAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(FileAccess, ReasonsAreTheSystemsWords) {
+  fs::create_directories("fa/dir");
+  std::ofstream("fa/file") << "text";
+  struct Case {
+    const char* path;
+    const char* read;
+    const char* write;
+  };
+  const Case cases[] = {
+      {"fa/file", "", ""},
+      {"fa/new", "No such file or directory", ""},
+      {"fa/dir", "Is a directory", "Is a directory"},
+      {"fa/nodir/x", "No such file or directory", "No such file or directory"},
+      {"fa/file/x", "Not a directory", "Not a directory"},
+      {"", "No such file or directory", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(zov_files::cannotRead(c.path), c.read);
+    EXPECT_EQ(zov_files::cannotWrite(c.path), c.write);
+  }
+  EXPECT_FALSE(fs::exists("fa/new"));
+  EXPECT_EQ(zov_files::cannotCreateIn("fa/dir"), "");
+  EXPECT_EQ(zov_files::cannotCreateIn("fa/file"), "Not a directory");
+  EXPECT_EQ(zov_files::cannotCreateIn("fa/nodir"), "No such file or directory");
+  // An existing file asked about is left as it was.
+  std::ifstream in("fa/file");
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "text");
+}
+
+}  // namespace

@@ -1,0 +1,412 @@
+// What vantor does when the user's files or the environment fail it: a file
+// that cannot be opened, read or written, an input that is not what it
+// should be. Each ends the run with exit status 1 and a report naming the
+// file and the system's reason, soon after the start, with no scratch file
+// and no core left; an output that fails only at the end keeps the result.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runVantor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kData = std::string(ZOV_SOURCE_DIR) + "/src/lefdef/test/data";
+
+void writeText(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path().empty() ? fs::path(".") : p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string lefdefAux(const std::string& lef, const std::string& def) {
+  return "LEFDEFq : " + lef + " " + def + "\n";
+}
+
+// Bytes of every value, from a fixed seed.
+std::string randomBytes(std::size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(gen() & 0xff);
+  return s;
+}
+
+// Files a failed run must not leave: scratch files of DEF writing and
+// loading, and core dumps.
+std::vector<std::string> leftBehind(const fs::path& dir) {
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (n.find("tempdef") != std::string::npos || n.find(".tmp") != std::string::npos ||
+        std::regex_match(n, std::regex(".*\\.def\\.[A-Za-z0-9]{6}")) || n.rfind("core", 0) == 0)
+      left.push_back(n);
+  }
+  return left;
+}
+
+// Bytes a report must not carry raw: control bytes but line ends and tabs,
+// and bytes above 127.
+bool allPrintable(const std::string& text) {
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!((c >= 32 && c < 127) || c == '\n' || c == '\t')) return false;
+  }
+  return true;
+}
+
+struct Timed {
+  VantorResult r;
+  double seconds;
+};
+
+Timed timedRun(const fs::path& dir, const std::vector<std::string>& args,
+               const std::string& prefix = "") {
+  const auto start = std::chrono::steady_clock::now();
+  VantorResult r = runVantor(dir, args, prefix);
+  return {r, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+}
+
+TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // name, contents
+    std::vector<std::string> dirs;
+    std::vector<std::string> args;
+    std::vector<std::string> messages;
+  };
+  const std::string lef = kData + "/lib45.lef", def = kData + "/gcd.def";
+  const std::string bookshelf = "RowBasedPlacement : a.nodes a.nets a.wts a.pl a.scl\n";
+  // The tiny Bookshelf design, with `change` applied to its file of extension `ext`.
+  auto tiny = [](const std::string& ext, std::string (*change)(std::string)) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const char* e : {".aux", ".nodes", ".nets", ".wts", ".pl", ".scl"}) {
+      std::string text = readFile(std::string(ZOV_TEST_DATA) + "/tiny" + e);
+      if (e == ext) text = change(text);
+      if (!text.empty()) files.emplace_back(std::string("tiny") + e, text);
+    }
+    return files;
+  };
+  auto dropped = [](std::string) { return std::string(); };
+  auto noTerminals = [](std::string pl) {
+    return std::regex_replace(pl, std::regex("\np[0-9]+ [^\n]*"), "");
+  };
+  const Case cases[] = {
+      {"missingLEF",
+       {{"d.aux", lefdefAux("nosuch.lef", def)}},
+       {},
+       {"-f", "d.aux", "-save"},
+       {"Can't open LEF file nosuch.lef: No such file or directory"}},
+      {"missingDEF",
+       {{"d.aux", lefdefAux(lef, "nosuch.def")}},
+       {},
+       {"-f", "d.aux", "-save"},
+       {"Can't open DEF file nosuch.def: No such file or directory"}},
+      {"DEFisADirectory",
+       {{"d.aux", lefdefAux(lef, "dir.def")}},
+       {"dir.def"},
+       {"-f", "d.aux"},
+       {"Can't open DEF file dir.def: Is a directory"}},
+      {"missingAux",
+       {},
+       {},
+       {"-f", "nosuch.aux"},
+       {"Cannot open nosuch.aux: No such file or directory"}},
+      {"garbageAux",
+       {{"g.aux", randomBytes(3000, 7)}},
+       {},
+       {"-f", "g.aux"},
+       {"No recognized format spec in first 10 lines of file\n    g.aux\n"}},
+      {"oneFileOnTheLEFDEFLine",
+       {{"d.aux", "LEFDEF : " + lef + "\n"}},
+       {},
+       {"-f", "d.aux"},
+       {"this one names one file (in d.aux, line 1)"}},
+      {"missingNodes",
+       {{"a.aux", bookshelf}},
+       {},
+       {"-f", "a.aux"},
+       {"Could not open a.nodes: No such file or directory"}},
+      {"DEFWithoutRows",
+       {{"d.aux", lefdefAux(lef, "d.def")},
+        {"d.def", std::regex_replace(readFile(def), std::regex("\nROW [^\n]*"), "")}},
+       {},
+       {"-f", "d.aux"},
+       {"The design has no rows to place cells in: its DEF has no ROW of a core site"}},
+      {"DEFWithoutCells",
+       {{"d.aux", lefdefAux(lef, "d.def")},
+        {"d.def", "VERSION 5.8 ;\nDESIGN x ;\nUNITS DISTANCE MICRONS 2000 ;\nEND DESIGN\n"}},
+       {},
+       {"-f", "d.aux"},
+       {"The design read from d.def has no core cells to place: its DEF has no COMPONENTS of "
+        "CORE macros"}},
+      {"missingScl",
+       tiny(".scl", dropped),
+       {},
+       {"-f", "tiny.aux"},
+       {"Could not open tiny.scl: No such file or directory"}},
+      {"plWithoutTerminals",
+       tiny(".pl", noTerminals),
+       {},
+       {"-f", "tiny.aux"},
+       {"4 fixed node(s) (terminals) without a location, p1 the first: the .pl file named in "
+        "tiny.aux must place every terminal and fixed node"}},
+      {"missingFloorplanningInstance",
+       {},
+       {},
+       {"-f", "nosuch"},
+       {"Cannot open nosuch.blocks of the floorplanning instance nosuch: No such file or "
+        "directory"}},
+      {"unreadableSelectSoft",
+       {{"d.aux", lefdefAux(lef, def)}},
+       {},
+       {"-f", "d.aux", "-selectSoft", "nosuch.blocks"},
+       {"Cannot read the -selectSoft file nosuch.blocks: No such file or directory"}},
+      {"outDefIsADirectory",
+       {{"d.aux", lefdefAux(lef, def)}},
+       {"out.def"},
+       {"-f", "d.aux", "-save"},
+       {"Cannot write DEF file out.def: Is a directory"}},
+      {"outPlIsADirectory",
+       {{"d.aux", lefdefAux(lef, def)}},
+       {"out.pl"},
+       {"-f", "d.aux", "-save", "-savePl"},
+       {"Cannot write out.pl: Is a directory"}},
+      {"plotInAMissingDirectory",
+       {{"d.aux", lefdefAux(lef, def)}},
+       {},
+       {"-f", "d.aux", "-plot", "nodir/p"},
+       {"Cannot write nodir/p.plt: No such file or directory"}},
+      {"logInAMissingDirectory",
+       {},
+       {},
+       {"-f", "x.aux", "-log", "nodir/log.txt"},
+       {"Could not open logfile nodir/log.txt: No such file or directory"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fs::path("errors") / c.name;
+    fs::create_directories(dir);
+    for (const auto& [name, text] : c.files) writeText(dir / name, text);
+    for (const std::string& d : c.dirs) fs::create_directories(dir / d);
+    const Timed t = timedRun(dir, c.args, "ulimit -c unlimited 2>/dev/null;");
+    EXPECT_EQ(t.r.status, 1) << t.r.err;
+    for (const std::string& m : c.messages)
+      EXPECT_NE(t.r.err.find(m), std::string::npos) << t.r.err;
+    EXPECT_EQ(t.r.out.find("Layer:    0.0"), std::string::npos) << "placement had started";
+    EXPECT_LT(t.seconds, 15.0);
+    EXPECT_EQ(leftBehind(dir), std::vector<std::string>());
+    EXPECT_TRUE(allPrintable(t.r.err)) << t.r.err;
+  }
+}
+
+TEST(VantorFileErrors, InputTextInReportsIsEscaped) {
+  const std::string lef = kData + "/lib45.lef";
+  const fs::path dir = "escaped";
+  // A DEF of random bytes, and gcd with a component of a master whose name
+  // holds control and non-ASCII bytes.
+  writeText(dir / "r.def", randomBytes(4000, 11));
+  std::string gcd = readFile(kData + "/gcd.def");
+  const std::size_t at = gcd.find(" DFF_X1 ;");
+  ASSERT_NE(at, std::string::npos);
+  gcd.replace(at + 1, 6, std::string("DFF\x1b[2J\xc3\xa9", 9));
+  writeText(dir / "m.def", gcd);
+  struct Case {
+    const char* def;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"r.def", "Cannot read DEF file r.def: "},
+      {"m.def", "DFF\\x1b[2J\\xc3\\xa9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.def);
+    writeText(dir / "d.aux", lefdefAux(lef, c.def));
+    const VantorResult r = runVantor(dir, {"-f", "d.aux", "-save"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(allPrintable(r.err)) << r.err;
+    EXPECT_EQ(leftBehind(dir), std::vector<std::string>());
+  }
+}
+
+TEST(VantorFileErrors, UnplacedIOPinNamesTheDEFFileAndLine) {
+  const fs::path dir = "iopin";
+  std::string gcd = readFile(kData + "/gcd.def");
+  // The first pin, clk, loses its placement; its statement starts on the
+  // line after "PINS 54 ;".
+  const std::size_t pins = gcd.find("PINS 54 ;");
+  ASSERT_NE(pins, std::string::npos);
+  const std::size_t fixed = gcd.find("+ FIXED ( 184430 296000 ) S ;", pins);
+  ASSERT_NE(fixed, std::string::npos);
+  gcd.replace(fixed, 29, ";");
+  const auto line = 2 + std::count(gcd.begin(), gcd.begin() + pins, '\n');
+  writeText(dir / "gcd.def", gcd);
+  writeText(dir / "d.aux", lefdefAux(kData + "/lib45.lef", "gcd.def"));
+  const VantorResult r = runVantor(dir, {"-f", "d.aux"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("ERROR: IO pin clk has no placement: give it + PLACED or + FIXED in the "
+                       "DEF PINS section (DEF file gcd.def, line " +
+                       std::to_string(line) + ")"),
+            std::string::npos)
+      << r.err;
+}
+
+// An output that fails only when it is written (here: beyond the file size
+// limit, with the signal ignored, as a full disk fails a write) costs the
+// DEF, not the placement.
+TEST(VantorFileErrors, ADEFThatCannotBeWrittenAtTheEndKeepsThePlacementAsPl) {
+  // /bin/sh counts the limit in blocks of 512 bytes: 50 kB. The DEF takes
+  // more, its placement less.
+  const std::string limit = "trap '' XFSZ; ulimit -f 100;";
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    bool plBesideIsADirectory;
+  };
+  const Case cases[] = {
+      {"surrogate", {}, false},
+      {"keptDB", {"-keepDB"}, false},
+      {"tmpdir", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fs::absolute(fs::path("late") / c.name);
+    fs::create_directories(dir / "tmp");
+    writeText(dir / "d.aux", lefdefAux(kData + "/lib45.lef", kData + "/gcd.def"));
+    if (c.plBesideIsADirectory) fs::create_directories(dir / "out.pl");
+    std::vector<std::string> args = {"-f", "d.aux", "-save", "-noRowIroning"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const VantorResult r =
+        runVantor(dir, args, "TMPDIR=" + (dir / "tmp").string() + "; export TMPDIR; " + limit);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("Cannot write DEF file out.def: File too large"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir / "out.def"));
+    fs::path kept = dir / "out.pl";
+    if (c.plBesideIsADirectory) {
+      kept.clear();
+      for (const auto& e : fs::directory_iterator(dir / "tmp")) kept = e.path();
+      ASSERT_FALSE(kept.empty());
+      EXPECT_EQ(kept.filename().string().rfind("out.pl.", 0), 0u) << kept;
+    }
+    EXPECT_NE(r.err.find("The finished placement is saved in " +
+                         (c.plBesideIsADirectory ? kept.string() : std::string("out.pl"))),
+              std::string::npos)
+        << r.err;
+    // Every component and pin of gcd (549 and 54), placed.
+    const std::string pl = readFile(kept);
+    EXPECT_EQ(pl.rfind("VESK pl 1.0", 0), 0u);
+    unsigned nodes = 0;
+    std::istringstream lines(pl);
+    for (std::string l; std::getline(lines, l);)
+      if (!l.empty() && l[0] != '#' && l.find(" : ") != std::string::npos) ++nodes;
+    EXPECT_EQ(nodes, 549u + 54u) << pl.substr(0, 400);
+    EXPECT_EQ(leftBehind(dir), std::vector<std::string>());
+  }
+}
+
+// A full disk: the .pl written at the end fails (here it is the system's
+// full device), and the placement is kept in the temporary directory.
+TEST(VantorFileErrors, APlThatCannotBeWrittenAtTheEndIsKeptInTheTemporaryDirectory) {
+  const fs::path dir = fs::absolute("fullpl");
+  copyTinyDesign(dir);
+  fs::create_directories(dir / "tmp");
+  fs::create_symlink("/dev/full", dir / "out.pl");
+  const VantorResult r = runVantor(dir, {"-f", "tiny.aux", "-save"},
+                                   "TMPDIR=" + (dir / "tmp").string() + "; export TMPDIR;");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("Saving out.pl ... failed\n"), std::string::npos);
+  fs::path kept;
+  for (const auto& e : fs::directory_iterator(dir / "tmp")) kept = e.path();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_NE(r.err.find("Cannot write out.pl: No space left on device\nThe finished placement is "
+                       "saved in " +
+                       kept.string() + " instead."),
+            std::string::npos)
+      << r.err;
+  const std::string pl = readFile(kept);
+  EXPECT_EQ(pl.rfind("VESK pl 1.0", 0), 0u);
+  EXPECT_NE(pl.find("\n      a0 "), std::string::npos) << pl.substr(0, 400);
+  EXPECT_EQ(leftBehind(dir), std::vector<std::string>());
+}
+
+// gcd with DEF units of 1000 per micron against the LEF's 2000: every
+// coordinate halved.
+std::string gcdInHalfUnits() {
+  std::string def = readFile(kData + "/gcd.def");
+  auto halve = [](const std::string& n) { return std::to_string(std::stoll(n) / 2); };
+  auto each = [](const std::string& text, const std::regex& rx, auto f) {
+    std::string out;
+    auto it = std::sregex_iterator(text.begin(), text.end(), rx);
+    std::size_t last = 0;
+    for (; it != std::sregex_iterator(); ++it) {
+      out.append(text, last, it->position() - last);
+      out += f(*it);
+      last = it->position() + it->length();
+    }
+    return out + text.substr(last);
+  };
+  def = each(def, std::regex("UNITS DISTANCE MICRONS 2000"),
+             [](const std::smatch&) { return std::string("UNITS DISTANCE MICRONS 1000"); });
+  def = each(def, std::regex("\\( (-?\\d+) (-?\\d+) \\)"),
+             [&](const std::smatch& m) { return "( " + halve(m[1]) + " " + halve(m[2]) + " )"; });
+  def =
+      each(def, std::regex("\n(ROW \\S+ \\S+ )(\\d+) +(\\d+)( \\S+ DO \\d+ BY \\d+ STEP )(\\d+)"),
+           [&](const std::smatch& m) {
+             return "\n" + m[1].str() + halve(m[2]) + " " + halve(m[3]) + m[4].str() + halve(m[5]);
+           });
+  def = each(def, std::regex("\n(TRACKS [XY] )(\\d+)( DO \\d+ STEP )(\\d+)"),
+             [&](const std::smatch& m) {
+               return "\n" + m[1].str() + halve(m[2]) + m[3].str() + halve(m[4]);
+             });
+  return def;
+}
+
+double valueAfter(const std::string& text, const std::string& label) {
+  const std::size_t p = text.find(label);
+  return p == std::string::npos ? -1.0 : std::stod(text.substr(p + label.size()));
+}
+
+TEST(VantorFileErrors, PrintedLengthsNameTheirUnit) {
+  const fs::path dir = "units";
+  writeText(dir / "half.def", gcdInHalfUnits());
+  const std::string lef = kData + "/lib45.lef";
+  struct Case {
+    std::string def;
+    const char* unitsLine;
+  };
+  const Case cases[] = {
+      {"half.def",
+       "Lengths are in database units: 2000 per micron (the DEF's units are 1000 per micron)\n"},
+      {kData + "/gcd.def", "Lengths are in database units: 2000 per micron\n"},
+  };
+  std::vector<double> hpwl;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.def);
+    writeText(dir / "d.aux", lefdefAux(lef, c.def));
+    const VantorResult r = runVantor(dir, {"-f", "d.aux", "-seed", "3", "-noRowIroning"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.unitsLine), std::string::npos);
+    // The line scripts read keeps its form; the length in microns is beside.
+    const double dbu = valueAfter(r.out, "  Final Pin-to-pin HPWL            : ");
+    const double microns = valueAfter(r.out, "  Final Pin-to-pin HPWL in microns : ");
+    EXPECT_NE(r.out.find("  Lengths in database units, 2000 per micron\n"), std::string::npos);
+    ASSERT_GT(dbu, 0);
+    EXPECT_NEAR(microns, dbu / 2000, dbu / 2000 * 1e-5);
+    hpwl.push_back(dbu);
+  }
+  // The same design in other DEF units is the same design.
+  EXPECT_NEAR(hpwl[0], hpwl[1], hpwl[1] * 1e-5);
+}
+
+}  // namespace
