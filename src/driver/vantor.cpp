@@ -17,6 +17,7 @@
 #include "detail-placement/riParams.h"
 #include "driver/defComplete.h"
 #include "driver/inputKind.h"
+#include "driver/optionCheck.h"
 #include "driver/scratchFile.h"
 #include "floorplanner/CommandLine.h"
 #include "floorplanner/DB.h"
@@ -69,9 +70,9 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
   } else if (kind == InputKind::RowBased) {
     std::cout << " Got RowBasedPlacement on input ..."
               << "\n";
-    zovfatal(!Param("selectSoft", Param::BOOL, argc, argv).found(),
-             "The -selectSoft commandline switch is redunant here. Please put the\n"
-             "appropriate .blocks file in the .aux file and rerun without the switch.\n");
+    zovuserfatal(!Param("selectSoft", Param::BOOL, argc, argv).found(),
+                 "The -selectSoft commandline switch is redunant here. Please put the\n"
+                 "appropriate .blocks file in the .aux file and rerun without the switch.\n");
     _inputKind = 1;
     RBPlacement::Parameters rbParams(argc, argv);
     std::cout << rbParams << "\n";
@@ -151,10 +152,14 @@ bool Vantor::_greetingEtc(int argc, const char** argv) {
   Param noArgs(Param::NOPARAM, argc, argv);
   Param help("help", Param::BOOL, argc, argv);
   Param h("h", Param::BOOL, argc, argv);
+  if (!noArgs.found() && !help.found() && !h.found()) {
+    checkCommandLine(argc, argv);
+    return false;
+  }
+  // Each option set prints its part of the help.
   BrovaParameters placerParams(argc, argv);
   RowIroningParameters riParams(argc, argv);
   RBPlacement::Parameters rbDefaults;
-  if (!noArgs.found() && !help.found() && !h.found()) return false;
 
   std::cout << "  "
             << "\n"
