@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <cstring>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "RBPlace/RBPlacePlot.h"
@@ -87,7 +89,13 @@ unsigned checkCommandLine(int argc, const char** argv) {
   zov_report::UserErrorScope userErrors;
   OptionRecorder recorder;
   {
-    VantorParams driver(argc, argv);
+    {
+      // The driver has read its own options already and printed their notes.
+      std::ostringstream notes;
+      std::streambuf* out = std::cout.rdbuf(notes.rdbuf());
+      VantorParams driver(argc, argv);
+      std::cout.rdbuf(out);
+    }
     BrovaParameters placer(argc, argv);
     RowIroningParameters ironing(argc, argv);
     RBPlacement::Parameters placement(argc, argv);
