@@ -40,8 +40,9 @@ ClHG_ClusteringType::ClHG_ClusteringType(int argc, const char** argv) : _type(HE
       _type = n.type;
       return;
     }
-  zovfatal(false, " -clust followed by an unknown clustering algorithm \""
-                      << name << "\" in command line" << std::endl);
+  zovuserfatal(false, " -clust followed by an unknown clustering algorithm \""
+                          << name << "\" in command line (HEM, PHEM, BHEM, GRHEM, CutOpt or "
+                          << "Random is expected)" << std::endl);
 }
 
 ClHG_ClusteringType::operator const char*() const {
@@ -91,14 +92,38 @@ BaseClusteredHGraph::Parameters::Parameters(int argc, const char** argv)
               << std::endl;
   }
 
-  if (hasDouble(ratio)) clusterRatio = ratio.getDouble();
+  if (hasDouble(ratio)) {
+    clusterRatio = ratio.getDouble();
+    requireOptionValue(clusterRatio > 1.0, "clClusterRatio", ratio.getValueText(),
+                       "a number above 1.0");
+  }
   if (hasDouble(growth)) levelGrowth = growth.getDouble();
-  if (hasDouble(newRatio)) maxNewClRatio = newRatio.getDouble();
-  if (hasDouble(childRatio)) maxChildClRatio = childRatio.getDouble();
-  if (hasDouble(maxArea)) maxClArea = maxArea.getDouble();
+  // Limits where 0 means none.
+  if (hasDouble(newRatio)) {
+    maxNewClRatio = newRatio.getDouble();
+    requireOptionValue(maxNewClRatio >= 0, "clMaxNewClRatio", newRatio.getValueText(),
+                       "a multiple of the average of at least 0 (0: no limit)");
+  }
+  if (hasDouble(childRatio)) {
+    maxChildClRatio = childRatio.getDouble();
+    requireOptionValue(maxChildClRatio >= 0, "clMaxChildClRatio", childRatio.getValueText(),
+                       "a multiple of the average of at least 0 (0: no limit)");
+  }
+  if (hasDouble(maxArea)) {
+    maxClArea = maxArea.getDouble();
+    requireOptionRange("clMaxClArea", maxClArea, 0, 100, "a percentage of the total area");
+  }
   if (hasUnsigned(top)) sizeOfTop = top.getUnsigned();
-  if (hasUnsigned(dup)) removeDup = dup.getUnsigned();
-  if (hasUnsigned(weightOpt)) weightOption = weightOpt.getUnsigned();
+  if (hasUnsigned(dup)) {
+    removeDup = dup.getUnsigned();
+    requireOptionValue(removeDup == 0 || removeDup == 2 || removeDup == 3, "clRemoveDup",
+                       dup.getValueText(), "0, 2 or 3");
+  }
+  if (hasUnsigned(weightOpt)) {
+    weightOption = weightOpt.getUnsigned();
+    requireOptionValue(weightOption <= 7, "weightOption", weightOpt.getValueText(),
+                       "a number from 0 to 7");
+  }
   if (dontTerms.found()) dontClusterTerms = true;
 }
 

@@ -27,7 +27,7 @@ void applyNamed(const Param& p, const NamedValue (&names)[N], unsigned& field,
       return;
     }
   }
-  zovfatalNow(message);
+  zovuserfatalNow(message);
 }
 
 const NamedValue kSortNames[] = {{"ascdeg", HGraphParameters::AscendingDegree},

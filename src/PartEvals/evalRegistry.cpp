@@ -32,9 +32,11 @@ PartEvalType::PartEvalType(int argc, const char** argv) : _type(NetCutWNetVec) {
       _type = values[i];
       return;
     }
-  zovfatal(false, std::endl
-                      << " -partEval followed by an unkown evaluator name \"" << v
-                      << "\" in command line" << std::endl);
+  zovuserfatal(false, std::endl
+                          << " -partEval followed by an unkown evaluator name \"" << v
+                          << "\" in command line (NetCutWBits, NetCutWConfigIds, NetCutWNetVec, "
+                          << "BBox1Dim, StrayNodes, NetCut2way, NetCut2wayWWeights or "
+                          << "StrayNodes2way is expected)" << std::endl);
 }
 
 PartEvalType::operator const char*() const {

@@ -27,7 +27,8 @@ SolnGenType::SolnGenType(int argc, const char** argv) : _type(RandomizedEngineer
   else if (strcasecmp(v, "Bfs") == 0)
     _type = Bfs;
   else
-    zovfatal(false, " -solnGen " << v << " (unknown solution generator)" << std::endl);
+    zovuserfatal(false, " -solnGen " << v << " (unknown solution generator): RandomizedEngineers, "
+                                     << "AllToOne or Bfs is expected" << std::endl);
 }
 
 SolnGenType::operator const char*() const {

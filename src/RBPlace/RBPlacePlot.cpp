@@ -56,6 +56,11 @@ RBPlacePlotterParameters::RBPlacePlotterParameters(int argc, const char** argv,
     Param p(key, Param::DOUBLE, argc, argv);
     if (p.found() && p.getDouble() != kUnsetOption) field = p.getDouble();
   };
+  // The help names the window -minx, -maxx, -miny, -maxy.
+  readBound("minx", xmin);
+  readBound("maxx", xmax);
+  readBound("miny", ymin);
+  readBound("maxy", ymax);
   readBound("xmin", xmin);
   readBound("xmax", xmax);
   readBound("ymin", ymin);

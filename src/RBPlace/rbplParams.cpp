@@ -72,7 +72,8 @@ RBPlacement::Parameters::Parameters(int argc, const char** argv)
     } else if (strcasecmp(v, "PIN2") == 0) {
       spaceCellsAlg = PIN2;
     } else {
-      zovwarn(false, "Unrecognize spaceCellsAlg! Using default value");
+      zovuserfatalNow("Unrecognize spaceCellsAlg: \"" << v
+                                                      << "\" (EQUAL, PIN1 or PIN2 is expected)");
     }
   }
 
@@ -80,8 +81,9 @@ RBPlacement::Parameters::Parameters(int argc, const char** argv)
     adaptivePlotting = false;
     compressedPlotting = false;
   } else if (notUninitialized(adaptive)) {
-    if (!parseResolution(adaptive.getString(), xPixels, yPixels))
-      zovwarn(false, "Improper resolution given");
+    requireOptionValue(parseResolution(adaptive.getString(), xPixels, yPixels), "adaptivePlotting",
+                       adaptive.getString(),
+                       "a resolution <X-pixels>x<Y-pixels> such as 1600x1200");
   }
   if (noCompressed.found()) compressedPlotting = false;
   if (cog.found()) centerOfGravityFSFP = true;

@@ -20,6 +20,27 @@ const std::vector<unsigned>& atLeastThree(const std::vector<unsigned>& levels) {
   return levels;
 }
 
+// "silent", "0", or at least three unsigned numbers up to INT_MAX separated
+// by '_' or blanks.
+bool isLevelsText(const char* text) {
+  if (std::strcmp(text, "0") == 0 || strcasecmp(text, "silent") == 0) return true;
+  std::string piece;
+  unsigned count = 0;
+  const std::string all = std::string(text) + "_";
+  for (char c : all) {
+    if (c != '_' && c != ' ') {
+      piece += c;
+      continue;
+    }
+    if (piece.empty()) continue;
+    unsigned level = 0;
+    if (!readUnsignedText(piece.c_str(), level) || level > 2147483647u) return false;
+    ++count;
+    piece.clear();
+  }
+  return count >= 3 && count <= kMaxLevels;
+}
+
 }  // namespace
 
 Verbosity::Verbosity()
@@ -46,6 +67,8 @@ Verbosity::Verbosity(int argc, const char* const argv[])
     _levels.resize(3);
     _levels[0] = _levels[1] = _levels[2] = 0;
   } else if (verb.found()) {
+    requireOptionValue(isLevelsText(verb.getString()), "verb", verb.getString(),
+                       "a verbosity such as 1_1_1 (three or more levels) or silent");
     _ctructFromString(verb.getString());
   } else {
     _levels.resize(3);

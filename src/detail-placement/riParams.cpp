@@ -49,6 +49,8 @@ RowIroningParameters::RowIroningParameters(int argc, const char** argv)
   Param mixedP("ironMixed", Param::BOOL, argc, argv);
   Param clusterP("ironCluster", Param::BOOL, argc, argv);
   Param noDPP("ironNoDP", Param::BOOL, argc, argv);
+  // The help names the option -ironRightToLeftFirst; the older key is kept.
+  Param rtlP("ironRightToLeftFirst", Param::BOOL, argc, argv);
   Param ltrP("ironLeftToRightFirst", Param::BOOL, argc, argv);
   if (noParam.found() || help.found() || h.found()) {
     std::cout << " Row Ironing Parameters: "
@@ -66,17 +68,17 @@ RowIroningParameters::RowIroningParameters(int argc, const char** argv)
   readIronOption("ironWindow", windowSize, argc, argv);
   readIronOption("ironOverlap", overlap, argc, argv);
   // The limits of ironRows, checked before any placement is made.
-  zovfatal(windowSize >= 2 && windowSize <= 19,
-           "-ironWindow " << windowSize << ": Row ironing window size must be >1 and <20");
-  zovfatal(overlap < windowSize, "-ironOverlap " << overlap << ", -ironWindow " << windowSize
-                                                 << ": Row ironing overlap must be smaller than "
-                                                    "window size");
-  zovfatal(passes <= 19, "-ironPasses " << passes << ": Row ironing cannot have 20+ passes");
+  zovuserfatal(windowSize >= 2 && windowSize <= 19,
+               "-ironWindow " << windowSize << ": Row ironing window size must be >1 and <20");
+  zovuserfatal(overlap < windowSize, "-ironOverlap " << overlap << ", -ironWindow " << windowSize
+                                                     << ": Row ironing overlap must be smaller "
+                                                        "than window size");
+  zovuserfatal(passes <= 19, "-ironPasses " << passes << ": Row ironing cannot have 20+ passes");
   if (twoDimP.found()) twoDim = true;
   if (mixedP.found()) mixed = true;
   if (clusterP.found()) cluster = true;
   if (noDPP.found()) useDP = false;
-  if (ltrP.found()) leftToRightFirst = false;
+  if (rtlP.found() || ltrP.found()) leftToRightFirst = false;
   smPlParams.verb = verb;
   smPlParams.verb.forActions /= 10;
   smPlParams.verb.forSysRes /= 10;

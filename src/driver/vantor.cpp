@@ -21,6 +21,7 @@
 #include "detail-placement/riParams.h"
 #include "driver/defComplete.h"
 #include "driver/inputKind.h"
+#include "driver/optionCheck.h"
 #include "driver/scratchFile.h"
 #include "floorplanner/CommandLine.h"
 #include "floorplanner/DB.h"
@@ -309,10 +310,14 @@ bool Vantor::_greetingEtc(int argc, const char** argv) {
   Param noArgs(Param::NOPARAM, argc, argv);
   Param help("help", Param::BOOL, argc, argv);
   Param h("h", Param::BOOL, argc, argv);
+  if (!noArgs.found() && !help.found() && !h.found()) {
+    checkCommandLine(argc, argv);
+    return false;
+  }
+  // Each option set prints its part of the help.
   BrovaParameters placerParams(argc, argv);
   RowIroningParameters riParams(argc, argv);
   RBPlacement::Parameters rbDefaults;
-  if (!noArgs.found() && !help.found() && !h.found()) return false;
 
   std::cout << "  "
             << "\n"

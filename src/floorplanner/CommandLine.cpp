@@ -1,7 +1,5 @@
 #include "floorplanner/CommandLine.h"
 
-#include <strings.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -16,29 +14,10 @@ namespace {
 // The no-value marker of the system's parameter classes.
 constexpr double kNoValue = -1.29384756657;
 
-// The key matches the last argument (so it has no value).
-bool keyIsLast(const char* key, int argc, const char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
-    if (a == nullptr) continue;
-    const char* c;
-    if (a[0] == '-')
-      c = a[1] == '-' ? a + 2 : a + 1;
-    else if (a[0] == '+')
-      c = a + 1;
-    else
-      continue;
-    if (strcasecmp(c, key) == 0) return i == argc - 1;
-  }
-  return false;
-}
-
 // A double option that counts: given, with a value, not the no-value marker.
 bool doubleOpt(const char* key, int argc, const char** argv, float& out) {
   Param p(key, Param::DOUBLE, argc, argv);
-  if (!p.found()) return false;
-  zovfatal(!keyIsLast(key, argc, argv), "option -" << key << " needs a value\n");
-  if (p.getDouble() == kNoValue) return false;
+  if (!p.found() || p.getDouble() == kNoValue) return false;
   out = static_cast<float>(p.getDouble());
   return true;
 }
@@ -68,10 +47,15 @@ Command_Line::Command_Line(int argc, const char** argv) : verb(argc, argv) {
   saveGiven = stringOpt("save", argc, argv, baseFile);
   stringOpt("FPrep", argc, argv, FPrep);
 
-  Param s("s", Param::UNSIGNED, argc, argv);
-  if (s.found() && s.getUnsigned() != 4294967295u) {
+  // -s -1 asks for a seed from the time of day.
+  Param s("s", Param::STRING, argc, argv);
+  unsigned given = 4294967295u;
+  if (s.found() && s.getValueText() != nullptr && std::string(s.getValueText()) != "-1")
+    requireOptionValue(readUnsignedText(s.getValueText(), given), "s", s.getValueText(),
+                       "an unsigned number (or -1: a seed from the time of day)");
+  if (given != 4294967295u) {
     getSeed = false;
-    seed = static_cast<int>(s.getUnsigned());
+    seed = static_cast<int>(given);
   } else {
     getSeed = true;
   }

@@ -45,12 +45,12 @@ BaseTiverm::Parameters::Parameters(int argc, const char** argv)
       partitionerType(argc, argv),
       clParams(argc, argv) {
   Param hillHeight("maxHillHeightFactor", Param::DOUBLE, argc, argv);
-  Param clip("useClip", Param::UNSIGNED, argc, argv);
   if (!hasDouble(hillHeight)) {
     earlyStop = true;
     maxHillHeightFactor = 2.0;
   }
-  if (!hasUnsigned(clip)) useClip = 0;
+  // A bare -useClip means 0 here.
+  if (optionalValueText("useClip", argc, argv) == nullptr) useClip = 0;
 
   Param helpShort("h", Param::BOOL, argc, argv);
   Param helpLong("help", Param::BOOL, argc, argv);
@@ -118,17 +118,37 @@ BaseTiverm::Parameters::Parameters(int argc, const char** argv)
   Param twoCalls("useTwoPartCalls", Param::STRING, argc, argv);
 
   if (bbOnTop.found()) useBBonTop = true;
-  if (hasDouble(fuzz)) partFuzziness = fuzz.getDouble();
-  if (hasUnsigned(runs)) mlRunsPerClustering = runs.getUnsigned();
+  if (hasDouble(fuzz)) {
+    partFuzziness = fuzz.getDouble();
+    requireOptionRange("partFuzziness", partFuzziness, 0, 100, "a percentage");
+  }
+  if (hasUnsigned(runs)) {
+    mlRunsPerClustering = runs.getUnsigned();
+    // The run divides the solutions among the cluster trees by it.
+    requireOptionValue(mlRunsPerClustering >= 1, "mlRunsPerClustering", runs.getValueText(),
+                       "an unsigned number of at least 1");
+  }
   if (hasUnsigned(pool)) solnPoolOnTopLevel = pool.getUnsigned();
-  if (hasDouble(tolMult)) toleranceMultiple = tolMult.getDouble();
-  if (hasDouble(tolAlpha)) toleranceAlpha = tolAlpha.getDouble();
+  if (hasDouble(tolMult)) {
+    toleranceMultiple = tolMult.getDouble();
+    requireOptionValue(toleranceMultiple >= 1.0, "toleranceMultiple", tolMult.getValueText(),
+                       "a number of at least 1.0");
+  }
+  if (hasDouble(tolAlpha)) {
+    toleranceAlpha = tolAlpha.getDouble();
+    requireOptionRange("toleranceAlpha", toleranceAlpha, 0, 1);
+  }
   if (hasUnsigned(netThreshold)) mlNetThreshold = netThreshold.getUnsigned();
   if (timeLimit.found()) mlTimeLimit = 1;
   if (hasUnsigned(toTerms)) mlClusterToTerminals = toTerms.getUnsigned() != 0;
   if (seedTop.found()) seedTopLvlSoln = true;
   if (hasUnsigned(prunePct)) mlPruningPercent = prunePct.getUnsigned();
-  if (hasDouble(prunePoint)) mlPruningPoint = prunePoint.getDouble();
+  if (hasDouble(prunePoint)) {
+    mlPruningPoint = prunePoint.getDouble();
+    // The partitioner takes it strictly between 1 and 100.
+    requireOptionValue(mlPruningPoint > 1 && mlPruningPoint < 100, "mlPruningPoint",
+                       prunePoint.getValueText(), "a percentage above 1 and below 100");
+  }
   if (hasUnsigned(passesBottom)) maxNumPassesAtBottom = passesBottom.getUnsigned();
   if (hasUnsigned(passesAfter)) maxPassesAfterTopLevels = passesAfter.getUnsigned();
   if (hasUnsigned(vcFailures)) vcNumFailures = vcFailures.getUnsigned();
@@ -139,25 +159,33 @@ BaseTiverm::Parameters::Parameters(int argc, const char** argv)
   if (hasDouble(vc2Ratio)) vc2ClusterRatio = vc2Ratio.getDouble();
   if (hasUnsigned(vc2First)) vc2FirstLevel = vc2First.getUnsigned();
   if (hasDouble(vc2Growth)) vc2LevelGrowth = vc2Growth.getDouble();
-  if (hasDouble(lastVc)) lastVCycleImproveThreshold = lastVc.getDouble() / 100;
+  if (hasDouble(lastVc)) {
+    requireOptionRange("lastVCycleImproveThreshold", lastVc.getDouble(), 0, 100, "a percentage");
+    lastVCycleImproveThreshold = lastVc.getDouble() / 100;
+  }
   if (doFlat.found()) clParams.sizeOfTop = 0;
 
   if (hasString(save))
-    zovfatal(lookUp(save.getString(), kSaveNames, savePartProb),
-             " -savePartProb followed by an unkown mode \"" << save.getString()
-                                                            << "\" in command line" << std::endl);
+    zovuserfatal(lookUp(save.getString(), kSaveNames, savePartProb),
+                 " -savePartProb followed by an unkown mode \""
+                     << save.getString() << "\" in command line (NeverSave, AtAllLastLevels, "
+                     << "AtAllLevels, AtFirstLevelOfFirst, AtLastLevelOfFirst or "
+                     << "AtAllLevelsOfFirst is expected)" << std::endl);
   if (hasString(vcycling))
-    zovfatal(lookUp(vcycling.getString(), kVcNames, mlVcycling),
-             " -mlVcycling followed by an unkown mode \"" << vcycling.getString()
-                                                          << "\" in command line" << std::endl);
+    zovuserfatal(lookUp(vcycling.getString(), kVcNames, mlVcycling),
+                 " -mlVcycling followed by an unkown mode \""
+                     << vcycling.getString() << "\" in command line (NoVcycles, Exclusive, "
+                     << "Relaxed, Relaxed2, Comprehensive or Initial is expected)" << std::endl);
   if (hasString(twoCalls))
-    zovfatal(lookUp(twoCalls.getString(), kTwoCallNames, useTwoPartCalls),
-             "unknown option for useTwoPartCalls");
+    zovuserfatal(lookUp(twoCalls.getString(), kTwoCallNames, useTwoPartCalls),
+                 "unknown option for useTwoPartCalls: \""
+                     << twoCalls.getString()
+                     << "\" (ALL, TOPONLY, ALLBUTLAST or NEVER is expected)");
 
-  zovfatal(vcNumFailures == 1 || vcNumFailures == 2, "vcNumFailures must == 1 or 2");
-  zovfatal(vcImproveRatio >= 1.0, "vc[1/2]ImproveRatio must be >= 1.0");
-  zovfatal(vc1ClusterRatio > 1.0 && vc2ClusterRatio > 1.0, "vc[1/2]ClusterRatio must be > 1.0");
-  zovfatal(vc1LevelGrowth > 1.0 && vc2LevelGrowth > 1.0, "vc[1/2]LevelGrowth must be > 1.0");
+  zovuserfatal(vcNumFailures == 1 || vcNumFailures == 2, "vcNumFailures must == 1 or 2");
+  zovuserfatal(vcImproveRatio >= 1.0, "vc[1/2]ImproveRatio must be >= 1.0");
+  zovuserfatal(vc1ClusterRatio > 1.0 && vc2ClusterRatio > 1.0, "vc[1/2]ClusterRatio must be > 1.0");
+  zovuserfatal(vc1LevelGrowth > 1.0 && vc2LevelGrowth > 1.0, "vc[1/2]LevelGrowth must be > 1.0");
 }
 
 std::ostream& operator<<(std::ostream& os, const BaseTiverm::Parameters& p) {

@@ -28,7 +28,9 @@ MoveManagerType::MoveManagerType(int argc, const char** argv) : _type(FM) {
                                          "HMetis",        "AGreed", "Greedy"};
   for (const char* name : accepted)
     if (strcasecmp(v, name) == 0) return;
-  zovfatal(false, " -part " << v << " (can't assign move manager)\n");
+  zovuserfatal(false, " -part " << v << " (can't assign move manager): FM, FMDD, FMVESK, "
+                                << "FMwCutLineRef, FMHybrid, SA, HMetis, RandomGreedy, Greedy or "
+                                << "AGreed is expected\n");
 }
 
 MoveManagerType::operator const char*() const {

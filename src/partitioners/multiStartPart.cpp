@@ -3,6 +3,8 @@
 #include <cmath>
 #include <iostream>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "HGraph/hgFixed.h"
 #include "ZovCommon/paramproc.h"
@@ -60,6 +62,7 @@ MultiStartPartitioner::Parameters::Parameters(int argc, const char** argv)
   Param ignoreWts("ignoreWts", Param::BOOL, argc, argv);
   Param saveLog("saveMoveLog", Param::BOOL, argc, argv);
   Param noWiggle("noWiggleTerms", Param::BOOL, argc, argv);
+  Param wiggle("wiggleTerms", Param::BOOL, argc, argv);  // the default, as the help lists it
   Param legOnlyP("legOnly", Param::BOOL, argc, argv);
   Param hillStats("printHillStats", Param::BOOL, argc, argv);
   Param randomized("randomizedPart", Param::BOOL, argc, argv);
@@ -69,8 +72,8 @@ MultiStartPartitioner::Parameters::Parameters(int argc, const char** argv)
   Param tieBreak("tieBreakOnPins", Param::BOOL, argc, argv);
   Param helpShort("h", Param::BOOL, argc, argv);
   Param helpLong("help", Param::BOOL, argc, argv);
-  Param clipU("useClip", Param::UNSIGNED, argc, argv);
-  Param clipB("useClip", Param::BOOL, argc, argv);
+  // A flag that may carry 0, 1 or 2.
+  const std::optional<unsigned> clip = optionalUnsigned("useClip", 1, argc, argv);
   Param maxMoves("maxNumMoves", Param::UNSIGNED, argc, argv);
   Param maxPasses("maxNumPasses", Param::UNSIGNED, argc, argv);
   Param relaxed("relaxedTolerancePasses", Param::UNSIGNED, argc, argv);
@@ -105,16 +108,12 @@ MultiStartPartitioner::Parameters::Parameters(int argc, const char** argv)
   mapBasedGC = mapBased.found();
   useWts = !ignoreWts.found();
   saveMoveLog = saveLog.found();
-  wiggleTerms = !noWiggle.found();
+  wiggleTerms = wiggle.found() || !noWiggle.found();
   legOnly = legOnlyP.found();
 
-  if (clipB.found()) {
-    if (hasUnsigned(clipU)) {
-      unsigned v = clipU.getUnsigned();
-      useClip = v > 2 ? 1 : v;
-    } else {
-      useClip = 1;
-    }
+  if (clip) {
+    requireOptionValue(*clip <= 2, "useClip", std::to_string(*clip), "0, 1 or 2 (or nothing: 1)");
+    useClip = *clip;
   }
 
   if (hasDouble(hillHeight)) {
@@ -123,6 +122,7 @@ MultiStartPartitioner::Parameters::Parameters(int argc, const char** argv)
   }
   if (hasDouble(hillWidth)) {
     maxHillWidth = hillWidth.getDouble();
+    requireOptionRange("maxHillWidth", maxHillWidth, 0, 100, "a percentage");
     earlyStop = true;
   }
   printHillStats = hillStats.found();
@@ -132,9 +132,16 @@ MultiStartPartitioner::Parameters::Parameters(int argc, const char** argv)
   }
   if (hasUnsigned(maxPasses)) maxNumPasses = maxPasses.getUnsigned();
   if (hasUnsigned(relaxed)) relaxedTolerancePasses = relaxed.getUnsigned();
-  if (hasDouble(minImpr)) minPassImprovement = minImpr.getDouble();
+  if (hasDouble(minImpr)) {
+    minPassImprovement = minImpr.getDouble();
+    requireOptionValue(minPassImprovement >= 0, "minPassImprovement", minImpr.getValueText(),
+                       "a percentage of at least 0");
+  }
   if (hasUnsigned(skipLarger)) skipNetsLargerThan = skipLarger.getUnsigned();
-  if (hasDouble(skipLargest)) skipLargestNets = skipLargest.getDouble();
+  if (hasDouble(skipLargest)) {
+    skipLargestNets = skipLargest.getDouble();
+    requireOptionRange("skipLargestNets", skipLargestNets, 0, 100, "a percentage");
+  }
   randomizedPart = randomized.found();
   if (unCorkP.found()) unCork = unCorkP.getInt();
 

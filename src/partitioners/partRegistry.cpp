@@ -30,8 +30,11 @@ PartitionerType::PartitionerType(int argc, const char** argv) : _type(FM) {
       _type = entry.type;
       return;
     }
-  zovfatal(false, " -part followed by an unkown partitioner name \"" << v << "\" in command line"
-                                                                     << std::endl);
+  // FMVESK names a move manager only; no partitioner runs it.
+  zovuserfatal(false, " -part followed by an unkown partitioner name \""
+                          << v << "\" in command line (FM, FMwCLR, FMwCutLineRef, FMDD, FMHybrid, "
+                          << "SA, RandomGreedy, HMetis, Greedy or AGreed is expected)"
+                          << std::endl);
 }
 
 PartitionerType::operator const char*() const {

@@ -60,7 +60,8 @@ BaseSmallPlacer::Parameters::Parameters(int argc, const char** argv) : verb(argc
     else if (same(v, "DynamicP"))
       algorithm = Algorithm::DynamicP;
     else
-      zovfatalNow("invalid opt algorithm specified");
+      zovuserfatalNow("invalid opt algorithm specified: -smPlAlgo \""
+                      << v << "\" (Branch or DynamicP is expected)");
   }
 
   assignment = leftOnly.found() ? Assignment::LeftOnly : Assignment::LeftRight;
@@ -84,7 +85,8 @@ BaseSmallPlacer::Parameters::Parameters(int argc, const char** argv) : verb(argc
     else if (same(v, "TwiceRowHeight"))
       minWL = MinWL::TwiceRowHeight;
     else
-      zovfatalNow("invalid spMinWL value");
+      zovuserfatalNow("invalid spMinWL value: -smPlMinWL \""
+                      << v << "\" (None, HalfRowHeight, RowHeight or TwiceRowHeight is expected)");
   }
 
   splitMethod = SplitMethod::All;
@@ -96,7 +98,8 @@ BaseSmallPlacer::Parameters::Parameters(int argc, const char** argv) : verb(argc
     else if (same(v, "All"))
       splitMethod = SplitMethod::All;
     else
-      zovfatalNow("invalid splitType value");
+      zovuserfatalNow("invalid splitType value: -smPlSplit \""
+                      << v << "\" (Random, Even or All is expected)");
   }
 
   initSolnMethod = InitSolnMethod::Analytic;
@@ -106,7 +109,8 @@ BaseSmallPlacer::Parameters::Parameters(int argc, const char** argv) : verb(argc
     else if (same(v, "Analytic"))
       initSolnMethod = InitSolnMethod::Analytic;
     else
-      zovfatalNow("invalid startSoln value");
+      zovuserfatalNow("invalid startSoln value: -smPlStart \""
+                      << v << "\" (Random or Analytic is expected)");
   }
 }
 

@@ -2,11 +2,14 @@
 
 #include <strings.h>
 
+#include <cfloat>
 #include <climits>
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "ZovCommon/paramproc.h"
 #include "ZovCommon/zovassert.h"
@@ -43,18 +46,26 @@ void readCheckedUnsigned(const char* key, unsigned least, unsigned& member, int 
                          const char** argv) {
   const unsigned n = unsignedOption(key, argc, argv);
   if (n == UINT_MAX) return;
-  zovfatal(n >= least, "Bad value \"" << n << "\" for option -" << key
-                                       << ": an unsigned number from " << least
-                                       << " up to 4294967294 is expected");
+  requireOptionValue(n >= least, key, std::to_string(n),
+                     "an unsigned number from " + std::to_string(least) + " up to 4294967294");
   member = n;
 }
 
-// The leading unsigned number of a piece, as a text stream reads it (0 when
-// there is none).
-unsigned leadingUnsigned(const std::string& piece) {
-  std::istringstream in(piece);
+// Reads a real option that must lie in [least, most].
+void readDoubleIn(const char* key, double least, double most, const char* what, double& member,
+                  int argc, const char** argv) {
+  const std::optional<double> v = doubleOption(key, argc, argv);
+  if (!v || *v == kMissingDouble) return;
+  requireOptionRange(key, *v, least, most, what);
+  member = *v;
+}
+
+// A piece of -setLayerSeeds: an unsigned number (an empty piece is 0), else
+// refused.
+unsigned layerSeed(const std::string& piece, const std::string& text) {
   unsigned v = 0;
-  if (!(in >> v)) return 0;
+  requireOptionValue(piece.empty() || readUnsignedText(piece.c_str(), v), "setLayerSeeds", text,
+                     "a list of unsigned numbers separated by colons (such as 0:1:1)");
   return v;
 }
 
@@ -239,7 +250,8 @@ void BrovaParameters::readOptions(int argc, const char** argv) {
     else if (strcasecmp(text.c_str(), "AtEveryLayer") == 0)
       replaceSmallBins = AtEveryLayer;
     else
-      zovfatalNow("invalid string follows '-replaceSmallBins'");
+      zovuserfatalNow("invalid string follows '-replaceSmallBins': \""
+                      << text << "\" (Never, AtTheEnd or AtEveryLayer is expected)");
   }
   if (flag("useActualPinLocs", argc, argv)) useActualPinLocs = true;
   if (readString("verb", text, argc, argv)) {
@@ -283,21 +295,25 @@ void BrovaParameters::readOptions(int argc, const char** argv) {
     oaViewName = rest;
   }
   // 17-19.
-  readDouble("staticTimingAnalysis", staticTimingAnalysis, argc, argv);
+  readDoubleIn("staticTimingAnalysis", 0, DBL_MAX, "a clock period", staticTimingAnalysis, argc,
+               argv);
   if (flag("useSeqPair", argc, argv))
     fpRepresentation = "SeqPair";
   else if (flag("useBstarTree", argc, argv))
     fpRepresentation = "BTree";
   if (flag("allMacroSoft", argc, argv)) allMacroSoft = true;
-  readDouble("maxAR", maxAR, argc, argv);
-  readDouble("minAR", minAR, argc, argv);
+  readDoubleIn("maxAR", DBL_MIN, DBL_MAX, "an aspect ratio", maxAR, argc, argv);
+  readDoubleIn("minAR", DBL_MIN, DBL_MAX, "an aspect ratio", minAR, argc, argv);
+  zovuserfatal(minAR <= maxAR, "-minAR "
+                                   << minAR << " is larger than -maxAR " << maxAR
+                                   << ": the smallest aspect ratio cannot exceed the largest");
   readString("selectSoft", selectSoft, argc, argv);
   readDouble("vertFactor", vertFactor, argc, argv);
   if (flag("annealToCutLines", argc, argv)) annealToCutLines = true;
   // 20-21.
   if (flag("brisel", argc, argv)) useBrisel = true;
   if (flag("noBrisel", argc, argv)) useBrisel = false;
-  readDouble("briselMoveMultiplier", briselMoveMultiplier, argc, argv);
+  readDoubleIn("briselMoveMultiplier", 0, DBL_MAX, "a number", briselMoveMultiplier, argc, argv);
   if (flag("selectiveFloorplanning", argc, argv)) selectiveFloorplanning = true;
   if (flag("clusterMacros", argc, argv)) clusterMacros = true;
   if (flag("noFPEvadeObstacles", argc, argv)) FPEvadeObstacles = false;
@@ -312,7 +328,7 @@ void BrovaParameters::readOptions(int argc, const char** argv) {
     while (start < text.size()) {
       const std::size_t colon = text.find(':', start);
       const std::size_t end = colon == std::string::npos ? text.size() : colon;
-      layerSeeds.push_back(leadingUnsigned(text.substr(start, end - start)));
+      layerSeeds.push_back(layerSeed(text.substr(start, end - start), text));
       if (colon == std::string::npos) break;
       start = colon + 1;
     }
@@ -320,8 +336,9 @@ void BrovaParameters::readOptions(int argc, const char** argv) {
   // 23-25.
   if (flag("prePartFix", argc, argv)) prePartFix = true;
   if (flag("noPrePartFix", argc, argv)) prePartFix = false;
-  readDouble("prePartFixMargin", prePartFixMargin, argc, argv);
-  readDouble("prePartFixLimit", prePartFixLimit, argc, argv);
+  // Fractions: 0.2 is 20%.
+  readDoubleIn("prePartFixMargin", 0, 1, "a fraction", prePartFixMargin, argc, argv);
+  readDoubleIn("prePartFixLimit", 0, 1, "a fraction", prePartFixLimit, argc, argv);
   if (flag("prePartSavePl", argc, argv)) prePartSavePl = true;
   if (flag("useACG", argc, argv)) {
     noCOG = useQuad = true;
@@ -350,9 +367,9 @@ void BrovaParameters::readOptions(int argc, const char** argv) {
   // The bins' problems, small ones included, are partitioned with FM.
   if (static_cast<PartitionerType::Type>(tivermParams.partitionerType) != PartitionerType::FM) {
     readString("part", text, argc, argv);
-    zovfatalNow("-part " << text
-                         << ": the placer partitions with FM (-part FM, FMDD, FMHybrid or "
-                            "FMwCutLineRef)");
+    zovuserfatalNow("-part " << text
+                             << ": the placer partitions with FM (-part FM, FMDD, FMHybrid or "
+                                "FMwCutLineRef)");
   }
   tivermParams.mlNetThreshold = 0;
 }

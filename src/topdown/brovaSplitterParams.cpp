@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "ZovCommon/paramproc.h"
 #include "ZovCommon/zovassert.h"
@@ -16,11 +18,18 @@ bool haveDouble(const Param& p) { return p.found() && p.getDouble() != kMissingD
 bool haveUnsigned(const Param& p) { return p.found() && p.getUnsigned() != UINT_MAX; }
 
 // Reads a percent option into `member` as a fraction; true when it was given.
+// Values above 100% are refused (negative ones are checked by the caller).
 bool readPercent(const char* key, double& member, int argc, const char** argv) {
   Param p(key, Param::DOUBLE, argc, argv);
   if (!haveDouble(p)) return false;
+  requireOptionValue(p.getDouble() <= 100, key, p.getValueText(), "a percentage up to 100");
   member = p.getDouble() / 100.0;
   return true;
+}
+
+// The level after a meta-option, if any.
+std::optional<unsigned> metaLevel(const char* key, int argc, const char** argv) {
+  return optionalUnsigned(key, UINT_MAX, argc, argv);
 }
 
 bool flag(const char* key, int argc, const char** argv) {
@@ -34,16 +43,17 @@ const char* tf(bool b) { return b ? "true" : "false"; }
 BrovaSplitterParams::BrovaSplitterParams() = default;
 
 BrovaSplitterParams::BrovaSplitterParams(int argc, const char** argv) : verb(argc, argv) {
-  Param tryHarder("tryHarder", Param::UNSIGNED, argc, argv);
-  if (haveUnsigned(tryHarder) && tryHarder.getUnsigned() > 1) {
-    branchingFactor = std::max(10u, tryHarder.getUnsigned() + 1);
-    std::cout << "Meta-Option \"tryHarder " << tryHarder.getUnsigned() << "\" detected:\n"
+  // The meta-options are flags that may carry a level.
+  const std::optional<unsigned> tryHarder = metaLevel("tryHarder", argc, argv);
+  if (tryHarder && *tryHarder != UINT_MAX && *tryHarder > 1) {
+    branchingFactor = std::max(10u, *tryHarder + 1);
+    std::cout << "Meta-Option \"tryHarder " << *tryHarder << "\" detected:\n"
               << "  - branching factor set to " << branchingFactor << '\n';
   }
-  Param faster("faster", Param::UNSIGNED, argc, argv);
-  if (haveUnsigned(faster) && faster.getUnsigned() > 1) {
+  const std::optional<unsigned> faster = metaLevel("faster", argc, argv);
+  if (faster && *faster != UINT_MAX && *faster > 1) {
     branchingFactor = 1;
-    std::cout << "Meta-Option \"faster " << faster.getUnsigned() << "\" detected:\n"
+    std::cout << "Meta-Option \"faster " << *faster << "\" detected:\n"
               << "  - branching factor set to 1\n";
   }
 
@@ -63,26 +73,27 @@ BrovaSplitterParams::BrovaSplitterParams(int argc, const char** argv) : verb(arg
   if (readPercent("constTol", defaultTol, argc, argv)) wsTolMethod = false;
   readPercent("defaultTol", defaultTol, argc, argv);
 
-  zovfatal(defaultTol >= 0, "The default tolerance must be non-negative");
+  zovuserfatal(defaultTol >= 0, "The default tolerance must be non-negative");
   readPercent("minTol", minTol, argc, argv);
-  zovfatal(minTol >= 0, "The minimum tolerance must be non-negative");
-  zovfatal(minTol <= defaultTol, "Default tolerance must be at least as much as minimum tolerance");
+  zovuserfatal(minTol >= 0, "The minimum tolerance must be non-negative");
+  zovuserfatal(minTol <= defaultTol,
+               "Default tolerance must be at least as much as minimum tolerance");
   readPercent("defaultRepartTol", defaultRepartTol, argc, argv);
-  zovfatal(defaultRepartTol >= 0, "The default repartitioning tolerance must be non-negative");
+  zovuserfatal(defaultRepartTol >= 0, "The default repartitioning tolerance must be non-negative");
   readPercent("minRepartTol", minRepartTol, argc, argv);
-  zovfatal(minRepartTol >= 0, "The minimum repartitioning tolerance must be non-negative");
-  zovfatal(minRepartTol <= defaultRepartTol,
-           "Default repartitining tolerance must be at least as much as minimum repartitioning "
-           "tolerance");
+  zovuserfatal(minRepartTol >= 0, "The minimum repartitioning tolerance must be non-negative");
+  zovuserfatal(minRepartTol <= defaultRepartTol,
+               "Default repartitining tolerance must be at least as much as minimum repartitioning "
+               "tolerance");
   readPercent("tolCap", tolCap, argc, argv);
-  zovfatal(tolCap >= 0, "Tolerance cap must be non-negative");
+  zovuserfatal(tolCap >= 0, "Tolerance cap must be non-negative");
 
   const bool safeGiven = readPercent("safeWS", safeWS, argc, argv);
   zovwarn(safeWS >= 0, "Negative safe white space disables non uniform white space");
   const bool minLocalGiven = readPercent("minLocalWS", minLocalWS, argc, argv);
   zovwarn(minLocalWS >= 0, "Negative min local white space disables minimum whitespace checking");
-  zovfatal(!(safeWS >= 0 && safeWS < minLocalWS),
-           "Safe white space must be larger than min local white space");
+  zovuserfatal(!(safeWS >= 0 && safeWS < minLocalWS),
+               "Safe white space must be larger than min local white space");
 
   if (flag("uniformWS", argc, argv)) {
     zovwarn(!((safeWS >= 0 && safeGiven) || (minLocalWS >= 0 && minLocalGiven)),
@@ -101,20 +112,21 @@ BrovaSplitterParams::BrovaSplitterParams(int argc, const char** argv) : verb(arg
   }
 
   readPercent("smallWS", smallWS, argc, argv);
-  zovfatal(smallWS >= 0, "Small white space must be non-negative");
+  zovuserfatal(smallWS >= 0, "Small white space must be non-negative");
   if (safeWS >= 0) smallWS = std::min(smallWS, safeWS);
   if (minLocalWS >= 0) smallWS = std::min(smallWS, minLocalWS);
 
   Param bf("branchingFactor", Param::UNSIGNED, argc, argv);
   if (haveUnsigned(bf)) {
     branchingFactor = bf.getUnsigned();
-    zovfatal(branchingFactor > 0, "-branchingFactor must be at least 1");
+    zovuserfatal(branchingFactor > 0, "-branchingFactor must be at least 1");
   }
   Param bfCutoff("branchingFactorAdjustCutoff", Param::DOUBLE, argc, argv);
   if (haveDouble(bfCutoff)) branchingFactorAdjustCutoff = bfCutoff.getDouble();
   Param extraCutoff("extraBranchCutoff", Param::DOUBLE, argc, argv);
   if (haveDouble(extraCutoff)) extraBranchCutoff = extraCutoff.getDouble();
-  readPercent("termMergeThreshold", termMergeThreshold, argc, argv);
+  if (readPercent("termMergeThreshold", termMergeThreshold, argc, argv))
+    requireOptionRange("termMergeThreshold", termMergeThreshold * 100, 0, 100, "a percentage");
 
   if (flag("newFuzzy", argc, argv)) newFuzzy = true;
   if (flag("newFuzzyOnlyRepart", argc, argv)) newFuzzy = newFuzzyOnlyRepart = true;
@@ -126,12 +138,18 @@ BrovaSplitterParams::BrovaSplitterParams(int argc, const char** argv) : verb(arg
   if (flag("WSOracle", argc, argv)) WSOracle = true;
   if (readPercent("WSOracleTol", WSOracleTol, argc, argv)) WSOracle = true;
 
-  Param eco("ECO", Param::DOUBLE, argc, argv);
-  if (eco.found()) {
+  // -ECO may carry its whitespace in percent; a negative one means 0.
+  if (flag("ECO", argc, argv)) {
     ECO = true;
-    ecoWS = (haveDouble(eco) && eco.getDouble() >= 0) ? eco.getDouble() / 100.0 : 0.0;
+    ecoWS = 0.0;
+    if (const char* v = optionalValueText("ECO", argc, argv)) {
+      double ws = 0;
+      requireOptionValue(readDoubleText(v, ws) && ws <= 100, "ECO", v,
+                         "a percentage up to 100 (or nothing: the option alone)");
+      if (ws >= 0) ecoWS = ws / 100.0;
+    }
   }
-  zovfatal(!(WSOracle && ECO), "WSOracle and ECO mode are currently incompatible together");
+  zovuserfatal(!(WSOracle && ECO), "WSOracle and ECO mode are currently incompatible together");
 
   if (flag("adjustWSByDensity", argc, argv)) adjustWSByDensity = true;
 }

@@ -204,14 +204,10 @@ void LargeSplit::run(PartitioningProblemForBrova& P, PlacementWOrient* placement
     if (v.forMajStats > 2) std::cout << "Using name hierarchy to construct clustering\n";
     P.nameHGraphNodes();
     const HGraphWDimensions& hg = _s._placer->getHGraph();
-    const auto& all = hg.getNodeNames();
+    // A cell without a name (or a netlist without names) takes a made-up one.
     for (unsigned c : _bin._cellIds) {
-      if (c < all.size() && !all[c].empty())
-        names.push_back(all[c]);
-      else if (hg.isTerminal(c))
-        names.push_back("p" + std::to_string(c + 1));
-      else
-        names.push_back("a" + std::to_string(c - hg.getNumTerminals()));
+      std::string name = hg.getNodeByIdx(c).getName();
+      names.push_back(name.empty() ? hg.makeUpNodeName(c) : std::move(name));
     }
   }
   FillableHierarchyParameters H;

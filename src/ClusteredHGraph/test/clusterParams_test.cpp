@@ -73,9 +73,9 @@ TEST(ClusteringParameters, RuleNames) {
 }
 
 TEST(ClusteringParametersDeathTest, UnknownRules) {
-  EXPECT_DEATH(typeOf({"-clust", "uninitialized"}),
-               " -clust followed by an unknown clustering algorithm \"uninitialized\" in command "
-               "line\n");
+  EXPECT_EXIT(typeOf({"-clust", "uninitialized"}), ::testing::ExitedWithCode(1),
+              " -clust followed by an unknown clustering algorithm \"uninitialized\" in command "
+              "line \\(HEM, PHEM, BHEM, GRHEM, CutOpt or Random is expected\\)\n");
   EXPECT_DEATH(typeOf({"-clust", "HEMX"}), "unknown clustering algorithm \"HEMX\"");
   const ClHG_ClusteringType bad(static_cast<ClHG_ClusteringType::Type>(6));
   EXPECT_DEATH((void)static_cast<const char*>(bad),
@@ -86,18 +86,42 @@ TEST(ClusteringParameters, OptionsAndMissingValues) {
   BaseClusteredHGraph::Parameters p =
       fromArgs({"-clClusterRatio", "1.7", "-levelGrowth", "3", "-clMaxNewClRatio", "0",
                 "-clMaxChildClRatio", "2", "-clMaxClArea", "5", "-clSizeOfTop", "50",
-                "-clRemoveDup", "1", "-weightOption", "9", "-dontClusterTerms"});
+                "-clRemoveDup", "3", "-weightOption", "7", "-dontClusterTerms"});
   EXPECT_EQ(p.clusterRatio, 1.7);
   EXPECT_EQ(p.levelGrowth, 3.0);
   EXPECT_EQ(p.maxNewClRatio, 0.0);
   EXPECT_EQ(p.maxChildClRatio, 2.0);
   EXPECT_EQ(p.maxClArea, 5.0);
   EXPECT_EQ(p.sizeOfTop, 50u);
-  EXPECT_EQ(p.removeDup, 1u);
-  EXPECT_EQ(p.weightOption, 9u) << "no range check";
+  EXPECT_EQ(p.removeDup, 3u);
+  EXPECT_EQ(p.weightOption, 7u);
   EXPECT_TRUE(p.dontClusterTerms);
-  EXPECT_EQ(fromArgs({"-clClusterRatio"}).clusterRatio, 1.3);
-  EXPECT_EQ(fromArgs({"-clSizeOfTop"}).sizeOfTop, 200u);
+  EXPECT_EQ(fromArgs({"-weightOption", "0", "-clRemoveDup", "2"}).weightOption, 0u);
+}
+
+// Values the help text does not allow, and keys without a value, are refused
+// with exit status 1.
+TEST(ClusteringParametersDeathTest, ValuesTheOptionsDoNotTakeAreRefused) {
+  const struct {
+    std::vector<const char*> args;
+    const char* message;
+  } cases[] = {
+      {{"-clClusterRatio"}, "Option -clClusterRatio is given without a value: a number"},
+      {{"-clSizeOfTop"}, "Option -clSizeOfTop is given without a value: an unsigned number"},
+      {{"-clClusterRatio", "1.0"},
+       "Bad value \"1.0\" for option -clClusterRatio: a number above 1.0 is expected"},
+      {{"-clClusterRatio", "fast"}, "Bad value \"fast\" for option -clClusterRatio"},
+      {{"-clMaxNewClRatio", "-1"}, "Bad value \"-1\" for option -clMaxNewClRatio"},
+      {{"-clMaxChildClRatio", "-0.5"}, "Bad value \"-0.5\" for option -clMaxChildClRatio"},
+      {{"-clMaxClArea", "150"},
+       "Bad value \"150\" for option -clMaxClArea: a percentage of the total area from 0 to 100"},
+      {{"-clRemoveDup", "1"}, "Bad value \"1\" for option -clRemoveDup: 0, 2 or 3 is expected"},
+      {{"-weightOption", "9"},
+       "Bad value \"9\" for option -weightOption: a number from 0 to 7 is expected"},
+      {{"-weightOption", "-1"}, "Bad value \"-1\" for option -weightOption: an unsigned number"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EXIT(fromArgs(c.args), ::testing::ExitedWithCode(1), c.message) << c.args[0];
 }
 
 TEST(ClusteringParameters, HelpListsOptionsAndStillReads) {

@@ -71,9 +71,8 @@ TEST(HGraphParameters, Options) {
       {{"-hgRmBigNets"}, UINT_MAX, true, true, 0, 0, 1},
       {{"+hgRmBigNets"}, UINT_MAX, true, true, 0, 0, 1},
       {{"-HGNETTHRESHOLD", "12", "--hgrmbignets"}, 12, true, true, 0, 0, 1},
-      // -1 and a missing value read as 4294967295 and leave the default.
-      {{"-hgNetThreshold", "-1"}, UINT_MAX, false, true, 0, 0, 1},
-      {{"-skipNetsLargerThan"}, UINT_MAX, false, true, 0, 0, 1},
+      // The largest unsigned value leaves the default.
+      {{"-hgNetThreshold", "4294967295"}, UINT_MAX, false, true, 0, 0, 1},
       {{"-hgMakeAllSrcSnk"}, UINT_MAX, false, false, 0, 0, 1},
       {{"--hgMakeAllSrcSnk"}, UINT_MAX, false, false, 0, 0, 1},
       {{"+hgMakeAllSrcSnk"}, UINT_MAX, false, true, 0, 0, 1},
@@ -174,9 +173,15 @@ TEST(HGraphParametersDeathTest, BadValuesAreFatal) {
       {"-shredTopology", "Grid", "Incorrect value for shredTopology param"},
       {"-shredTopology", "singlenet", "Incorrect value for shredTopology param"},
   };
+  // A value the option does not take is the user's error: exit status 1.
   for (const Case& c : cases) {
-    EXPECT_DEATH(fromArgs({c.key, c.value}),
-                 "\n" + hgtest::rx(std::string(c.message) + "  (Fatal error in hgParam.cpp:"))
+    EXPECT_EXIT(fromArgs({c.key, c.value}), ::testing::ExitedWithCode(1),
+                "\n" + hgtest::rx(std::string(c.message) + "  (Fatal error in hgParam.cpp:"))
         << c.key << " " << c.value;
   }
+  // Neither -1 nor a missing value stands for the default any more.
+  EXPECT_EXIT(fromArgs({"-hgNetThreshold", "-1"}), ::testing::ExitedWithCode(1),
+              "Bad value \"-1\" for option -hgNetThreshold: an unsigned number");
+  EXPECT_EXIT(fromArgs({"-skipNetsLargerThan"}), ::testing::ExitedWithCode(1),
+              "Option -skipNetsLargerThan is given without a value");
 }

@@ -8,6 +8,12 @@
 
 namespace {
 
+// Reads the options with nothing captured (for death tests).
+void read(std::vector<const char*> args) {
+  args.insert(args.begin(), "prog");
+  RBPlacement::Parameters p(static_cast<int>(args.size()), args.data());
+}
+
 RBPlacement::Parameters make(std::vector<const char*> args, std::string* err = nullptr) {
   args.insert(args.begin(), "prog");
   testing::internal::CaptureStderr();
@@ -37,15 +43,20 @@ TEST(RBPlacementParametersTest, SpaceCellsAlg) {
   struct Case {
     const char* value;
     unsigned alg;
-    bool warns;
+    bool refused;
   } cases[] = {{"pin2", 2, false}, {"PIN1", 1, false}, {"Equal", 0, false}, {"FAST", 0, true}};
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const Case& c : cases) {
+    if (c.refused) {
+      EXPECT_EXIT(read({"-spaceCellsAlg", c.value}), ::testing::ExitedWithCode(1),
+                  "Unrecognize spaceCellsAlg: \"FAST\" \\(EQUAL, PIN1 or PIN2 is expected\\)")
+          << c.value;
+      continue;
+    }
     std::string err;
     RBPlacement::Parameters p = make({"-spaceCellsAlg", c.value}, &err);
     EXPECT_EQ(p.spaceCellsAlg, c.alg) << c.value;
-    EXPECT_EQ(err.find("Unrecognize spaceCellsAlg! Using default value") != std::string::npos,
-              c.warns)
-        << c.value << ": " << err;
+    EXPECT_EQ(err.find("Warning"), std::string::npos) << c.value << ": " << err;
   }
 }
 
@@ -53,17 +64,24 @@ TEST(RBPlacementParametersTest, Resolution) {
   struct Case {
     const char* value;
     unsigned x, y;
-    bool warns;
+    bool refused;
   } cases[] = {{"1600x1200", 1600, 1200, false}, {"800:600", 800, 600, false},
                {"1600", 1280, 1024, true},       {"0x900", 1280, 1024, true},
                {"1600x0", 1280, 1024, true},     {"1600x1200px", 1280, 1024, true},
                {"x1200", 1280, 1024, true}};
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const Case& c : cases) {
+    if (c.refused) {
+      EXPECT_EXIT(read({"-adaptivePlotting", c.value}), ::testing::ExitedWithCode(1),
+                  "for option -adaptivePlotting: a resolution")
+          << c.value;
+      continue;
+    }
     std::string err;
     RBPlacement::Parameters p = make({"-adaptivePlotting", c.value}, &err);
     EXPECT_EQ(p.xPixels, c.x) << c.value;
     EXPECT_EQ(p.yPixels, c.y) << c.value;
-    EXPECT_EQ(err.find("Improper resolution given") != std::string::npos, c.warns) << c.value;
+    EXPECT_EQ(err.find("Warning"), std::string::npos) << c.value;
   }
 }
 

@@ -101,11 +101,18 @@ TEST(Verbosity, FromCommandLine) {
   }
 }
 
-TEST(VerbosityDeathTest, CommandLineTwoLevelsIsFatal) {
-  const char* argv[] = {"prog", "-verb", "1_2"};
-  EXPECT_EXIT(Verbosity(3, argv), ::testing::KilledBySignal(SIGABRT),
-              HasText("\n Can't ctruct Verbosity: need at least 3 levels\n   (Fatal error in "
-                      "verbosity.cpp:"));
+TEST(VerbosityDeathTest, CommandLineLevelsThatAreNotLevelsAreRefused) {
+  for (const char* text : {"1_2", "abc", "1_x_1", "1a1b1", "-1_1_1", "1__1_2147483648"}) {
+    const char* argv[] = {"prog", "-verb", text};
+    EXPECT_EXIT(Verbosity(3, argv), ::testing::ExitedWithCode(1),
+                HasText("Bad value \"" + std::string(text) +
+                        "\" for option -verb: a verbosity such as 1_1_1"))
+        << text;
+  }
+  for (const char* text : {"1_1_1", "0", "SILENT", "1 2 3 4", "2__0_1"}) {
+    const char* argv[] = {"prog", "-verb", text};
+    EXPECT_GE(Verbosity(3, argv).getLevels().size(), 3u) << text;
+  }
 }
 
 TEST(Verbosity, CopyBindsReferencesToItsOwnLevels) {

@@ -68,12 +68,27 @@ TEST(RowIroningDeathTest, BadOptionValuesAreFatalWhenRead) {
       {{"-ironWindow", "eight"}, "Bad value \"eight\" for option -ironWindow"},
       {{"-ironOverlap", "2x"}, "Bad value \"2x\" for option -ironOverlap"},
       {{"-ironPasses", "99999999999"}, "Bad value \"99999999999\" for option -ironPasses"},
+      {{"-ironWindow"}, "Option -ironWindow is given without a value"},
   };
+  // A refused option is the user's error: exit status 1.
   for (const Case& c : cases) {
     std::vector<const char*> argv{"x"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    EXPECT_DEATH(RowIroningParameters(static_cast<int>(argv.size()), argv.data()), c.msg) << c.msg;
+    EXPECT_EXIT(RowIroningParameters(static_cast<int>(argv.size()), argv.data()),
+                ::testing::ExitedWithCode(1), c.msg)
+        << c.msg;
   }
+}
+
+// The help names the option -ironRightToLeftFirst; the older key still works.
+TEST(RowIroning, RightToLeftFirstByEitherName) {
+  for (const char* key :
+       {"-ironRightToLeftFirst", "-ironLeftToRightFirst", "--IRONRIGHTTOLEFTFIRST"}) {
+    const char* argv[] = {"x", key};
+    EXPECT_FALSE(RowIroningParameters(2, argv).leftToRightFirst) << key;
+  }
+  const char* none[] = {"x", "-ironMixed"};
+  EXPECT_TRUE(RowIroningParameters(2, none).leftToRightFirst);
 }
 
 TEST(RowIroning, OptionValuesAtTheLimitsAreAccepted) {

@@ -4,6 +4,7 @@
 // and leaves a legal placement, or is refused before placement starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -157,7 +158,7 @@ const std::vector<Row>& placementRows() {
       // Branch and bound on windows of the default 12 cells takes seconds.
       {"ironNoDP", {"-ironNoDP", "-ironWindow", "8", "-ironOverlap", "3"}},
       {"ironLeftToRightFirst", {"-ironLeftToRightFirst"}},
-      // Named so in the help text; not read.
+      // The help's name of the option above.
       {"ironRightToLeftFirst", {"-ironRightToLeftFirst"}},
       // Other options and plots.
       {"freeshapeFloorplan", {"-freeshapeFloorplan"}},
@@ -194,6 +195,39 @@ const std::vector<Row>& placementRows() {
        {"-ironWindow", "wide"},
        Outcome::Refused,
        "Bad value \"wide\" for option -ironWindow"},
+      {"ironWindow_25",
+       {"-ironWindow", "25"},
+       Outcome::Refused,
+       "-ironWindow 25: Row ironing window size must be >1 and <20"},
+      // Words where numbers go, values outside the ranges the help states and
+      // options without their value.
+      {"termWeightModifier_word",
+       {"-termWeightModifier", "abc"},
+       Outcome::Refused,
+       "Bad value \"abc\" for option -termWeightModifier: a number is expected"},
+      {"smallPlaceThreshold_word",
+       {"-smallPlaceThreshold", "many"},
+       Outcome::Refused,
+       "Bad value \"many\" for option -smallPlaceThreshold: an unsigned number"},
+      {"branchingFactor_negative",
+       {"-branchingFactor", "-2"},
+       Outcome::Refused,
+       "Bad value \"-2\" for option -branchingFactor: an unsigned number"},
+      {"safeWS_150",
+       {"-safeWS", "150"},
+       Outcome::Refused,
+       "Bad value \"150\" for option -safeWS: a percentage up to 100"},
+      {"minAR_above_maxAR",
+       {"-allMacroSoft", "-minAR", "3", "-maxAR", "2"},
+       Outcome::Refused,
+       "-minAR 3 is larger than -maxAR 2"},
+      {"replaceSmallBins_word",
+       {"-replaceSmallBins", "Sometimes"},
+       Outcome::Refused,
+       "invalid string follows '-replaceSmallBins': \"Sometimes\""},
+      {"num_last", {"-num"}, Outcome::Refused, "Option -num is given without a value"},
+      {"verb_word", {"-verb", "abc"}, Outcome::Refused, "Bad value \"abc\" for option -verb"},
+      {"plot_last", {"-plot"}, Outcome::Refused, "Option -plot is given without a value"},
   };
   return r;
 }
@@ -222,6 +256,14 @@ const std::vector<Row>& stdOnlyRows() {
       {"part_FMDD", {"-part", "FMDD"}},
       {"part_FMHybrid", {"-part", "FMHybrid"}},
       {"part_SA", {"-part", "SA"}, Outcome::Refused, "-part SA: the placer partitions with FM"},
+      {"part_FMVESK",
+       {"-part", "FMVESK"},
+       Outcome::Refused,
+       "-part followed by an unkown partitioner name \"FMVESK\""},
+      {"part_word",
+       {"-part", "Quick"},
+       Outcome::Refused,
+       "-part Quick (can't assign move manager)"},
       {"part_AGreed",
        {"-part", "AGreed"},
        Outcome::Refused,
@@ -237,6 +279,11 @@ const std::vector<Row>& stdOnlyRows() {
       {"useClip_2", {"-useClip", "2"}},
       {"maxHillHeightFactor", {"-maxHillHeightFactor", "2"}},
       {"maxHillWidth", {"-maxHillWidth", "50"}},
+      {"maxHillWidth_150",
+       {"-maxHillWidth", "150"},
+       Outcome::Refused,
+       "Bad value \"150\" for option -maxHillWidth: a percentage from 0 to 100"},
+      {"useClip_3", {"-useClip", "3"}, Outcome::Refused, "Bad value \"3\" for option -useClip"},
       {"mapBasedGC", {"-mapBasedGC"}},
       {"ignoreWts", {"-ignoreWts"}},
       {"wiggleTerms", {"-wiggleTerms"}},
@@ -268,6 +315,15 @@ const std::vector<Row>& stdOnlyRows() {
       {"clSizeOfTop", {"-clSizeOfTop", "100"}},
       {"clRemoveDup", {"-clRemoveDup", "2"}},
       {"weightOption", {"-weightOption", "5"}},
+      {"weightOption_9",
+       {"-weightOption", "9"},
+       Outcome::Refused,
+       "Bad value \"9\" for option -weightOption: a number from 0 to 7"},
+      {"clRemoveDup_1",
+       {"-clRemoveDup", "1"},
+       Outcome::Refused,
+       "Bad value \"1\" for option -clRemoveDup: 0, 2 or 3"},
+      {"clust_word", {"-clust", "Fast"}, Outcome::Refused, "unknown clustering algorithm \"Fast\""},
       {"dontClusterTerms", {"-dontClusterTerms"}},
       {"savePartProb", {"-savePartProb", "NeverSave"}},
       {"useBBonTop", {"-useBBonTop"}},
@@ -276,10 +332,14 @@ const std::vector<Row>& stdOnlyRows() {
       {"solnPoolOnTopLevel", {"-solnPoolOnTopLevel", "2"}},
       {"toleranceMultiple", {"-toleranceMultiple", "1.5"}},
       {"toleranceAlpha", {"-toleranceAlpha", "0.5"}},
+      {"toleranceAlpha_2_5",
+       {"-toleranceAlpha", "2.5"},
+       Outcome::Refused,
+       "Bad value \"2.5\" for option -toleranceAlpha: a number from 0 to 1"},
       {"useTwoPartCalls_ALL", {"-useTwoPartCalls", "ALL"}},
       {"useTwoPartCalls_NEVER", {"-useTwoPartCalls", "NEVER"}},
       {"mlNetThreshold", {"-mlNetThreshold", "50"}},
-      {"mlClusterToTerminals", {"-mlClusterToTerminals"}},
+      {"mlClusterToTerminals", {"-mlClusterToTerminals", "1"}},
       {"seedTopLvlSoln", {"-seedTopLvlSoln"}},
       {"mlVcycling_Exclusive", {"-mlVcycling", "Exclusive"}},
       {"mlVcycling_Relaxed", {"-mlVcycling", "Relaxed"}},
@@ -304,6 +364,10 @@ const std::vector<Row>& stdOnlyRows() {
       {"subsetBound", {"-subsetBound"}},
       {"smPlStart_Random", {"-smPlStart", "Random"}},
       {"smPlSplit_Even", {"-smPlSplit", "Even"}},
+      {"smPlAlgo_word",
+       {"-smPlAlgo", "Fast"},
+       Outcome::Refused,
+       "-smPlAlgo \"Fast\" (Branch or DynamicP is expected)"},
       {"plot", {"-plot", "p"}},
       // Reports and saved files of the placer.
       {"plotBins", {"-plotBins"}},
@@ -424,7 +488,10 @@ TEST_P(OptionTable, RunEndsInsideTheCoreAndLegalOrIsRefusedUpFront) {
 #else
   const fs::path dir = fs::absolute(run);
   const std::string aux = makeDesign(d, dir);
-  std::vector<std::string> args = {"-f", aux, "-seed", "1", "-save"};
+  std::vector<std::string> args = {"-f", aux, "-save"};
+  // The run's seed is 1 unless the row gives its own.
+  if (std::find(row.args.begin(), row.args.end(), "-seed") == row.args.end())
+    args.insert(args.end(), {"-seed", "1"});
   args.insert(args.end(), row.args.begin(), row.args.end());
   // A run that does not end is stopped by its CPU time limit.
   const VantorResult r = runVantor(dir, args, "ulimit -t 120;");
@@ -432,11 +499,15 @@ TEST_P(OptionTable, RunEndsInsideTheCoreAndLegalOrIsRefusedUpFront) {
   if (row.outcome != Outcome::Refused && row.name == std::string("log"))
     text += readFile(dir / "log.txt");
   if (row.outcome == Outcome::Refused) {
-    EXPECT_NE(r.status, 0);
+    // The user's error: exit status 1, no abort.
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(text.find(row.message), std::string::npos) << text.substr(0, 4000);
     EXPECT_EQ(text.find("Layer:    0.0"), std::string::npos) << "placement had started";
     return;
   }
+  // Every option of the help is read: none is reported as unknown or stray.
+  for (const char* report : {"Unknown option", "Stray word", "given more than once"})
+    EXPECT_EQ(text.find(report), std::string::npos) << text.substr(0, 4000);
   ASSERT_EQ(r.status, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
   ASSERT_TRUE(fs::exists(dir / "out.pl"));
   // A run that saves the design it placed is read back with its node shapes.

@@ -29,8 +29,6 @@ TEST(VantorParams, OptionsAndTheirInteractions) {
     EXPECT_TRUE(VantorParams(5, c).completePlacement);
     const char* d[] = {"vantor", "-f", "x.aux", "-stopAtBins", "100"};
     EXPECT_FALSE(VantorParams(5, d).completePlacement);
-    const char* e[] = {"vantor", "-f", "x.aux", "-num"};
-    EXPECT_EQ(VantorParams(4, e).numRuns, 1u);
     const char* f[] = {"vantor", "-f", "x.aux", "--NUM", "7"};
     EXPECT_EQ(VantorParams(5, f).numRuns, 7u);
     const char* g[] = {"vantor", "-f", "x.aux", "-saveAsBookshelf"};
@@ -61,10 +59,18 @@ TEST(VantorParams, HelpReadsNoOption) {
 }
 
 TEST(VantorParamsDeathTest, BadNumbersAreFatal) {
+  // The user's error: exit status 1.
+  const auto one = ::testing::ExitedWithCode(1);
   const char* a[] = {"vantor", "-f", "x.aux", "-num", "-save"};
-  EXPECT_DEATH(VantorParams(5, a), "Bad value \"-save\" for option -num");
+  EXPECT_EXIT(VantorParams(5, a), one, "Bad value \"-save\" for option -num");
   const char* b[] = {"vantor", "-f", "x.aux", "-num", "4294967296"};
-  EXPECT_DEATH(VantorParams(5, b), "Bad value \"4294967296\" for option -num");
+  EXPECT_EXIT(VantorParams(5, b), one, "Bad value \"4294967296\" for option -num");
+  const char* c[] = {"vantor", "-f", "x.aux", "-num"};
+  EXPECT_EXIT(VantorParams(4, c), one, "Option -num is given without a value");
+  const char* d[] = {"vantor", "-f", "x.aux", "-num", "-2"};
+  EXPECT_EXIT(VantorParams(5, d), one, "Bad value \"-2\" for option -num");
+  const char* e[] = {"vantor", "-f", "x.aux", "-stopAtBins", "many"};
+  EXPECT_EXIT(VantorParams(5, e), one, "Bad value \"many\" for option -stopAtBins");
 }
 
 }  // namespace

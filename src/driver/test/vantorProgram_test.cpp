@@ -99,6 +99,70 @@ TEST(VantorProgram, FailuresEndWithNonZeroStatusAndAReport) {
   }
 }
 
+// Refusals of option values are the user's error: exit status 1, before the
+// design is read.
+TEST(VantorProgram, OptionValuesAreRefusedUpFrontWithStatusOne) {
+  const fs::path aux = fs::absolute(copyTinyDesign("refuse/design"));
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"-num", "-2"}, "Bad value \"-2\" for option -num"},
+      {{"-part", "SA"}, "-part SA: the placer partitions with FM"},
+      {{"-ironWindow", "25"}, "-ironWindow 25: Row ironing window size must be >1 and <20"},
+      {{"-termWeightModifier", "abc"}, "Bad value \"abc\" for option -termWeightModifier"},
+      {{"-toleranceAlpha", "2.5"}, "Bad value \"2.5\" for option -toleranceAlpha"},
+      {{"-minx", "left"}, "Bad value \"left\" for option -minx"},
+      {{"-spaceCellsAlg", "FAST"}, "Unrecognize spaceCellsAlg: \"FAST\""},
+      {{"-useNameHier"}, "Option -useNameHier is given without a value"},
+      {{"-selectSoft"}, "The -selectSoft commandline switch is redunant here."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    std::vector<std::string> args = {"-f", aux.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const VantorResult r = runVantor("refuse", args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    if (c.args.front() != "-selectSoft") {
+      EXPECT_EQ(r.out.find("Got RowBasedPlacement"), std::string::npos) << "the input was read";
+    }
+  }
+}
+
+// Options that nothing reads, words that are no option's value and options
+// that have no effect are reported once each, before the design is read; the
+// run goes on.
+TEST(VantorProgram, ArgumentsNothingReadsAreReported) {
+  const fs::path aux = fs::absolute(copyTinyDesign("unread/design"));
+  const VantorResult r =
+      runVantor("unread", {"-f", aux.string(), "-seed", "1", "-fooBar", "3", "-save", "extra",
+                           "-mlTimeLimit", "10", "-ironRightToLeftFirst", "-minx", "-5"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string unknown =
+      "Unknown option -fooBar: nothing reads it, so it is ignored (and so is the word \"3\" after "
+      "it) (Warning in ";
+  const std::string stray =
+      "Stray word \"extra\" on the command line: no option takes it, so it is ignored (-save is "
+      "a flag and takes no value) (Warning in ";
+  const std::string noEffect =
+      "Option -mlTimeLimit has no effect: the multilevel partitioner does not use it (Warning in ";
+  for (const std::string& w : {unknown, stray, noEffect}) EXPECT_EQ(countOf(r.err, w), 1u) << w;
+  EXPECT_EQ(countOf(r.err, "Unknown option"), 1u) << r.err;
+  EXPECT_EQ(countOf(r.err, "Stray word"), 1u) << r.err;
+  // Reported before the input is read (the log holds both streams in order).
+  const VantorResult logged =
+      runVantor("unread", {"-f", aux.string(), "-log", "l.txt", "-num", "0", "-fooBar"});
+  ASSERT_EQ(logged.status, 0);
+  const std::string log = readFile(fs::path("unread") / "l.txt");
+  ASSERT_NE(log.find("Unknown option -fooBar"), std::string::npos) << log;
+  EXPECT_LT(log.find("Unknown option -fooBar"), log.find("Got RowBasedPlacement")) << log;
+  const VantorResult clean = runVantor("unread", {"-f", aux.string(), "-seed", "1", "-save"});
+  ASSERT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.err.find("Unknown option"), std::string::npos) << clean.err;
+  EXPECT_EQ(clean.err.find("Stray word"), std::string::npos) << clean.err;
+}
+
 TEST(VantorProgram, InputKindLines) {
   const fs::path dir = "kinds";
   copyTinyDesign(dir);

@@ -130,5 +130,10 @@ TEST(FpOptions, BadValuesEndTheRun) {
         parse({"-wireWeight", "-0.1"});
       },
       testing::ExitedWithCode(1), "wireWeight should be : 0 <= wireWeight <= 1");
-  EXPECT_DEATH(parse({"-maxWS", "10", "-t"}), "option -t needs a value");
+  EXPECT_EXIT(parse({"-maxWS", "10", "-t"}), testing::ExitedWithCode(1),
+              "Option -t is given without a value: a number is expected");
+  EXPECT_EXIT(parse({"-s", "seven"}), testing::ExitedWithCode(1),
+              "Bad value \"seven\" for option -s: an unsigned number");
+  EXPECT_EXIT(parse({"-n", "2.5"}), testing::ExitedWithCode(1),
+              "Bad value \"2.5\" for option -n: an integer");
 }

@@ -72,7 +72,6 @@ TEST(TivermParameters, KeysAndNames) {
   EXPECT_EQ(fromArgs({"-mlTimeLimit", "30"}).mlTimeLimit, 1u);
   EXPECT_TRUE(fromArgs({"-mlClusterToTerminals", "3"}).mlClusterToTerminals);
   EXPECT_FALSE(fromArgs({"-mlClusterToTerminals", "0"}).mlClusterToTerminals);
-  EXPECT_EQ(fromArgs({"-mlRunsPerClustering"}).mlRunsPerClustering, 1u);
   const P p = fromArgs({"-useBBonTop", "-partFuzziness", "12.5", "-solnPoolOnTopLevel", "5",
                         "-mlPruningPercent", "40", "-mlPruningPoint", "55", "-seedTopLvlSoln",
                         "-clust", "GRHEM", "-part", "AGreed"});
@@ -107,8 +106,27 @@ TEST(TivermParametersDeathTest, BadValues) {
       {{"-vcImproveRatio", "0.5"}, "vc\\[1/2\\]ImproveRatio must be >= 1.0"},
       {{"-vc1ClusterRatio", "1"}, "vc\\[1/2\\]ClusterRatio must be > 1.0"},
       {{"-vc2LevelGrowth", "1.0"}, "vc\\[1/2\\]LevelGrowth must be > 1.0"},
+      // Values outside what the help text states, and keys without a value.
+      {{"-mlRunsPerClustering"}, "Option -mlRunsPerClustering is given without a value"},
+      {{"-mlRunsPerClustering", "0"},
+       "Bad value \"0\" for option -mlRunsPerClustering: an unsigned number of at least 1"},
+      {{"-partFuzziness", "101"}, "Bad value \"101\" for option -partFuzziness: a percentage"},
+      {{"-toleranceMultiple", "0.5"}, "Bad value \"0.5\" for option -toleranceMultiple"},
+      {{"-toleranceAlpha", "2.5"},
+       "Bad value \"2.5\" for option -toleranceAlpha: a number from 0 to 1 is expected"},
+      {{"-toleranceAlpha", "-0.1"}, "Bad value \"-0.1\" for option -toleranceAlpha"},
+      {{"-lastVCycleImproveThreshold", "150"},
+       "Bad value \"150\" for option -lastVCycleImproveThreshold"},
+      {{"-mlPruningPoint", "100"},
+       "Bad value \"100\" for option -mlPruningPoint: a percentage above 1 and below 100"},
+      {{"-mlPruningPoint", "1"}, "Bad value \"1\" for option -mlPruningPoint"},
+      {{"-mlPruningPercent", "ten"}, "Bad value \"ten\" for option -mlPruningPercent"},
+      {{"-useClip", "3"}, "Bad value \"3\" for option -useClip: 0, 1 or 2"},
+      {{"-useClip", "some"}, "Bad value \"some\" for option -useClip"},
   };
-  for (const Case& c : cases) EXPECT_DEATH(fromArgs(c.args), c.message) << c.args[0];
+  // Refusals of the user's options end with exit status 1, not an abort.
+  for (const Case& c : cases)
+    EXPECT_EXIT(fromArgs(c.args), ::testing::ExitedWithCode(1), c.message) << c.args[0];
 }
 
 TEST(TivermParameters, HelpPrintsTextAndReadsNoFurther) {

@@ -262,10 +262,13 @@ TEST(BaseTiverm, PruningPointAndWidenedWindow) {
 TEST(BaseTivermDeathTest, PruningPointOutOfRange) {
   auto g = localGraph(500, 600, 15);
   TwoWayProblem tw(*g, 0.1);
-  EXPECT_DEATH(OpenBaseTiverm(*tw.problem, quietParams({"-mlPruningPoint", "100"}), nullptr),
-               "pruningPoint out of range");
-  EXPECT_DEATH(OpenBaseTiverm(*tw.problem, quietParams({"-mlPruningPoint", "1"}), nullptr),
-               "pruningPoint out of range");
+  // The option refuses these values; a set changed in code meets the
+  // partitioner's own check.
+  for (const double point : {100.0, 1.0}) {
+    BaseTiverm::Parameters p = quietParams({});
+    p.mlPruningPoint = point;
+    EXPECT_DEATH(OpenBaseTiverm(*tw.problem, p, nullptr), "pruningPoint out of range") << point;
+  }
 }
 
 TEST(Tiverm, NameHierarchyTrees) {

@@ -41,10 +41,14 @@ TEST(MultiStartParameters, UseClipAndValueOptions) {
     bool earlyStop;
     double maxHillWidth;
   } cases[] = {
-      {{"-useClip", "5"}, 1, false, 100},     {{"-useClip"}, 1, false, 100},
-      {{"-useClip", "2"}, 2, false, 100},     {{"-useClip", "-legOnly"}, 0, false, 100},
-      {{"-maxHillWidth"}, 0, false, 100},     {{"-maxHillWidth", "-legOnly"}, 0, true, 0},
+      {{"-useClip"}, 1, false, 100},
+      {{"-useClip", "2"}, 2, false, 100},
+      {{"-useClip", "0"}, 0, false, 100},
+      // -useClip alone is a flag: the option after it is no value.
+      {{"-useClip", "-legOnly"}, 1, false, 100},
       {{"-maxHillWidth", "50"}, 0, true, 50},
+      {{"-maxHillWidth", "0"}, 0, true, 0},
+      {{"-maxHillWidth", "100"}, 0, true, 100},
   };
   for (const Case& c : cases) {
     MultiStartPartitioner::Parameters p = paramsFrom(c.args);
@@ -63,7 +67,45 @@ TEST(MultiStartParameters, UseClipAndValueOptions) {
   EXPECT_TRUE(p.allowIllegalMoves);
   EXPECT_EQ(p.relaxedTolerancePasses, 2u);
   EXPECT_TRUE(p.mapBasedGC);
-  EXPECT_EQ(paramsFrom({"-unCork"}).unCork, -1);
+  EXPECT_EQ(paramsFrom({"-unCork", "-2"}).unCork, -2);
+}
+
+// Values outside what the help text states are refused with exit status 1.
+TEST(MultiStartParametersDeathTest, ValuesTheOptionsDoNotTakeAreRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    std::vector<const char*> args;
+    const char* message;
+  } cases[] = {
+      {{"-useClip", "5"}, "Bad value \"5\" for option -useClip: 0, 1 or 2"},
+      {{"-useClip", "half"}, "Bad value \"half\" for option -useClip"},
+      {{"-maxHillWidth"}, "Option -maxHillWidth is given without a value: a number is expected"},
+      {{"-maxHillWidth", "-legOnly"}, "Bad value \"-legOnly\" for option -maxHillWidth"},
+      {{"-maxHillWidth", "150"},
+       "Bad value \"150\" for option -maxHillWidth: a percentage from 0 to 100 is expected"},
+      {{"-maxHillWidth", "-1"}, "Bad value \"-1\" for option -maxHillWidth"},
+      {{"-minPassImprovement", "-3"}, "Bad value \"-3\" for option -minPassImprovement"},
+      {{"-skipLargestNets", "101"}, "Bad value \"101\" for option -skipLargestNets"},
+      {{"-unCork"}, "Option -unCork is given without a value: an integer"},
+      {{"-unCork", "1.5"}, "Bad value \"1.5\" for option -unCork: an integer"},
+      {{"-maxNumMoves", "1e3"}, "Bad value \"1e3\" for option -maxNumMoves: an unsigned number"},
+      {{"-maxNumPasses", "-2"}, "Bad value \"-2\" for option -maxNumPasses"},
+      {{"-maxHillHeightFactor", "x2"}, "Bad value \"x2\" for option -maxHillHeightFactor"},
+      {{"-part", "FMVESK"}, "-part followed by an unkown partitioner name \"FMVESK\""},
+      {{"-partEval", "Cut"}, "-partEval followed by an unkown evaluator name \"Cut\""},
+      {{"-solnGen", "Best"}, "-solnGen Best \\(unknown solution generator\\): RandomizedEngineers"},
+      {{"-part", "Quick"}, "-part Quick \\(can't assign move manager\\): FM, FMDD"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          MultiStartPartitioner::Parameters p = paramsFrom(c.args);
+          std::vector<const char*> a = withProg(c.args);
+          PartitionerType t(static_cast<int>(a.size()), a.data());
+        },
+        ::testing::ExitedWithCode(1), c.message)
+        << c.args[0];
+  }
 }
 
 TEST(MultiStartParameters, Printer) {

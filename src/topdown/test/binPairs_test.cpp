@@ -109,15 +109,17 @@ TEST(BinPairOrientation, DiagonalPairsAreCutTheWayTheirOrderAllows) {
 TEST(BinPairOrientationDeath, PairInNeitherOrderIsReversed) {
   World w(chained(30));
   Pair p(w, 15, kLowRight, 15, kHighLeft);
-  EXPECT_DEATH(PartitioningProblemForBrova(std::vector<const BrovaBin*>{p.a.get(), p.b.get()},
-                                           w.hg(), *w.placer, w.placer->_cell2Bin,
-                                           Verbosity("0_0_0")),
-               "Bins are reversed: p0 should be above p1");
+  EXPECT_DEATH(
+      PartitioningProblemForBrova(std::vector<const BrovaBin*>{p.a.get(), p.b.get()}, w.hg(),
+                                  *w.placer, w.placer->_cell2Bin, Verbosity("0_0_0")),
+      "Bins are reversed: p0 should be above p1");
 }
 
 TEST(BinPairRepartition, DiagonalNeighboursAreRepartitionedInEitherOrder) {
-  const std::pair<BBox, BBox> pairs[] = {{kLowLeft, kHighRight}, {kHighRight, kLowLeft},
-                                         {kHighLeft, kLowRight}, {kLowRight, kHighLeft}};
+  const std::pair<BBox, BBox> pairs[] = {{kLowLeft, kHighRight},
+                                         {kHighRight, kLowLeft},
+                                         {kHighLeft, kLowRight},
+                                         {kLowRight, kHighLeft}};
   for (const auto& [boxA, boxB] : pairs)
     for (const bool withDims : {false, true}) {
       SCOPED_TRACE(::testing::Message() << boxA << " / " << boxB << (withDims ? " dims" : ""));
@@ -199,8 +201,8 @@ TEST(BinPairCapacities, FittingPairsKeepTheirTargets) {
   const std::vector<const BrovaBin*> bins{p.a.get(), p.b.get()};
   std::unique_ptr<PartitioningProblemForBrova> ws, half;
   quietly([&] {
-    ws = std::make_unique<PartitioningProblemForBrova>(bins, w.hg(), *w.placer,
-                                                       w.placer->_cell2Bin, Verbosity("0_0_0"));
+    ws = std::make_unique<PartitioningProblemForBrova>(bins, w.hg(), *w.placer, w.placer->_cell2Bin,
+                                                       Verbosity("0_0_0"));
     half = std::make_unique<PartitioningProblemForBrova>(
         bins, w.hg(), *w.placer, w.placer->_cell2Bin, std::vector<double>{0.5, 0.5},
         Verbosity("0_0_0"));
@@ -337,8 +339,8 @@ TEST(NameHierarchy, BinProblemFindsItsCellsByTheirNames) {
   std::unique_ptr<BaseBinSplitter> splitter;
   std::unique_ptr<PartitioningProblemForBrova> problem;
   quietly([&] {
-    splitter = std::make_unique<BaseBinSplitter>(root, *w.placer,
-                                                 w.placer->getParams().splitterParams);
+    splitter =
+        std::make_unique<BaseBinSplitter>(root, *w.placer, w.placer->getParams().splitterParams);
     problem = std::make_unique<PartitioningProblemForBrova>(
         root, *w.placer, *splitter, true, Large, false, 60.0, false, 6, root._capacity / 2,
         Verbosity("0_0_0"), false);
@@ -369,6 +371,23 @@ TEST(NameHierarchy, LargeSplitsUseTheNameHierarchy) {
     for (const auto& k : kids) after.insert(k->_cellIds.begin(), k->_cellIds.end());
     EXPECT_EQ(after, before);
   }
+}
+
+// A netlist loaded without names has no hierarchy to follow: the cells take
+// their made-up names, so the option still runs.
+TEST(NameHierarchy, LargeSplitsOfANetlistWithoutNames) {
+  const tdtest::Design d = grouped(300, 5);
+  World w(d, {"-useNameHier", "/"}, {}, [](RBPlacement& p) {
+    p.getHGraph().clearNameMaps();
+    p.getHGraph().clearNames();
+  });
+  ASSERT_FALSE(w.hg().namesExist());
+  const std::multiset<unsigned> before(w.root()._cellIds.begin(), w.root()._cellIds.end());
+  Owned kids = split<SplitLargeBinHorizontally>(w, w.root());
+  ASSERT_EQ(kids.size(), 2u);
+  std::multiset<unsigned> after;
+  for (const auto& k : kids) after.insert(k->_cellIds.begin(), k->_cellIds.end());
+  EXPECT_EQ(after, before);
 }
 
 // --- whole runs without whitespace ---

@@ -40,11 +40,6 @@ TEST(BrovaParameters, OptionsToMembers) {
       {{"-noBrisel", "-brisel"}, [](auto& p) { return !p.useBrisel; }, "brisel order"},
       {{"-brisel"}, [](auto& p) { return p.useBrisel; }, "brisel"},
       {{"-noPrePartFix", "-prePartFix"}, [](auto& p) { return !p.prePartFix; }, "prePartFix"},
-      {{"-setLayerSeeds", "3:x:4"},
-       [](auto& p) {
-         return p.layerSeeds == std::vector<unsigned>{3, 0, 4};
-       },
-       "layer seeds 3:x:4"},
       {{"-setLayerSeeds", "0:1:1"},
        [](auto& p) {
          return p.layerSeeds == std::vector<unsigned>{0, 1, 1};
@@ -77,7 +72,6 @@ TEST(BrovaParameters, OptionsToMembers) {
       {{"-stopAtBins", "4294967295"},
        [](auto& p) { return p.stopAtBins == 0; },
        "unsigned missing value"},
-      {{"-maxAR"}, [](auto& p) { return p.maxAR == 2.0; }, "double without value"},
       {{"-useHPWL", "-faster"},
        [](auto& p) { return p.useWtCut && p.useHPWL && !p.useFeedback && !p.acceleratedFeedback; },
        "useHPWL after faster"},
@@ -116,8 +110,8 @@ TEST(BrovaParameters, OptionsToMembers) {
       {{"-mlNetThreshold", "5"},
        [](auto& p) { return p.tivermParams.mlNetThreshold == 0; },
        "net threshold forced"},
-      {{"-prePartFixMargin", "20"},
-       [](auto& p) { return p.prePartFixMargin == 20.0; },
+      {{"-prePartFixMargin", "0.25"},
+       [](auto& p) { return p.prePartFixMargin == 0.25; },
        "margin stored unchanged"},
       {{"-ispd05"}, [](auto& p) { return p.fixedMacroOrient && p.snapMacrosToSites; }, "ispd05"},
       {{"-wtCutThresh", "7", "-noWtCut"},
@@ -198,16 +192,52 @@ TEST(BrovaParametersDeathTest, BadValuesAreFatal) {
       // Small problems are partitioned with FM whatever the option says.
       {{"-part", "SA"}, "-part SA: the placer partitions with FM"},
       {{"-part", "agreed"}, "-part agreed: the placer partitions with FM"},
+      {{"-part", "FMVESK"}, "-part followed by an unkown partitioner name \"FMVESK\""},
+      // Words where numbers go, values outside the help's ranges, and keys
+      // without their value.
+      {{"-boostFactor"}, "Option -boostFactor is given without a value"},
+      {{"-maxAR"}, "Option -maxAR is given without a value: a number is expected"},
+      {{"-termWeightModifier", "abc"},
+       "Bad value \"abc\" for option -termWeightModifier: a number is expected"},
+      {{"-smallPlaceThreshold", "many"},
+       "Bad value \"many\" for option -smallPlaceThreshold: an unsigned number"},
+      {{"-branchingFactor", "-2"}, "Bad value \"-2\" for option -branchingFactor"},
+      {{"-setLayerSeeds", "3:x:4"}, "Bad value \"3:x:4\" for option -setLayerSeeds"},
+      {{"-defaultTol", "150"}, "Bad value \"150\" for option -defaultTol: a percentage up to 100"},
+      {{"-safeWS", "101"}, "Bad value \"101\" for option -safeWS"},
+      {{"-ECO", "150"}, "Bad value \"150\" for option -ECO"},
+      {{"-tryHarder", "lots"}, "Bad value \"lots\" for option -tryHarder"},
+      {{"-maxAR", "0"}, "Bad value \"0\" for option -maxAR: an aspect ratio"},
+      {{"-minAR", "3"}, "-minAR 3 is larger than -maxAR 2"},
+      {{"-prePartFixMargin", "1.5"},
+       "Bad value \"1.5\" for option -prePartFixMargin: a fraction from 0 to 1"},
+      {{"-briselMoveMultiplier", "-1"}, "Bad value \"-1\" for option -briselMoveMultiplier"},
+      {{"-staticTimingAnalysis", "-2"}, "Bad value \"-2\" for option -staticTimingAnalysis"},
+      {{"-verb", "loud"}, "Bad value \"loud\" for option -verb"},
+      {{"-toleranceAlpha", "2.5"}, "Bad value \"2.5\" for option -toleranceAlpha"},
+      {{"-smPlAlgo", "Fast"}, "-smPlAlgo \"Fast\" (Branch or DynamicP is expected)"},
   };
+  // Each is the user's error: exit status 1, not an abort.
   for (const FatalCase& c : cases)
-    EXPECT_DEATH(params(c.args), tdtest::literal(c.message)) << c.message;
+    EXPECT_EXIT(params(c.args), ::testing::ExitedWithCode(1), tdtest::literal(c.message))
+        << c.message;
+}
+
+TEST(BrovaParameters, FlagsWithAnOptionalValue) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(params({"-tryHarder"}).splitterParams.branchingFactor, 2u);
+  EXPECT_EQ(params({"-tryHarder", "-seed", "1"}).splitterParams.branchingFactor, 2u);
+  EXPECT_EQ(params({"-tryHarder", "20"}).splitterParams.branchingFactor, 21u);
+  EXPECT_EQ(params({"-faster", "2"}).splitterParams.branchingFactor, 1u);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(params({"-ECO"}).splitterParams.ECO);
+  EXPECT_DOUBLE_EQ(params({"-ECO", "30"}).splitterParams.ecoWS, 0.3);
 }
 
 TEST(BrovaParameters, BoostFactorValues) {
   EXPECT_EQ(params({"-boostFactor", "1"}).boostFactor, 1u);
   EXPECT_EQ(params({"-boostFactor", "7"}).boostFactor, 7u);
   EXPECT_EQ(params({"-boostFactor", "4294967295"}).boostFactor, 2u);
-  EXPECT_EQ(params({"-boostFactor"}).boostFactor, 2u);
 }
 
 TEST(BrovaSplitterParams, AcceptedCombinations) {
@@ -300,7 +330,7 @@ TEST(BrovaParametersReport, Lines) {
         "----Bin Splitting Parameters----", "useOA: false", "  termMergeThreshold 0"},
        {"     Batch Iterated 1 Steiner: false", " Set layer seeds : "}},
       {{"-constTol", "20"}, {"  h-cuts use constant tolerance 20%"}, {}},
-      {{"-prePartFixMargin", "20"}, {"     fixMargin : 2000%"}, {}},
+      {{"-prePartFixMargin", "0.3"}, {"     fixMargin : 30%"}, {}},
       {{"-useBI1ST"},
        {" Steiner Tree Evaluator Used: true", "     Batch Iterated 1 Steiner: true",
         "     Trinex            : false"},

@@ -1,0 +1,12 @@
+// The command line checked before any work: every option set of the program
+// reads it, so that a value an option does not take is refused up front, and
+// the arguments that nothing reads are reported.
+#ifndef DRIVER_OPTIONCHECK_H
+#define DRIVER_OPTIONCHECK_H
+
+// Refuses (exit status 1) a bad option value; warns about unknown options,
+// stray words and options that have no effect. Returns the number of
+// warnings.
+unsigned checkCommandLine(int argc, const char** argv);
+
+#endif
