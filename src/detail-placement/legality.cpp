@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 #include "HGraph/hgWDims.h"
@@ -104,4 +105,27 @@ LegalityCounts checkLegality(const RBPlacement& rbp) {
     }
   }
   return c;
+}
+
+std::string illegalResultLine(const RBPlacement& rbp, double movableOverlap) {
+  const LegalityCounts c = checkLegality(rbp);
+  if (c.legal() && !(movableOverlap > 0)) return {};
+  std::ostringstream os;
+  os << "THE PLACEMENT IS NOT LEGAL:";
+  const char* sep = " ";
+  if (movableOverlap > 0) {
+    os << sep << "movable objects overlap each other or fixed objects (area " << movableOverlap
+       << ")";
+    sep = ", ";
+  }
+  if (c.overlaps) {
+    os << sep << c.overlaps << " cell(s) overlap";
+    sep = ", ";
+  }
+  if (c.offSite) {
+    os << sep << c.offSite << " cell(s) off their sites";
+    sep = ", ";
+  }
+  if (c.outsideRows) os << sep << c.outsideRows << " cell(s) outside the rows";
+  return os.str();
 }

@@ -5,6 +5,8 @@
 #ifndef DETAIL_PLACEMENT_LEGALITY_H
 #define DETAIL_PLACEMENT_LEGALITY_H
 
+#include <string>
+
 class RBPlacement;
 
 struct LegalityCounts {
@@ -17,5 +19,11 @@ struct LegalityCounts {
 
 // Movable standard cells: core, not fixed, not terminals, not macros.
 LegalityCounts checkLegality(const RBPlacement& rbp);
+
+// A line that says plainly that a finished placement is not legal and what
+// is wrong with it; empty when it is legal. `movableOverlap` is the overlap
+// area of the movable objects, macros included, with each other and with
+// fixed objects (calcOverlapGeneric of kind 1).
+std::string illegalResultLine(const RBPlacement& rbp, double movableOverlap);
 
 #endif

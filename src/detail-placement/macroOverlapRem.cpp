@@ -317,7 +317,15 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
           const double x = pl[node].x, y = pl[node].y;
           const double w = macros[r].width, h = macros[r].height;
           if (!doIOverlapHere(pl, bins, binW, binH, g, g, r, pl[node], macros)) continue;
-          const unsigned r0 = findCoreRowIdx(Point(x, snapDown(y, core.yMin, pitch)));
+          // The row at the macro's snapped y; where no row starts there (rows
+          // dropped under a fixed block), the nearest row below it, else the
+          // first.
+          unsigned r0 = findCoreRowIdx(Point(x, snapDown(y, core.yMin, pitch)));
+          if (r0 == UINT_MAX && !_coreRows.empty()) {
+            const double ys = snapDown(y, core.yMin, pitch);
+            r0 = 0;
+            for (unsigned k = 0; k < _coreRows.size() && _coreRows[k]._y <= ys; ++k) r0 = k;
+          }
           double R = 2 * (w + h), P = 0;
           bool placed = false;
           // Free positions of one row within budget b, the previous budget's
@@ -357,38 +365,56 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
             return bestD != DBL_MAX;
           };
           for (;;) {
+            // Rows below and above the start row in turn. A direction that
+            // has no row left within the budget drops out and the other goes
+            // on: a macro on the first row still reaches the rows above.
             long long d = r0 == UINT_MAX ? -1 : static_cast<long long>(r0);
             unsigned long long u = r0 == UINT_MAX ? _coreRows.size() : r0 + 1ull;
-            bool down = true;
+            bool downDone = false, upDone = false, down = true;
             Point found;
-            for (;;) {
-              if (down) {
-                if (d < 0) break;
-                const RBPCoreRow& row = _coreRows[d];
-                const double b = R - (y - row._y);
-                if (!(b > 0)) break;
-                if (searchRow(row, b, P - std::fabs(row._y - y), found)) {
-                  placed = true;
-                  break;
-                }
-                --d;
-                down = false;
-              } else {
-                if (u >= _coreRows.size()) break;
-                const RBPCoreRow& row = _coreRows[u];
-                const double b = R - (row._y - y);
-                if (!(b > 0)) break;
-                if (row._y + h > core.yMax) {
-                  down = true;
-                  continue;
-                }
-                if (searchRow(row, b, P - std::fabs(row._y - y), found)) {
-                  placed = true;
-                  break;
-                }
-                ++u;
-                down = true;
+            while (!(downDone && upDone)) {
+              if (down ? downDone : upDone) {
+                down = !down;
+                continue;
               }
+              if (down) {
+                if (d < 0) {
+                  downDone = true;
+                } else {
+                  const RBPCoreRow& row = _coreRows[d];
+                  const double b = R - std::fabs(y - row._y);
+                  if (!(b > 0)) {
+                    downDone = true;
+                  } else {
+                    // A row from which the macro would stick out above the
+                    // core offers nothing.
+                    if (!(row._y + h > core.yMax) &&
+                        searchRow(row, b, P - std::fabs(row._y - y), found)) {
+                      placed = true;
+                      break;
+                    }
+                    --d;
+                  }
+                }
+              } else {
+                if (u >= _coreRows.size()) {
+                  upDone = true;
+                } else {
+                  const RBPCoreRow& row = _coreRows[u];
+                  const double b = R - std::fabs(row._y - y);
+                  // Rows rise: past the budget or the core's top, so do the rest.
+                  if (!(b > 0) || row._y + h > core.yMax) {
+                    upDone = true;
+                  } else {
+                    if (searchRow(row, b, P - std::fabs(row._y - y), found)) {
+                      placed = true;
+                      break;
+                    }
+                    ++u;
+                  }
+                }
+              }
+              down = !down;
             }
             if (placed) {
               moveMacro(pl, bins, binW, binH, g, g, r, found, macros);

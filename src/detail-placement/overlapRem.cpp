@@ -17,6 +17,7 @@
 #include "ZovCommon/zovtimer.h"
 #include "dpReport.h"
 #include "pinGeom.h"
+#include "siteGrid.h"
 
 double distToSR(RBPCoreRow::itSubRow sr, Point p) {
   double d = std::fabs(p.y - sr->getCoreRow().getY());
@@ -61,9 +62,11 @@ void RBPlacement::shuffleSR(RBPCoreRow::itSubRow srIt) {
   std::vector<unsigned>& ids = sr._cellIds;
   const std::size_t n = ids.size();
   if (n == 0) return;
-  const double S = sr._xStart, E = sr._xEnd;
+  // Cells take whole sites and the sub-row ends at its last whole site, so
+  // that cells on the grid stay on it.
+  const double S = sr._xStart, E = sitegrid::gridEnd(sr), sp = sitegrid::spacing(sr);
   const HGraphWDimensions& hg = *_hgWDims;
-  auto w = [&hg](unsigned id) { return hg.getNodeWidth(id); };
+  auto w = [&hg, sp](unsigned id) { return sitegrid::footprint(hg.getNodeWidth(id), sp); };
   auto X = [this](unsigned id) -> double& { return _placement[id].x; };
 
   // Positions of the list renumbered after a re-sort.
@@ -259,7 +262,11 @@ unsigned RBPlacement::findBestSwap(const std::vector<unsigned>& spaceOrder,
   gain = -DBL_MAX;
   cost = DBL_MAX;
   unsigned result = UINT_MAX;
-  const double w = _hgWDims->getNodeWidth(cell);
+  // Widths in whole sites: of the source for the gain, of the target for the fit.
+  auto fw = [this](unsigned id, const RBPSubRow& sr) {
+    return sitegrid::footprint(_hgWDims->getNodeWidth(id), sitegrid::spacing(sr));
+  };
+  const double ws = fw(cell, *source);
   const Point loc = _placement[cell];
   Point ct, pt;
   thread_local OneCellMoves moves;
@@ -269,17 +276,19 @@ unsigned RBPlacement::findBestSwap(const std::vector<unsigned>& spaceOrder,
     if (f < 1e-6) break;
     const RBPCoreRow::itSubRow target = underfull[t].first;
     if (radius != DBL_MAX && distToSR(target, loc) > radius) continue;
+    const double w = fw(cell, *target);
     if (w <= f) {
-      // As the sub-row form of the cost: the cell keeps its x inside the target.
+      // As the sub-row form of the cost: the cell keeps its x inside the target,
+      // on its site grid.
       if (!movesBuilt) {
         moves.build(*this, cell);
         movesBuilt = true;
       }
-      ct = Point(std::max(target->_xStart, std::min(target->_xEnd - w, loc.x)),
+      ct = Point(sitegrid::placeX(*target, _hgWDims->getNodeWidth(cell), loc.x),
                  target->getCoreRow().getY());
       const double c = moves.cost(ct);
-      if (w != gain || c < cost) {
-        gain = w;
+      if (ws != gain || c < cost) {
+        gain = ws;
         cost = c;
         result = t;
         partner = UINT_MAX;
@@ -290,11 +299,11 @@ unsigned RBPlacement::findBestSwap(const std::vector<unsigned>& spaceOrder,
       if (gain > f) break;
       const double e = w - f;
       for (unsigned p : target->_cellIds) {
-        const double wp = _hgWDims->getNodeWidth(p);
-        if (!(e <= wp && wp < w) || w - wp < gain) continue;
+        const double wp = fw(p, *target), g = ws - fw(p, *source);
+        if (!(e <= wp && wp < w) || g < gain) continue;
         const double c = calcSwapCost(source, cell, ct, target, p, pt);
-        if (w - wp != gain || c < cost) {
-          gain = w - wp;
+        if (g != gain || c < cost) {
+          gain = g;
           cost = c;
           result = t;
           partner = p;
@@ -334,6 +343,10 @@ void RBPlacement::vaskRemOverlaps() {
   const Verbosity& verb = _params.verb;
   const HGraphWDimensions& hg = *_hgWDims;
   auto W = [&hg](unsigned id) { return hg.getNodeWidth(id); };
+  // The whole sites a cell takes in a sub-row.
+  auto FW = [&hg](unsigned id, const RBPSubRow& sr) {
+    return sitegrid::footprint(hg.getNodeWidth(id), sitegrid::spacing(sr));
+  };
   if (verb.forActions > 0) std::cout << " Running overlap removal ..." << std::endl;
   Timer timer;
   populateCC();
@@ -389,12 +402,7 @@ void RBPlacement::vaskRemOverlaps() {
         for (unsigned r = 0; r < R; ++r) tryRow(r);
       }
       if (bestR == UINT_MAX) continue;
-      const RBPCoreRow& row = _coreRows[bestR];
-      const RBPSubRow& sr = row._subRows[bestS];
-      if (row._siteSpacing > 0) {
-        const double k = std::floor((bestPt.x - sr._xStart) / row._siteSpacing + 1e-9);
-        bestPt.x = sr._xStart + std::max(0.0, k) * row._siteSpacing;
-      }
+      bestPt.x = sitegrid::placeX(_coreRows[bestR]._subRows[bestS], W(j), bestPt.x);
       setLocation(j, bestPt);
       ++outOfRowMoves;
     }
@@ -417,8 +425,8 @@ void RBPlacement::vaskRemOverlaps() {
   std::vector<unsigned> spaceOrder;
   for (RBPCoreRow& row : _coreRows)
     for (auto it = row._subRows.begin(); it != row._subRows.end(); ++it) {
-      double free = it->_xEnd - it->_xStart;
-      for (unsigned id : it->_cellIds) free -= W(id);
+      double free = sitegrid::gridEnd(*it) - it->_xStart;
+      for (unsigned id : it->_cellIds) free -= FW(id, *it);
       if (free >= 0) {
         shuffleSR(it);
         if (free >= siteWidth0) {
@@ -536,11 +544,12 @@ void RBPlacement::vaskRemOverlaps() {
     swapCells(&*overfull[k].first, e.cell, e.cellTarget, &*underfull[u].first, e.partner,
               e.partnerTarget);
     ++moves;
-    overfull[k].second -= W(e.cell);
-    underfull[u].second -= W(e.cell);
+    const RBPSubRow &src = *overfull[k].first, &dst = *underfull[u].first;
+    overfull[k].second -= FW(e.cell, src);
+    underfull[u].second -= FW(e.cell, dst);
     if (e.partner != UINT_MAX) {
-      overfull[k].second += W(e.partner);
-      underfull[u].second += W(e.partner);
+      overfull[k].second += FW(e.partner, src);
+      underfull[u].second += FW(e.partner, dst);
     }
     so.reposition(u);
 
@@ -572,8 +581,8 @@ void RBPlacement::vaskRemOverlaps() {
     for (unsigned id : aimed) {
       if (!alive[id] || cands[id].underfullIdx != u) continue;
       cellMoveData& c = cands[id];
-      double fit = underfull[u].second - W(c.cell);
-      if (c.partner != UINT_MAX) fit += W(c.partner);
+      double fit = underfull[u].second - FW(c.cell, dst);
+      if (c.partner != UINT_MAX) fit += FW(c.partner, dst);
       if (fit < 0) {
         ++updates;
         cellMoveData d;

@@ -1,5 +1,6 @@
 #include "rowIroning.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <iostream>
@@ -16,6 +17,7 @@
 namespace {
 
 unsigned g_lastSkips = 0;
+unsigned g_lastWidest = 0;
 
 using Algorithm = BaseSmallPlacer::Parameters::Algorithm;
 
@@ -42,6 +44,7 @@ class Sweep {
 
   void run(bool reverseRows, bool twoRows);
   unsigned skips() const { return _skips; }
+  unsigned widest() const { return _widest; }
 
  private:
   double X(unsigned id) const { return _pl[id].x; }
@@ -52,7 +55,7 @@ class Sweep {
   int collect(const RBPSubRow& sr, const RBPCoreRow& row, unsigned share, int startIdx, Window& win,
               unsigned& slots, unsigned& cellSlots);
   void ironPair(RBPSubRow& s1, RBPSubRow& s2, const RBPCoreRow& rowR, const RBPCoreRow& rowP,
-                unsigned shareR, unsigned shareP);
+                unsigned shareR, unsigned shareP, unsigned overlap);
   int secondStart(const RBPSubRow& s2, double x0) const;
 
   RBPlacement& _rbp;
@@ -64,6 +67,7 @@ class Sweep {
   std::vector<bool> _mask;
   RandomDouble _rng;
   unsigned _skips = 0;
+  unsigned _widest = 0;
 };
 
 int Sweep::collect(const RBPSubRow& sr, const RBPCoreRow& row, unsigned share, int startIdx,
@@ -216,7 +220,7 @@ int Sweep::secondStart(const RBPSubRow& s2, double x0) const {
 }
 
 void Sweep::ironPair(RBPSubRow& s1, RBPSubRow& s2, const RBPCoreRow& rowR, const RBPCoreRow& rowP,
-                     unsigned shareR, unsigned shareP) {
+                     unsigned shareR, unsigned shareP, unsigned overlap) {
   const bool twoRows = &rowR != &rowP;
   int n1 = static_cast<int>(s1._cellIds.size());
   int start = _ltr ? 0 : n1 - 1;
@@ -261,6 +265,7 @@ void Sweep::ironPair(RBPSubRow& s1, RBPSubRow& s2, const RBPCoreRow& rowR, const
       }
       SmallPlacer placer(prob, _params.smPlParams);
       result = prob.getCurrSoln()._placement;
+      _widest = std::max(_widest, static_cast<unsigned>(win.slots.size()));
     }
     if (_ltr)
       _rbp.updateIronedCellsLR(win.slots, result, s1, s2);
@@ -272,16 +277,16 @@ void Sweep::ironPair(RBPSubRow& s1, RBPSubRow& s2, const RBPCoreRow& rowR, const
       if (win.slots[j][0] != UINT_MAX && result[j].y == rowR.getY()) ++placed;
     if (_ltr) {
       const int end = start + static_cast<int>(placed);
-      const int cand = s1Slots < _params.overlap ? end - static_cast<int>(s1Slots) + 1
-                                                 : end - static_cast<int>(_params.overlap);
+      const int cand =
+          s1Slots < overlap ? end - static_cast<int>(s1Slots) + 1 : end - static_cast<int>(overlap);
       start = cand > start ? cand : end;
     } else {
       const int S = start - static_cast<int>(formed);
       if (placed == 0) {
         start = S;
       } else {
-        const int cand = _params.overlap < placed ? S + static_cast<int>(_params.overlap)
-                                                  : S + static_cast<int>(placed) - 1;
+        const int cand =
+            overlap < placed ? S + static_cast<int>(overlap) : S + static_cast<int>(placed) - 1;
         start = cand < start ? cand : S;
       }
     }
@@ -301,7 +306,11 @@ void Sweep::run(bool reverseRows, bool twoRows) {
     const int p = reverseRows ? r - 1 : r + 1;
     const bool paired = twoRows && p >= 0 && p < R;
     RBPCoreRow& rowP = paired ? rows[p] : rowR;
-    const unsigned ws = _params.windowSize;
+    unsigned ws = _params.windowSize, overlap = _params.overlap;
+    if (!paired && _params.smPlParams.algorithm == Algorithm::Branch && ws > kBranchIronMaxWindow) {
+      ws = kBranchIronMaxWindow;
+      overlap = std::min(overlap, ws - 1);
+    }
     const unsigned shareR = paired ? (ws + 1) / 2 : ws;
     const unsigned shareP = paired ? ws / 2 : 0;
     if (rowP._subRows.empty()) continue;
@@ -310,7 +319,7 @@ void Sweep::run(bool reverseRows, bool twoRows) {
       RBPSubRow& s1 = _ltr ? rowR._subRows[q] : rowR._subRows[rowR._subRows.size() - 1 - q];
       RBPSubRow& s2 = _ltr ? rowP._subRows[q] : rowP._subRows[rowP._subRows.size() - 1 - q];
       if (s1._cellIds.empty() || s2._cellIds.empty()) continue;
-      ironPair(s1, s2, rowR, rowP, shareR, shareP);
+      ironPair(s1, s2, rowR, rowP, shareR, shareP, overlap);
     }
   }
 }
@@ -322,6 +331,7 @@ void sweep(RBPlacement& placement, const RowIroningParameters& params, bool reve
   Sweep s(placement, params, cluster, ltr);
   s.run(reverseRows, twoRows);
   g_lastSkips = s.skips();
+  g_lastWidest = s.widest();
   params.smPlParams.algorithm = saved;
 }
 
@@ -330,6 +340,7 @@ double pinHPWL(const RBPlacement& p) { return p.evalHPWL(p.getPlacement(), p.get
 }  // namespace
 
 unsigned lastIroningSkips() { return g_lastSkips; }
+unsigned lastIroningWidestWindow() { return g_lastWidest; }
 
 void ironRows2DLR(RBPlacement& placement, const RowIroningParameters& params, bool reverseRows,
                   bool twoRows, bool cluster) {
@@ -366,6 +377,14 @@ void ironRows(RBPlacement& placement, const RowIroningParameters& params) {
   if (params.useDP) params.smPlParams.algorithm = Algorithm::DynamicP;
   const double before = pinHPWL(placement);
   const bool report = params.verb.forSysRes > 0 || params.verb.forMajStats > 0;
+  bool oneRowPass = false;
+  for (unsigned i = 0; i < params.passes; ++i)
+    if (!ironPassSchedule(params, i).twoRows) oneRowPass = true;
+  if (report && oneRowPass && params.smPlParams.algorithm == Algorithm::Branch &&
+      params.windowSize > kBranchIronMaxWindow)
+    std::cout << " Row ironing: one-row windows placed by branch and bound take at most "
+              << kBranchIronMaxWindow << " slots (window size " << params.windowSize << ")"
+              << std::endl;
   for (unsigned i = 0; i < params.passes; ++i) {
     Timer pass;
     const IronPass s = ironPassSchedule(params, i);

@@ -26,5 +26,12 @@ IronPass ironPassSchedule(const RowIroningParameters& params, unsigned i);
 
 // Windows skipped for their net count in the last sweep.
 unsigned lastIroningSkips();
+// Slots of the largest window placed in the last sweep.
+unsigned lastIroningWidestWindow();
+
+// One-row windows placed by branch and bound take at most this many slots,
+// whatever the window size: the search visits up to n! orders, and larger
+// windows made one pass run for minutes.
+constexpr unsigned kBranchIronMaxWindow = 8;
 
 #endif

@@ -7,6 +7,7 @@
 #include "HGraph/hgWDims.h"
 #include "overlapRem.h"
 #include "pinGeom.h"
+#include "siteGrid.h"
 #include "swapPinCache.h"
 
 namespace {
@@ -262,13 +263,12 @@ double RBPlacement::CalcSwapCost(const unsigned& a, const unsigned& b, const uns
 double RBPlacement::calcSwapCost(RBPCoreRow::itSubRow source, unsigned cell, Point& cellPoint,
                                  RBPCoreRow::itSubRow target, unsigned partner,
                                  Point& partnerPoint) const {
-  const double w = _hgWDims->getNodeWidth(cell);
-  cellPoint = Point(std::max(target->_xStart, std::min(target->_xEnd - w, _placement[cell].x)),
+  // Each keeps its x, limited to the other sub-row and on its site grid.
+  cellPoint = Point(sitegrid::placeX(*target, _hgWDims->getNodeWidth(cell), _placement[cell].x),
                     target->getCoreRow().getY());
   if (partner == UINT_MAX) return CalcSwapCost(cell, cellPoint, true);
-  const double wp = _hgWDims->getNodeWidth(partner);
   partnerPoint =
-      Point(std::max(source->_xStart, std::min(source->_xEnd - wp, _placement[partner].x)),
+      Point(sitegrid::placeX(*source, _hgWDims->getNodeWidth(partner), _placement[partner].x),
             source->getCoreRow().getY());
   return CalcSwapCost(cell, partner, cellPoint, partnerPoint, true);
 }

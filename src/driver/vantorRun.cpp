@@ -16,6 +16,7 @@
 #include "ZovCommon/zovtimer.h"
 #include "congestion/congestionMaps.h"
 #include "detail-placement/greedyOrientOpt.h"
+#include "detail-placement/legality.h"
 #include "detail-placement/riParams.h"
 #include "driver/freeshape.h"
 #include "driver/runReport.h"
@@ -316,9 +317,17 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
   placement.checkOutOfCoreCells();
   std::cout << " RBPlacement: Generic Overlap\n";
   if (macrosMoved) placement.calcOverlapGeneric(2, false);
-  placement.calcOverlapGeneric(1, printOverlaps);
+  const double movableOverlap = placement.calcOverlapGeneric(1, printOverlaps);
   placement.calcOverlapGeneric(3, printOverlaps);
   placement.calcOverlapGeneric(0, printOverlaps);
+  // A legalised result that is still not legal is said so plainly.
+  if (_params.completePlacement && !skipLegal && !hgraphInput) {
+    const std::string verdict = illegalResultLine(placement, movableOverlap);
+    if (!verdict.empty()) {
+      std::cout << " " << verdict << "\n";
+      zovwarn(false, verdict << "\n");
+    }
+  }
   std::cout << "\n";
 
   // 20.-21.

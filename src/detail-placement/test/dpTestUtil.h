@@ -34,9 +34,11 @@ struct GenOptions {
   unsigned cells = 60;
   unsigned rows = 4;
   double rowHeight = 10;
-  double xStart = 0;    // sub-row origin
-  unsigned sites = 60;  // per row
-  double spacing = 1;   // site spacing (and width)
+  double xStart = 0;       // sub-row origin
+  unsigned sites = 60;     // per row
+  double spacing = 1;      // site spacing (and width, unless siteWidth is given)
+  double siteWidth = 0;    // when above 0: the site width, the unit of cell widths
+  bool staggered = false;  // odd rows start one site width further right
   unsigned maxWidthSites = 4;
   unsigned nets = 80;
   unsigned maxDegree = 4;
@@ -58,7 +60,7 @@ inline std::string writeDesign(const ScratchDir& dir, const GenOptions& o,
   nodes << "BENCH nodes 1.0\nNumNodes : " << numNodes << "\nNumTerminals : " << numTerms << "\n";
   for (unsigned i = 0; i < o.cells; ++i) {
     names.push_back("c" + std::to_string(i));
-    w.push_back(o.spacing * (1 + r.below(o.maxWidthSites)));
+    w.push_back((o.siteWidth > 0 ? o.siteWidth : o.spacing) * (1 + r.below(o.maxWidthSites)));
     h.push_back(o.rowHeight);
   }
   for (unsigned i = 0; i < o.macros; ++i) {
@@ -105,10 +107,12 @@ inline std::string writeDesign(const ScratchDir& dir, const GenOptions& o,
   scl << "BENCH scl 1.0\nNumRows : " << o.rows << "\n";
   for (unsigned k = 0; k < o.rows; ++k)
     scl << "CoreRow Horizontal\n  Coordinate : " << k * o.rowHeight
-        << "\n  Height : " << o.rowHeight << "\n  Sitewidth : " << o.spacing
+        << "\n  Height : " << o.rowHeight
+        << "\n  Sitewidth : " << (o.siteWidth > 0 ? o.siteWidth : o.spacing)
         << "\n  Sitespacing : " << o.spacing << "\n  Siteorient : " << (k % 2 ? "FS" : "N")
-        << "\n  Sitesymmetry : Y\n  SubrowOrigin : " << o.xStart << " Numsites : " << o.sites
-        << "\nEnd\n";
+        << "\n  Sitesymmetry : Y\n  SubrowOrigin : "
+        << o.xStart + (o.staggered && k % 2 ? (o.siteWidth > 0 ? o.siteWidth : o.spacing) : 0)
+        << " Numsites : " << o.sites << "\nEnd\n";
 
   writeText(dir / (base + ".nodes"), nodes.str());
   writeText(dir / (base + ".nets"), nets.str());

@@ -57,6 +57,21 @@ TEST_F(LegalityTest, Cases) {
   }
 }
 
+// The verdict of a finished placement names what is wrong, and is empty
+// for a legal one.
+TEST_F(LegalityTest, NotLegalLineNamesWhatIsWrong) {
+  put({{1, 0}, {3, 0}, {5, 10}});
+  EXPECT_EQ(illegalResultLine(*rbp, 0.0), "");
+  const std::string macros = illegalResultLine(*rbp, 4.0);
+  EXPECT_EQ(macros,
+            "THE PLACEMENT IS NOT LEGAL: movable objects overlap each other or fixed objects "
+            "(area 4)");
+  put({{1, 0}, {2, 0}, {5, 12}});
+  EXPECT_EQ(illegalResultLine(*rbp, 0.0),
+            "THE PLACEMENT IS NOT LEGAL: 1 cell(s) overlap, 1 cell(s) off their sites, 1 "
+            "cell(s) outside the rows");
+}
+
 TEST(Legality, CellOnAFixedBlockCounts) {
   ScratchDir dir;
   GenOptions o;

@@ -169,6 +169,69 @@ TEST(MacroOverlapRemoval, OneRowDesignDoesNotReadAMissingRow) {
   }
 }
 
+// A core of six rows (60 x 60) with a row of 1 x 1 pads along its bottom
+// edge and a fixed block over the whole width of the third row. A macro two
+// rows high pushed onto the pads cannot rise one row without meeting the
+// block: it must find room above the block, away from every fixed object.
+std::string padRowDesign(const ScratchDir& dir) {
+  std::string nodes = "BENCH nodes 1.0\nNumNodes : 18\nNumTerminals : 13\n";
+  for (unsigned i = 0; i < 4; ++i) nodes += "  c" + std::to_string(i) + " 2 10\n";
+  nodes += "  m 12 20\n";
+  for (unsigned k = 0; k < 12; ++k) nodes += "  p" + std::to_string(k) + " 1 1 terminal\n";
+  nodes += "  f 60 10 terminal\n";
+  std::string nets;
+  unsigned count = 0, pins = 0;
+  for (unsigned k = 0; k < 12; ++k, ++count, pins += 2)
+    nets += "NetDegree : 2\n  m O\n  p" + std::to_string(k) + " I\n";
+  for (unsigned i = 0; i < 4; ++i, ++count, pins += 2)
+    nets += "NetDegree : 2\n  c" + std::to_string(i) + " O\n  m I\n";
+  std::string pl = "BENCH pl 1.0\n";
+  for (unsigned i = 0; i < 4; ++i)
+    pl += "  c" + std::to_string(i) + " " + std::to_string(40 + 3 * i) + " 40 : N\n";
+  pl += "  m 20 0 : N\n";
+  for (unsigned k = 0; k < 12; ++k)
+    pl += "  p" + std::to_string(k) + " " + std::to_string(5 * k) + " 0 : N /FIXED\n";
+  pl += "  f 0 20 : N /FIXED\n";
+  std::string scl = "BENCH scl 1.0\nNumRows : 6\n";
+  for (unsigned r = 0; r < 6; ++r)
+    scl += "CoreRow Horizontal\n  Coordinate : " + std::to_string(10 * r) +
+           "\n  Height : 10\n  Sitewidth : 1\n  Sitespacing : 1\n  Siteorient : N\n"
+           "  Sitesymmetry : Y\n  SubrowOrigin : 0 Numsites : 60\nEnd\n";
+  writeText(dir / "pads.nodes", nodes);
+  writeText(dir / "pads.nets", "BENCH nets 1.0\nNumNets : " + std::to_string(count) +
+                                   "\nNumPins : " + std::to_string(pins) + "\n" + nets);
+  writeText(dir / "pads.pl", pl);
+  writeText(dir / "pads.scl", scl);
+  writeText(dir / "pads.aux", "RowBasedPlacement : pads.nodes pads.nets pads.pl pads.scl\n");
+  return dir / "pads.aux";
+}
+
+TEST(MacroOverlapRemoval, MacroOnARowOfPadsEndsOffEveryFixedObject) {
+  ScratchDir dir;
+  auto rbp = load(padRowDesign(dir));
+  const unsigned m = rbp->getHGraph().getNodeByName("m").getIndex();
+  ASSERT_EQ(rbp->getNumMacros(), 1u);
+  ASSERT_EQ(rbp->getLocation(m), Point(20, 0));
+  std::vector<unsigned> all(rbp->getNumNodes());
+  for (unsigned i = 0; i < all.size(); ++i) all[i] = i;
+  auto movableOverlap = [&]() {
+    return rbp->calcOverlapSpecific(rbp->getPlacement(), rbp->getBBox(true), all, 1, false);
+  };
+  ASSERT_DOUBLE_EQ(movableOverlap(), 3.0);  // three pads under the macro
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  rbp->removeMacroOverlaps(false, true, true, 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(err.find("gave up"), std::string::npos) << err;
+  const Point p = rbp->getLocation(m);
+  EXPECT_GE(p.y, 30.0) << p;  // above the block
+  EXPECT_LE(p.y + 20, 60.0) << p;
+  EXPECT_GE(p.x, 0.0) << p;
+  EXPECT_LE(p.x + 12, 60.0) << p;
+  EXPECT_EQ(rbp->calcOverlapSpecific(rbp->getPlacement(), rbp->getBBox(true), all, 2, false), 0.0);
+}
+
 TEST(MacroBinGrid, MoveKeepsOrderAndTouchingIsNoOverlap) {
   Fixture f(macroDesign(1));
   PlacementWOrient& pl = f.rbp->_placement;

@@ -158,6 +158,39 @@ TEST(VaskRemOverlaps, RandomPlacementsBecomeLegal) {
   }
 }
 
+// Rows whose site spacing is twice the site width, cells of odd and even
+// site counts, and rows whose grids are one site width apart: every cell
+// ends on a site of its own row (its start + k * spacing), and cells take
+// whole spacings.
+TEST(VaskRemOverlaps, CellsEndOnTheRowsSpacingNotTheSiteWidth) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    ScratchDir dir;
+    GenOptions o;
+    o.cells = 120;
+    o.rows = 6;
+    o.sites = 80;
+    o.xStart = seed % 2 ? 3 : 0;
+    o.siteWidth = 1;
+    o.spacing = 2;
+    o.staggered = seed > 3;
+    o.maxWidthSites = 5;
+    o.nets = 160;
+    o.seed = seed;
+    auto rbp = load(writeDesign(dir, o));
+    ASSERT_EQ(rbp->coreRows()[0].getSiteWidth(), 1.0);
+    ASSERT_EQ(rbp->coreRows()[0].getSiteSpacing(), 2.0);
+    randomPlacement(*rbp, seed);
+    rbp->snapCellsInSites();
+    rbp->vaskRemOverlaps();
+    const LegalityCounts k = checkLegality(*rbp);
+    EXPECT_EQ(k.cells, 120u);
+    EXPECT_EQ(k.overlaps, 0u) << seed;
+    EXPECT_EQ(k.offSite, 0u) << seed;
+    EXPECT_EQ(k.outsideRows, 0u) << seed;
+    EXPECT_TRUE(rbp->isConsistent()) << seed;
+  }
+}
+
 TEST(VaskRemOverlaps, OverfullRowEmptiedIntoFreeRows) {
   ScratchDir dir;
   GenOptions o;

@@ -175,6 +175,45 @@ TEST(RowIroning, SweepsStayLegalAndNeverLengthen) {
   }
 }
 
+// Branch and bound visits up to n! orders of a window's slots: its one-row
+// windows are bounded, whatever the window size asked for. The
+// dynamic-programming placer takes the whole window.
+TEST(RowIroning, BranchAndBoundWindowsAreBounded) {
+  ScratchDir dir;
+  auto rbp = legalDesign(dir, 3, 240);  // 40 cells a row
+  for (const bool dp : {false, true}) {
+    RowIroningParameters p = quiet();
+    p.windowSize = 12;
+    p.overlap = 4;
+    p.useDP = dp;
+    const double before = rbp->evalHPWL(rbp->getPlacement(), rbp->getHGraph(), true);
+    testing::internal::CaptureStderr();
+    ironRows(*rbp, p);
+    testing::internal::GetCapturedStderr();
+    if (dp)
+      EXPECT_EQ(lastIroningWidestWindow(), 12u);
+    else
+      EXPECT_EQ(lastIroningWidestWindow(), kBranchIronMaxWindow);
+    const LegalityCounts k = checkLegality(*rbp);
+    EXPECT_TRUE(k.legal()) << dp << ": " << k.overlaps << " " << k.offSite << " " << k.outsideRows;
+    EXPECT_LE(rbp->evalHPWL(rbp->getPlacement(), rbp->getHGraph(), true), before + 1e-6 * before)
+        << dp;
+  }
+  // The note says so when the ironer reports.
+  RowIroningParameters p;
+  p.windowSize = 12;
+  p.overlap = 4;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  ironRows(*rbp, p);
+  testing::internal::GetCapturedStderr();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" Row ironing: one-row windows placed by branch and bound take at most 8 "
+                     "slots (window size 12)"),
+            std::string::npos)
+      << out;
+}
+
 TEST(RowIroning, WriteBackClampsIntoTheSubRow) {
   ScratchDir dir;
   auto rbp = legalDesign(dir, 2, 20);

@@ -232,6 +232,27 @@ TEST(VantorOutputs, GcdWithRowIroningIsLegalAndKeepsTheInputsData) {
   EXPECT_TRUE(scratchLeft(dir).empty());
 }
 
+// Rows whose step is twice the site width: cells of odd site counts must
+// still start on the row's own sites, origin + k * step, with and without
+// row ironing.
+TEST(VantorOutputs, CellsEndOnTheRowsStepNotTheSiteWidth) {
+  const std::string def = std::string(ZOV_SOURCE_DIR) + "/src/driver/test/data/twoSiteStep.def";
+  for (const bool ironing : {true, false}) {
+    SCOPED_TRACE(ironing);
+    const fs::path dir = ironing ? "step2" : "step2-noRI";
+    writeAux(dir, def);
+    std::vector<std::string> args = {"-f", "d.aux", "-save", "-seed", "1"};
+    if (!ironing) args.push_back("-noRowIroning");
+    const VantorResult r = runVantor(dir, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos) << r.out;
+    const std::string input = readFile(def), output = readFile(dir / "out.def");
+    ASSERT_EQ(parseDef(input).rows.size(), 8u);
+    for (const Def::Row& row : parseDef(input).rows) ASSERT_EQ(row.step, 760);
+    expectLegalAndFaithful(input, output);
+  }
+}
+
 TEST(VantorOutputs, RemCongestionWidensDetouredCellsAndTheOutputStaysLegal) {
   const fs::path dir = "remcong";
   writeAux(dir, kData + "/gcd.def");

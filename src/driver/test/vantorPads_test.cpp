@@ -73,6 +73,7 @@ TEST(VantorPads, PadsJustInsideTheCoreEdgePlaceLegally) {
 
   const VantorResult r = runVantor(dir, {"-f", "g.aux", "-save", "-seed", "1"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos) << r.out;
   const std::vector<std::string> counts =
       linesStartingWith(r.out, "      No. Floorplanning Instances: ");
   ASSERT_EQ(counts.size(), 1u) << r.out;
@@ -108,4 +109,51 @@ TEST(VantorPads, PadsJustInsideTheCoreEdgePlaceLegally) {
     for (std::size_t j = i + 1; j < macros.size(); ++j) EXPECT_FALSE(overlap(m, macros[j])) << i;
     for (const BBox& p : pads) EXPECT_FALSE(overlap(m, p)) << i;
   }
+}
+
+namespace {
+
+// A core of six rows with 1 x 1 pads along its bottom edge and a fixed block
+// over its top four rows: a 20 x 20 macro fits nowhere clear of both.
+void writeNoRoomDesign(const fs::path& dir) {
+  std::ostringstream nodes, nets, pl, scl;
+  nodes << "BENCH nodes 1.0\nNumNodes : 18\nNumTerminals : 13\n";
+  for (unsigned i = 0; i < 4; ++i) nodes << "  c" << i << " 2 10\n";
+  nodes << "  m 20 20\n";
+  for (unsigned k = 0; k < 12; ++k) nodes << "  p" << k << " 1 1 terminal\n";
+  nodes << "  f 60 40 terminal\n";
+  nets << "BENCH nets 1.0\nNumNets : 16\nNumPins : 32\n";
+  for (unsigned k = 0; k < 12; ++k) nets << "NetDegree : 2\n  m O\n  p" << k << " I\n";
+  for (unsigned i = 0; i < 4; ++i) nets << "NetDegree : 2\n  c" << i << " O\n  m I\n";
+  pl << "BENCH pl 1.0\n";
+  for (unsigned i = 0; i < 4; ++i) pl << "  c" << i << " 0 0 : N\n";
+  pl << "  m 0 0 : N\n";
+  for (unsigned k = 0; k < 12; ++k) pl << "  p" << k << " " << 5 * k << " 0 : N /FIXED\n";
+  pl << "  f 0 20 : N /FIXED\n";
+  scl << "BENCH scl 1.0\nNumRows : 6\n";
+  for (unsigned r = 0; r < 6; ++r)
+    scl << "CoreRow Horizontal\n  Coordinate : " << 10 * r
+        << "\n  Height : 10\n  Sitewidth : 1\n  Sitespacing : 1\n  Siteorient : N\n"
+           "  Sitesymmetry : Y\n  SubrowOrigin : 0 Numsites : 60\nEnd\n";
+  std::ofstream(dir / "x.nodes") << nodes.str();
+  std::ofstream(dir / "x.nets") << nets.str();
+  std::ofstream(dir / "x.pl") << pl.str();
+  std::ofstream(dir / "x.scl") << scl.str();
+  std::ofstream(dir / "x.aux") << "RowBasedPlacement : x.nodes x.nets x.pl x.scl\n";
+}
+
+}  // namespace
+
+// A result that is still not legal after legalisation is said to be so,
+// plainly, in the final report and on standard error.
+TEST(VantorPads, MacroWithNoRoomEndsWithAPlainNotLegalLine) {
+  const fs::path dir = fs::absolute("noroom");
+  fs::create_directories(dir);
+  writeNoRoomDesign(dir);
+  const VantorResult r = runVantor(dir, {"-f", "x.aux", "-seed", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string verdict =
+      "THE PLACEMENT IS NOT LEGAL: movable objects overlap each other or fixed objects (area ";
+  EXPECT_EQ(linesStartingWith(r.out, " " + verdict).size(), 1u) << r.out;
+  EXPECT_NE(r.err.find(verdict), std::string::npos) << r.err;
 }

@@ -1,0 +1,45 @@
+// iron_bench: one call of row ironing with the row-ironing options of the
+// command line, on a legal placement.
+//
+//   iron_bench DESIGN.aux PLACED.pl [-ironNoDP] [-ironWindow N] [-ironOverlap N]
+//              [-ironPasses N] [-ironTwoDim] [-ironMixed] [-ironCluster] ...
+//
+// Progress messages are suppressed; the output is exactly:
+//   hpwl_in x
+//   hpwl_out x
+//   seconds s           (wall time of the ironing call)
+#include <chrono>
+#include <iostream>
+
+#include "HGraph/hgWDims.h"
+#include "RBPlace/rbplace.h"
+#include "ZovCommon/numFormat.h"
+#include "detail-placement/rowIroning.h"
+#include "nullBuf.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: iron_bench DESIGN.aux PLACED.pl [row-ironing options]\n";
+    return 2;
+  }
+  const char* pargs[] = {"iron_bench", "-verb", "0_0_0"};
+  RBPlacement::Parameters params(3, pargs);
+  NullBuf nullBuf;
+  std::streambuf* saved = std::cout.rdbuf(&nullBuf);
+  RBPlacement rbp(argv[1], params);
+  rbp.readPlFile(argv[2]);
+  rbp.setCellsInRows();
+  rbp.populateCC();
+  const HGraphWDimensions& hg = rbp.getHGraph();
+  const RowIroningParameters ri(argc, const_cast<const char**>(argv));
+  const double in = rbp.evalHPWL(rbp.getPlacement(), hg, true);
+  const auto t0 = std::chrono::steady_clock::now();
+  ironRows(rbp, ri);
+  const auto t1 = std::chrono::steady_clock::now();
+  const double out = rbp.evalHPWL(rbp.getPlacement(), hg, true);
+  std::cout.rdbuf(saved);
+  std::cout << "hpwl_in " << exactNum(in) << "\n"
+            << "hpwl_out " << exactNum(out) << "\n"
+            << "seconds " << std::chrono::duration<double>(t1 - t0).count() << "\n";
+  return 0;
+}
