@@ -245,6 +245,19 @@ void requireOptionRange(const char* key, double value, double least, double most
 
 // ------------------------------------------------------------ recorder
 
+namespace {
+
+// "1", "true", "on", "yes" (truth) or "0", "false", "off", "no", in any case.
+bool boolWord(const char* w, bool truth) {
+  static const char* const kTrue[] = {"1", "true", "on", "yes"};
+  static const char* const kFalse[] = {"0", "false", "off", "no"};
+  for (const char* t : truth ? kTrue : kFalse)
+    if (strcasecmp(w, t) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 OptionRecorder::OptionRecorder() {
   zovfatal(recorded == nullptr, "Option recorders do not nest");
   recorded = new std::map<std::string, unsigned>();
@@ -303,7 +316,21 @@ unsigned OptionRecorder::reportUnread(int argc, const char* const argv[]) const 
       ++warnings;
     }
     const unsigned types = at->second;
-    if ((types & ~kFlag) == 0) continue;  // a flag
+    if ((types & ~kFlag) == 0) {
+      // A flag is on when given. The help shows some as <bool>: a true word
+      // after one is its value; a false word would silently turn it on.
+      if (i + 1 < argc && !isValue[i + 1]) {
+        const char* next = argv[i + 1];
+        if (boolWord(next, true)) {
+          isValue[i + 1] = true;
+        } else {
+          zovuserfatal(!boolWord(next, false),
+                       "Option " << arg << " is a flag: it is on whenever it is given, so \""
+                                 << next << "\" cannot turn it off; leave the option out instead");
+        }
+      }
+      continue;
+    }
     if ((types & kFlag) != 0) {
       // A flag with an optional value: a following word that is no option.
       if (i + 1 < argc && candidateKey(argv[i + 1]) == nullptr) isValue[i + 1] = true;

@@ -231,6 +231,9 @@ TEST(OptionRecorder, ReportsArgumentsNothingReads) {
         "is a flag and takes no value)"}},
       {{"stray", "-save"}, {"Stray word \"stray\" on the command line"}},
       {{"-save", "-5"}, {"Stray word \"-5\""}},
+      // Flags the help shows as <bool> take a true word as their value.
+      {{"-save", "1", "-opt", "TRUE", "-num", "1"}, {}},
+      {{"-save", "on", "yes"}, {"Stray word \"yes\""}},
       {{"-num", "2", "--NUM", "3"},
        {"Option --NUM is given more than once: only the first is read"}},
       {{"-fooBar", "-save", "x", "-baz"},
@@ -269,6 +272,21 @@ TEST(OptionRecorderDeathTest, TextOptionWithoutItsValueIsRefused) {
       },
       ::testing::ExitedWithCode(1),
       HasText("Option -plot is given without a value: nothing follows it"));
+}
+
+TEST(OptionRecorderDeathTest, FlagWithAFalseWordIsRefused) {
+  for (const char* no : {"0", "false", "Off", "no"}) {
+    Args a{"-save", no};
+    EXPECT_EXIT(
+        {
+          OptionRecorder recorder;
+          readKnownKeys(a);
+          recorder.reportUnread(a.argc(), a.argv());
+        },
+        ::testing::ExitedWithCode(1),
+        HasText("Option -save is a flag: it is on whenever it is given, so \"" + std::string(no) +
+                "\" cannot turn it off"));
+  }
 }
 
 // Only keys read while a recorder lives are known.
