@@ -14,6 +14,7 @@
 //   macros_on_macros k   (movable macros overlapping another movable macro)
 // The exit status is 0 for a legal placement and 1 otherwise.
 #include <iostream>
+#include <memory>
 #include <vector>
 
 #include "HGraph/hgWDims.h"
@@ -21,6 +22,7 @@
 #include "ZovCommon/numFormat.h"
 #include "detail-placement/legality.h"
 #include "nullBuf.h"
+#include "placedDesign.h"
 
 namespace {
 
@@ -45,14 +47,10 @@ int main(int argc, char** argv) {
     std::cerr << "usage: check_pl DESIGN.aux PLACED.pl\n";
     return 2;
   }
-  const char* pargs[] = {"check_pl", "-verb", "0_0_0"};
-  RBPlacement::Parameters params(3, pargs);
   NullBuf nullBuf;
   std::streambuf* saved = std::cout.rdbuf(&nullBuf);
-  RBPlacement rbp(argv[1], params);
-  rbp.readPlFile(argv[2]);
-  rbp.setCellsInRows();
-  rbp.populateCC();
+  const std::unique_ptr<RBPlacement> placed = readPlacedDesign("check_pl", argv[1], argv[2]);
+  RBPlacement& rbp = *placed;
   const LegalityCounts c = checkLegality(rbp);
   const double movable = rbp.calcOverlapGeneric(1, false);
   std::cout.rdbuf(saved);

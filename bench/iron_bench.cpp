@@ -10,26 +10,24 @@
 //   seconds s           (wall time of the ironing call)
 #include <chrono>
 #include <iostream>
+#include <memory>
 
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/numFormat.h"
 #include "detail-placement/rowIroning.h"
 #include "nullBuf.h"
+#include "placedDesign.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::cerr << "usage: iron_bench DESIGN.aux PLACED.pl [row-ironing options]\n";
     return 2;
   }
-  const char* pargs[] = {"iron_bench", "-verb", "0_0_0"};
-  RBPlacement::Parameters params(3, pargs);
   NullBuf nullBuf;
   std::streambuf* saved = std::cout.rdbuf(&nullBuf);
-  RBPlacement rbp(argv[1], params);
-  rbp.readPlFile(argv[2]);
-  rbp.setCellsInRows();
-  rbp.populateCC();
+  const std::unique_ptr<RBPlacement> placed = readPlacedDesign("iron_bench", argv[1], argv[2]);
+  RBPlacement& rbp = *placed;
   const HGraphWDimensions& hg = rbp.getHGraph();
   const RowIroningParameters ri(argc, const_cast<const char**>(argv));
   const double in = rbp.evalHPWL(rbp.getPlacement(), hg, true);

@@ -1,10 +1,13 @@
 #include "runVantor.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "RBPlace/rbplace.h"
 
 namespace fs = std::filesystem;
 
@@ -65,4 +68,13 @@ unsigned countOf(const std::string& text, const std::string& part) {
   unsigned n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
+}
+
+std::unique_ptr<RBPlacement> loadQuiet(const std::filesystem::path& aux) {
+  const char* args[] = {"test", "-verb", "0_0_0"};
+  const RBPlacement::Parameters params(3, args);
+  testing::internal::CaptureStdout();
+  auto rbp = std::make_unique<RBPlacement>(aux.string().c_str(), params);
+  testing::internal::GetCapturedStdout();
+  return rbp;
 }

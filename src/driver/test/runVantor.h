@@ -3,8 +3,11 @@
 #define DRIVER_TEST_RUNVANTOR_H
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+class RBPlacement;
 
 struct VantorResult {
   int status = -1;  // exit status; 128 + signal number when killed by a signal
@@ -23,5 +26,7 @@ std::filesystem::path copyTinyDesign(const std::filesystem::path& dir);
 // Lines of text that begin with the prefix.
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix);
 unsigned countOf(const std::string& text, const std::string& part);
+// The Bookshelf design of `aux`, read without its progress messages.
+std::unique_ptr<RBPlacement> loadQuiet(const std::filesystem::path& aux);
 
 #endif

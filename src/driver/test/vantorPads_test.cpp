@@ -20,15 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::unique_ptr<RBPlacement> loadQuiet(const fs::path& aux) {
-  const char* args[] = {"test", "-verb", "0_0_0"};
-  const RBPlacement::Parameters params(3, args);
-  testing::internal::CaptureStdout();
-  auto rbp = std::make_unique<RBPlacement>(aux.string().c_str(), params);
-  testing::internal::GetCapturedStdout();
-  return rbp;
-}
-
 // The generator puts its pads on the core's boundary, outside the rows;
 // they are moved onto the nearest point just inside.
 void padsJustInside(const fs::path& pl, const BBox& core) {

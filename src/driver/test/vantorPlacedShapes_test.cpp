@@ -25,15 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::unique_ptr<RBPlacement> loadQuiet(const fs::path& aux) {
-  const char* args[] = {"test", "-verb", "0_0_0"};
-  const RBPlacement::Parameters params(3, args);
-  testing::internal::CaptureStdout();
-  auto rbp = std::make_unique<RBPlacement>(aux.string().c_str(), params);
-  testing::internal::GetCapturedStdout();
-  return rbp;
-}
-
 // A small mixed-size design (macros several rows tall) written into dir as
 // base.*.
 bool makeMacroDesign(const fs::path& dir, const std::string& base = "g") {

@@ -242,8 +242,9 @@ TEST(VantorProgram, LefDefDesignIsPlacedAndWrittenAsDEF) {
     EXPECT_NE(r.out.find("Design Name: "), std::string::npos);
     for (const char* f : c.written) {
       ASSERT_TRUE(fs::exists(dir / f)) << f;
-      if (std::string(f).ends_with(".def"))
+      if (std::string(f).ends_with(".def")) {
         EXPECT_EQ(outsideComponents(readFile(dir / f)), outsideComponents(inputDEF)) << f;
+      }
     }
     for (const char* f : c.absent) EXPECT_FALSE(fs::exists(dir / f)) << f;
     // No scratch file is left.
