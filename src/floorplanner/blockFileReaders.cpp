@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/zovassert.h"
 #include "floorplanner/basepacking.h"
 
@@ -253,7 +254,8 @@ void HardBlockInfoType::ParseBlocks(std::ifstream& in) {
 MixedBlockInfoType::MixedBlockInfoType(const std::string& fileName, const std::string& format)
     : currDimensions(_blockinfo), blockARinfo(_blockARinfo), _blockinfo(0) {
   std::ifstream in(fileName);
-  if (!in.is_open()) fail("ERROR: cannot open file " + fileName);
+  if (!in.is_open())
+    fail("ERROR: cannot open file " + fileName + ": " + zov_files::cannotRead(fileName));
   if (format == "blocks")
     ParseBlocks(in);
   else if (format == "txt")

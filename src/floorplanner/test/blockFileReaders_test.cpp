@@ -318,7 +318,7 @@ TEST(FpBlockFileDeathTest, FormatsAndStreams) {
         testing::ExitedWithCode(1), escaped(message) + "\n");
   };
   dies([] { MixedBlockInfoType t("missing.blocks", "blocks"); },
-       "ERROR: cannot open file missing.blocks");
+       "ERROR: cannot open file missing.blocks: No such file or directory");
   dies([] { MixedBlockInfoType t("ok.blocks", "txt"); }, "Sorry, .txt format isn't supported now.");
   dies([] { MixedBlockInfoType t("ok.blocks", "pdf"); }, "ERROR: invalid format: pdf");
   dies(
