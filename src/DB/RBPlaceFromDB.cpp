@@ -74,7 +74,10 @@ void RBPlaceFromDB::constructRows() {
   }
   zovuserfatal(!_coreRows.empty(), "The design has no rows to place cells in: its DEF has no ROW "
                                        << "of a core site");
-  const std::size_t remove = std::min<std::size_t>(_params.numRowsToRemove, _coreRows.size());
+  zovuserfatal(_params.numRowsToRemove < _coreRows.size(),
+               "-numRowsToRemove " << _params.numRowsToRemove << " would remove every row: the "
+                                   << "design has " << _coreRows.size() << " rows");
+  const std::size_t remove = _params.numRowsToRemove;
   for (std::size_t k = 0; k < remove; ++k) _coreRows.pop_back();
   for (RBPCoreRow& row : _coreRows)
     for (RBPSubRow& sr : row._subRows) sr._coreRow = &row;

@@ -133,8 +133,14 @@ TEST_F(FromDB, RowsToRemoveAndRowlessDesigns) {
   ASSERT_EQ(rbp->getNumCoreRows(), 2u);
   EXPECT_EQ(rbp->coreRows()[1]._y, 100);
 
-  p.numRowsToRemove = 9;  // more than there are: all go
-  EXPECT_DEATH(RBPlaceFromDB(*db, p), "must call constructRows before constructCellStats");
+  // Removing every row leaves nowhere to place: an option value refused
+  // with status 1.
+  for (unsigned n : {4u, 9u}) {
+    p.numRowsToRemove = n;
+    EXPECT_EXIT(
+        RBPlaceFromDB(*db, p), ::testing::ExitedWithCode(1),
+        "-numRowsToRemove " + std::to_string(n) + " would remove every row: the design has 4 rows");
+  }
   auto padOnly = build([](DB& db, dbtest::Builder& b, const Lib& l) {
     row(db, l.pad, 0, 0, 100);
     b.cell("u1", l.inv, Point(20, 0));
