@@ -342,8 +342,9 @@ void ClHG_ClusterTreeBase::clusterDegree2Nodes() { mergeWithSmallestNeighbour(2)
 
 // Rounds until nothing merges: each untagged cluster of `degree` cut nets
 // merges with its smallest untagged neighbour when their areas stay within 1%
-// of the total (or either has none). Degree 1 needs a part both may take;
-// degree 2 looks only along its two-pin nets.
+// of the total (or either has none) and a part remains that both may take, so
+// no cluster is left fixed or started in no part. Degree 2 looks only along
+// its two-pin nets.
 void ClHG_ClusterTreeBase::mergeWithSmallestNeighbour(unsigned degree) {
   for (ClHG_Cluster* c : _clusters) c->_tag = 0;
   const double threshold = 0.01 * _totalArea;
@@ -360,7 +361,7 @@ void ClHG_ClusterTreeBase::mergeWithSmallestNeighbour(unsigned degree) {
         if (degree == 2 && on.size() != 2) continue;
         for (ClHG_Cluster* y : on) {
           if (y == &x || y->_tag != 0) continue;
-          if (degree == 1 && (xIds & y->_fixed & y->_part).isEmpty()) continue;
+          if ((xIds & y->_fixed & y->_part).isEmpty()) continue;
           if (!(x._area + y->_area <= threshold || y->_area == 0 || x._area == 0)) continue;
           if (!best || y->_area < best->_area) best = y;
         }

@@ -233,6 +233,9 @@ void BaseBinSplitter::createVSplitBins(const PartitioningProblemForBrova& proble
 }
 
 void BaseBinSplitter::repairPartition(PartitioningProblemForBrova& problem) const {
+  // A cut placed for the partition's areas is not undone by bounds made for
+  // the cut before it.
+  problem.boundsFollowCut();
   const HGraphFixed& g = problem.getHGraph();
   Partitioning& s = problem.getSolnBuffers()[problem.getBestSolnNum()];
   const Partitioning& fixed = problem.getFixedConstr();

@@ -131,6 +131,7 @@ class BrovaPlacer {
   bool getDefaultSplitDir(BrovaBin& bin) const;
   bool atBottomLayers() const;
   void undoLayer(std::vector<BrovaBin*>& restoredBins, std::vector<BrovaBin*>& keptAsideBins);
+  bool holdsPlacedCell(const BrovaBin& bin) const;
   void brovaPostMainLoop(Timer& runTimer, RBPlacement& rbplace, bool& binsNotSaved);
   void replaceSmallBins();
   // The run-time breakdown printed at the end of global placement.

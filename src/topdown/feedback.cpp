@@ -201,6 +201,11 @@ void BrovaPlacer::layerFeedback(bool bottom, bool& moreLayers, std::vector<Brova
   brovaTimer::FeedbackProcessing += std::max(0.0, total.getUserTime() - redoTime);
 }
 
+bool BrovaPlacer::holdsPlacedCell(const BrovaBin& bin) const {
+  return std::any_of(bin._cellIds.begin(), bin._cellIds.end(),
+                     [this](unsigned c) { return _placed[c]; });
+}
+
 void BrovaPlacer::undoLayer(std::vector<BrovaBin*>& restoredBins,
                             std::vector<BrovaBin*>& keptAsideBins) {
   if (!_params.useFeedback) return;
@@ -219,7 +224,10 @@ void BrovaPlacer::undoLayer(std::vector<BrovaBin*>& restoredBins,
     }
     BrovaBin* b = layer[i + 1];
     int kind = -1;
-    if (b != nullptr) {
+    // A bin placed by the small placers (it comes back in every layer under
+    // AtEveryLayer) is no child of this layer's cuts: merged, its placed cells
+    // would be partitioned as if they were movable.
+    if (b != nullptr && !holdsPlacedCell(*a) && !holdsPlacedCell(*b)) {
       const BBox& A = a->_bbox;
       const BBox& B = b->_bbox;
       const bool sameX = equalDouble(A.xMin, B.xMin) && equalDouble(A.xMax, B.xMax);

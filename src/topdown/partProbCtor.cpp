@@ -25,6 +25,8 @@ PartitioningProblemForBrova::PartitioningProblemForBrova(
       _splitRow(splitRow),
       _splitPoint(splitPoint),
       _part0Capacity(part0Capacity),
+      _boundsSplitRow(splitRow),
+      _boundsSplitPoint(splitPoint),
       _verbosity(verb),
       _isRepartition(repartition) {
   setOneBinPartitions(horizontal);
@@ -47,13 +49,26 @@ PartitioningProblemForBrova::PartitioningProblemForBrova(
   }
 
   makeCapacityTables();
+  _sizeType = sizeType;
+  _boundsCellArea = cellArea;
+  setBounds();
+
+  if (params.prePartFix && sizeType != Small && !repartition) fixCellsUsingIntermediatePlacement();
+  setBuffer();
+  _ownsData = false;
+}
+
+void PartitioningProblemForBrova::setBounds() {
+  const BrovaParameters& params = _placer.getParams();
+  const double cellArea = _boundsCellArea;
   target(0) = target(1) = cellArea / 2;
   (*_totalWeight)[0] = cellArea;
   setTolerance(0);
 
-  const bool medium = sizeType == Medium;
-  if (horizontal) {
-    if (sizeType == Large) {
+  const bool medium = _sizeType == Medium;
+  const bool repartition = _isRepartition;
+  if (isHorizontal()) {
+    if (_sizeType == Large) {
       if (repartition) {
         calculateCapacities_LargeH_repart();
         calculateTolerance_LargeH_repart();
@@ -70,7 +85,7 @@ PartitioningProblemForBrova::PartitioningProblemForBrova(
         calculateTolerance_SmallH(medium);
     }
   } else {
-    if (sizeType == Large) {
+    if (_sizeType == Large) {
       if (repartition) {
         calculateCapacities_LargeV_repart();
         calculateTolerance_LargeV_repart();
@@ -93,10 +108,25 @@ PartitioningProblemForBrova::PartitioningProblemForBrova(
   const double cap = params.splitterParams.tolCap;
   const double t = getTolerance(0);
   if (t > cap && t > 0.0) multiplyTolerance(cap / t);
+}
 
-  if (params.prePartFix && sizeType != Small && !repartition) fixCellsUsingIntermediatePlacement();
-  setBuffer();
-  _ownsData = false;
+void PartitioningProblemForBrova::boundsFollowCut() {
+  if (_bins.size() != 1) return;
+  const bool h = isHorizontal();
+  if (h ? _splitRow == _boundsSplitRow : _splitPoint == _boundsSplitPoint) return;
+  _boundsSplitRow = _splitRow;
+  _boundsSplitPoint = _splitPoint;
+  double c0 = 0, c1 = 0;
+  if (h)
+    partAreasH(_splitRow, c0, c1);
+  else
+    partAreasV(_splitPoint, c0, c1);
+  _part0Capacity = c0;
+  // The flags steered the partitioning, which is over.
+  const bool lowWhitespace = _lowWhitespace, raised = _toleranceRaised;
+  setBounds();
+  _lowWhitespace = lowWhitespace;
+  _toleranceRaised = raised;
 }
 
 PartitioningProblemForBrova::PartitioningProblemForBrova(const std::vector<const BrovaBin*>& bins,
@@ -320,6 +350,10 @@ PartitioningProblemForBrova::PartitioningProblemForBrova(PartitioningProblemForB
       _splitRow(source._splitRow),
       _splitPoint(source._splitPoint),
       _part0Capacity(source._part0Capacity),
+      _boundsSplitRow(source._boundsSplitRow),
+      _boundsSplitPoint(source._boundsSplitPoint),
+      _sizeType(source._sizeType),
+      _boundsCellArea(source._boundsCellArea),
       _verbosity(source._verbosity),
       _isRepartition(source._isRepartition) {
   makeCapacityTables();

@@ -96,6 +96,10 @@ class PartitioningProblemForBrova : public PartitioningProblem {
   void setBuffer();
   void fixCellsUsingIntermediatePlacement();
 
+  // When the cut lies elsewhere than the cut the capacity bounds were made
+  // for, makes them anew, as construction does, for the cut where it lies.
+  void boundsFollowCut();
+
   // Target, maximum and minimum cell area of part p.
   double& target(unsigned p) { return _capacityTable[p][0]; }
   double& maxCap(unsigned p) { return (*_maxCapacities)[p][0]; }
@@ -123,6 +127,11 @@ class PartitioningProblemForBrova : public PartitioningProblem {
   unsigned _splitRow = UINT_MAX;
   double _splitPoint = 0.0;
   double _part0Capacity = 0.0;
+  // The cut the capacity bounds were made for, with what they were made from.
+  unsigned _boundsSplitRow = UINT_MAX;
+  double _boundsSplitPoint = 0.0;
+  PartProbSizeType _sizeType = Large;
+  double _boundsCellArea = 0.0;
   HGraphFixed* _subHGraph = nullptr;
   Verbosity _verbosity;
   bool _ownsSubHGraph = false;
@@ -144,6 +153,8 @@ class PartitioningProblemForBrova : public PartitioningProblem {
   void setOneBinPartitions(bool horizontal);
   // Empty capacity tables of two parts, one weight.
   void makeCapacityTables();
+  // Targets, tolerances and bounds of a one-bin problem for its cut.
+  void setBounds();
   double binCellArea() const;
   double binWhitespace() const;
   bool smallWhitespace() const;

@@ -70,7 +70,7 @@ TEST(ClusterTree, DegreeOneMergesTwoPinNeighbours) {
   EXPECT_EQ(t.byId(1), nullptr);
 }
 
-TEST(ClusterTree, DegreeOneNeedsCommonIdsDegreeTwoDoesNot) {
+TEST(ClusterTree, DegreeRulesNeedCommonIds) {
   // A chain 0-1-2: 0 and 2 have degree 1, node 1 degree 2.
   // Zero areas at the ends, so that only the ids can stop a merge.
   TestGraph g(3, {{0, 1}, {1, 2}}, {0, 1, 0});
@@ -79,7 +79,17 @@ TEST(ClusterTree, DegreeOneNeedsCommonIdsDegreeTwoDoesNot) {
   t.clusterDegree1Nodes();
   EXPECT_EQ(t.clusters().size(), 3u) << "disjoint fixed ids block degree-1 merging";
   t.clusterDegree2Nodes();
-  EXPECT_LT(t.clusters().size(), 3u) << "degree-2 merging ignores the ids";
+  EXPECT_EQ(t.clusters().size(), 3u) << "and degree-2 merging";
+  // The same with disjoint initial ids, every node free.
+  Partitioning free3(3, PartitionIds(3));
+  OpenTree u(g, quietParams(), &free3, &fixed);
+  u.clusterDegree1Nodes();
+  u.clusterDegree2Nodes();
+  EXPECT_EQ(u.clusters().size(), 3u);
+  // Common ids: the chain merges whole.
+  OpenTree v(g, quietParams(), &free3, &free3);
+  v.clusterDegree2Nodes();
+  EXPECT_LT(v.clusters().size(), 3u);
 }
 
 TEST(ClusterTree, ZeroAreaMergesRegardlessOfThreshold) {
@@ -262,6 +272,31 @@ TEST(ClusteredHGraph, CutOptWithoutDegreeOneOrTwoKeepsEveryNode) {
   EXPECT_EQ(tree.getGraph(1).getNumNodes(), 4u);
   EXPECT_EQ(tree.getGraph(1).getNumEdges(), 6u) << "the one-pin net is gone";
   checkTree(tree, nullptr, false);
+}
+
+// Terminals 0 and 1 (area 0) fixed and started on opposite sides, as a
+// bin's two side terminals are; cell 2 hangs between them by two-pin nets.
+// Degree-2 merging takes 0 with 2, and the cluster {0, 2} is then the
+// smallest neighbour of 1: no coarse node may lose every side.
+TEST(ClusteredHGraph, CutOptKeepsOppositeTerminalsApart) {
+  TestGraph g(5, {{0, 2}, {1, 2}, {0, 3}, {1, 4}, {3, 4}, {3, 4, 2}, {3, 4}}, {0, 0, 1, 1, 1}, {},
+              2);
+  Partitioning fixed{PartitionIds(1), PartitionIds(2), PartitionIds(3), PartitionIds(3),
+                     PartitionIds(3)};
+  const Partitioning initial{PartitionIds(1), PartitionIds(2), PartitionIds(~0u), PartitionIds(~0u),
+                             PartitionIds(~0u)};
+  BaseClusteredHGraph::Parameters p{ClHG_ClusteringType(ClHG_ClusteringType::CutOpt)};
+  p.setVerb(Verbosity("silent"));
+  ClusteredHGraph tree(g, p, fixed, initial, nullptr);
+  const unsigned top = tree.getNumLevels() - 1;
+  const unsigned n = tree.getGraph(top).getNumNodes();
+  EXPECT_LT(n, 5u) << "something merges";
+  for (unsigned i = 0; i < n; ++i) {
+    EXPECT_FALSE(tree.getTopLevelPartitioning()[i].isEmpty()) << "top node " << i;
+    EXPECT_FALSE(tree.getFixedPartitioning(top)[i].isEmpty()) << "top node " << i;
+  }
+  const std::vector<unsigned>& map = tree.getClusterMap(0);
+  EXPECT_NE(map[0], map[1]) << "the two terminals share a cluster";
 }
 
 TEST(ClusteredHGraphDeathTest, UnknownTypeFailsSilently) {

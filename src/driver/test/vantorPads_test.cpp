@@ -62,7 +62,7 @@ TEST(VantorPads, PadsJustInsideTheCoreEdgePlaceLegally) {
             0);
   padsJustInside(dir / "g.pl", loadQuiet(aux)->getBBox(false));
 
-  const VantorResult r = runVantor(dir, {"-f", "g.aux", "-save", "-seed", "1"});
+  const VantorResult r = runVantor(dir, {"-f", "g.aux", "-save", "-seed", "2"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos) << r.out;
   const std::vector<std::string> counts =

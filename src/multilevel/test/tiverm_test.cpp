@@ -231,6 +231,32 @@ TEST(Tiverm, TerminalsFollowTheirPadBlocks) {
   for (unsigned i = 0; i < 40; ++i) EXPECT_EQ(soln[i], PartitionIds(1u << (i % 2))) << i;
 }
 
+// A bin's problem: terminal 0 fixed to side 0 and terminal 1 to side 1, both
+// started there, with a cell hanging between them by two-pin nets. CutOpt's
+// degree-2 merging must not put both terminals (or a terminal and a cell
+// started on the other side) into one cluster.
+TEST(Tiverm, CutOptKeepsFixedSidesApart) {
+  auto body = localGraph(800, 1000, 15);
+  const unsigned n = 803;
+  std::vector<std::vector<unsigned>> nets = {{0, 2}, {0, 3}, {1, 2}, {1, 4}};
+  for (const HGFEdge* e : body->edges()) {
+    nets.emplace_back();
+    for (const HGFNode* v : e->nodes()) nets.back().push_back(v->getIndex() + 3);
+  }
+  std::vector<double> w(n, 2.0);
+  w[0] = w[1] = 0.0;
+  w[2] = 1.0;
+  TestGraph g(n, nets, w, {}, 2);
+  TwoWayProblem tw(g, 0.1);
+  tw.fixed[0] = tw.buffer[0][0] = PartitionIds(1);
+  tw.fixed[1] = tw.buffer[0][1] = PartitionIds(2);
+  Tiverm t(*tw.problem, quietParams({"-clust", "CutOpt"}), nullptr);
+  checkResult(g, *tw.problem, t);
+  const Partitioning& soln = tw.problem->getSolnBuffers()[tw.problem->getBestSolnNum()];
+  EXPECT_EQ(soln[0], PartitionIds(1));
+  EXPECT_EQ(soln[1], PartitionIds(2));
+}
+
 class OpenBaseTiverm : public BaseTiverm {
  public:
   using BaseTiverm::_computeNewMinAndMaxCap;

@@ -164,4 +164,66 @@ TEST(ChildBins, ChosenRowFromThePartAreas) {
   EXPECT_EQ(h.children[0]->_coreRows.size(), 5u);
 }
 
+// A partition whose part areas fit a cut the splitter moved, but not the
+// bounds of the cut the problem was made for: the repair keeps it, with
+// bounds around the final cut's targets. With the cut unmoved the repair
+// still moves cells. 12 rows of 100 sites, 360 cells of 2 x 10: 60 % full,
+// a constant tolerance of 10 %.
+TEST(ChildBins, RepairJudgesThePartitionByTheFinalCut) {
+  struct Case {
+    const char* name;
+    bool horizontal;
+    double cut, movedCut;  // row (horizontal) or x
+    unsigned cellsInPart0;
+    double part0Share;  // of the site area at the moved cut
+  };
+  const Case cases[] = {{"horizontal", true, 6, 4, 240, 8.0 / 12},
+                        {"vertical", false, 50, 60, 216, 0.6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tdtest::Design d = design(12, 360);
+    for (tdtest::Node& n : d.nodes) n.w = 2;
+    for (bool moved : {true, false}) {
+      SCOPED_TRACE(moved ? "cut moved" : "cut kept");
+      World w(d, {"-constTol", "10"});
+      BrovaBin& root = w.root();
+      BaseBinSplitter splitter(root, *w.placer, w.placer->getParams().splitterParams);
+      const unsigned row = c.horizontal ? unsigned(c.cut) : UINT_MAX;
+      const double point = c.horizontal ? 10 * c.cut : c.cut;
+      testing::internal::CaptureStdout();
+      PartitioningProblemForBrova p(root, *w.placer, splitter, c.horizontal, Large, false, point,
+                                    false, row, root._capacity / 2, Verbosity("0_0_0"), false);
+      testing::internal::GetCapturedStdout();
+      Partitioning& s = p.getSolnBuffers()[0];
+      for (unsigned cell : root._cellIds)
+        s[p.localNodeOf(cell)] =
+            PartitionIds(cell < w.id("c" + std::to_string(c.cellsInPart0)) ? 1u : 2u);
+      p.setBestSolnNum(0);
+      const double area0 = 20.0 * c.cellsInPart0;
+      ASSERT_GT(area0, p.maxCap(0)) << "outside the first cut's bounds";
+      if (moved) {
+        if (c.horizontal) p._splitRow = unsigned(c.movedCut);
+        p._splitPoint = c.horizontal ? 10 * c.movedCut : c.movedCut;
+      }
+      const Partitioning before = s;
+      testing::internal::CaptureStderr();
+      splitter.repairPartition(p);
+      const std::string err = testing::internal::GetCapturedStderr();
+      unsigned changed = 0;
+      for (unsigned i = 0; i < s.size(); ++i) changed += s[i] != before[i];
+      if (moved) {
+        EXPECT_EQ(changed, 0u);
+        EXPECT_EQ(err.find("outside the bounds"), std::string::npos) << err;
+        EXPECT_NEAR(p.target(0), c.part0Share * 7200, 1e-6);
+        EXPECT_NEAR(p.target(1), (1 - c.part0Share) * 7200, 1e-6);
+        EXPECT_LE(area0, p.maxCap(0));
+        EXPECT_LE(p.minCap(0), area0);
+      } else {
+        EXPECT_GT(changed, 0u);
+        EXPECT_NEAR(p.maxCap(0), 0.55 * 7200, 1e-6);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -462,6 +462,67 @@ TEST_F(LayerLoop, SmallBinsPlacedAgainAtEveryLayerEndTheLoop) {
   }
 }
 
+// Small-placed bins come back in every layer under AtEveryLayer; a feedback
+// undo must not merge two of them back into their parent, whose cells are
+// placed and would be partitioned as if movable.
+TEST_F(LayerLoop, FeedbackLeavesSmallBinsPlacedAgainAlone) {
+  auto rbp = tdtest::load(aux1k);
+  const std::vector<unsigned> cells = movableCells(*rbp);
+  Captured cap;
+  BrovaPlacer pl(*rbp, tdtest::quiet({"-replaceSmallBins", "AtEveryLayer", "-feedback"}), nullptr,
+                 BrovaPlacer::SetupOnly{});
+  auto placedCells = [&pl](const BrovaBin* b) {
+    unsigned n = 0;
+    for (unsigned c : b->_cellIds) n += pl._placed[c];
+    return n;
+  };
+  // A layer with two small-placed siblings next to each other.
+  auto placedPairs = [&] {
+    unsigned n = 0;
+    const std::vector<BrovaBin*>& layer = *pl._curLayerBins;
+    for (std::size_t i = 0; i + 1 < layer.size(); ++i)
+      if (layer[i] && layer[i + 1] && layer[i]->_sibling == layer[i + 1] && placedCells(layer[i]) &&
+          placedCells(layer[i + 1]))
+        ++n;
+    return n;
+  };
+  std::vector<BrovaBin*> restored, kept, best;
+  unsigned layers = 0;
+  while (placedPairs() == 0 && pl.brovaMainLoopTest(pl._moreLayers, pl._stopAtBins) &&
+         layers++ < 100)
+    pl.brovaMainLoop(pl._saveAtBins, pl._moreLayers, pl._binsNotSaved, restored, kept, best);
+  ASSERT_GT(placedPairs(), 0u) << "no layer with small-placed siblings";
+  std::map<unsigned, std::vector<Point>> smallPlaced;  // bin number: its cells' locations
+  for (const BrovaBin* b : *pl._curLayerBins)
+    if (b && placedCells(b))
+      for (unsigned c : b->_cellIds) smallPlaced[b->_binNum].push_back(pl._placement[c]);
+
+  pl.layerFeedback(false, pl._moreLayers, restored, kept, best);
+  // They come back as they were: not merged, not placed again.
+  std::map<unsigned, const BrovaBin*> after;
+  for (const BrovaBin* b : *pl._curLayerBins)
+    if (b) after[b->_binNum] = b;
+  for (const auto& [num, locations] : smallPlaced) {
+    ASSERT_EQ(after.count(num), 1u) << "small-placed bin " << num << " is gone";
+    const BrovaBin& b = *after[num];
+    ASSERT_EQ(b._cellIds.size(), locations.size());
+    for (std::size_t k = 0; k < locations.size(); ++k) {
+      EXPECT_EQ(pl._placement[b._cellIds[k]].x, locations[k].x);
+      EXPECT_EQ(pl._placement[b._cellIds[k]].y, locations[k].y);
+    }
+  }
+  // The rest of the run ends with every cell placed once.
+  for (; layers < 100 && pl.brovaMainLoopTest(pl._moreLayers, pl._stopAtBins); ++layers)
+    pl.brovaMainLoop(pl._saveAtBins, pl._moreLayers, pl._binsNotSaved, restored, kept, best);
+  Timer t;
+  pl.brovaPostMainLoop(t, *rbp, pl._binsNotSaved);
+  cap.done();
+  EXPECT_TRUE(pl._curLayerBins->empty());
+  expectPartition(pl, cells, "end");
+  for (unsigned c : cells) EXPECT_TRUE(pl._placed[c]) << "cell " << c;
+  EXPECT_EQ(outsideCore(*rbp), 0u);
+}
+
 unsigned occurrences(const std::string& text, const std::string& part) {
   unsigned n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
