@@ -355,7 +355,9 @@ TEST(NameHierarchy, BinProblemFindsItsCellsByTheirNames) {
   }
   // The other nodes have names of their own.
   for (unsigned i = 0; i < g.getNumNodes(); ++i)
-    if (found.count(i) == 0) EXPECT_EQ(g.findNodeIndex(g.getNodeByIdx(i).getName()), i);
+    if (found.count(i) == 0) {
+      EXPECT_EQ(g.findNodeIndex(g.getNodeByIdx(i).getName()), i);
+    }
 }
 
 TEST(NameHierarchy, LargeSplitsUseTheNameHierarchy) {
