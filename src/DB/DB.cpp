@@ -145,16 +145,22 @@ DB::DB(const char* auxFile, Parameters prm) : params(prm) {
 
   postProcessor(haveLGC ? lgcPath.c_str() : nullptr);
 
-  zovuserfatal(design._totalCoreCellArea > 0,
-               "The design read from " << (inputPaths.empty() ? auxName : inputPaths.back())
-                                       << " has no core cells to place: its DEF has no "
-                                       << "COMPONENTS of CORE macros");
+  zovuserfatal(design._totalCoreCellArea > 0, "The design read from "
+                                                  << (defPath().empty() ? auxName : defPath())
+                                                  << " has no core cells to place: its DEF has no "
+                                                  << "COMPONENTS of CORE macros");
   Timer check;
   if (!isConsistent()) zovfatalNow("Database constructor failed: DB object corrupted");
   check.stop();
   total.stop();
   std::cout << "Consistency check took " << check << std::endl;
   std::cout << "Database setup took " << total << std::endl;
+}
+
+std::string DB::defPath() const {
+  for (const std::string& path : inputPaths)
+    if (zov_files::hasExtension(path, "def")) return path;
+  return std::string();
 }
 
 void DB::readLEFDEF(const char* lefFile, const char* defFile) { readPair(lefFile, defFile, false); }

@@ -78,6 +78,8 @@ class DB {
   // The LEF and DEF paths read, then the words after the format line.
   std::vector<std::string> auxFileNames;
   std::vector<std::string> inputPaths;  // joined LEF and DEF paths
+  // The DEF file among inputPaths; empty when none was read.
+  std::string defPath() const;
   std::string designName;
   std::string technoName;
   dbContext context;

@@ -1,7 +1,5 @@
 #include "DB/RBPlaceFromDB.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -86,13 +84,6 @@ void RBPlaceFromDB::constructRows() {
 
 namespace {
 
-// The DEF file among the database's input paths (empty when none).
-std::string defFileOf(const DB& db) {
-  for (const std::string& path : db.inputPaths)
-    if (path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".def") == 0) return path;
-  return std::string();
-}
-
 // The placer needs every IO pin and pad where the design puts it: an
 // unplaced one ends the run with a report naming it and where it is written.
 [[noreturn]] void reportUnplacedIO(const dbCell& c, const std::string& defFile) {
@@ -133,7 +124,7 @@ void RBPlaceFromDB::constructCellStats() {
     const bool placed = i < sp.locationValid.size() && sp.locationValid[i];
     switch (c->_type.getClass()) {
       case dbCellType::IO:
-        if (!placed) reportUnplacedIO(*c, defFileOf(*_db));
+        if (!placed) reportUnplacedIO(*c, _db->defPath());
         if (_isFixed[i]) break;
         zovwarn(false, "Unfixed pad....RBPL is fixing it");
         _isFixed[i] = true;

@@ -16,6 +16,7 @@
 
 #include "DB/DB.h"
 #include "Placement/xyDraw.h"
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/infolines.h"
 #include "ZovCommon/numFormat.h"
 #include "ZovCommon/zovassert.h"
@@ -104,9 +105,8 @@ void DB::saveDEFfile(const char* fileName, bool surrogate, bool writeUnplaced) c
     out << "DATABASE MICRONS " << context._unitsPerMicron << " ;\n\n";
   saveDEFcomponents(out, writeUnplaced);
   saveDEFclose(out);
-  out.close();
-  zovuserfatal(!out.fail(),
-               "Error writing DEF file " << fileName << ": " << std::strerror(errno ? errno : EIO));
+  const std::string why = zov_files::closeAndCheck(out);
+  zovuserfatal(why.empty(), "Error writing DEF file " << fileName << ": " << why);
   std::cout << " Ok " << std::endl;
 }
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <iostream>
 #include <optional>
 
 #include "HGraph/hgWDWriteUtil.h"
 #include "HGraph/hgWDims.h"
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/infolines.h"
 #include "ZovCommon/numFormat.h"
 #include "ZovCommon/zovassert.h"
@@ -18,9 +18,8 @@ namespace hgWDWrite {
 OutFile::OutFile(std::string name) : _name(std::move(name)), _buffer(new char[kBufferSize]) {
   _os.rdbuf()->pubsetbuf(_buffer.get(), kBufferSize);
   _os.open(_name, std::ios::out | std::ios::trunc);
-  const int err = errno;
   zovuserfatal(_os.is_open(),
-               " Could not open " << _name << " for writing: " << std::strerror(err));
+               " Could not open " << _name << " for writing: " << zov_files::lastReason());
 }
 
 OutFile::~OutFile() {
@@ -31,9 +30,8 @@ void OutFile::close() {
   if (_closed) return;
   _closed = true;
   errno = 0;
-  _os.close();
-  const int err = errno ? errno : EIO;
-  zovuserfatal(!_os.fail(), " Error writing " << _name << ": " << std::strerror(err));
+  const std::string why = zov_files::closeAndCheck(_os);
+  zovuserfatal(why.empty(), " Error writing " << _name << ": " << why);
 }
 
 NetlistFiles::NetlistFiles(const std::string& base)

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <istream>
@@ -16,6 +15,7 @@
 #include "Combi/mapping.h"
 #include "Combi/permut.h"
 #include "Placement/noCase.h"
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/infolines.h"
 #include "ZovCommon/numFormat.h"
 #include "ZovCommon/r250.h"
@@ -330,14 +330,11 @@ void PlacementWOrient::save(std::ostream& os, unsigned nTerms) const {
 void PlacementWOrient::save(const char* fileName, unsigned nTerms) const {
   if (!fileName) return;
   std::ofstream os(fileName);
-  const int openErr = errno;
   zovuserfatal(os.good(), "Could not open placement file '"
-                              << fileName << "' for writing: " << std::strerror(openErr));
+                              << fileName << "' for writing: " << zov_files::lastReason());
   errno = 0;
   save(os, nTerms);
   // A full disk shows only here: the file must not pass for written.
-  os.close();
-  const int err = errno ? errno : EIO;
-  zovuserfatal(!os.fail(),
-               "Error writing placement file '" << fileName << "': " << std::strerror(err));
+  const std::string why = zov_files::closeAndCheck(os);
+  zovuserfatal(why.empty(), "Error writing placement file '" << fileName << "': " << why);
 }

@@ -1,9 +1,9 @@
 #include "RBPlace/rbplTextOut.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "RBPlace/rbRows.h"
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/zovassert.h"
 
 namespace rbtext {
@@ -25,20 +25,17 @@ void appendDataLine(std::string& out, double x, double y, const char* tail) {
 
 bool openOrDie(std::ofstream& out, const std::string& fileName, const char* what) {
   out.open(fileName, std::ios::out | std::ios::trunc);
-  const int err = errno;
   // A file that cannot be written is the environment's fault, not the program's.
   zovuserfatal(out.good(), "Could not open " << what << " '" << fileName
-                                             << "' for writing: " << std::strerror(err));
+                                             << "' for writing: " << zov_files::lastReason());
   return true;
 }
 
 CheckedClose::~CheckedClose() {
   if (!_out.is_open()) return;
   errno = 0;
-  _out.close();
-  const int err = errno ? errno : EIO;
-  zovuserfatal(!_out.fail(),
-               "Error writing " << _what << " '" << _fileName << "': " << std::strerror(err));
+  const std::string why = zov_files::closeAndCheck(_out);
+  zovuserfatal(why.empty(), "Error writing " << _what << " '" << _fileName << "': " << why);
 }
 
 }  // namespace rbtext

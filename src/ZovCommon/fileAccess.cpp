@@ -1,6 +1,7 @@
 #include "ZovCommon/fileAccess.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,18 @@ std::string dirOf(const std::string& path) {
 }  // namespace
 
 std::string reason(int err) { return std::strerror(err); }
+
+std::string lastReason() { return reason(errno ? errno : EIO); }
+
+std::string closeAndCheck(std::ofstream& out) {
+  out.close();
+  return out.fail() ? lastReason() : std::string();
+}
+
+bool hasExtension(std::string_view path, std::string_view ext) {
+  return path.size() >= ext.size() &&
+         strncasecmp(path.data() + path.size() - ext.size(), ext.data(), ext.size()) == 0;
+}
 
 std::string cannotRead(const std::string& path) {
   if (path.empty()) return reason(ENOENT);

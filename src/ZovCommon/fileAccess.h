@@ -4,12 +4,22 @@
 #ifndef ZOVCOMMON_FILEACCESS_H
 #define ZOVCOMMON_FILEACCESS_H
 
+#include <fstream>
 #include <string>
+#include <string_view>
 
 namespace zov_files {
 
 // The system's text for an error number.
 std::string reason(int err);
+// The reason the last open, write or close failed: the text of errno, or of
+// EIO when the library set none.
+std::string lastReason();
+// Closes `out`: empty when everything written reached the file, else the
+// reason (clear errno before writing, so that the reason is the write's).
+std::string closeAndCheck(std::ofstream& out);
+// True when `path` ends with `ext` (".aux"), without regard to case.
+bool hasExtension(std::string_view path, std::string_view ext);
 // Empty when `path` opens for reading as a file; else the reason.
 std::string cannotRead(const std::string& path);
 // Empty when `path` can be written as a file: an existing one opened for

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -58,34 +59,25 @@ std::string shortText(double v) {
 
 }  // namespace
 
-bool readUnsignedText(const char* text, unsigned& value) {
-  if (text == nullptr || *text == '\0') return false;
-  unsigned long long v = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    v = v * 10 + unsigned(*p - '0');
-    if (v > UINT_MAX) return false;
-  }
-  value = static_cast<unsigned>(v);
+namespace {
+
+// The whole text as a decimal number of type T within its range.
+template <class T>
+bool readWholeText(const char* text, T& value) {
+  if (text == nullptr) return false;
+  const char* end = text + std::strlen(text);
+  T v{};
+  const auto [at, err] = std::from_chars(text, end, v);
+  if (err != std::errc() || at != end || at == text) return false;
+  value = v;
   return true;
 }
 
-bool readIntText(const char* text, int& value) {
-  if (text == nullptr) return false;
-  const bool negative = text[0] == '-';
-  const char* digits = negative ? text + 1 : text;
-  if (*digits == '\0') return false;
-  long long v = 0;
-  for (const char* p = digits; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    v = v * 10 + (*p - '0');
-    if (v > static_cast<long long>(INT_MAX) + 1) return false;
-  }
-  if (negative) v = -v;
-  if (v < INT_MIN || v > INT_MAX) return false;
-  value = static_cast<int>(v);
-  return true;
-}
+}  // namespace
+
+bool readUnsignedText(const char* text, unsigned& value) { return readWholeText(text, value); }
+
+bool readIntText(const char* text, int& value) { return readWholeText(text, value); }
 
 bool readDoubleText(const char* text, double& value) {
   if (text == nullptr || *text == '\0') return false;

@@ -68,16 +68,29 @@ std::string printable(std::string_view text) {
 
 Echo::~Echo() { std::cerr << printable(_text.str()) << std::flush; }
 
-static void messageAndContext(const std::string& text) {
-  std::cerr << std::endl << printable(text);
-  if (!inputContext().empty()) std::cerr << printable(inputContext());
+std::ostringstream& reportText() {
+  thread_local std::ostringstream text;
+  return text;
 }
 
-void fatalTail(const std::string& text, const char* file, int line, bool checked) {
-  if (UserErrorScope::active()) userFatalTail(text, file, line);
-  messageAndContext(text);
+// The report's text, taken out of its stream.
+static std::string takeText() {
+  std::string text = reportText().str();
+  reportText().str(std::string());
+  return text;
+}
+
+// Message, input context, place and seed line of a fatal report.
+static void fatalReport(const char* file, int line) {
+  std::cerr << std::endl << printable(takeText());
+  if (!inputContext().empty()) std::cerr << printable(inputContext());
   std::cerr << "  (Fatal error in " << SgnPartOfFileName(file) << ":" << line << ")" << std::endl;
   seedLineAndClean();
+}
+
+void fatalTail(const char* file, int line, bool checked) {
+  if (UserErrorScope::active()) userFatalTail(file, line);
+  fatalReport(file, line);
   if (checked) {
     zov_dump_stack();
     zovfatal_stop_here();
@@ -85,16 +98,14 @@ void fatalTail(const std::string& text, const char* file, int line, bool checked
   std::abort();
 }
 
-void userFatalTail(const std::string& text, const char* file, int line) {
-  messageAndContext(text);
-  std::cerr << "  (Fatal error in " << SgnPartOfFileName(file) << ":" << line << ")" << std::endl;
-  seedLineAndClean();
+void userFatalTail(const char* file, int line) {
+  fatalReport(file, line);
   std::cout.flush();
   std::exit(1);
 }
 
-void assertTail(const std::string& text, const char* file, int line) {
-  std::cerr << std::endl << printable(text);
+void assertTail(const char* file, int line) {
+  std::cerr << std::endl << printable(takeText());
   std::cerr << "  (Error in " << SgnPartOfFileName(file) << ":" << line << ")" << std::endl;
   seedLineAndClean();
   zov_dump_stack();
@@ -102,8 +113,8 @@ void assertTail(const std::string& text, const char* file, int line) {
   std::abort();
 }
 
-void warnTail(const std::string& text, const char* file, int line, bool checked) {
-  std::cerr << std::endl << printable(text);
+void warnTail(const char* file, int line, bool checked) {
+  std::cerr << std::endl << printable(takeText());
   std::cerr << " (Warning in " << SgnPartOfFileName(file) << ":" << line << ")" << std::endl;
   if (checked) zovwarn_stop_here();
 }

@@ -26,12 +26,17 @@ void zovassert_stop_here();
 void zov_dump_stack();
 
 namespace zov_report {
-// Message text, location line, seed line, seed-log clean-up, then an abort,
-// or exit status 1 for a user error (see UserErrorScope).
-[[noreturn]] void fatalTail(const std::string& text, const char* file, int line, bool checked);
-[[noreturn]] void userFatalTail(const std::string& text, const char* file, int line);
-[[noreturn]] void assertTail(const std::string& text, const char* file, int line);
-void warnTail(const std::string& text, const char* file, int line, bool checked);
+// The message of the report being made: the report forms stream it here,
+// and their tail prints and clears it. A stream of the process's own, so
+// that no object of the report's statement needs destroying after a tail
+// that does not return.
+std::ostringstream& reportText();
+// Message, location line, seed line, seed-log clean-up, then an abort, or
+// exit status 1 for a user error (see UserErrorScope).
+[[noreturn]] void fatalTail(const char* file, int line, bool checked);
+[[noreturn]] void userFatalTail(const char* file, int line);
+[[noreturn]] void assertTail(const char* file, int line);
+void warnTail(const char* file, int line, bool checked);
 
 // `text` with control bytes (other than line ends and tabs) and bytes above
 // 127 written as \xNN, so that text echoed from input cannot drive the
@@ -76,44 +81,27 @@ class UserErrorScope {
 #define ZOV_CHECKED_UNIT false
 #endif
 
-#define zovfatal(cond, msg)                                                         \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::ostringstream zov_text_;                                                 \
-      zov_text_ << msg;                                                             \
-      zov_report::fatalTail(zov_text_.str(), __FILE__, __LINE__, ZOV_CHECKED_UNIT); \
-    }                                                                               \
+// A report whose condition fails: its message pieces streamed into the
+// report's text, then `tail` with the report's place (and any further
+// arguments).
+#define ZOV_REPORT_(cond, msg, tail, ...)                  \
+  do {                                                     \
+    if (!(cond)) {                                         \
+      zov_report::reportText() << msg;                     \
+      tail(__FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__); \
+    }                                                      \
   } while (0)
+
+#define zovfatal(cond, msg) ZOV_REPORT_(cond, msg, zov_report::fatalTail, ZOV_CHECKED_UNIT)
 
 // A fatal report for what the user's files, options or environment cause:
 // the same report, then exit status 1.
-#define zovuserfatal(cond, msg)                                       \
-  do {                                                                \
-    if (!(cond)) {                                                    \
-      std::ostringstream zov_text_;                                   \
-      zov_text_ << msg;                                               \
-      zov_report::userFatalTail(zov_text_.str(), __FILE__, __LINE__); \
-    }                                                                 \
-  } while (0)
+#define zovuserfatal(cond, msg) ZOV_REPORT_(cond, msg, zov_report::userFatalTail)
 
-#define zovwarn(cond, msg)                                                         \
-  do {                                                                             \
-    if (!(cond)) {                                                                 \
-      std::ostringstream zov_text_;                                                \
-      zov_text_ << msg;                                                            \
-      zov_report::warnTail(zov_text_.str(), __FILE__, __LINE__, ZOV_CHECKED_UNIT); \
-    }                                                                              \
-  } while (0)
+#define zovwarn(cond, msg) ZOV_REPORT_(cond, msg, zov_report::warnTail, ZOV_CHECKED_UNIT)
 
 #ifdef ZOV_CHECKED
-#define zovassert(cond, msg)                                       \
-  do {                                                             \
-    if (!(cond)) {                                                 \
-      std::ostringstream zov_text_;                                \
-      zov_text_ << msg;                                            \
-      zov_report::assertTail(zov_text_.str(), __FILE__, __LINE__); \
-    }                                                              \
-  } while (0)
+#define zovassert(cond, msg) ZOV_REPORT_(cond, msg, zov_report::assertTail)
 #else
 // Never evaluated, but still compiled, so names used only in checks do not
 // draw unused-variable warnings.

@@ -328,13 +328,11 @@ std::string defCompleteOrWhy(const std::string& inputDEF, const std::string& com
   Lines in(input, inputDEF), comps(components, componentsDEF);
   {
     std::ofstream out(temp.name(), std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-      return "Cannot write DEF file " + target + ": " + zov_files::reason(errno ? errno : EIO);
+    if (!out.is_open()) return "Cannot write DEF file " + target + ": " + zov_files::lastReason();
     errno = 0;
     m = merge(in, comps, out);
-    out.close();
-    if (m == Missing::None && out.fail())
-      return "Cannot write DEF file " + target + ": " + zov_files::reason(errno ? errno : EIO);
+    const std::string why = zov_files::closeAndCheck(out);
+    if (m == Missing::None && !why.empty()) return "Cannot write DEF file " + target + ": " + why;
   }
   reportMissing(m, in, comps);
   if (std::rename(temp.name().c_str(), target.c_str()) != 0)

@@ -1,14 +1,12 @@
 #include "driver/optionCheck.h"
 
-#include <strings.h>
-
-#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "RBPlace/RBPlacePlot.h"
 #include "RBPlace/rbplace.h"
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/paramproc.h"
 #include "ZovCommon/zovassert.h"
 #include "detail-placement/riParams.h"
@@ -78,8 +76,7 @@ const DriverOption kNoEffect[] = {
 bool isFloorplanningInstance(int argc, const char** argv) {
   StringParam f("f", argc, argv);
   if (!f.found()) return false;
-  const std::string name = f.getString();
-  return !(name.size() > 3 && strcasecmp(name.c_str() + name.size() - 4, ".aux") == 0);
+  return !zov_files::hasExtension(f.getString(), ".aux");
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "driver/vantor.h"
 
-#include <strings.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -34,8 +32,7 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
   zovuserfatal(fileParam.found(), "Usage: prog -f filename.aux \n See -help for more params");
   std::string name = fileParam.getString();
 
-  const bool hasAux = name.size() > 3 && strcasecmp(name.c_str() + name.size() - 4, ".aux") == 0;
-  if (!hasAux) {
+  if (!zov_files::hasExtension(name, ".aux")) {
     zovwarn(false,
             "Given .aux file does not have .aux extension. Treating as a floorplanning instance.");
     std::string base = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
@@ -123,15 +120,8 @@ void Vantor::_loadLefDefAndRun(const std::string& name, int argc, const char** a
   if (rbParams.remCongestion) _db->routingInfo.readLEFDEF(_db->design, _db->context, name.c_str());
   auto placement = std::make_unique<RBPlaceFromDB>(*_db, rbParams);
 
-  _defFileName = "uninitialized";
-  bool found = false;
-  for (const std::string& path : _db->inputPaths)
-    if (path.size() >= 3 && strcasecmp(path.c_str() + path.size() - 3, "def") == 0) {
-      _defFileName = path;
-      found = true;
-      break;
-    }
-  zovfatal(found, "Failed to obtain original .def filename");
+  _defFileName = _db->defPath();
+  zovfatal(!_defFileName.empty(), "Failed to obtain original .def filename");
   for (const std::string& path : _db->inputPaths) _outputs.addInput(path);
 
   std::unique_ptr<ScratchFile> surrogate;
@@ -164,18 +154,18 @@ std::string Vantor::_tryWriteDEF(RBPlacement& placement, const std::string& targ
   if (!components.ok()) return cannot + components.reason();
   if (_db) {
     std::ofstream out(components.name());
-    if (!out.is_open()) return cannot + zov_files::reason(errno ? errno : EIO);
+    if (!out.is_open()) return cannot + zov_files::lastReason();
     errno = 0;
     _db->saveDEFpreamble(out);
     _db->saveDEFcomponents(out, false);
     _db->saveDEFclose(out);
-    out.close();
-    if (out.fail()) return cannot + zov_files::reason(errno ? errno : EIO);
+    const std::string why = zov_files::closeAndCheck(out);
+    if (!why.empty()) return cannot + why;
   } else {
     zovfatal(!_surrogateDEF.empty(), "No design database or surrogate DEF to write " << target);
     errno = 0;
     if (!placement.fillInDEF(_surrogateDEF.c_str(), components.name().c_str()))
-      return cannot + zov_files::reason(errno ? errno : EIO);
+      return cannot + zov_files::lastReason();
   }
   return defCompleteOrWhy(_defFileName, components.name(), target);
 }
@@ -186,13 +176,11 @@ namespace {
 // (an incomplete file is removed), else empty.
 std::string writePl(const RBPlacement& placement, const std::string& name) {
   std::ofstream out(name, std::ios::out | std::ios::trunc);
-  if (!out.is_open()) return zov_files::reason(errno ? errno : EIO);
+  if (!out.is_open()) return zov_files::lastReason();
   errno = 0;
   placement.writePlacement(out, false);
-  out.close();
-  if (!out.fail()) return std::string();
-  const std::string why = zov_files::reason(errno ? errno : EIO);
-  std::remove(name.c_str());
+  const std::string why = zov_files::closeAndCheck(out);
+  if (!why.empty()) std::remove(name.c_str());
   return why;
 }
 
@@ -209,8 +197,8 @@ bool Vantor::_savePl(const RBPlacement& placement, const std::string& name) {
 // beside the DEF when that works, else in the directory for temporary files.
 void Vantor::_keepAsPl(const RBPlacement& placement, const std::string& def,
                        const std::string& why) {
-  const bool hasExt = def.size() > 4 && strcasecmp(def.c_str() + def.size() - 4, ".def") == 0;
-  const std::string stem = hasExt ? def.substr(0, def.size() - 4) : def;
+  const std::string stem =
+      zov_files::hasExtension(def, ".def") ? def.substr(0, def.size() - 4) : def;
   const std::string beside = _outputs.choose(stem + ".pl");
   const std::string besideWhy = writePl(placement, beside);
   if (besideWhy.empty()) {
@@ -266,7 +254,7 @@ void Vantor::_checkOutputs(int argc, const char** argv) {
     return numRuns == 1 ? base : base + "-" + std::to_string(run);
   };
   auto check = [](const std::string& name) {
-    const bool def = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".def") == 0;
+    const bool def = zov_files::hasExtension(name, ".def");
     std::string problem = zov_files::cannotWrite(name);
     // A DEF is written beside its name and then takes it.
     if (problem.empty() && def) problem = zov_files::cannotCreateIn(dirOfPath(name));

@@ -1,12 +1,12 @@
 // Writers of the floorplanning files and the export into the placer's files.
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/zovassert.h"
 #include "floorplanner/DB.h"
 #include "floorplanner/Node.h"
@@ -19,17 +19,15 @@ namespace {
 // Opens an output file; one that cannot be created is a fatal report.
 std::ofstream create(const std::string& path) {
   std::ofstream out(path, std::ios::binary);
-  const int err = errno;
-  zovuserfatal(out.good(), "cannot create file " << path << ": " << std::strerror(err) << "\n");
+  zovuserfatal(out.good(),
+               "cannot create file " << path << ": " << zov_files::lastReason() << "\n");
   return out;
 }
 
 void closeChecked(std::ofstream& out, const std::string& path) {
   errno = 0;
-  out.close();
-  const int err = errno ? errno : EIO;
-  zovuserfatal(!out.fail(),
-               "error while writing file " << path << ": " << std::strerror(err) << "\n");
+  const std::string why = zov_files::closeAndCheck(out);
+  zovuserfatal(why.empty(), "error while writing file " << path << ": " << why << "\n");
 }
 
 // Width and height of a node as placed in orientation N.

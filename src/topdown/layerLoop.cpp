@@ -306,7 +306,8 @@ bool BrovaPlacer::doHAndVLayer(std::vector<BrovaBin*>& bins, std::vector<BrovaBi
     if (bin == nullptr) continue;
     const bool noRows = bin->_coreRows.empty();
     if (noRows && !bin->_cellIds.empty()) {
-      zov_report::warnTail("non-empty bin with no core rows.", "brovaMainLoop", 586, false);
+      zov_report::reportText() << "non-empty bin with no core rows.";
+      zov_report::warnTail("brovaMainLoop", 586, false);
     }
     if (verb.forMajStats > 1)
       std::cout << "Bin: " << i << " [" << bin->_cellIds.size() << " cells]" << '\n'

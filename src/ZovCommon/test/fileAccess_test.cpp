@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,6 +43,31 @@ TEST(FileAccess, ReasonsAreTheSystemsWords) {
   std::string text;
   in >> text;
   EXPECT_EQ(text, "text");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileAccess, ExtensionsAreComparedWithoutCase) {
+  EXPECT_TRUE(zov_files::hasExtension("d/x.aux", ".aux"));
+  EXPECT_TRUE(zov_files::hasExtension("X.AUX", ".aux"));
+  EXPECT_TRUE(zov_files::hasExtension(".def", ".def"));
+  EXPECT_FALSE(zov_files::hasExtension("x.aux.gz", ".aux"));
+  EXPECT_FALSE(zov_files::hasExtension("aux", ".aux"));
+  EXPECT_FALSE(zov_files::hasExtension("", ".aux"));
+}
+
+TEST(FileAccess, CloseReportsAWriteThatDidNotReachTheFile) {
+  std::ofstream ok("fa-close.txt");
+  errno = 0;
+  ok << "text\n";
+  EXPECT_EQ(zov_files::closeAndCheck(ok), "");
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::ofstream full("/dev/full");
+  errno = 0;
+  full << std::string(1 << 16, 'x');
+  EXPECT_EQ(zov_files::closeAndCheck(full), "No space left on device");
 }
 
 }  // namespace

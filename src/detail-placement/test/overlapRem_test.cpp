@@ -133,6 +133,20 @@ TEST(DistToSR, Manhattan) {
   EXPECT_EQ(distToSR(sr, Point(20, 0)), 15);
 }
 
+// A random placement of the design, snapped and freed of overlaps, is legal
+// for each of its `cells` movable cells.
+void expectLegalAfterRemoval(RBPlacement& rbp, unsigned seed, unsigned cells) {
+  randomPlacement(rbp, seed);
+  rbp.snapCellsInSites();
+  rbp.vaskRemOverlaps();
+  const LegalityCounts k = checkLegality(rbp);
+  EXPECT_EQ(k.cells, cells) << seed;
+  EXPECT_EQ(k.overlaps, 0u) << seed;
+  EXPECT_EQ(k.offSite, 0u) << seed;
+  EXPECT_EQ(k.outsideRows, 0u) << seed;
+  EXPECT_TRUE(rbp.isConsistent()) << seed;
+}
+
 TEST(VaskRemOverlaps, RandomPlacementsBecomeLegal) {
   for (unsigned seed = 1; seed <= 8; ++seed) {
     ScratchDir dir;
@@ -146,15 +160,7 @@ TEST(VaskRemOverlaps, RandomPlacementsBecomeLegal) {
     o.nets = 200;
     o.seed = seed;
     auto rbp = load(writeDesign(dir, o));
-    randomPlacement(*rbp, seed);
-    rbp->snapCellsInSites();
-    rbp->vaskRemOverlaps();
-    const LegalityCounts k = checkLegality(*rbp);
-    EXPECT_EQ(k.cells, 150u);
-    EXPECT_EQ(k.overlaps, 0u) << seed;
-    EXPECT_EQ(k.offSite, 0u) << seed;
-    EXPECT_EQ(k.outsideRows, 0u) << seed;
-    EXPECT_TRUE(rbp->isConsistent()) << seed;
+    expectLegalAfterRemoval(*rbp, seed, 150);
   }
 }
 
@@ -179,15 +185,7 @@ TEST(VaskRemOverlaps, CellsEndOnTheRowsSpacingNotTheSiteWidth) {
     auto rbp = load(writeDesign(dir, o));
     ASSERT_EQ(rbp->coreRows()[0].getSiteWidth(), 1.0);
     ASSERT_EQ(rbp->coreRows()[0].getSiteSpacing(), 2.0);
-    randomPlacement(*rbp, seed);
-    rbp->snapCellsInSites();
-    rbp->vaskRemOverlaps();
-    const LegalityCounts k = checkLegality(*rbp);
-    EXPECT_EQ(k.cells, 120u);
-    EXPECT_EQ(k.overlaps, 0u) << seed;
-    EXPECT_EQ(k.offSite, 0u) << seed;
-    EXPECT_EQ(k.outsideRows, 0u) << seed;
-    EXPECT_TRUE(rbp->isConsistent()) << seed;
+    expectLegalAfterRemoval(*rbp, seed, 120);
   }
 }
 
