@@ -125,10 +125,18 @@ TEST(OptionText, ReadersTakeWholeNumbersOnly) {
     EXPECT_EQ(readUnsignedText(c.text, u), c.isUnsigned) << c.text;
     EXPECT_EQ(readIntText(c.text, i), c.isInt) << c.text;
     EXPECT_EQ(readDoubleText(c.text, d), c.isDouble) << c.text;
-    if (c.isUnsigned) EXPECT_EQ(u, static_cast<unsigned>(c.value)) << c.text;
-    if (c.isInt) EXPECT_EQ(i, static_cast<int>(c.value)) << c.text;
-    if (c.isDouble) EXPECT_DOUBLE_EQ(d, c.value) << c.text;
-    if (!c.isDouble) EXPECT_EQ(d, 99) << "unchanged: " << c.text;
+    if (c.isUnsigned) {
+      EXPECT_EQ(u, static_cast<unsigned>(c.value)) << c.text;
+    }
+    if (c.isInt) {
+      EXPECT_EQ(i, static_cast<int>(c.value)) << c.text;
+    }
+    if (c.isDouble) {
+      EXPECT_DOUBLE_EQ(d, c.value) << c.text;
+    }
+    if (!c.isDouble) {
+      EXPECT_EQ(d, 99) << "unchanged: " << c.text;
+    }
   }
   unsigned untouched = 0;
   EXPECT_FALSE(readUnsignedText(nullptr, untouched));
@@ -258,7 +266,9 @@ TEST(OptionRecorder, ReportsArgumentsNothingReads) {
       at = err.find(w, at);
       ASSERT_NE(at, std::string::npos) << shown << ": " << w << "\n" << err;
     }
-    if (c.warnings.empty()) EXPECT_EQ(err, "") << shown;
+    if (c.warnings.empty()) {
+      EXPECT_EQ(err, "") << shown;
+    }
   }
 }
 
