@@ -1,6 +1,7 @@
 #include "legality.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <sstream>
 #include <vector>
@@ -16,6 +17,52 @@ struct RowCell {
   double x, w;
   unsigned node;
 };
+
+// Macros meet within a few single-precision steps of their coordinates.
+double macroTol(double v) { return 1e-6 + std::ldexp(std::fabs(v), -20); }
+
+struct Box {
+  double x0, y0, x1, y1;
+  unsigned macro;  // index among the movable macros, or UINT_MAX for a fixed object
+};
+
+bool boxesOverlap(const Box& a, const Box& b) {
+  return a.x0 < b.x1 - macroTol(b.x1) && b.x0 < a.x1 - macroTol(a.x1) &&
+         a.y0 < b.y1 - macroTol(b.y1) && b.y0 < a.y1 - macroTol(a.y1);
+}
+
+void countMacroOverlaps(const RBPlacement& rbp, LegalityCounts& c) {
+  const HGraphWDimensions& hg = rbp.getHGraph();
+  const PlacementWOrient& pl = rbp.getPlacement();
+  const unsigned T = hg.getNumTerminals();
+  std::vector<Box> boxes;
+  unsigned macros = 0;
+  for (unsigned i = 0; i < pl.size(); ++i) {
+    const bool fixed = rbp.isFixed(i);
+    if (!fixed && !(i >= T && rbp.isCoreCell(i) && hg.isNodeMacro(i))) continue;
+    const bool turned = pl.getOrient(i).isRotated90();
+    const double w = turned ? hg.getNodeHeight(i) : hg.getNodeWidth(i);
+    const double h = turned ? hg.getNodeWidth(i) : hg.getNodeHeight(i);
+    if (!(w > 0) || !(h > 0)) continue;
+    boxes.push_back({pl[i].x, pl[i].y, pl[i].x + w, pl[i].y + h, fixed ? UINT_MAX : macros++});
+  }
+  if (macros == 0) return;
+  std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.x0 < b.x0; });
+  std::vector<char> onFixed(macros, 0), onMacro(macros, 0);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const Box& a = boxes[i];
+    for (std::size_t j = i + 1; j < boxes.size() && boxes[j].x0 < a.x1 - macroTol(a.x1); ++j) {
+      const Box& b = boxes[j];
+      if ((a.macro == UINT_MAX && b.macro == UINT_MAX) || !boxesOverlap(a, b)) continue;
+      if (a.macro != UINT_MAX) (b.macro == UINT_MAX ? onFixed : onMacro)[a.macro] = 1;
+      if (b.macro != UINT_MAX) (a.macro == UINT_MAX ? onFixed : onMacro)[b.macro] = 1;
+    }
+  }
+  for (unsigned m = 0; m < macros; ++m) {
+    c.macrosOnFixed += onFixed[m];
+    c.macrosOnMacros += onMacro[m];
+  }
+}
 
 }  // namespace
 
@@ -104,12 +151,13 @@ LegalityCounts checkLegality(const RBPlacement& rbp) {
       }
     }
   }
+  countMacroOverlaps(rbp, c);
   return c;
 }
 
 std::string illegalResultLine(const RBPlacement& rbp, double movableOverlap) {
   const LegalityCounts c = checkLegality(rbp);
-  if (c.legal() && !(movableOverlap > 0)) return {};
+  if (c.legal()) return {};
   std::ostringstream os;
   os << "THE PLACEMENT IS NOT LEGAL:";
   const char* sep = " ";
@@ -126,6 +174,14 @@ std::string illegalResultLine(const RBPlacement& rbp, double movableOverlap) {
     os << sep << c.offSite << " cell(s) off their sites";
     sep = ", ";
   }
-  if (c.outsideRows) os << sep << c.outsideRows << " cell(s) outside the rows";
+  if (c.outsideRows) {
+    os << sep << c.outsideRows << " cell(s) outside the rows";
+    sep = ", ";
+  }
+  if (c.macrosOnFixed) {
+    os << sep << c.macrosOnFixed << " macro(s) on fixed objects";
+    sep = ", ";
+  }
+  if (c.macrosOnMacros) os << sep << c.macrosOnMacros << " macro(s) on other macros";
   return os.str();
 }

@@ -10,20 +10,28 @@
 class RBPlacement;
 
 struct LegalityCounts {
-  unsigned cells = 0;        // movable standard cells checked
-  unsigned overlaps = 0;     // cells overlapping an earlier cell of the row or an obstacle
-  unsigned offSite = 0;      // cells in a sub-row but off its site grid
-  unsigned outsideRows = 0;  // cells in no sub-row of a row of their height
-  bool legal() const { return overlaps == 0 && offSite == 0 && outsideRows == 0; }
+  unsigned cells = 0;           // movable standard cells checked
+  unsigned overlaps = 0;        // cells overlapping an earlier cell of the row or an obstacle
+  unsigned offSite = 0;         // cells in a sub-row but off its site grid
+  unsigned outsideRows = 0;     // cells in no sub-row of a row of their height
+  unsigned macrosOnFixed = 0;   // movable macros overlapping a fixed object
+  unsigned macrosOnMacros = 0;  // movable macros overlapping another movable macro
+  bool legal() const {
+    return overlaps == 0 && offSite == 0 && outsideRows == 0 && macrosOnFixed == 0 &&
+           macrosOnMacros == 0;
+  }
 };
 
-// Movable standard cells: core, not fixed, not terminals, not macros.
+// Movable standard cells: core, not fixed, not terminals, not macros; and
+// movable macros against each other and fixed objects. Two macros that meet
+// by less than a few single-precision steps of their coordinates (what the
+// floorplanner's arithmetic leaves between blocks it abuts) do not overlap.
 LegalityCounts checkLegality(const RBPlacement& rbp);
 
 // A line that says plainly that a finished placement is not legal and what
 // is wrong with it; empty when it is legal. `movableOverlap` is the overlap
 // area of the movable objects, macros included, with each other and with
-// fixed objects (calcOverlapGeneric of kind 1).
+// fixed objects (calcOverlapGeneric of kind 1), printed when positive.
 std::string illegalResultLine(const RBPlacement& rbp, double movableOverlap);
 
 #endif

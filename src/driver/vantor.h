@@ -29,6 +29,9 @@ class Vantor {
   // False when an output could not be written (its placement was kept in
   // another file, as a warning said).
   bool outputsWritten() const { return !_outputFailed; }
+  // False when a run's legalised result was still not legal (a line
+  // beginning "THE PLACEMENT IS NOT LEGAL" said so).
+  bool resultsLegal() const { return !_notLegal; }
 
  private:
   bool _greetingEtc(int argc, const char** argv);
@@ -79,6 +82,7 @@ class Vantor {
   // LEF/DEF input: the database units per micron of the printed lengths.
   unsigned _unitsPerMicron = 0;
   bool _outputFailed = false;
+  bool _notLegal = false;
 };
 
 #endif

@@ -326,7 +326,11 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
     if (!verdict.empty()) {
       std::cout << " " << verdict << "\n";
       zovwarn(false, verdict << "\n");
+      _notLegal = true;
     }
+  } else if (!_params.completePlacement) {
+    std::cout << " Legalisation was skipped (-stopAtBins): the placement is global only and may "
+                 "overlap\n";
   }
   std::cout << "\n";
 

@@ -62,14 +62,63 @@ TEST_F(LegalityTest, Cases) {
 TEST_F(LegalityTest, NotLegalLineNamesWhatIsWrong) {
   put({{1, 0}, {3, 0}, {5, 10}});
   EXPECT_EQ(illegalResultLine(*rbp, 0.0), "");
-  const std::string macros = illegalResultLine(*rbp, 4.0);
-  EXPECT_EQ(macros,
-            "THE PLACEMENT IS NOT LEGAL: movable objects overlap each other or fixed objects "
-            "(area 4)");
   put({{1, 0}, {2, 0}, {5, 12}});
-  EXPECT_EQ(illegalResultLine(*rbp, 0.0),
-            "THE PLACEMENT IS NOT LEGAL: 1 cell(s) overlap, 1 cell(s) off their sites, 1 "
-            "cell(s) outside the rows");
+  EXPECT_EQ(illegalResultLine(*rbp, 4.0),
+            "THE PLACEMENT IS NOT LEGAL: movable objects overlap each other or fixed objects "
+            "(area 4), 1 cell(s) overlap, 1 cell(s) off their sites, 1 cell(s) outside the rows");
+}
+
+// Movable macros are judged against each other and fixed objects; blocks
+// that meet within the rounding of single-precision coordinates (as the
+// floorplanner abuts them) do not overlap, a real overlap does.
+TEST(Legality, MacroOverlapsBeyondRounding) {
+  ScratchDir dir;
+  GenOptions o;
+  o.cells = 0;
+  o.macros = 2;
+  o.rows = 6;
+  o.sites = 200;
+  o.nets = 2;
+  o.fixedBlock = true;  // 8 wide at x 100, rows 2 and 3
+  auto rbp = load(writeDesign(dir, o));
+  const HGraphWDimensions& hg = rbp->getHGraph();
+  const unsigned T = hg.getNumTerminals();
+  const double w0 = hg.getNodeWidth(T);
+  double fx = -1;  // the fixed block, the one terminal 8 wide
+  for (unsigned i = 0; i < T; ++i)
+    if (hg.getNodeWidth(i) == 8) fx = rbp->getPlacement()[i].x;
+  ASSERT_EQ(fx, 100);
+  struct Case {
+    Point m0, m1;
+    unsigned onMacros, onFixed;
+  } cases[] = {
+      {{0, 0}, {w0, 0}, 0, 0},                              // abutting
+      {{0, 0}, {w0 - 1, 0}, 2, 0},                          // one unit into the other
+      {{0, 0}, {static_cast<float>(w0) - 2e-6f, 0}, 0, 0},  // a float step into it
+      {{fx - w0 + 0.5, 20}, {0, 0}, 0, 1},                  // onto the fixed block
+      {{fx - w0 + 0.5, 40}, {0, 0}, 0, 0},                  // above it
+  };
+  for (const Case& c : cases) {
+    PlacementWOrient pl = rbp->getPlacement();
+    pl[T] = c.m0;
+    pl[T + 1] = c.m1;
+    testing::internal::CaptureStdout();
+    rbp->resetPlacementWOri(pl);
+    testing::internal::GetCapturedStdout();
+    const LegalityCounts k = checkLegality(*rbp);
+    EXPECT_EQ(k.macrosOnMacros, c.onMacros) << c.m0.x << "," << c.m1.x;
+    EXPECT_EQ(k.macrosOnFixed, c.onFixed) << c.m0.x << "," << c.m1.y;
+    EXPECT_EQ(k.legal(), c.onMacros + c.onFixed == 0);
+  }
+  PlacementWOrient pl = rbp->getPlacement();
+  pl[T] = Point(0, 0);
+  pl[T + 1] = Point(w0 - 1, 0);
+  testing::internal::CaptureStdout();
+  rbp->resetPlacementWOri(pl);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(illegalResultLine(*rbp, 20.0),
+            "THE PLACEMENT IS NOT LEGAL: movable objects overlap each other or fixed objects "
+            "(area 20), 2 macro(s) on other macros");
 }
 
 TEST(Legality, CellOnAFixedBlockCounts) {

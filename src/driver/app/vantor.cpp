@@ -95,11 +95,15 @@ int main(int argc, const char** argv) {
             << "\n";
 
   // 8. The run. An output that could not be written (its result kept
-  // elsewhere) makes the run a failure.
+  // elsewhere) makes the run a failure; so does a result that legalisation
+  // left not legal, with a status of its own.
   int status = 0;
   try {
     Vantor run(argc, argv);
-    if (!run.outputsWritten()) status = 1;
+    if (!run.outputsWritten())
+      status = 1;
+    else if (!run.resultsLegal())
+      status = 2;
   } catch (const std::bad_alloc&) {
     std::cout << "\n"
               << MaxMem(true) << "\n"

@@ -325,7 +325,7 @@ TEST(VantorOutputs, OutputsNeverOverwriteInputs) {
     const fs::path dir = "fp-" + base;
     fs::create_directories(dir);
     for (const char* ext : exts) fs::copy_file(fpData + instance + ext, dir / (base + ext));
-    const VantorResult r = runVantor(dir, {"-f", base, "-save", "-noRowIroning"});
+    const VantorResult r = runVantor(dir, {"-f", base, "-save", "-noRowIroning", "-seed", "2"});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* ext : exts)
       EXPECT_EQ(readFile(dir / (base + ext)), readFile(fpData + instance + ext)) << ext;

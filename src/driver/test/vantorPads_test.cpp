@@ -136,13 +136,15 @@ void writeNoRoomDesign(const fs::path& dir) {
 }  // namespace
 
 // A result that is still not legal after legalisation is said to be so,
-// plainly, in the final report and on standard error.
+// plainly, in the final report and on standard error, and the run ends with
+// a status of its own; the placement is still saved.
 TEST(VantorPads, MacroWithNoRoomEndsWithAPlainNotLegalLine) {
   const fs::path dir = fs::absolute("noroom");
   fs::create_directories(dir);
   writeNoRoomDesign(dir);
-  const VantorResult r = runVantor(dir, {"-f", "x.aux", "-seed", "1"});
-  ASSERT_EQ(r.status, 0) << r.err;
+  const VantorResult r = runVantor(dir, {"-f", "x.aux", "-seed", "1", "-save"});
+  ASSERT_EQ(r.status, 2) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "out.pl"));
   const std::string verdict =
       "THE PLACEMENT IS NOT LEGAL: movable objects overlap each other or fixed objects (area ";
   EXPECT_EQ(linesStartingWith(r.out, " " + verdict).size(), 1u) << r.out;

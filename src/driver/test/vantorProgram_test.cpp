@@ -290,7 +290,7 @@ TEST(VantorProgram, FloorplanningInstanceIsConvertedIntoTheWorkingDirectory) {
   // The notes come after runs only.
   EXPECT_EQ(r.out.find("Vantor was run on the floorplanning instance"), std::string::npos);
 
-  const VantorResult run = runVantor("fp", {"-f", instance});
+  const VantorResult run = runVantor("fp", {"-f", instance, "-seed", "2"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("    Macro overlap removal took: "), std::string::npos);
   EXPECT_NE(run.out.find("Vantor was run on the floorplanning instance ami33.\nTo assist Vantor, "

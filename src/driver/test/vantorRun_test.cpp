@@ -60,6 +60,8 @@ TEST(VantorRun, OptionsRemoveTheirPhases) {
     const bool stopped = c.options.size() == 2 && c.options[0] == "-stopAtBins";
     EXPECT_EQ(r.out.find(" Will do row ironing after global placement") != std::string::npos,
               c.ironingSets > 0 || stopped);
+    // A placement left global on request says so, and is no failure.
+    EXPECT_EQ(r.out.find(" Legalisation was skipped (-stopAtBins)") != std::string::npos, stopped);
     EXPECT_NE(r.out.find("After Brova\n  Brova Runtime: "), std::string::npos);
     EXPECT_NE(r.out.find("Vantor took : "), std::string::npos);
     EXPECT_NE(r.out.find("  Final Center-to-center HPWL      : "), std::string::npos);
