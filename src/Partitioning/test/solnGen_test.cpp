@@ -122,14 +122,15 @@ TEST(SBGWeightRand, HeavyNodeStillPlaced) {
   std::vector<unsigned> t2b;
   std::vector<BBox> pads;
   PartitioningProblem prob(g, buf, fixed, boxes, caps, {0.5}, t2b, pads);
+  // Enough rounds that a generator seeded at random never lands under half.
   unsigned inZero = 0;
-  for (int round = 0; round < 20; ++round) {
+  for (int round = 0; round < 400; ++round) {
     Partitioning slot(3, PartitionIds(3));
     SBGWeightRand(prob).generateSoln(slot);
     EXPECT_TRUE(isComplete(slot, 2));
     inZero += slot[0] == PartitionIds(1);
   }
-  EXPECT_GT(inZero, 10u);
+  EXPECT_GT(inZero, 200u);
 }
 
 TEST(SBGWeightRand, TriviallyImpossibleTotals) {
