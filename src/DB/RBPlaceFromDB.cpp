@@ -84,6 +84,12 @@ void RBPlaceFromDB::constructRows() {
 
 namespace {
 
+// The loader makes each rectangle of a placement blockage a fixed instance of
+// a master on a site of its own.
+bool isPlacementBlockage(const dbCell& c) {
+  return c._master->_site && c._master->_site->_name == "FakedSiteForBlockages";
+}
+
 // The placer needs every IO pin and pad where the design puts it: an
 // unplaced one ends the run with a report naming it and where it is written.
 [[noreturn]] void reportUnplacedIO(const dbCell& c, const std::string& defFile) {
@@ -131,7 +137,7 @@ void RBPlaceFromDB::constructCellStats() {
         break;
       case dbCellType::CORE:
         _isCoreCell[i] = true;
-        zovwarn(c->_master->_height <= rowHeight, "Overtall core cell");
+        zovwarn(c->_master->_height <= rowHeight || isPlacementBlockage(*c), "Overtall core cell");
         if (_isFixed[i]) {
           if (listing) std::cout << "Fixed core cell " << i << "\n";
           zovfatal(placed, "unplaced fixed cell");
@@ -171,7 +177,18 @@ void RBPlaceFromDB::constructCellStats() {
   std::cout << " Found " << count << " store elements " << std::endl;
 }
 
-void RBPlaceFromDB::cutRows(const BBox& box, bool wholeHeight) {
+void RBPlaceFromDB::cutRows(const BBox& box, RowReach reach) {
+  if (reach == RowReach::AnyPart) {
+    // Rows are in ascending y: a row starting a row height or more below the
+    // box cannot reach into it.
+    const double maxH = _coreRows.empty() ? 0.0 : getMaxHeightCoreRow();
+    auto it = std::partition_point(_coreRows.begin(), _coreRows.end(),
+                                   [&](const RBPCoreRow& r) { return r._y <= box.yMin - maxH; });
+    for (; it != _coreRows.end() && it->_y < box.yMax; ++it)
+      if (box.yMin < it->_y + it->_height) splitRowByObstacle(*it, box);
+    return;
+  }
+  const bool wholeHeight = reach == RowReach::WholeHeight;
   // Rows are in ascending y: the first row a box can cut is the first at or
   // above its bottom.
   auto it = std::partition_point(_coreRows.begin(), _coreRows.end(),
@@ -204,7 +221,7 @@ void RBPlaceFromDB::splitRowsOnNets() {
       const int idx = g->_layer->_index;
       if (idx < 0 || static_cast<std::size_t>(idx) >= used.size() || !used[idx]) continue;
       if (g->_layer->_type == dbLayer::MASTERSLICE || g->_layer->_type == dbLayer::CUT) continue;
-      cutRows(g->_rect, true);
+      cutRows(g->_rect, RowReach::WholeHeight);
     }
   dropEmptyRowsAndRepoint();
 }
@@ -215,10 +232,13 @@ void RBPlaceFromDB::splitRowsOnFixedCells() {
     if (!_isFixed[i] || i >= sp.locations.size()) continue;
     const Point& p = sp.locations[i];
     if (p.x > 1e308) continue;  // never placed
-    const dbMasterCell& m = *_netlist->_cells[i]->_master;
-    double w = m._width, h = m._height;
+    const dbCell& c = *_netlist->_cells[i];
+    double w = c._master->_width, h = c._master->_height;
     if (sp.orientations[i].isRotated90()) std::swap(w, h);
-    cutRows(BBox(p.x, p.y, p.x + w, p.y + h), false);
+    // No cell may reach into a placement blockage: it takes the sites of
+    // every row it covers, in part or whole.
+    cutRows(BBox(p.x, p.y, p.x + w, p.y + h),
+            isPlacementBlockage(c) ? RowReach::AnyPart : RowReach::BottomEdge);
   }
   dropEmptyRowsAndRepoint();
 }

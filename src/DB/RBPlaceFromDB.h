@@ -40,9 +40,11 @@ class RBPlaceFromDB : public RBPlacement {
   };
 
  private:
-  // Cuts the rows whose bottom lies in [box.yMin, box.yMax) (wholeHeight
-  // false) or whose whole height lies in the box's y-range (true).
-  void cutRows(const BBox& box, bool wholeHeight);
+  // Which rows a box cuts: those whose whole height lies in its y-range,
+  // those whose bottom lies in [box.yMin, box.yMax), or every row it covers
+  // in part.
+  enum class RowReach { WholeHeight, BottomEdge, AnyPart };
+  void cutRows(const BBox& box, RowReach reach);
 
   const DB* _db;
   const dbNetlist* _netlist;

@@ -97,6 +97,7 @@ RBPlacement::RBPlacement(const char* auxName, const Parameters& params)
   initNodeState(n, _hgWDims->getNumTerminals());
 
   constructRows(sclName.c_str());
+  _sclFileName = sclName;
 
   _placement = PlacementWOrient(std::vector<Point>(n, Point(DBL_MAX, DBL_MAX)),
                                 std::vector<Orient>(n, Orient()));

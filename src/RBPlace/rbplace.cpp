@@ -58,6 +58,7 @@ RBPlacement& RBPlacement::operator=(const RBPlacement& other) {
   _layoutBBox = other._layoutBBox;
   _auxFileName = other._auxFileName;
   _auxDir = other._auxDir;
+  _sclFileName = other._sclFileName;
   _groupRegions = other._groupRegions;
   _nodeGroup = other._nodeGroup;
   _utilRegions = other._utilRegions;

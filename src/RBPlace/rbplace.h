@@ -214,6 +214,8 @@ class RBPlacement {
   const Constraints& getConstraints() const { return _constraints; }
   const std::string& getAuxFileName() const { return _auxFileName; }
   const std::string& getAuxDir() const { return _auxDir; }
+  // The .scl file the rows were read from (empty for rows made otherwise).
+  const std::string& getSclFileName() const { return _sclFileName; }
   // Total number of sites of all sub-rows.
   unsigned long long getNumSites() const;
 
@@ -458,6 +460,7 @@ class RBPlacement {
   BBox _layoutBBox;
   std::string _auxFileName;
   std::string _auxDir;
+  std::string _sclFileName;
   std::vector<GroupRegion> _groupRegions;
   std::vector<unsigned> _nodeGroup;
   std::vector<UtilRegion> _utilRegions;

@@ -18,6 +18,7 @@
 #include "ZovCommon/zovassert.h"
 #include "detail-placement/riParams.h"
 #include "driver/defComplete.h"
+#include "driver/designCheck.h"
 #include "driver/inputKind.h"
 #include "driver/optionCheck.h"
 #include "driver/scratchFile.h"
@@ -86,6 +87,8 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
     std::cout << rbParams << "\n";
     RBPlacement placement(name.c_str(), rbParams);
     _checkFixedPlaced(placement, name);
+    refuseMixedRows(placement, placement.getSclFileName());
+    refuseOverfullRows(placement, name);
     _workWithRBPlaceNtimes(placement, argc, argv);
   } else {
     std::cout << " Got HGraph on input ..."
@@ -117,8 +120,10 @@ void Vantor::_loadLefDefAndRun(const std::string& name, int argc, const char** a
   std::cout << "\n";
   RBPlacement::Parameters rbParams(argc, argv);
   std::cout << rbParams << "\n";
+  refuseMixedRows(*_db);
   if (rbParams.remCongestion) _db->routingInfo.readLEFDEF(_db->design, _db->context, name.c_str());
   auto placement = std::make_unique<RBPlaceFromDB>(*_db, rbParams);
+  refuseOverfullRows(*placement, _db->defPath());
 
   _defFileName = _db->defPath();
   zovfatal(!_defFileName.empty(), "Failed to obtain original .def filename");

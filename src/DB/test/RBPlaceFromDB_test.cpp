@@ -176,6 +176,44 @@ TEST_F(FromDB, FixedCellsCutTheRowsTheirBottomEdgeLiesIn) {
   EXPECT_FALSE(rbp->isCoreCell(0));
 }
 
+// A placement blockage is the loader's fixed instance on a site of its own:
+// it takes its stretch from every row it reaches into, however little.
+TEST_F(FromDB, PlacementBlockagesCutEveryRowTheyReachInto) {
+  const struct {
+    const char* what;
+    BBox box;
+    std::vector<Extents> rows;  // 0 to 3
+  } cases[] = {
+      {"edges inside rows 0 and 2",
+       BBox(100, 50, 200, 250),
+       {{{0, 100}, {200, 1000}}, {{0, 100}, {200, 1000}}, {{0, 100}, {200, 1000}}, {{0, 1000}}}},
+      {"a sliver inside row 1",
+       BBox(305, 150, 315, 160),
+       {{{0, 1000}}, {{0, 300}, {320, 1000}}, {{0, 1000}}, {{0, 1000}}}},
+      {"edges on row boundaries", BBox(0, 100, 995, 300), {{{0, 1000}}, {}, {}, {{0, 1000}}}},
+  };
+  for (const auto& c : cases) {
+    auto db = build([&c](DB& db, dbtest::Builder& b, const Lib& l) {
+      rows(db, l.core, 4);
+      const dbSite* site = b.site("FakedSiteForBlockages", dbSite::CORE, 0, 0);
+      dbMasterCell* m =
+          b.master("FakedMasterCellForBlockage10", dbMasterCellType::CORE, c.box.getWidth(),
+                   c.box.getHeight(), {}, dbMasterCellType::PadUNKNOWN, site);
+      b.cell("FakedInstantiatedCellForBlockage10", m, Point(c.box.xMin, c.box.yMin), true, true);
+      b.cell("u1", l.inv, Point(900, 300));
+    });
+    auto rbp = place(*db);
+    std::vector<Extents> got;
+    for (const RBPCoreRow& r : rbp->coreRows()) got.push_back(extents(r));
+    std::vector<Extents> want;
+    for (const Extents& e : c.rows)
+      if (!e.empty()) want.push_back(e);
+    EXPECT_EQ(got, want) << c.what;
+    // It is no cell: no warning about its height.
+    EXPECT_EQ(_err.find("Overtall core cell"), std::string::npos) << c.what;
+  }
+}
+
 TEST_F(FromDB, SpecialNetWiringCutsRowsItCoversWholly) {
   const struct {
     const char* what;

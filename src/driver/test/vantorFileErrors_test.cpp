@@ -100,6 +100,32 @@ TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
   auto noTerminals = [](std::string pl) {
     return std::regex_replace(pl, std::regex("\np[0-9]+ [^\n]*"), "");
   };
+  // The third row (y 24) of half as many sites, a step of two apart.
+  auto spacedRow = [](std::string scl) {
+    const std::size_t at = scl.find("Coordinate   : 24");
+    scl.replace(scl.find("Sitespacing  : 1", at), 16, "Sitespacing  : 2");
+    scl.replace(scl.find("Numsites : 60", at), 13, "Numsites : 30");
+    return scl;
+  };
+  // Rows of 30 sites: 1440 of area for the cells' 1620.
+  auto shortRows = [](std::string scl) {
+    return std::regex_replace(scl, std::regex("Numsites : 60"), "Numsites : 30");
+  };
+  const std::string gcd = readFile(def);
+  auto replaced = [&gcd](const std::string& from, const std::string& to) {
+    std::string text = gcd;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::string row5 =
+      "ROW_5 FreePDK45_38x28_10R_NP_162NW_34O 28000  42000 N DO 631 BY 1 STEP 380";
+  const std::string row6 =
+      "ROW_6 FreePDK45_38x28_10R_NP_162NW_34O 28000  44800 FS DO 631 BY 1 STEP 380";
+  std::string narrowLEF = readFile(lef);
+  const std::string siteEnd = "END FreePDK45_38x28_10R_NP_162NW_34O\n";
+  narrowLEF.insert(
+      narrowLEF.find(siteEnd) + siteEnd.size(),
+      "SITE narrow\n  SYMMETRY Y ;\n  CLASS core ;\n  SIZE 0.095 BY 1.4 ;\nEND narrow\n");
   const Case cases[] = {
       {"missingLEF",
        {{"d.aux", lefdefAux("nosuch.lef", def)}},
@@ -149,6 +175,42 @@ TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
        {"-f", "d.aux"},
        {"The design read from d.def has no core cells to place: its DEF has no COMPONENTS of "
         "CORE macros"}},
+      {"rowOfAnotherStep",
+       {{"d.aux", lefdefAux(lef, "d.def")},
+        {"d.def", replaced(row5,
+                           "ROW_5 FreePDK45_38x28_10R_NP_162NW_34O 28000  42000 N DO 315 BY 1 "
+                           "STEP 760")}},
+       {},
+       {"-f", "d.aux", "-save"},
+       {"Cannot place d.def: row ROW_5 has step 760 but row ROW_0 380; the placer needs all rows "
+        "of one site and one step"}},
+      {"rowOfAnotherSite",
+       {{"d.aux", lefdefAux("n.lef", "d.def")},
+        {"n.lef", narrowLEF},
+        {"d.def", replaced(row6, "ROW_6 narrow 28000  44800 FS DO 1262 BY 1 STEP 190")}},
+       {},
+       {"-f", "d.aux", "-save"},
+       {"Cannot place d.def: row ROW_6 is on site narrow (190 by 2800) but row ROW_0 on "
+        "FreePDK45_38x28_10R_NP_162NW_34O (380 by 2800)"}},
+      {"sclRowOfAnotherSpacing",
+       tiny(".scl", spacedRow),
+       {},
+       {"-f", "tiny.aux", "-save"},
+       {"Cannot place the rows of tiny.scl: the row at y 24 has site spacing 2 but the row at y "
+        "0 1"}},
+      {"DEFWithTooFewRows",
+       {{"d.aux", lefdefAux(lef, "d.def")},
+        {"d.def", std::regex_replace(gcd, std::regex("\nROW ROW_([2-9]|[1-9][0-9]) [^\n]*"), "")}},
+       {},
+       {"-f", "d.aux", "-save"},
+       {"Cannot place d.def: its movable cells take an area of ",
+        " (utilisation 170.5 %); no legal placement exists"}},
+      {"sclRowsTooShort",
+       tiny(".scl", shortRows),
+       {},
+       {"-f", "tiny.aux", "-save"},
+       {"Cannot place tiny.aux: its movable cells take an area of 1620 but the free sites of its "
+        "rows only 1440 (utilisation 112.5 %); no legal placement exists"}},
       {"missingScl",
        tiny(".scl", dropped),
        {},

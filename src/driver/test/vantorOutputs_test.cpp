@@ -253,6 +253,45 @@ TEST(VantorOutputs, CellsEndOnTheRowsStepNotTheSiteWidth) {
   }
 }
 
+// Placement blockages whose edges lie inside rows, hard, soft or partial
+// (all kept clear): no cell ends in one, and the rest stays legal.
+TEST(VantorOutputs, NoCellEndsInAPlacementBlockage) {
+  struct Rect {
+    long long x0, y0, x1, y1;
+  };
+  // Bottom edge 30400 inside the row at 28000; the second inside one row.
+  const Rect rects[] = {{80000, 30400, 200000, 260400}, {210000, 101000, 215000, 102000}};
+  for (const char* kind : {"", "+ SOFT ", "+ PARTIAL 40 "}) {
+    SCOPED_TRACE(kind);
+    std::ostringstream blockages;
+    blockages << "BLOCKAGES 2 ;\n";
+    for (const Rect& r : rects)
+      blockages << "- PLACEMENT " << kind << "RECT ( " << r.x0 << " " << r.y0 << " ) ( " << r.x1
+                << " " << r.y1 << " ) ;\n";
+    blockages << "END BLOCKAGES\n";
+    std::string input = readFile(kData + "/gcd.def");
+    input.insert(input.find("COMPONENTS 294 ;"), blockages.str());
+    const fs::path dir = std::string("blockage") + (kind[0] ? kind + 2 : "");
+    fs::create_directories(dir);
+    std::ofstream(dir / "gcd.def") << input;
+    writeAux(dir, "gcd.def");
+    const VantorResult r = runVantor(dir, {"-f", "d.aux", "-save", "-seed", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos);
+    const std::string output = readFile(dir / "out.def");
+    expectLegalAndFaithful(input, output);
+    const Def out = parseDef(output);
+    const auto sizes = masterSizes(out.units);
+    for (const auto& [name, c] : out.comps) {
+      if (c.status != "PLACED") continue;  // fixed cells may lie under a blockage
+      const auto [w, h] = sizes.at(c.master);
+      for (const Rect& b : rects)
+        EXPECT_FALSE(c.x < b.x1 && b.x0 < c.x + w && c.y < b.y1 && b.y0 < c.y + h)
+            << name << " at " << c.x << " " << c.y;
+    }
+  }
+}
+
 TEST(VantorOutputs, RemCongestionWidensDetouredCellsAndTheOutputStaysLegal) {
   const fs::path dir = "remcong";
   writeAux(dir, kData + "/gcd.def");

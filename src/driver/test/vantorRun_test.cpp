@@ -244,6 +244,24 @@ TEST(VantorRun, NoMajorStatisticsLevelDropsStatisticsAndBreakdownOnly) {
 
 namespace {
 
+// Rows whose sites just hold the movable cells (135 sites of 12 for an area
+// of 1620): the design is not refused.
+TEST(VantorRun, RowsThatJustHoldTheCellsAreNotRefused) {
+  const fs::path dir = "full";
+  copyTinyDesign(dir);
+  std::string scl = readFile(dir / "tiny.scl");
+  for (const char* sites : {"33", "34", "34", "34"}) {
+    const std::size_t at = scl.find("Numsites : 60");
+    ASSERT_NE(at, std::string::npos);
+    scl.replace(at + 11, 2, sites);
+  }
+  std::ofstream(dir / "tiny.scl") << scl;
+  const VantorResult r = runVantor(dir, {"-f", "tiny.aux", "-num", "0"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("Cannot place"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("Total Site Area:              1620\n"), std::string::npos) << r.out;
+}
+
 // The bundled design placed by the program and read back: every movable cell
 // in a row, on a site, inside its sub-row, without overlap.
 TEST(VantorRun, BundledDesignIsPlacedLegally) {

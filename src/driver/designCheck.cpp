@@ -1,0 +1,79 @@
+#include "driver/designCheck.h"
+
+#include <iomanip>
+#include <sstream>
+#include <vector>
+
+#include "DB/DB.h"
+#include "HGraph/hgWDims.h"
+#include "RBPlace/rbplace.h"
+#include "ZovCommon/zovassert.h"
+
+namespace {
+
+constexpr const char* kOneGrid = "the placer needs all rows of one site and one step";
+
+// A one-site row has no step: the placer takes its site width for one.
+double stepOf(const dbRow& r) { return r._spacing > 0 ? r._spacing : r._site->_width; }
+
+}  // namespace
+
+void refuseMixedRows(const DB& db) {
+  const dbRow* first = nullptr;
+  for (const dbRow* r : db.context._rows) {
+    if (r->_site->_class == dbSite::PAD) continue;
+    if (!first) {
+      first = r;
+      continue;
+    }
+    const dbSite &s = *r->_site, &f = *first->_site;
+    zovuserfatal(s._width == f._width && s._height == f._height,
+                 "Cannot place " << db.defPath() << ": row " << r->_name << " is on site "
+                                 << s._name << " (" << s._width << " by " << s._height
+                                 << ") but row " << first->_name << " on " << f._name << " ("
+                                 << f._width << " by " << f._height << "); " << kOneGrid);
+    zovuserfatal(stepOf(*r) == stepOf(*first),
+                 "Cannot place " << db.defPath() << ": row " << r->_name << " has step "
+                                 << stepOf(*r) << " but row " << first->_name << " "
+                                 << stepOf(*first) << "; " << kOneGrid);
+  }
+}
+
+void refuseMixedRows(const RBPlacement& placement, const std::string& sclName) {
+  const std::vector<RBPCoreRow>& rows = placement.coreRows();
+  if (rows.empty()) return;
+  const RBPCoreRow& f = rows.front();
+  const struct {
+    const char* name;
+    double RBPCoreRow::*field;
+  } fields[] = {{"height", &RBPCoreRow::_height},
+                {"site width", &RBPCoreRow::_siteWidth},
+                {"site spacing", &RBPCoreRow::_siteSpacing}};
+  for (const RBPCoreRow& r : rows)
+    for (const auto& [name, field] : fields)
+      zovuserfatal(r.*field == f.*field, "Cannot place the rows of "
+                                             << sclName << ": the row at y " << r._y << " has "
+                                             << name << " " << r.*field << " but the row at y "
+                                             << f._y << " " << f.*field << "; " << kOneGrid);
+}
+
+void refuseOverfullRows(const RBPlacement& placement, const std::string& fileName) {
+  // Cells lie side by side within the sub-rows, so their area cannot exceed
+  // that of the sub-rows' extents. Macros need not lie over rows: they are
+  // left out, so that no placeable design is refused.
+  const HGraphWDimensions& hg = placement.getHGraph();
+  double cells = 0.0;
+  for (unsigned i = 0; i < placement.getNumNodes(); ++i)
+    if (placement.isCoreCell(i) && !placement.isFixed(i) && !hg.isNodeMacro(i))
+      cells += hg.getNodeWidth(i) * hg.getNodeHeight(i);
+  double rows = 0.0;
+  for (const RBPCoreRow& r : placement.coreRows())
+    for (const RBPSubRow& sr : r._subRows) rows += sr.getLength() * r._height;
+  if (!(cells > rows * (1 + 1e-9))) return;
+  std::ostringstream use;
+  if (rows > 0) use << std::fixed << std::setprecision(1) << cells / rows * 100 << " %";
+  zovuserfatalNow("Cannot place " << fileName << ": its movable cells take an area of " << cells
+                                  << " but the free sites of its rows only " << rows
+                                  << (rows > 0 ? " (utilisation " + use.str() + ")" : "")
+                                  << "; no legal placement exists");
+}

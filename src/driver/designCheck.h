@@ -1,0 +1,22 @@
+// Checks of a design before placement: rows the placer can use, and room in
+// them for the cells. Each refuses the design with exit status 1 and a report
+// naming the file.
+#ifndef DRIVER_DESIGNCHECK_H
+#define DRIVER_DESIGNCHECK_H
+
+#include <string>
+
+class DB;
+class RBPlacement;
+
+// Every core row of a LEF/DEF design must have the site size and step of the
+// others: the placer works on one site grid.
+void refuseMixedRows(const DB& db);
+// The same for the rows of a Bookshelf design, read from `sclName`.
+void refuseMixedRows(const RBPlacement& placement, const std::string& sclName);
+
+// The movable cells must fit the free stretches of the rows; else no legal
+// placement exists.
+void refuseOverfullRows(const RBPlacement& placement, const std::string& fileName);
+
+#endif
