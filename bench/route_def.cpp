@@ -9,11 +9,12 @@
 //                                                       counts once per gcell edge)
 //   seconds T
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "ZovCommon/paramproc.h"
 #include "ZovCommon/zovassert.h"
 #include "libkorvex/grRoute.h"
 #include "libqel/qel_alloc.h"
@@ -26,15 +27,19 @@ int main(int argc, char** argv) {
   }
   int tracks = 10;
   for (int i = 3; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-tracksPerGcell") == 0 && i + 1 < argc) {
-      char* end = nullptr;
-      const long v = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || v < 1 || v > 100000) {
-        std::fprintf(stderr, "route_def: -tracksPerGcell needs a positive number, got %s\n",
-                     zov_report::printable(argv[i]).c_str());
+    if (std::strcmp(argv[i], "-tracksPerGcell") == 0) {
+      if (i + 1 == argc) {
+        std::fprintf(stderr, "route_def: -tracksPerGcell needs a value\n");
         return 1;
       }
-      tracks = static_cast<int>(v);
+      // The router's own count; it says when a gcell of that many tracks
+      // does not fit in a coordinate.
+      if (!readIntText(argv[++i], tracks) || tracks < 1) {
+        std::fprintf(stderr,
+                     "route_def: -tracksPerGcell takes a whole number from 1 to %d, got %s\n",
+                     INT32_MAX, zov_report::printable(argv[i]).c_str());
+        return 1;
+      }
     } else {
       std::fprintf(stderr, "route_def: unknown argument %s\n",
                    zov_report::printable(argv[i]).c_str());

@@ -1,3 +1,17 @@
+# zov_discover_tests(<target> <working dir>)
+#
+# Registers the GoogleTest cases of <target> with ctest. They run with TMPDIR in
+# a directory of the build tree that the fixture zov_test_files makes empty
+# first and checks is empty again at the end, beside every working directory.
+function(zov_discover_tests target wd)
+  file(MAKE_DIRECTORY ${wd})
+  set_property(GLOBAL APPEND PROPERTY ZOV_TEST_WORKING_DIRS ${wd})
+  gtest_discover_tests(${target} WORKING_DIRECTORY ${wd} DISCOVERY_TIMEOUT 120
+    PROPERTIES FIXTURES_REQUIRED zov_test_files
+               ENVIRONMENT "TMPDIR=${ZOV_TEST_TMPDIR}"
+               ENVIRONMENT_MODIFICATION "TEST_TMPDIR=set:${ZOV_TEST_TMPDIR}")
+endfunction()
+
 # zov_component(<name> [DIR <dir>] [DEPS lib...] [TEST_DEPS lib...])
 #
 # One static library from the *.cpp files of <dir> (default: the calling
@@ -52,8 +66,7 @@ function(zov_component name)
       if(ARG_DIR)
         set(wd ${CMAKE_CURRENT_BINARY_DIR}/${ARG_DIR}/testwd)
       endif()
-      file(MAKE_DIRECTORY ${wd})
-      gtest_discover_tests(${name}_tests WORKING_DIRECTORY ${wd} DISCOVERY_TIMEOUT 120)
+      zov_discover_tests(${name}_tests ${wd})
     endif()
   endif()
 endfunction()

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "libkorvex/grSteiner.h"
@@ -54,6 +55,17 @@ bool grRoute::route() {
   if (!getLayerInfo()) return false;
   setCellSize();
   if (gcellWidth <= 0 || gcellHeight <= 0) {
+    // Positive counts whose gcell does not fit in a coordinate.
+    for (const auto& [tracks, pitch, size] : {std::tuple{tracksPerGcellX, pitchX, gcellWidth},
+                                              {tracksPerGcellY, pitchY, gcellHeight}}) {
+      if (size <= 0 && tracks > 0 && pitch > 0) {
+        db::errorNoPrompt(
+            "Global route: %d tracks per gcell of pitch %d make a gcell larger than %d database "
+            "units; at most %d fit\n",
+            tracks, pitch, INT32_MAX, INT32_MAX / pitch);
+        return false;
+      }
+    }
     db::errorNoPrompt("Global route: tracks per gcell must be > 0\n");
     return false;
   }
@@ -1060,8 +1072,8 @@ void grRoute::reportStatus() {
                     spanningTreeNets);
   }
   db::msgNoPrompt(
-      "Total %d overcon edges (%.2f%%), total overflow = %d, peak overcon = %d (pattern routing: "
-      "%d)\n",
+      "2-D routing, all layers as one: %d overcon edges (%.2f%%), total overflow = %d, peak "
+      "overcon = %d (pattern routing: %d)\n",
       overflowEdges, edgeCount ? 100.0 * overflowEdges / static_cast<double>(edgeCount) : 0.0,
       totalOverflow, peakOverflow, patternOverflow);
   db::msgNoPrompt("Wirelength %.0f um, about %d vias\n", static_cast<double>(wirelength) / scale,

@@ -152,6 +152,35 @@ TEST(RouteDefTest, OverflowLineGivesTheLayerAssignedResult) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(layerTableOverflow(r.out), 1);
+  // The router's overflow line before the table gives the 2-D figures, and says so.
+  EXPECT_NE(r.out.find("\n2-D routing, all layers as one: 2 overcon edges (100.00%), total "
+                       "overflow = 2, peak overcon = 1 (pattern routing: 2)\nWirelength "),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(RouteDefTest, TakesTheTracksPerGcellTheRouterTakes) {
+  if (benchTool("route_def").empty()) GTEST_SKIP() << "route_def not built";
+  writeText("./row.lef", kRowLef);
+  writeText("./row.def", kRowDef);
+  // A pitch of 1000 database units: 2147483 tracks make the largest gcell.
+  const struct {
+    const char* tracks;
+    int status;
+    std::string text;
+  } cases[] = {
+      {"1000000", 0, "Gcell width = 1000000000, height = 1000000000\n"},
+      {"2147483", 0, "Gcell width = 2147483000, height = 2147483000\n"},
+      {"2147484", 1,
+       "Global route: 2147484 tracks per gcell of pitch 1000 make a gcell larger than "
+       "2147483647 database units; at most 2147483 fit\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = routeDef(std::string("row.lef row.def -tracksPerGcell ") + c.tracks);
+    EXPECT_EQ(r.status, c.status) << c.tracks << "\n" << r.err;
+    EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.text), std::string::npos) << c.tracks << "\n"
+                                                                               << r.out << r.err;
+  }
 }
 
 TEST(RouteDefTest, GeneratedDesignOverflowLineSumsTheLayerTable) {
@@ -203,8 +232,13 @@ TEST(RouteDefTest, BadInputFailsWithAReport) {
       {kLef + " " + kDef, "294 components are not placed (first: _276_)"},
       {kLef + " missing.def", "cannot open missing.def: No such file or directory"},
       {"missing.lef " + kDef, "cannot open missing.lef: No such file or directory"},
-      {kLef + " " + kDef + " -tracksPerGcell 0", "-tracksPerGcell needs a positive number"},
-      {kLef + " " + kDef + " -tracksPerGcell x", "-tracksPerGcell needs a positive number"},
+      {kLef + " " + kDef + " -tracksPerGcell 0",
+       "route_def: -tracksPerGcell takes a whole number from 1 to 2147483647, got 0\n"},
+      {kLef + " " + kDef + " -tracksPerGcell x",
+       "route_def: -tracksPerGcell takes a whole number from 1 to 2147483647, got x\n"},
+      {kLef + " " + kDef + " -tracksPerGcell 2147483648",
+       "route_def: -tracksPerGcell takes a whole number from 1 to 2147483647, got 2147483648\n"},
+      {kLef + " " + kDef + " -tracksPerGcell", "route_def: -tracksPerGcell needs a value\n"},
       {kLef + " " + kDef + " -bogus", "unknown argument -bogus"},
       {kLef + " " + kDef + " -bo\033gus", "unknown argument -bo\\x1bgus\n"},
   };

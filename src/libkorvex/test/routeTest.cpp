@@ -56,6 +56,38 @@ TEST(Route, GcellSizeMustBePositive) {
   }
 }
 
+TEST(Route, GcellBeyondTheCoordinateRangeNamesTheMostTracks) {
+  // Gcell width from the vertical M2 (pitch 200), height from M1 (pitch 100).
+  const struct {
+    int32_t x, y;
+    const char* err;
+  } cases[] = {
+      {10737419, 10,
+       "Global route: 10737419 tracks per gcell of pitch 200 make a gcell larger than "
+       "2147483647 database units; at most 10737418 fit\n"},
+      {10, 21474837,
+       "Global route: 21474837 tracks per gcell of pitch 100 make a gcell larger than "
+       "2147483647 database units; at most 21474836 fit\n"},
+      {10737418, 21474836, ""},
+  };
+  for (const auto& k : cases) {
+    Design d;
+    d.layer(1, "M1", 0, 100);
+    d.layer(2, "M2", 1, 200);
+    grRoute r(&d.top);
+    r.tracksPerGcellX = k.x;
+    r.tracksPerGcellY = k.y;
+    bool ok = false;
+    Captured c = capture([&] { ok = r.route(); });
+    EXPECT_EQ(ok, *k.err == '\0') << k.x << " " << k.y;
+    EXPECT_EQ(c.err, k.err);
+    if (ok) {
+      EXPECT_EQ(r.graph->gcellWidth, 2147483600);
+      EXPECT_EQ(r.graph->gcellHeight, 2147483600);
+    }
+  }
+}
+
 TEST(Route, RunsItsStepsAndReportsSixPhases) {
   Design d;
   d.layer(1, "M1", 0, 100);
