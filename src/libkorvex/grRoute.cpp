@@ -1071,9 +1071,11 @@ void grRoute::reportStatus() {
     db::msgNoPrompt("  %d nets used a spanning tree because their Steiner tree was incomplete\n",
                     spanningTreeNets);
   }
+  // The figures of the next line are of the 2-D routing, before layer assignment.
+  db::msgNoPrompt("2-D routing, all layers as one:\n");
   db::msgNoPrompt(
-      "2-D routing, all layers as one: %d overcon edges (%.2f%%), total overflow = %d, peak "
-      "overcon = %d (pattern routing: %d)\n",
+      "Total %d overcon edges (%.2f%%), total overflow = %d, peak overcon = %d (pattern routing: "
+      "%d)\n",
       overflowEdges, edgeCount ? 100.0 * overflowEdges / static_cast<double>(edgeCount) : 0.0,
       totalOverflow, peakOverflow, patternOverflow);
   db::msgNoPrompt("Wirelength %.0f um, about %d vias\n", static_cast<double>(wirelength) / scale,

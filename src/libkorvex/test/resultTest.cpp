@@ -109,8 +109,9 @@ TEST(ReportStatus, WirelengthOverflowAndLayerUse) {
   EXPECT_EQ(c.out,
             "Global route: 3 nets, 2 segments, 0 rip-up and reroute iterations\n"
             "  1 nets used a spanning tree because their Steiner tree was incomplete\n"
-            "2-D routing, all layers as one: 1 overcon edges (5.88%), total overflow = 2, peak "
-            "overcon = 2 (pattern routing: 0)\n"
+            "2-D routing, all layers as one:\n"
+            "Total 1 overcon edges (5.88%), total overflow = 2, peak overcon = 2 (pattern "
+            "routing: 0)\n"
             "Wirelength 16 um, about 4 vias\n"
             "  M1       H use    0.0% (0 of 90 tracks), overflow 0\n"
             "  M2       V use   16.2% (13 of 80 tracks), overflow 2\n");

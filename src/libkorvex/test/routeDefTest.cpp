@@ -153,8 +153,8 @@ TEST(RouteDefTest, OverflowLineGivesTheLayerAssignedResult) {
       << r.out;
   EXPECT_EQ(layerTableOverflow(r.out), 1);
   // The router's overflow line before the table gives the 2-D figures, and says so.
-  EXPECT_NE(r.out.find("\n2-D routing, all layers as one: 2 overcon edges (100.00%), total "
-                       "overflow = 2, peak overcon = 1 (pattern routing: 2)\nWirelength "),
+  EXPECT_NE(r.out.find("\n2-D routing, all layers as one:\nTotal 2 overcon edges (100.00%), "
+                       "total overflow = 2, peak overcon = 1 (pattern routing: 2)\nWirelength "),
             std::string::npos)
       << r.out;
 }
