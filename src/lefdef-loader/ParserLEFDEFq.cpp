@@ -71,6 +71,7 @@ double ParserLEFDEFq::lastLoadSeconds = 0;
 ParserLEFDEFq::ParserLEFDEFq(DB& db, const char* lefFile, const char* defFile) : _db(db) {
   const auto start = std::chrono::steady_clock::now();
   _db.context._unitsPerMicron = 100;
+  _db.defComponents.clear();
   lefparse(lefFile);
   _extPinSite = new dbSite("FakedSiteForExtPins", dbSite::PAD, Symmetry(), 0, 0);
   _db.context._sites.push_back(_extPinSite);
@@ -178,6 +179,7 @@ int ParserLEFDEFq::defparse(const char* fileName) {
   defrSetRegionCbk(&HandleDEFRegion);
   defrSetComponentStartCbk(&HandleDEFComponentStart);
   defrSetComponentCbk(&HandleDEFComponent);
+  defrSetComponentEndCbk(&HandleDEFComponentEnd);
   defrSetPinCbk(&HandleDEFPin);
   defrSetBlockageStartCbk(&HandleDEFBlockagesStart);
   defrSetBlockageCbk(&HandleDEFBlockage);

@@ -100,6 +100,7 @@ class ParserLEFDEFq {
   static int HandleDEFRegion(defrCallbackType_e, defiRegion* region, void* ud);
   static int HandleDEFComponentStart(defrCallbackType_e, int count, void* ud);
   static int HandleDEFComponent(defrCallbackType_e, defiComponent* comp, void* ud);
+  static int HandleDEFComponentEnd(defrCallbackType_e, void*, void* ud);
   static int HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud);
   static int HandleDEFBlockagesStart(defrCallbackType_e, int count, void* ud);
   static int HandleDEFBlockage(defrCallbackType_e, defiBlockage* b, void* ud);

@@ -243,6 +243,10 @@ int ParserLEFDEFq::HandleDEFVia(defrCallbackType_e, defiVia* via, void* ud) {
 
 int ParserLEFDEFq::HandleDEFComponentStart(defrCallbackType_e, int announced, void* ud) {
   ParserLEFDEFq& p = self(ud);
+  // Where the section lies: the placed design is written into it.
+  dbDEFSection& section = p._db.defComponents.emplace_back();
+  defrStatementBytes(&section.begin, &section.bodyBegin);
+  section.line = static_cast<unsigned>(std::max(0, defrLineNumber()));
   // "- c m ;" is the shortest entry: an announced count beyond what the file
   // holds reserves no more than the file can.
   const std::size_t count = p.roomFor(announced, 8);
@@ -255,6 +259,12 @@ int ParserLEFDEFq::HandleDEFComponentStart(defrCallbackType_e, int announced, vo
     p._cellByName.reserve(room);
     p._pins.reserve(p._pins.size() + 6 * count);
   }
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFComponentEnd(defrCallbackType_e, void*, void* ud) {
+  dbDEFSection& section = self(ud)._db.defComponents.back();
+  defrStatementBytes(&section.bodyEnd, &section.end);
   return 0;
 }
 

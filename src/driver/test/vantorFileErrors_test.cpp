@@ -149,6 +149,14 @@ TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
        {"-f", "d.aux"},
        {"The design read from d.def has no core cells to place: its DEF has no COMPONENTS of "
         "CORE macros"}},
+      {"DEFWithTwoComponentsSections",
+       {{"d.aux", lefdefAux(lef, "d.def")},
+        {"d.def", std::regex_replace(readFile(def), std::regex("\n- PHY_255 "),
+                                     "\nEND COMPONENTS\nCOMPONENTS 1 ;\n- PHY_255 ")}},
+       {},
+       {"-f", "d.aux", "-save"},
+       {"Cannot write DEF file out.def: DEF file d.def has 2 COMPONENTS sections (lines 113, "
+        "663): the placed design is written into a DEF that has one"}},
       {"missingScl",
        tiny(".scl", dropped),
        {},
