@@ -323,6 +323,63 @@ TEST(VantorFileErrors, ADEFThatCannotBeWrittenAtTheEndKeepsThePlacementAsPl) {
   }
 }
 
+// A file-size limit, the signal left as the shell gives it: a write beyond the
+// limit fails with its reason as on a full disk, the run ends with exit
+// status 1, and a placement that is finished is kept where it fits.
+TEST(VantorFileErrors, AFileSizeLimitFailsEachWriterWithItsReason) {
+  struct Case {
+    const char* name;
+    int blocks;  // of 512 bytes, as /bin/sh counts them
+    std::vector<std::string> options;
+    std::vector<std::string> messages;
+    bool plKept;
+  };
+  const Case cases[] = {
+      // out.def takes 66 kB, out.pl 25 kB.
+      {"def",
+       100,
+       {"-save"},
+       {"Cannot write DEF file out.def: File too large\nThe finished placement is saved in "
+        "out.pl instead."},
+       true},
+      {"defAndPl",
+       40,
+       {"-save", "-keepDB"},
+       {"Cannot write DEF file out.def: File too large\nNor can the finished placement be "
+        "saved: out.pl: File too large; "},
+       false},
+      // The surrogate DEF, before placement.
+      {"surrogate",
+       20,
+       {"-save"},
+       {"Error writing DEF file ./tempdef.", ": File too large"},
+       false},
+      // Only what the run prints takes more.
+      {"log", 40, {}, {"Cannot write the standard output: File too large"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fs::absolute(fs::path("limit") / c.name);
+    fs::create_directories(dir / "tmp");
+    writeText(dir / "d.aux", lefdefAux(kData + "/lib45.lef", kData + "/gcd.def"));
+    std::vector<std::string> args = {"-f", "d.aux", "-noRowIroning"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const VantorResult r =
+        runVantor(dir, args,
+                  "TMPDIR=" + (dir / "tmp").string() + "; export TMPDIR; ulimit -f " +
+                      std::to_string(c.blocks) + ";");
+    EXPECT_EQ(r.status, 1) << r.err;
+    for (const std::string& m : c.messages) EXPECT_NE(r.err.find(m), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "out.def"));
+    EXPECT_EQ(fs::exists(dir / "out.pl"), c.plKept);
+    if (c.plKept) {
+      EXPECT_EQ(readFile(dir / "out.pl").rfind("VESK pl 1.0", 0), 0u);
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    EXPECT_EQ(leftBehind(dir), std::vector<std::string>());
+  }
+}
+
 // A full disk: the .pl written at the end fails (here it is the system's
 // full device), and the placement is kept in the temporary directory.
 TEST(VantorFileErrors, APlThatCannotBeWrittenAtTheEndIsKeptInTheTemporaryDirectory) {
