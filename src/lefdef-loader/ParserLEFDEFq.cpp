@@ -181,6 +181,7 @@ int ParserLEFDEFq::defparse(const char* fileName) {
   defrSetComponentCbk(&HandleDEFComponent);
   defrSetComponentEndCbk(&HandleDEFComponentEnd);
   defrSetPinCbk(&HandleDEFPin);
+  defrSetPinEndCbk(&HandleDEFPinEnd);
   defrSetBlockageStartCbk(&HandleDEFBlockagesStart);
   defrSetBlockageCbk(&HandleDEFBlockage);
   defrSetNetStartCbk(&HandleDEFNetStart);
@@ -191,6 +192,13 @@ int ParserLEFDEFq::defparse(const char* fileName) {
   const int res = defrRead(f, fileName, this, 1);
   std::fclose(f);
   if (res != 0) readFailed("DEF", fileName);
+  for (const PendingIOPin& io : _pendingIOPins) {
+    if (_ioPinNames.find(io.pin) != _ioPinNames.end()) continue;
+    std::cout << std::flush;
+    zov_report::Echo() << fileName << ":" << io.line << ": IO pin " << io.pin
+                       << " not found in net " << io.net << std::endl;
+    readFailed("DEF", fileName);
+  }
   std::cout << "DEF file " << fileName << " parsed" << std::endl;
   return 0;
 }

@@ -330,9 +330,15 @@ int ParserLEFDEFq::HandleDEFComponent(defrCallbackType_e, defiComponent* comp, v
   return 0;
 }
 
+int ParserLEFDEFq::HandleDEFPinEnd(defrCallbackType_e, void*, void* ud) {
+  self(ud)._pinsRead = true;
+  return 0;
+}
+
 int ParserLEFDEFq::HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud) {
   ParserLEFDEFq& p = self(ud);
   const std::string name = pin->pinName();
+  p._ioPinNames.insert(name);
   using MT = dbMasterCellType;
   const char* dirWord = "";
   MT::PadSubClass sub = MT::PadUNKNOWN;
@@ -509,6 +515,15 @@ dbNet* readNet(ParserLEFDEFq& p, defiNet* n, bool special, dbNetType::Use& use) 
       }
       pins.push_back(found);
     } else if (io) {
+      // A pin without LAYER is logical; one the PINS section lacks is an
+      // error, once that section has been read.
+      if (p._ioPinNames.find(n->pin(k)) == p._ioPinNames.end()) {
+        if (p._pinsRead) {
+          zov_report::Echo() << "IO pin " << n->pin(k) << " not found in net " << name << std::endl;
+          return nullptr;
+        }
+        p._pendingIOPins.push_back({n->pin(k), name, defrLineNumber()});
+      }
       logical = true;
     } else if (special && inst == "*") {
       for (dbCell* cell : p._cells)

@@ -2,6 +2,7 @@
 // into the database, and the inputs that stop the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -509,6 +510,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u3 Q )",
                 "Pin Q not found in cell u3 in net n3"},
         Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u1 A )", "found on two nets, n1 and n3"},
+        Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u3 A ) ( PIN nosuch )",
+                "IO pin nosuch not found in net n3.*t.def:41: the read was stopped"},
+        Refusal{false, "( * VDD )", "( * VDD ) ( PIN nosuch )",
+                "IO pin nosuch not found in net VDD.*t.def:36: the read was stopped"},
         Refusal{false, "ROUTED metal1 200", "ROUTED metal7 200",
                 "LAYER metal7 not found in NET section"},
         Refusal{false, "- g1 u3 u4", "- g1 u3 u7", "Cell u7 not found in group"},
@@ -529,6 +534,27 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{true, "      LAYER metal1 ;\n        RECT 0.05",
                 "      LAYER m8 ;\n        RECT 0.05",
                 "LAYER m8 specified in PIN A could not be found"}));
+
+// NETS before PINS: a net's IO pins are looked up once PINS has been read.
+TEST(Loader, IOPinsOfNetsBeforePinsAreFoundAfterwards) {
+  const std::size_t pins = kDef.find("PINS 3 ;"), endPins = kDef.find("BLOCKAGES 3 ;");
+  const std::size_t endNets = kDef.find("GROUPS 1 ;");
+  ASSERT_TRUE(pins < endPins && endPins < endNets);
+  const std::string reordered = kDef.substr(0, pins) + kDef.substr(endPins, endNets - endPins) +
+                                kDef.substr(pins, endPins - pins) + kDef.substr(endNets);
+  {
+    DB db(writeDesign(kLef, reordered).c_str());
+    ASSERT_EQ(net(db, "n1")._pins.size(), 3u);
+    EXPECT_EQ(net(db, "n1")._pins[0]->_cell->_name, "FakedInstantiatedCellForin");
+    EXPECT_TRUE(net(db, "n2")._hasLogicalPin);
+  }
+  const std::string unknown = edit(reordered, "( u2 ZN ) ( u3 A )", "( PIN nosuch ) ( u3 A )");
+  const std::string aux = writeDesign(kLef, unknown);
+  const std::size_t at = unknown.find("- n3 ");
+  const auto line = 1 + std::count(unknown.begin(), unknown.begin() + at, '\n');
+  EXPECT_EXIT(DB db(aux.c_str()), ::testing::ExitedWithCode(1),
+              "t.def:" + std::to_string(line) + ": IO pin nosuch not found in net n3");
+}
 
 TEST(Loader, MissingFileEndsTheRun) {
   const std::string aux = writeDesign(kLef, kDef);
