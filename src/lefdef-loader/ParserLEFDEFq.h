@@ -172,6 +172,13 @@ class ParserLEFDEFq {
   unsigned _regionIndex = 0;
   int _numBlockages = 0;
   std::vector<dbCell*> _groupCells;
+  // The components by name, for group name patterns; built when a pattern
+  // first needs it, again when components were added since.
+  std::vector<dbCell*> _componentsByName;
+  std::size_t _cellsIndexed = 0;
+  // Adds the components whose names match `pattern` to the group's cells;
+  // false when none does.
+  bool addMatchingComponents(std::string_view pattern);
   bool _lefHasUnits = false;
   // Pins of the net entry being read, reused from entry to entry.
   std::vector<dbPin*> _netPins;

@@ -337,6 +337,34 @@ TEST(Loader, EquivalencesSitesRowsAndSoftGroups) {
   EXPECT_TRUE(own);
 }
 
+// DEF group members may be patterns of component names: '*' any text, '%'
+// one character. IO pins and placement blockages are no components.
+TEST(Loader, GroupMembersMayBeNamePatterns) {
+  const struct {
+    const char* members;
+    std::vector<std::string> cells;
+  } cases[] = {
+      {"u3 u4", {"u3", "u4"}},
+      {"u*", {"u1", "u2", "u3", "u4"}},
+      {"*", {"u1", "u2", "u3", "u4"}},
+      {"%%", {"u1", "u2", "u3", "u4"}},
+      {"*4 u4", {"u4"}},
+      {"u*3* u3 %3", {"u3"}},
+      {"*1 u2*", {"u1", "u2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.members);
+    DB db(writeDesign(kLef, edit(kDef, "- g1 u3 u4", std::string("- g1 ") + c.members)).c_str());
+    std::vector<std::string> cells;
+    for (unsigned i = 0; i < db.spatial.constraints.size(); ++i)
+      if (const auto* r = dynamic_cast<const RectRegionConstraint*>(&db.spatial.constraints[i]))
+        for (unsigned k = 0; k < r->getSubPlacement().size(); ++k)
+          cells.push_back(db.design._cells[r->getSubPlacement().cell(k)]->_name);
+    std::sort(cells.begin(), cells.end());
+    EXPECT_EQ(cells, c.cells);
+  }
+}
+
 TEST(Loader, UnitsDefaultAndRounding) {
   // Without UNITS the units are 100: 0.125 gives 13.
   std::string lef = edit(kLef, "UNITS\n  DATABASE MICRONS 1999.999995 ;\nEND UNITS\n", "");
@@ -517,6 +545,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{false, "ROUTED metal1 200", "ROUTED metal7 200",
                 "LAYER metal7 not found in NET section"},
         Refusal{false, "- g1 u3 u4", "- g1 u3 u7", "Cell u7 not found in group"},
+        Refusal{false, "- g1 u3 u4", "- g1 u3 x*", "No cell matches x\\* in group"},
         Refusal{false, "+ REGION reg1", "+ REGION reg9", "REGION reg9 not found"},
         Refusal{false, "TRACKS Y 70 DO 20 STEP 140 LAYER metal1",
                 "TRACKS Y 70 DO 20 STEP 140 LAYER m5", "Layer m5 not found in TRACKS section"},
