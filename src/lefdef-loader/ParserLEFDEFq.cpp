@@ -73,6 +73,9 @@ ParserLEFDEFq::ParserLEFDEFq(DB& db, const char* lefFile, const char* defFile) :
   _db.context._unitsPerMicron = 100;
   _db.defComponents.clear();
   lefparse(lefFile);
+  zovuserfatal(
+      _lefHasUnits || !_layerByName.empty() || !_siteByName.empty() || !_macroByName.empty(),
+      "LEF file " << lefFile << " is empty: it has no UNITS, LAYER, SITE or MACRO");
   _extPinSite = new dbSite("FakedSiteForExtPins", dbSite::PAD, Symmetry(), 0, 0);
   _db.context._sites.push_back(_extPinSite);
   _blockageSite = new dbSite("FakedSiteForBlockages", dbSite::CORE, Symmetry(), 0, 0);
@@ -146,6 +149,7 @@ int ParserLEFDEFq::lefparse(const char* fileName) {
   lefrSetMacroCbk(&HandleLEFMacro);
   lefrSetPinCbk(&HandleLEFPin);
   lefrSetObstructionCbk(&HandleLEFObstruction);
+  _lefFile = fileName;
   const int res = lefrRead(f, fileName, this);
   std::fclose(f);
   if (res != 0) readFailed("LEF", fileName);

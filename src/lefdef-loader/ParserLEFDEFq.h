@@ -180,6 +180,7 @@ class ParserLEFDEFq {
   // false when none does.
   bool addMatchingComponents(std::string_view pattern);
   bool _lefHasUnits = false;
+  std::string _lefFile;
   // Pins of the net entry being read, reused from entry to entry.
   std::vector<dbPin*> _netPins;
   // The names of the PINS section, and whether that section has been read.

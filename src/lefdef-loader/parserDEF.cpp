@@ -75,10 +75,14 @@ int ParserLEFDEFq::HandleDEFUnits(defrCallbackType_e, double units, void* ud) {
   const unsigned def = ok ? static_cast<unsigned>(whole) : 0;
   // Coordinates in DEF units that divide the database units convert exactly.
   if (!ok || lef % def != 0) {
-    zov_report::Echo()
-        << "DEF UNITS DISTANCE MICRONS " << units << " unlike the LEF database units " << lef
-        << ": DEF coordinates convert exactly only when the DEF units divide the LEF's"
-        << std::endl;
+    zov_report::Echo() << "DEF UNITS DISTANCE MICRONS " << units
+                       << " unlike the LEF database units " << lef
+                       << (p._lefHasUnits ? ""
+                                          : ", taken because LEF file " + p._lefFile +
+                                                " gives no UNITS DATABASE MICRONS")
+                       << ": DEF coordinates convert exactly only when the DEF units divide the "
+                          "LEF's"
+                       << std::endl;
     return 1;
   }
   // Coordinates read before the statement were taken in database units.
@@ -539,7 +543,7 @@ dbNet* readNet(ParserLEFDEFq& p, defiNet* n, bool special, dbNetType::Use& use) 
     }
   }
   auto twoNets = [&](const dbPin* pin, const dbNet* net) {
-    zov_report::Echo() << "Pin " << pin->_master->_name << "of cell " << pin->_cell->_name
+    zov_report::Echo() << "Pin " << pin->_master->_name << " of cell " << pin->_cell->_name
                        << " found on two nets, " << pin->_net->_name << " and " << net->_name
                        << std::endl;
   };

@@ -116,6 +116,16 @@ TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
        {"dir.def"},
        {"-f", "d.aux"},
        {"Can't open DEF file dir.def: Is a directory"}},
+      {"LEFIsADirectory",
+       {{"d.aux", lefdefAux("lib", def)}},
+       {"lib"},
+       {"-f", "d.aux"},
+       {"Can't open LEF file lib: Is a directory"}},
+      {"emptyLEF",
+       {{"d.aux", lefdefAux("e.lef", def)}, {"e.lef", "\n"}},
+       {},
+       {"-f", "d.aux"},
+       {"LEF file e.lef is empty: it has no UNITS, LAYER, SITE or MACRO"}},
       {"missingAux",
        {},
        {},
@@ -275,6 +285,9 @@ TEST(VantorFileErrors, UnplacedIOPinNamesTheDEFFileAndLine) {
                        std::to_string(line) + ")"),
             std::string::npos)
       << r.err;
+  // The warning before it names the pin as the DEF does.
+  EXPECT_NE(r.err.find("IO pin clk without a valid location"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("FakedInstantiatedCell"), std::string::npos) << r.err;
 }
 
 // An output that fails only when it is written (here: beyond the file size

@@ -376,6 +376,26 @@ TEST(Loader, UnitsDefaultAndRounding) {
   EXPECT_DOUBLE_EQ(db.context._sites[0]->_width, 19);
 }
 
+// Units the DEF cannot have for want of a LEF: the LEF is named.
+TEST(Loader, AnEmptyLEFOrOneWithoutUnitsIsNamed) {
+  const std::string noUnits =
+      edit(kLef, "UNITS\n  DATABASE MICRONS 1999.999995 ;\nEND UNITS\n", "");
+  const struct {
+    std::string lef;
+    const char* message;
+  } cases[] = {
+      {"", "LEF file ./t.lef is empty: it has no UNITS, LAYER, SITE or MACRO"},
+      {"# nothing\nVERSION 5.8 ;\n", "LEF file ./t.lef is empty"},
+      {noUnits,
+       "DEF UNITS DISTANCE MICRONS 2000 unlike the LEF database units 100, taken because LEF "
+       "file ./t.lef gives no UNITS DATABASE MICRONS"},
+  };
+  for (const auto& c : cases) {
+    const std::string aux = writeDesign(c.lef, kDef);
+    EXPECT_EXIT(DB db(aux.c_str()), ::testing::ExitedWithCode(1), c.message) << c.lef;
+  }
+}
+
 TEST(Loader, BlockageNamesThatCollideGetASuffix) {
   // Count 11 with rectangle 0 and count 1 with rectangle 10 both give "110".
   std::string blk = "BLOCKAGES 11 ;\n- PLACEMENT RECT ( 0 0 ) ( 5 5 ) ;\n";
@@ -537,7 +557,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u9 A )", "Cell u9 not found in net n3"},
         Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u3 Q )",
                 "Pin Q not found in cell u3 in net n3"},
-        Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u1 A )", "found on two nets, n1 and n3"},
+        Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u1 A )",
+                "Pin A of cell u1 found on two nets, n1 and n3"},
         Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u3 A ) ( PIN nosuch )",
                 "IO pin nosuch not found in net n3.*t.def:41: the read was stopped"},
         Refusal{false, "( * VDD )", "( * VDD ) ( PIN nosuch )",
