@@ -176,9 +176,7 @@ void DB::readPair(const char* lefFile, const char* defFile, bool strictSuffix) {
     if (name.size() < 4) return iequals(name, lower + 1);
     return iendsWith(name, lower) || iendsWith(name, (std::string("/") + (lower + 1)).c_str());
   };
-  zovfatal(nameOk(lefFile, ".lef", ".LEF"), "LEF file expected instead of " << lefFile << "\n");
-  zovfatal(nameOk(defFile, ".def", ".DEF"), "DEF file expected instead of " << defFile << "\n");
-
+  // A file that cannot be read is named with the system's reason first.
   const zov_report::UserErrorScope reading;
   std::cout << "Opening " << lefFile << std::endl;
   const std::string lefProblem = zov_files::cannotRead(lefFile);
@@ -186,6 +184,8 @@ void DB::readPair(const char* lefFile, const char* defFile, bool strictSuffix) {
   std::cout << "Opening " << defFile << std::endl;
   const std::string defProblem = zov_files::cannotRead(defFile);
   zovuserfatal(defProblem.empty(), "Can't open DEF file " << defFile << ": " << defProblem);
+  zovuserfatal(nameOk(lefFile, ".lef", ".LEF"), "LEF file expected instead of " << lefFile << "\n");
+  zovuserfatal(nameOk(defFile, ".def", ".DEF"), "DEF file expected instead of " << defFile << "\n");
 
   parseLEFDEFq(lefFile, defFile);
   parseDEFforGCell(defFile);

@@ -16,6 +16,7 @@
 
 #include "DB/dbCell.h"
 #include "DB/dbContext.h"
+#include "DB/dbDEFSection.h"
 #include "DB/dbEasyAccess.h"
 #include "DB/dbNet.h"
 #include "DB/dbNetlist.h"
@@ -80,6 +81,8 @@ class DB {
   std::vector<std::string> inputPaths;  // joined LEF and DEF paths
   // The DEF file among inputPaths; empty when none was read.
   std::string defPath() const;
+  // The COMPONENTS sections of that DEF, in the order of the file.
+  std::vector<dbDEFSection> defComponents;
   std::string designName;
   std::string technoName;
   dbContext context;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -20,19 +21,6 @@
 
 namespace {
 
-// Lines of one input, of any length, with its name.
-class Lines {
- public:
-  Lines(std::istream& in, std::string name) : _in(in), _name(std::move(name)) {}
-
-  bool next(std::string& line) { return static_cast<bool>(std::getline(_in, line)); }
-  const std::string& name() const { return _name; }
-
- private:
-  std::istream& _in;
-  std::string _name;
-};
-
 // Blanks as the DEF reader takes them.
 bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '\0';
@@ -41,8 +29,8 @@ bool isBlank(char c) {
 // Tokens as the DEF reader splits them: blanks separate them, a '#' at the
 // start of a token comments out the rest of its line, and a '"' there runs to
 // the next '"' that no backslash escapes.
-std::vector<std::string_view> tokenize(std::string_view text) {
-  std::vector<std::string_view> toks;
+template <class F>
+void forEachToken(std::string_view text, F f) {
   std::size_t p = 0;
   const std::size_t n = text.size();
   for (;;) {
@@ -60,8 +48,13 @@ std::vector<std::string_view> tokenize(std::string_view text) {
     } else {
       while (p < n && !isBlank(text[p])) ++p;
     }
-    toks.push_back(text.substr(b, p - b));
+    f(text.substr(b, p - b));
   }
+}
+
+std::vector<std::string_view> tokenize(std::string_view text) {
+  std::vector<std::string_view> toks;
+  forEachToken(text, [&toks](std::string_view t) { toks.push_back(t); });
   return toks;
 }
 
@@ -94,16 +87,23 @@ bool firstWordsAre(std::string_view line, std::initializer_list<std::string_view
 bool isHeader(std::string_view line) { return firstWordsAre(line, {"COMPONENTS"}); }
 bool isEnd(std::string_view line) { return firstWordsAre(line, {"END", "COMPONENTS"}); }
 
-// Distance units of a "UNITS DISTANCE MICRONS n ;" line, else 0.
-double unitsOf(std::string_view line) {
-  const std::vector<std::string_view> t = tokenize(line);
-  if (t.size() < 4 || !keywordIs(t[0], "UNITS") || !keywordIs(t[1], "DISTANCE") ||
-      !keywordIs(t[2], "MICRONS"))
-    return 0;
-  const std::string v(t[3]);
-  char* end = nullptr;
-  const double u = std::strtod(v.c_str(), &end);
-  return end && *end == '\0' && u > 0 ? u : 0;
+// Distance units of the last "UNITS DISTANCE MICRONS n" in the text, else 0.
+double unitsIn(std::string_view text) {
+  double units = 0;
+  std::string_view before[3];
+  forEachToken(text, [&](std::string_view t) {
+    if (keywordIs(before[0], "UNITS") && keywordIs(before[1], "DISTANCE") &&
+        keywordIs(before[2], "MICRONS")) {
+      const std::string v(t);
+      char* end = nullptr;
+      const double u = std::strtod(v.c_str(), &end);
+      if (end && *end == '\0' && u > 0) units = u;
+    }
+    before[0] = before[1];
+    before[1] = before[2];
+    before[2] = t;
+  });
+  return units;
 }
 
 // A placement clause of a component statement: "+" status "(" x y ")"
@@ -192,8 +192,8 @@ long long scaled(long long v, double ratio) {
 
 // The input's section with each movable component's placement clause set to
 // the written one; everything else of a statement stays as the input has it.
-std::string mergeSection(const std::string& section,
-                         std::unordered_map<std::string, Placed>& placed, double ratio) {
+std::string mergeSection(std::string_view section, std::unordered_map<std::string, Placed>& placed,
+                         double ratio) {
   const std::vector<std::string_view> t = tokenize(section);
   std::string out;
   out.reserve(section.size() + section.size() / 4);
@@ -220,96 +220,70 @@ std::string mergeSection(const std::string& section,
     if (has) {
       const std::size_t b = offset(t[c.plus]);
       const std::size_t e = offset(t[c.end - 1]) + t[c.end - 1].size();
-      out.append(section, copied, b - copied);
+      out.append(section.substr(copied, b - copied));
       out += clause;
       copied = e;
     } else {
       const std::size_t b = offset(t[semi]);
-      out.append(section, copied, b - copied);
+      out.append(section.substr(copied, b - copied));
       if (out.empty() || !isBlank(out.back())) out += ' ';
       out += clause;
       out += ' ';
       copied = b;
     }
   });
-  out.append(section, copied, std::string::npos);
+  out.append(section.substr(copied));
   return out;
 }
 
-enum class Missing { None, InputHeader, InputEnd, ComponentsHeader, ComponentsEnd };
-
-Missing merge(Lines& input, Lines& components, std::ostream& out) {
+// The placements of the written DEF's COMPONENTS section, and the distance
+// units before it: the report's text when the section is missing.
+std::string readPlacements(std::istream& in, const std::string& name,
+                           std::unordered_map<std::string, Placed>& placed, double& units) {
   std::string line;
-  double inUnits = 0, compUnits = 0;
   for (;;) {
-    if (!input.next(line)) return Missing::InputHeader;
-    out << line << '\n';
+    if (!std::getline(in, line))
+      return "DEF file " + name + " has no line starting with COMPONENTS";
     if (isHeader(line)) break;
-    if (const double u = unitsOf(line)) inUnits = u;
-  }
-  std::string section;
-  for (;;) {
-    if (!input.next(line)) return Missing::InputEnd;
-    if (isEnd(line)) break;
-    section += line;
-    section += '\n';
-  }
-  const std::string inputEnd = line;
-  for (;;) {
-    if (!components.next(line)) return Missing::ComponentsHeader;
-    if (isHeader(line)) break;
-    if (const double u = unitsOf(line)) compUnits = u;
+    if (const double u = unitsIn(line)) units = u;
   }
   std::string written;
   for (;;) {
-    if (!components.next(line)) return Missing::ComponentsEnd;
+    if (!std::getline(in, line))
+      return "DEF file " + name + " has no line starting with END COMPONENTS";
     if (isEnd(line)) break;
     written += line;
     written += '\n';
   }
-  std::unordered_map<std::string, Placed> placed = placementsOf(written);
-  written.clear();
-  // The placement is written in the database's units; the input may use
-  // others.
-  const double ratio = inUnits > 0 && compUnits > 0 ? inUnits / compUnits : 1.0;
-  out << mergeSection(section, placed, ratio) << inputEnd << '\n';
-  while (input.next(line)) out << line << '\n';
-
-  std::size_t unused = 0;
-  std::string first;
-  for (const auto& [name, p] : placed)
-    if (!p.used && unused++ == 0) first = name;
-  zovwarn(unused == 0, unused << " placed component(s) of " << components.name()
-                              << " are not in the COMPONENTS of " << input.name()
-                              << " and are left out (" << first << " ...)");
-  return Missing::None;
+  placed = placementsOf(written);
+  return std::string();
 }
 
-void reportMissing(Missing m, const Lines& input, const Lines& components) {
-  switch (m) {
-    case Missing::None:
-      return;
-    case Missing::InputHeader:
-      zovfatalNow("DEF file " << input.name() << " has no line starting with COMPONENTS");
-    case Missing::InputEnd:
-      zovfatalNow("DEF file " << input.name() << " has no line starting with END COMPONENTS");
-    case Missing::ComponentsHeader:
-      zovfatalNow("DEF file " << components.name() << " has no line starting with COMPONENTS");
-    case Missing::ComponentsEnd:
-      zovfatalNow("DEF file " << components.name() << " has no line starting with END COMPONENTS");
+// The whole file as text; false when it cannot be read.
+bool readWhole(std::istream& in, std::string& text) {
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+    text.append(buf.data(), static_cast<std::size_t>(in.gcount()));
+    if (!in) return !in.bad();
   }
+}
+
+// The section's header and end read as the DEF reader read them there.
+bool sectionIsThere(std::string_view text, const dbDEFSection& s) {
+  if (!(s.begin < s.bodyBegin && s.bodyBegin <= s.bodyEnd && s.bodyEnd < s.end &&
+        s.end <= text.size()))
+    return false;
+  const std::vector<std::string_view> head = tokenize(text.substr(s.begin, s.bodyBegin - s.begin));
+  const std::vector<std::string_view> end = tokenize(text.substr(s.bodyEnd, s.end - s.bodyEnd));
+  return head.size() == 3 && keywordIs(head[0], "COMPONENTS") && head[2] == ";" &&
+         end.size() == 2 && keywordIs(end[0], "END") && keywordIs(end[1], "COMPONENTS");
 }
 
 }  // namespace
 
-void defComplete(std::ifstream& input, std::ifstream& components, std::ofstream& output) {
-  Lines in(input, "(input DEF)"), comps(components, "(components DEF)");
-  const Missing m = merge(in, comps, output);
-  reportMissing(m, in, comps);
-}
-
-std::string defCompleteOrWhy(const std::string& inputDEF, const std::string& componentsDEF,
-                             const std::string& target) {
+std::string defCompleteOrWhy(const std::string& inputDEF, const dbDEFSection& section,
+                             const std::string& componentsDEF, const std::string& target) {
   std::ifstream input(inputDEF, std::ios::binary);
   if (!input.is_open())
     return "Cannot open DEF file " + inputDEF + ": " + zov_files::cannotRead(inputDEF);
@@ -317,32 +291,60 @@ std::string defCompleteOrWhy(const std::string& inputDEF, const std::string& com
   if (!components.is_open())
     return "Cannot open DEF file " + componentsDEF + ": " + zov_files::cannotRead(componentsDEF);
 
+  std::string text;
+  errno = 0;
+  if (!readWhole(input, text))
+    return "Cannot read DEF file " + inputDEF + ": " + zov_files::lastReason();
+  if (!sectionIsThere(text, section))
+    return "DEF file " + inputDEF + " is not as it was read: its COMPONENTS section (line " +
+           std::to_string(section.line) + ") is no longer where it was";
+  std::unordered_map<std::string, Placed> placed;
+  double compUnits = 0;
+  errno = 0;
+  const std::string missing = readPlacements(components, componentsDEF, placed, compUnits);
+  if (components.bad())
+    return "Cannot read DEF file " + componentsDEF + ": " + zov_files::lastReason();
+  if (!missing.empty()) return missing;
+  // The placement is written in the database's units; the input may use
+  // others.
+  const std::string_view all(text);
+  const double inUnits = unitsIn(all.substr(0, section.begin));
+  const double ratio = inUnits > 0 && compUnits > 0 ? inUnits / compUnits : 1.0;
+  const std::string merged = mergeSection(
+      all.substr(section.bodyBegin, section.bodyEnd - section.bodyBegin), placed, ratio);
+
+  std::size_t unused = 0;
+  std::string first;
+  for (const auto& [name, p] : placed)
+    if (!p.used && unused++ == 0) first = name;
+  zovwarn(unused == 0, unused << " placed component(s) of " << componentsDEF
+                              << " are not in the COMPONENTS of " << inputDEF
+                              << " and are left out (" << first << " ...)");
+
   // The output goes to a fresh file beside the target, which replaces the
-  // target only once the merge is complete.
+  // target only once it is complete.
   ScratchFile temp(dirOfPath(target), baseOfPath(target), std::nothrow);
   if (!temp.ok()) return "Cannot write DEF file " + target + ": " + temp.reason();
   const mode_t mask = umask(0);
   umask(mask);
   chmod(temp.name().c_str(), 0666 & ~mask);
-  Missing m;
-  Lines in(input, inputDEF), comps(components, componentsDEF);
   {
     std::ofstream out(temp.name(), std::ios::binary | std::ios::trunc);
     if (!out.is_open()) return "Cannot write DEF file " + target + ": " + zov_files::lastReason();
     errno = 0;
-    m = merge(in, comps, out);
+    out << all.substr(0, section.bodyBegin) << merged << all.substr(section.bodyEnd);
+    if (!text.empty() && text.back() != '\n') out << '\n';
     const std::string why = zov_files::closeAndCheck(out);
-    if (m == Missing::None && !why.empty()) return "Cannot write DEF file " + target + ": " + why;
+    if (!why.empty()) return "Cannot write DEF file " + target + ": " + why;
   }
-  reportMissing(m, in, comps);
   if (std::rename(temp.name().c_str(), target.c_str()) != 0)
     return "Cannot write DEF file " + target + ": " + zov_files::reason(errno);
   temp.release();
   return std::string();
 }
 
-void defComplete(const std::string& inputDEF, const std::string& componentsDEF,
-                 const std::string& target) {
-  const std::string why = defCompleteOrWhy(inputDEF, componentsDEF, target);
+void defComplete(const std::string& inputDEF, const dbDEFSection& section,
+                 const std::string& componentsDEF, const std::string& target) {
+  const std::string why = defCompleteOrWhy(inputDEF, section, componentsDEF, target);
   zovuserfatal(why.empty(), why);
 }

@@ -1,32 +1,30 @@
 // The placed design as DEF: the input DEF with the placement of each of its
 // components taken from a DEF written from the placement.
 //
-// The section header is the first line whose first word is "COMPONENTS";
-// the section ends at the first line that starts with the words "END
-// COMPONENTS". In the input's section only the placement clause of a
+// The input's COMPONENTS section is where the DEF reader found it, however
+// the file lays it out. In that section only the placement clause of a
 // component that is not FIXED or COVER changes (set, or added before its
-// ';'), with its coordinates in the input's distance units; every other
-// text, and every line outside the section, is copied as read (a carriage
-// return stays), each line followed by a newline. Lines may be of any
-// length.
+// ';'), with its coordinates in the input's distance units; every other byte
+// of the input is copied as read, and a last line without a newline gets
+// one. In the written DEF the section header is the first line whose first
+// word is "COMPONENTS" and it ends at the first line that starts with the
+// words "END COMPONENTS". Lines may be of any length.
 #ifndef DRIVER_DEFCOMPLETE_H
 #define DRIVER_DEFCOMPLETE_H
 
-#include <fstream>
 #include <string>
 
-// Writes `target` (emptied first) from `inputDEF` and `componentsDEF`. A
-// file that cannot be opened, read or written ends the run with exit status
-// 1, one that lacks the section's lines is fatal, each naming the file;
+#include "DB/dbDEFSection.h"
+
+// Writes `target` (emptied first) from `inputDEF`, whose COMPONENTS section
+// is `section`, and `componentsDEF`. The report's text when that fails, else
+// empty: a file that cannot be opened, read or written, an input whose
+// section is no longer where it was read, a written DEF without its section.
 // `target` is then left as it was.
-void defComplete(const std::string& inputDEF, const std::string& componentsDEF,
-                 const std::string& target);
-// The same, but a file that cannot be opened, read or written is not fatal:
-// the report's text is returned (empty when the target was written).
-std::string defCompleteOrWhy(const std::string& inputDEF, const std::string& componentsDEF,
-                             const std::string& target);
-// The merge on open streams; fatal as above, with part of the output
-// written.
-void defComplete(std::ifstream& input, std::ifstream& components, std::ofstream& output);
+std::string defCompleteOrWhy(const std::string& inputDEF, const dbDEFSection& section,
+                             const std::string& componentsDEF, const std::string& target);
+// The same; a failure ends the run with exit status 1.
+void defComplete(const std::string& inputDEF, const dbDEFSection& section,
+                 const std::string& componentsDEF, const std::string& target);
 
 #endif

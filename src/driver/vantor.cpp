@@ -127,6 +127,7 @@ void Vantor::_loadLefDefAndRun(const std::string& name, int argc, const char** a
 
   _defFileName = _db->defPath();
   zovfatal(!_defFileName.empty(), "Failed to obtain original .def filename");
+  _defComponents = _db->defComponents;
   for (const std::string& path : _db->inputPaths) _outputs.addInput(path);
 
   std::unique_ptr<ScratchFile> surrogate;
@@ -145,6 +146,20 @@ void Vantor::_loadLefDefAndRun(const std::string& name, int argc, const char** a
   placement.reset();
   _surrogateDEF.clear();
 }
+
+namespace {
+
+// "no COMPONENTS section", "2 COMPONENTS sections (lines 5, 90)".
+std::string sectionsText(const std::vector<dbDEFSection>& sections) {
+  if (sections.empty()) return "no COMPONENTS section";
+  std::string text = std::to_string(sections.size()) + " COMPONENTS sections (line";
+  if (sections.size() > 1) text += 's';
+  for (std::size_t i = 0; i < sections.size(); ++i)
+    text += (i == 0 ? " " : ", ") + std::to_string(sections[i].line);
+  return text + ")";
+}
+
+}  // namespace
 
 bool Vantor::_writeDEF(RBPlacement& placement, const std::string& target) {
   const std::string why = _tryWriteDEF(placement, target);
@@ -167,12 +182,14 @@ std::string Vantor::_tryWriteDEF(RBPlacement& placement, const std::string& targ
     const std::string why = zov_files::closeAndCheck(out);
     if (!why.empty()) return cannot + why;
   } else {
-    zovfatal(!_surrogateDEF.empty(), "No design database or surrogate DEF to write " << target);
+    if (_surrogateDEF.empty()) return cannot + "neither the design database nor its surrogate DEF";
     errno = 0;
     if (!placement.fillInDEF(_surrogateDEF.c_str(), components.name().c_str()))
       return cannot + zov_files::lastReason();
   }
-  return defCompleteOrWhy(_defFileName, components.name(), target);
+  if (_defComponents.size() != 1)
+    return cannot + "DEF file " + _defFileName + " has " + sectionsText(_defComponents);
+  return defCompleteOrWhy(_defFileName, _defComponents[0], components.name(), target);
 }
 
 namespace {
@@ -267,7 +284,16 @@ void Vantor::_checkOutputs(int argc, const char** argv) {
                  "Cannot write " << (def ? "DEF file " : "") << name << ": " << problem);
   };
   if (numRuns == 0) return;
-  for (const std::string& name : _outputs.chosen()) check(name);
+  for (const std::string& name : _outputs.chosen()) {
+    check(name);
+    // The placed design goes into the COMPONENTS section of the input DEF.
+    if (_inputKind == 0 && zov_files::hasExtension(name, ".def"))
+      zovuserfatal(_defComponents.size() == 1, "Cannot write DEF file "
+                                                   << name << ": DEF file " << _defFileName
+                                                   << " has " << sectionsText(_defComponents)
+                                                   << ": the placed design is written into a "
+                                                   << "DEF that has one");
+  }
   if (_params.saveXorder)
     for (unsigned i = 0; i < planned; ++i)
       check(numRuns == 1 ? "left2right.ord" : "left2right-" + std::to_string(i) + ".ord");

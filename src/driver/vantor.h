@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DB/dbDEFSection.h"
 #include "driver/outputNames.h"
 #include "driver/vantorParams.h"
 
@@ -74,6 +75,8 @@ class Vantor {
   VantorParams _params;
   std::unique_ptr<DB> _db;  // alive only with -keepDB
   std::string _defFileName;
+  // Its COMPONENTS sections, where the placed design goes.
+  std::vector<dbDEFSection> _defComponents;
   int _inputKind = 1;
   // The surrogate DEF written while loading (empty when none).
   std::string _surrogateDEF;

@@ -71,7 +71,11 @@ double ParserLEFDEFq::lastLoadSeconds = 0;
 ParserLEFDEFq::ParserLEFDEFq(DB& db, const char* lefFile, const char* defFile) : _db(db) {
   const auto start = std::chrono::steady_clock::now();
   _db.context._unitsPerMicron = 100;
+  _db.defComponents.clear();
   lefparse(lefFile);
+  zovuserfatal(
+      _lefHasUnits || !_layerByName.empty() || !_siteByName.empty() || !_macroByName.empty(),
+      "LEF file " << lefFile << " is empty: it has no UNITS, LAYER, SITE or MACRO");
   _extPinSite = new dbSite("FakedSiteForExtPins", dbSite::PAD, Symmetry(), 0, 0);
   _db.context._sites.push_back(_extPinSite);
   _blockageSite = new dbSite("FakedSiteForBlockages", dbSite::CORE, Symmetry(), 0, 0);
@@ -145,6 +149,7 @@ int ParserLEFDEFq::lefparse(const char* fileName) {
   lefrSetMacroCbk(&HandleLEFMacro);
   lefrSetPinCbk(&HandleLEFPin);
   lefrSetObstructionCbk(&HandleLEFObstruction);
+  _lefFile = fileName;
   const int res = lefrRead(f, fileName, this);
   std::fclose(f);
   if (res != 0) readFailed("LEF", fileName);
@@ -178,7 +183,9 @@ int ParserLEFDEFq::defparse(const char* fileName) {
   defrSetRegionCbk(&HandleDEFRegion);
   defrSetComponentStartCbk(&HandleDEFComponentStart);
   defrSetComponentCbk(&HandleDEFComponent);
+  defrSetComponentEndCbk(&HandleDEFComponentEnd);
   defrSetPinCbk(&HandleDEFPin);
+  defrSetPinEndCbk(&HandleDEFPinEnd);
   defrSetBlockageStartCbk(&HandleDEFBlockagesStart);
   defrSetBlockageCbk(&HandleDEFBlockage);
   defrSetNetStartCbk(&HandleDEFNetStart);
@@ -189,6 +196,13 @@ int ParserLEFDEFq::defparse(const char* fileName) {
   const int res = defrRead(f, fileName, this, 1);
   std::fclose(f);
   if (res != 0) readFailed("DEF", fileName);
+  for (const PendingIOPin& io : _pendingIOPins) {
+    if (_ioPinNames.find(io.pin) != _ioPinNames.end()) continue;
+    std::cout << std::flush;
+    zov_report::Echo() << fileName << ":" << io.line << ": IO pin " << io.pin
+                       << " not found in net " << io.net << std::endl;
+    readFailed("DEF", fileName);
+  }
   std::cout << "DEF file " << fileName << " parsed" << std::endl;
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -100,7 +101,9 @@ class ParserLEFDEFq {
   static int HandleDEFRegion(defrCallbackType_e, defiRegion* region, void* ud);
   static int HandleDEFComponentStart(defrCallbackType_e, int count, void* ud);
   static int HandleDEFComponent(defrCallbackType_e, defiComponent* comp, void* ud);
+  static int HandleDEFComponentEnd(defrCallbackType_e, void*, void* ud);
   static int HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud);
+  static int HandleDEFPinEnd(defrCallbackType_e, void*, void* ud);
   static int HandleDEFBlockagesStart(defrCallbackType_e, int count, void* ud);
   static int HandleDEFBlockage(defrCallbackType_e, defiBlockage* b, void* ud);
   static int HandleDEFNetStart(defrCallbackType_e, int count, void* ud);
@@ -169,9 +172,27 @@ class ParserLEFDEFq {
   unsigned _regionIndex = 0;
   int _numBlockages = 0;
   std::vector<dbCell*> _groupCells;
+  // The components by name, for group name patterns; built when a pattern
+  // first needs it, again when components were added since.
+  std::vector<dbCell*> _componentsByName;
+  std::size_t _cellsIndexed = 0;
+  // Adds the components whose names match `pattern` to the group's cells;
+  // false when none does.
+  bool addMatchingComponents(std::string_view pattern);
   bool _lefHasUnits = false;
+  std::string _lefFile;
   // Pins of the net entry being read, reused from entry to entry.
   std::vector<dbPin*> _netPins;
+  // The names of the PINS section, and whether that section has been read.
+  std::unordered_set<std::string, NameHash, std::equal_to<>> _ioPinNames;
+  bool _pinsRead = false;
+  // A net's IO pin not yet known when the net was read (PINS after NETS):
+  // the pin, the net and the line of the net.
+  struct PendingIOPin {
+    std::string pin, net;
+    int line;
+  };
+  std::vector<PendingIOPin> _pendingIOPins;
   // Database units per DEF unit, and a DEF length in database units.
   double _defScale = 1;
   double fromDEF(double v) const { return v * _defScale; }

@@ -75,10 +75,14 @@ int ParserLEFDEFq::HandleDEFUnits(defrCallbackType_e, double units, void* ud) {
   const unsigned def = ok ? static_cast<unsigned>(whole) : 0;
   // Coordinates in DEF units that divide the database units convert exactly.
   if (!ok || lef % def != 0) {
-    zov_report::Echo()
-        << "DEF UNITS DISTANCE MICRONS " << units << " unlike the LEF database units " << lef
-        << ": DEF coordinates convert exactly only when the DEF units divide the LEF's"
-        << std::endl;
+    zov_report::Echo() << "DEF UNITS DISTANCE MICRONS " << units
+                       << " unlike the LEF database units " << lef
+                       << (p._lefHasUnits ? ""
+                                          : ", taken because LEF file " + p._lefFile +
+                                                " gives no UNITS DATABASE MICRONS")
+                       << ": DEF coordinates convert exactly only when the DEF units divide the "
+                          "LEF's"
+                       << std::endl;
     return 1;
   }
   // Coordinates read before the statement were taken in database units.
@@ -243,6 +247,10 @@ int ParserLEFDEFq::HandleDEFVia(defrCallbackType_e, defiVia* via, void* ud) {
 
 int ParserLEFDEFq::HandleDEFComponentStart(defrCallbackType_e, int announced, void* ud) {
   ParserLEFDEFq& p = self(ud);
+  // Where the section lies: the placed design is written into it.
+  dbDEFSection& section = p._db.defComponents.emplace_back();
+  defrStatementBytes(&section.begin, &section.bodyBegin);
+  section.line = static_cast<unsigned>(std::max(0, defrLineNumber()));
   // "- c m ;" is the shortest entry: an announced count beyond what the file
   // holds reserves no more than the file can.
   const std::size_t count = p.roomFor(announced, 8);
@@ -255,6 +263,12 @@ int ParserLEFDEFq::HandleDEFComponentStart(defrCallbackType_e, int announced, vo
     p._cellByName.reserve(room);
     p._pins.reserve(p._pins.size() + 6 * count);
   }
+  return 0;
+}
+
+int ParserLEFDEFq::HandleDEFComponentEnd(defrCallbackType_e, void*, void* ud) {
+  dbDEFSection& section = self(ud)._db.defComponents.back();
+  defrStatementBytes(&section.bodyEnd, &section.end);
   return 0;
 }
 
@@ -320,9 +334,15 @@ int ParserLEFDEFq::HandleDEFComponent(defrCallbackType_e, defiComponent* comp, v
   return 0;
 }
 
+int ParserLEFDEFq::HandleDEFPinEnd(defrCallbackType_e, void*, void* ud) {
+  self(ud)._pinsRead = true;
+  return 0;
+}
+
 int ParserLEFDEFq::HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud) {
   ParserLEFDEFq& p = self(ud);
   const std::string name = pin->pinName();
+  p._ioPinNames.insert(name);
   using MT = dbMasterCellType;
   const char* dirWord = "";
   MT::PadSubClass sub = MT::PadUNKNOWN;
@@ -499,6 +519,15 @@ dbNet* readNet(ParserLEFDEFq& p, defiNet* n, bool special, dbNetType::Use& use) 
       }
       pins.push_back(found);
     } else if (io) {
+      // A pin without LAYER is logical; one the PINS section lacks is an
+      // error, once that section has been read.
+      if (p._ioPinNames.find(n->pin(k)) == p._ioPinNames.end()) {
+        if (p._pinsRead) {
+          zov_report::Echo() << "IO pin " << n->pin(k) << " not found in net " << name << std::endl;
+          return nullptr;
+        }
+        p._pendingIOPins.push_back({n->pin(k), name, defrLineNumber()});
+      }
       logical = true;
     } else if (special && inst == "*") {
       for (dbCell* cell : p._cells)
@@ -514,7 +543,7 @@ dbNet* readNet(ParserLEFDEFq& p, defiNet* n, bool special, dbNetType::Use& use) 
     }
   }
   auto twoNets = [&](const dbPin* pin, const dbNet* net) {
-    zov_report::Echo() << "Pin " << pin->_master->_name << "of cell " << pin->_cell->_name
+    zov_report::Echo() << "Pin " << pin->_master->_name << " of cell " << pin->_cell->_name
                        << " found on two nets, " << pin->_net->_name << " and " << net->_name
                        << std::endl;
   };

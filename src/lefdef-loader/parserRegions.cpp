@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <iostream>
+#include <string_view>
 
 #include "Constraints/regionConstr.h"
 #include "Placement/subPlacement.h"
@@ -9,8 +10,90 @@
 #include "lefdef-loader/ParserLEFDEFq.h"
 
 namespace {
+
 ParserLEFDEFq& self(void* ud) { return *static_cast<ParserLEFDEFq*>(ud); }
+
+// Group member names may be patterns: '*' stands for any text, '%' for any
+// one character; a backslash and the character after it stand for
+// themselves, as they do in names.
+bool isPattern(std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '\\')
+      ++i;
+    else if (name[i] == '*' || name[i] == '%')
+      return true;
+  }
+  return false;
+}
+
+// The text of a pattern before its first wildcard.
+std::string_view literalPrefix(std::string_view pattern) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '\\')
+      ++i;
+    else if (pattern[i] == '*' || pattern[i] == '%')
+      return pattern.substr(0, i);
+  }
+  return pattern;
+}
+
+bool matches(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0;
+  // Where the last '*' was, and the name position it has taken up to.
+  std::size_t star = std::string_view::npos, starName = 0;
+  while (n < name.size()) {
+    if (p < pattern.size()) {
+      const char c = pattern[p];
+      if (c == '*') {
+        star = ++p;
+        starName = n;
+        continue;
+      }
+      if (c == '%') {
+        ++p;
+        ++n;
+        continue;
+      }
+      const std::size_t len = c == '\\' && p + 1 < pattern.size() ? 2 : 1;
+      if (name.compare(n, len, pattern.substr(p, len)) == 0) {
+        p += len;
+        n += len;
+        continue;
+      }
+    }
+    if (star == std::string_view::npos) return false;
+    p = star;
+    n = ++starName;
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
 }  // namespace
+
+bool ParserLEFDEFq::addMatchingComponents(std::string_view pattern) {
+  if (_cellsIndexed != _cells.size()) {
+    // IO pins and placement blockages are cells too, on sites of their own.
+    _componentsByName.clear();
+    for (dbCell* c : _cells)
+      if (c->_master->_site != _extPinSite && c->_master->_site != _blockageSite)
+        _componentsByName.push_back(c);
+    std::sort(_componentsByName.begin(), _componentsByName.end(),
+              [](const dbCell* a, const dbCell* b) { return a->_name < b->_name; });
+    _cellsIndexed = _cells.size();
+  }
+  const std::string_view prefix = literalPrefix(pattern);
+  auto it = std::lower_bound(
+      _componentsByName.begin(), _componentsByName.end(), prefix,
+      [](const dbCell* c, std::string_view text) { return std::string_view(c->_name) < text; });
+  bool any = false;
+  for (; it != _componentsByName.end() && (*it)->_name.compare(0, prefix.size(), prefix) == 0; ++it)
+    if (matches(pattern, (*it)->_name)) {
+      _groupCells.push_back(*it);
+      any = true;
+    }
+  return any;
+}
 
 int ParserLEFDEFq::HandleDEFRegionStart(defrCallbackType_e, int count, void* ud) {
   // "- r ( 0 0 ) ( 1 1 ) ;" is the shortest entry.
@@ -40,11 +123,18 @@ int ParserLEFDEFq::HandleDEFRegion(defrCallbackType_e, defiRegion* r, void* ud) 
 int ParserLEFDEFq::HandleDEFGroupMember(defrCallbackType_e, const char* name, void* ud) {
   ParserLEFDEFq& p = self(ud);
   auto it = p._cellByName.find(std::string_view(name));
-  if (it == p._cellByName.end()) {
+  if (it != p._cellByName.end()) {
+    p._groupCells.push_back(it->second);
+    return 0;
+  }
+  if (!isPattern(name)) {
     zov_report::Echo() << "Cell " << name << " not found in group" << std::endl;
     return 1;
   }
-  p._groupCells.push_back(it->second);
+  if (!p.addMatchingComponents(name)) {
+    zov_report::Echo() << "No cell matches " << name << " in group" << std::endl;
+    return 1;
+  }
   return 0;
 }
 
@@ -90,6 +180,10 @@ int ParserLEFDEFq::HandleDEFGroup(defrCallbackType_e, defiGroup* g, void* ud) {
     p._regions.push_back(soft);
     region = soft;
   }
+  // Patterns and names may give a cell twice.
+  std::sort(p._groupCells.begin(), p._groupCells.end(),
+            [](const dbCell* a, const dbCell* b) { return a->_index < b->_index; });
+  p._groupCells.erase(std::unique(p._groupCells.begin(), p._groupCells.end()), p._groupCells.end());
   if (region)
     for (dbCell* c : p._groupCells) p._cellRegions.emplace_back(c, region);
   p._groupCells.clear();

@@ -100,6 +100,8 @@ class DefParser {
  public:
   int read(FILE* f, const char* name, defiUserData ud, bool caseSensitive);
   int statementLine() const { return _statementLine; }
+  std::size_t statementBegin() const { return _statementBegin; }
+  std::size_t tokenEnd() const { return _lx.tokenEnd(); }
 
  private:
   template <class Fn, class Rec>
@@ -163,12 +165,13 @@ class DefParser {
   bool nextEntry(const char* section) {
     const char* t = _lx.next();
     if (!t) _lx.fail("unexpected end of file in %s: END %s missing", section, section);
+    _statementLine = _lx.line();
+    _statementBegin = _lx.tokenBegin();
     if (kwEq(t, "END")) {
       _lx.expect(section);
       return false;
     }
     if (!isMinus(t)) _lx.fail("'-' or END %s expected, found '%s'", section, t);
-    _statementLine = _lx.line();
     return true;
   }
   void checkCount(const char* section, int line, int announced, int read) {
@@ -197,8 +200,9 @@ class DefParser {
   defiPath& newPath(bool keep);
 
   Lexer _lx;
-  // Where the statement being read begins.
+  // Where the statement being read begins: its line and byte offset.
   int _statementLine = 0;
+  std::size_t _statementBegin = 0;
   defiUserData _ud = nullptr;
   bool _upcaseNames = false;
   defiBox _box;
@@ -221,6 +225,7 @@ class DefParser {
 int DefParser::read(FILE* f, const char* name, defiUserData ud, bool caseSensitive) {
   _ud = ud;
   _statementLine = 0;
+  _statementBegin = 0;
   _upcaseNames = !caseSensitive;
   if (!_lx.load(f, name)) {
     _lx.release();
@@ -243,6 +248,7 @@ void DefParser::design() {
     const char* t = _lx.next();
     if (!t) _lx.fail("unexpected end of file: END DESIGN expected");
     _statementLine = _lx.line();
+    _statementBegin = _lx.tokenBegin();
     if (kwEq(t, "VERSION")) {
       _lx.number("VERSION");
       semi();
@@ -1135,3 +1141,8 @@ int defrRead(FILE* file, const char* fileName, defiUserData ud, int caseSensitiv
 }
 
 int defrLineNumber() { return theParser().statementLine(); }
+
+void defrStatementBytes(std::size_t* begin, std::size_t* end) {
+  *begin = theParser().statementBegin();
+  *end = theParser().tokenEnd();
+}

@@ -155,8 +155,12 @@ void defrSetAddPathToNet();
 // caseSensitive 0 upper-cases every name. 0 on success.
 int defrRead(FILE* file, const char* fileName, defiUserData ud, int caseSensitive);
 // In a callback: the line where the reported statement (a section entry's
-// "-", or a statement's keyword) begins.
+// "-", a statement's keyword, the END of "END section") begins.
 int defrLineNumber();
+// In a callback: the bytes of the file that the reported statement takes,
+// from the first byte of its first token (a section entry's "-", a keyword,
+// the END of "END section") to one past its last token read.
+void defrStatementBytes(std::size_t* begin, std::size_t* end);
 
 // ------------------------------------------------------------------ records
 

@@ -39,6 +39,7 @@ bool Lexer::load(FILE* f, const char* fileName) {
   _end = 0;
   _line = 1;
   _tokLine = 1;
+  _tokBegin = _tokEnd = 0;
   _back = nullptr;
   if (!f) {
     zov_report::Echo() << _name << ": cannot read the file\n";
@@ -71,6 +72,8 @@ const char* Lexer::next() {
     const char* t = _back;
     _back = nullptr;
     _tokLine = _backLine;
+    _tokBegin = _backBegin;
+    _tokEnd = _backEnd;
     return t;
   }
   char* b = _buf.data();
@@ -85,6 +88,7 @@ const char* Lexer::next() {
     while (_pos < _end && b[_pos] != '\n') ++_pos;
   }
   _tokLine = _line;
+  _tokBegin = _pos;
   if (b[_pos] == '"') {
     const std::size_t start = ++_pos;
     while (_pos < _end && b[_pos] != '"') {
@@ -94,10 +98,12 @@ const char* Lexer::next() {
     }
     if (_pos >= _end) fail("unterminated string");
     b[_pos++] = '\0';
+    _tokEnd = _pos;
     return b + start;
   }
   const std::size_t start = _pos;
   while (_pos < _end && !isSpace(b[_pos])) ++_pos;
+  _tokEnd = _pos;
   if (_pos < _end) {
     if (b[_pos] == '\n') ++_line;
     b[_pos++] = '\0';
@@ -113,10 +119,15 @@ const char* Lexer::need(const char* what) {
 
 const char* Lexer::peek() {
   const int saved = _tokLine;
+  const std::size_t savedBegin = _tokBegin, savedEnd = _tokEnd;
   const char* t = next();
   _back = t;
   _backLine = _tokLine;
+  _backBegin = _tokBegin;
+  _backEnd = _tokEnd;
   _tokLine = saved;
+  _tokBegin = savedBegin;
+  _tokEnd = savedEnd;
   return t;
 }
 

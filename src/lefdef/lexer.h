@@ -34,6 +34,8 @@ class Lexer {
   void unget(const char* tok) {
     _back = tok;
     _backLine = _tokLine;
+    _backBegin = _tokBegin;
+    _backEnd = _tokEnd;
   }
 
   // Takes the next token when it is keyword `kw` (any case).
@@ -50,6 +52,10 @@ class Lexer {
   void point(double& x, double& y);
 
   int line() const { return _tokLine; }
+  // Byte offsets in the file of the last token taken: its first byte (a
+  // string's opening quote) and one past its last (the closing quote).
+  std::size_t tokenBegin() const { return _tokBegin; }
+  std::size_t tokenEnd() const { return _tokEnd; }
   const std::string& fileName() const { return _name; }
 
   [[noreturn]] void fail(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -64,8 +70,12 @@ class Lexer {
   std::size_t _end = 0;
   int _line = 1;
   int _tokLine = 1;
+  std::size_t _tokBegin = 0;
+  std::size_t _tokEnd = 0;
   const char* _back = nullptr;
   int _backLine = 1;
+  std::size_t _backBegin = 0;
+  std::size_t _backEnd = 0;
 };
 
 // Case-insensitive comparison of a token with an upper-case keyword.

@@ -107,6 +107,7 @@ TEST_F(DBPost, NonCoreFixingRules) {
     b.cell("u", m, Point(0, 0));
     b.cell("big", blk, Point(200, 200));
     b.ioPin("io", "OUTPUT", Point(0, 500));
+    b.ioPin("rst", "OUTPUT", Point(0, 0), false);
     b.cell("lost", cover, Point(0, 0), false);
     b.net("n", {"io", "u/A", "big/P"});
     // The loader fixed nothing.
@@ -117,7 +118,8 @@ TEST_F(DBPost, NonCoreFixingRules) {
   EXPECT_TRUE(fixed[0]);
   for (unsigned i = 1; i < fixed.size(); ++i) EXPECT_FALSE(fixed[i]) << cellNames(*db)[i];
   EXPECT_NE(_out.find("Fixing 1 noncore components"), std::string::npos);
-  EXPECT_NE(_err.find("Non-core celllost w/o valid location"), std::string::npos);
+  EXPECT_NE(_err.find("Non-core cell lost without a valid location"), std::string::npos) << _err;
+  EXPECT_NE(_err.find("IO pin rst without a valid location"), std::string::npos) << _err;
   EXPECT_EQ(_out.find("Opening " + _dir.path() + "/x.lgc"), std::string::npos);
 }
 

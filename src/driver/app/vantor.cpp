@@ -3,6 +3,7 @@
 #include "driver/vantor.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,10 @@ void printBanner() {
 }  // namespace
 
 int main(int argc, const char** argv) {
+  // Past a file-size limit a write fails (EFBIG) and its writer says so, as
+  // on a full disk, instead of the signal ending the run.
+  std::signal(SIGXFSZ, SIG_IGN);
+
   // 1. Log file.
   StringParam logParam("log", argc, argv);
   if (logParam.found()) {
@@ -112,6 +117,16 @@ int main(int argc, const char** argv) {
               << std::flush;
     return EXIT_FAILURE;
   }
+  // What the run printed, cut short (a full disk, a file-size limit), fails
+  // it too; one more write gives the system's reason.
   std::cout << std::flush;
+  if (!std::cout || std::ferror(stdout)) {
+    std::clearerr(stdout);
+    errno = 0;
+    const bool failed = std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0;
+    zovuserfatal(false, "Cannot write the standard output"
+                            << (failed && errno != 0 ? ": " + zov_files::reason(errno) : "")
+                            << ": what the run printed there is incomplete");
+  }
   return status;
 }

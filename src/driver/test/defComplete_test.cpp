@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <string>
 
+#include "lefdef/defReader.h"
 #include "testsupport/testFiles.h"
 
 namespace {
@@ -13,6 +17,34 @@ namespace {
 using zovtest::readText;
 using zovtest::ScratchDir;
 using zovtest::writeText;
+
+dbDEFSection g_found;
+
+// The COMPONENTS section of a DEF file where the DEF reader finds it (the
+// inputs here may stop after the section).
+dbDEFSection sectionOf(const std::string& path) {
+  g_found = dbDEFSection();
+  defrInit();
+  defrSetComponentStartCbk([](defrCallbackType_e, int, defiUserData) {
+    defrStatementBytes(&g_found.begin, &g_found.bodyBegin);
+    g_found.line = static_cast<unsigned>(defrLineNumber());
+    return 0;
+  });
+  defrSetComponentEndCbk([](defrCallbackType_e, void*, defiUserData) {
+    defrStatementBytes(&g_found.bodyEnd, &g_found.end);
+    return 0;
+  });
+  FILE* f = std::fopen(path.c_str(), "r");
+  EXPECT_NE(f, nullptr) << path;
+  if (!f) return g_found;
+  // What the reader says of the rest is not wanted.
+  std::ostringstream said;
+  std::streambuf* err = std::cerr.rdbuf(said.rdbuf());
+  defrRead(f, path.c_str(), nullptr, 1);
+  std::cerr.rdbuf(err);
+  std::fclose(f);
+  return g_found;
+}
 
 const std::string kInput =
     "VERSION 5.8 ;\n# COMPONENTS are placed below\nDESIGN d ;\n"
@@ -28,7 +60,7 @@ class DefComplete : public ::testing::Test {
   std::string run(const std::string& input, const std::string& placed) {
     writeText(_dir / "in.def", input);
     writeText(_dir / "placed.def", placed);
-    defComplete(_dir / "in.def", _dir / "placed.def", _dir / "out.def");
+    defComplete(_dir / "in.def", sectionOf(_dir / "in.def"), _dir / "placed.def", _dir / "out.def");
     return readText(_dir / "out.def");
   }
   ScratchDir _dir;
@@ -78,6 +110,23 @@ TEST_F(DefComplete, Merges) {
       {"names read in upper case", "COMPONENTS 1 ;\n- u1 x ;\nEND COMPONENTS\n",
        "COMPONENTS 1 ;\n- U1 X + PLACED ( 1 2 ) N ;\nEND COMPONENTS\n",
        "COMPONENTS 1 ;\n- u1 x + PLACED ( 1 2 ) N ;\nEND COMPONENTS\n"},
+      {"the header after another statement on its line",
+       "DESIGN d ; COMPONENTS 1 ;\n- a X ;\nEND COMPONENTS\n",
+       "COMPONENTS 1 ;\n- a X + PLACED ( 1 2 ) N ;\nEND COMPONENTS\n",
+       "DESIGN d ; COMPONENTS 1 ;\n- a X + PLACED ( 1 2 ) N ;\nEND COMPONENTS\n"},
+      {"the end after the last statement on its line",
+       "COMPONENTS 1 ;\n- a X ; END COMPONENTS NETS 0 ;\nEND NETS\n",
+       "COMPONENTS 1 ;\n- a X + PLACED ( 1 2 ) N ;\nEND COMPONENTS\n",
+       "COMPONENTS 1 ;\n- a X + PLACED ( 1 2 ) N ; END COMPONENTS NETS 0 ;\nEND NETS\n"},
+      {"keywords in lower case", "components 1 ;\n- a X ;\nend components\nend design\n",
+       "COMPONENTS 1 ;\n- a X + PLACED ( 1 2 ) N ;\nEND COMPONENTS\n",
+       "components 1 ;\n- a X + PLACED ( 1 2 ) N ;\nend components\nend design\n"},
+      {"lines of a string that look like the section are not it",
+       "PROPERTYDEFINITIONS\nDESIGN p STRING \"\nCOMPONENTS 1 ;\n- a X ;\nEND COMPONENTS\n\" ;\n"
+       "END PROPERTYDEFINITIONS\nCOMPONENTS 1 ;\n- a X ;\nEND COMPONENTS\n",
+       "COMPONENTS 1 ;\n- a X + PLACED ( 1 2 ) N ;\nEND COMPONENTS\n",
+       "PROPERTYDEFINITIONS\nDESIGN p STRING \"\nCOMPONENTS 1 ;\n- a X ;\nEND COMPONENTS\n\" ;\n"
+       "END PROPERTYDEFINITIONS\nCOMPONENTS 1 ;\n- a X + PLACED ( 1 2 ) N ;\nEND COMPONENTS\n"},
       {"statements sharing a line, comments",
        "COMPONENTS 2 ;\n- a X ; - b X # + PLACED ( 9 9 ) N\n ;\nEND COMPONENTS\n",
        "COMPONENTS 2 ;\n- a X + PLACED ( 1 1 ) N ;\n- b X + PLACED ( 2 2 ) N ;\nEND COMPONENTS\n",
@@ -113,32 +162,45 @@ TEST_F(DefComplete, PlacedComponentsMissingFromTheInputAreReported) {
   EXPECT_NE(err.find("(Warning in "), std::string::npos) << err;
 }
 
+// A file that is not as it should be costs the output, not the run: the
+// reason is returned (the caller keeps the placement), or the run ends with
+// exit status 1.
 TEST_F(DefComplete, RefusedInputsWriteNothing) {
+  writeText(_dir / "in.def", kInput);
+  const dbDEFSection section = sectionOf(_dir / "in.def");
+  ASSERT_EQ(section.line, 4u);
+  const std::string moved = "DESIGN d ;\n" + kInput;
   const struct {
     const char* what;
     std::string input, placed;
-    const char* message;
+    std::string why;
   } cases[] = {
-      {"input without header", "DESIGN d ;\n", kPlaced,
-       "in.def has no line starting with COMPONENTS"},
-      {"input without end", "COMPONENTS 1 ;\n- a X ;\n", kPlaced,
-       "in.def has no line starting with END COMPONENTS"},
+      {"input without the section", "DESIGN d ;\n", kPlaced,
+       "DEF file " + (_dir / "in.def") +
+           " is not as it was read: its COMPONENTS section (line 4) is no longer where it was"},
+      {"input changed", moved, kPlaced,
+       "DEF file " + (_dir / "in.def") +
+           " is not as it was read: its COMPONENTS section (line 4) is no longer where it was"},
       {"placed without header", kInput, "END DESIGN\n",
-       "placed.def has no line starting with COMPONENTS"},
+       "DEF file " + (_dir / "placed.def") + " has no line starting with COMPONENTS"},
       {"placed without end", kInput, "COMPONENTS 1 ;\n- a ;\n",
-       "placed.def has no line starting with END COMPONENTS"},
+       "DEF file " + (_dir / "placed.def") + " has no line starting with END COMPONENTS"},
   };
   for (const auto& c : cases) {
     writeText(_dir / "in.def", c.input);
     writeText(_dir / "placed.def", c.placed);
-    EXPECT_DEATH(defComplete(_dir / "in.def", _dir / "placed.def", _dir / "out.def"), c.message)
+    EXPECT_EQ(defCompleteOrWhy(_dir / "in.def", section, _dir / "placed.def", _dir / "out.def"),
+              c.why)
+        << c.what;
+    EXPECT_EXIT(defComplete(_dir / "in.def", section, _dir / "placed.def", _dir / "out.def"),
+                ::testing::ExitedWithCode(1), zovtest::rx(c.why))
         << c.what;
     EXPECT_FALSE(zovtest::fileExists(_dir / "out.def")) << c.what;
   }
-  EXPECT_DEATH(defComplete(_dir / "none.def", _dir / "placed.def", _dir / "out.def"),
-               "Cannot open DEF file .*none.def");
-  EXPECT_DEATH(defComplete(_dir / "in.def", _dir / "none.def", _dir / "out.def"),
-               "Cannot open DEF file .*none.def");
+  EXPECT_EXIT(defComplete(_dir / "none.def", section, _dir / "placed.def", _dir / "out.def"),
+              ::testing::ExitedWithCode(1), "Cannot open DEF file .*none.def");
+  EXPECT_EXIT(defComplete(_dir / "in.def", section, _dir / "none.def", _dir / "out.def"),
+              ::testing::ExitedWithCode(1), "Cannot open DEF file .*none.def");
   EXPECT_FALSE(zovtest::fileExists(_dir / "out.def"));
   // No scratch file is left beside the target.
   unsigned files = 0;
@@ -162,16 +224,17 @@ TEST_F(DefComplete, FilesThatCannotBeOpenedOrWrittenGiveTheReason) {
       {_dir / "none.def", _dir / "placed.def", _dir / "o.def",
        "Cannot open DEF file " + (_dir / "none.def") + ": No such file or directory"},
   };
+  const dbDEFSection section = sectionOf(_dir / "in.def");
   for (const auto& c : cases) {
-    EXPECT_EQ(defCompleteOrWhy(c.input, c.placed, c.target), c.why);
-    EXPECT_EXIT(defComplete(c.input, c.placed, c.target), ::testing::ExitedWithCode(1),
+    EXPECT_EQ(defCompleteOrWhy(c.input, section, c.placed, c.target), c.why);
+    EXPECT_EXIT(defComplete(c.input, section, c.placed, c.target), ::testing::ExitedWithCode(1),
                 zovtest::rx(c.why));
   }
   // Nothing but the inputs and the directory in the way.
   unsigned files = 0;
   for ([[maybe_unused]] const auto& f : std::filesystem::directory_iterator(_dir.path())) ++files;
   EXPECT_EQ(files, 3u);
-  EXPECT_EQ(defCompleteOrWhy(_dir / "in.def", _dir / "placed.def", _dir / "o.def"), "");
+  EXPECT_EQ(defCompleteOrWhy(_dir / "in.def", section, _dir / "placed.def", _dir / "o.def"), "");
 }
 
 }  // namespace

@@ -105,11 +105,13 @@ TEST(DefRoundTrip, GcdBothWays) {
   testing::internal::CaptureStdout();
   db->saveDEF("comp.def", false, true);
   testing::internal::GetCapturedStdout();
+  ASSERT_EQ(db->defComponents.size(), 1u);
+  const dbDEFSection section = db->defComponents[0];
   db.reset();
-  defComplete(input, "comp.def", "kept.def");
+  defComplete(input, section, "comp.def", "kept.def");
   // Surrogate, the database gone.
   ASSERT_TRUE(rbp.fillInDEF("tempdef", "out.def.tmp"));
-  defComplete(input, "out.def.tmp", "surrogate.def");
+  defComplete(input, section, "out.def.tmp", "surrogate.def");
 
   const std::vector<std::string> original = outside(readLines(input));
   ASSERT_NE(std::find(original.begin(), original.end(), "COMPONENTS 294 ;"), original.end());

@@ -142,6 +142,16 @@ TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
        {"dir.def"},
        {"-f", "d.aux"},
        {"Can't open DEF file dir.def: Is a directory"}},
+      {"LEFIsADirectory",
+       {{"d.aux", lefdefAux("lib", def)}},
+       {"lib"},
+       {"-f", "d.aux"},
+       {"Can't open LEF file lib: Is a directory"}},
+      {"emptyLEF",
+       {{"d.aux", lefdefAux("e.lef", def)}, {"e.lef", "\n"}},
+       {},
+       {"-f", "d.aux"},
+       {"LEF file e.lef is empty: it has no UNITS, LAYER, SITE or MACRO"}},
       {"missingAux",
        {},
        {},
@@ -211,6 +221,22 @@ TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
        {"-f", "tiny.aux", "-save"},
        {"Cannot place tiny.aux: its movable cells take an area of 1620 but the free sites of its "
         "rows only 1440 (utilisation 112.5 %); no legal placement exists"}},
+      {"DEFWithTwoComponentsSections",
+       {{"d.aux", lefdefAux(lef, "d.def")},
+        {"d.def", std::regex_replace(readFile(def), std::regex("\n- PHY_255 "),
+                                     "\nEND COMPONENTS\nCOMPONENTS 1 ;\n- PHY_255 ")}},
+       {},
+       {"-f", "d.aux", "-save"},
+       {"Cannot write DEF file out.def: DEF file d.def has 2 COMPONENTS sections (lines 113, "
+        "663): the placed design is written into a DEF that has one"}},
+      {"netWithAnUnknownIOPin",
+       {{"d.aux", lefdefAux(lef, "d.def")},
+        {"d.def", std::regex_replace(readFile(def), std::regex("\\( _552_ D \\) ;"),
+                                     "( _552_ D ) ( PIN nosuchpin ) ;")}},
+       {},
+       {"-f", "d.aux"},
+       {"IO pin nosuchpin not found in net _000_\nd.def:829: the read was stopped by its caller",
+        "Cannot read DEF file d.def"}},
       {"missingScl",
        tiny(".scl", dropped),
        {},
@@ -321,6 +347,9 @@ TEST(VantorFileErrors, UnplacedIOPinNamesTheDEFFileAndLine) {
                        std::to_string(line) + ")"),
             std::string::npos)
       << r.err;
+  // The warning before it names the pin as the DEF does.
+  EXPECT_NE(r.err.find("IO pin clk without a valid location"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("FakedInstantiatedCell"), std::string::npos) << r.err;
 }
 
 // An output that fails only when it is written (here: beyond the file size
@@ -373,6 +402,63 @@ TEST(VantorFileErrors, ADEFThatCannotBeWrittenAtTheEndKeepsThePlacementAsPl) {
     for (std::string l; std::getline(lines, l);)
       if (!l.empty() && l[0] != '#' && l.find(" : ") != std::string::npos) ++nodes;
     EXPECT_EQ(nodes, 549u + 54u) << pl.substr(0, 400);
+    EXPECT_EQ(leftBehind(dir), std::vector<std::string>());
+  }
+}
+
+// A file-size limit, the signal left as the shell gives it: a write beyond the
+// limit fails with its reason as on a full disk, the run ends with exit
+// status 1, and a placement that is finished is kept where it fits.
+TEST(VantorFileErrors, AFileSizeLimitFailsEachWriterWithItsReason) {
+  struct Case {
+    const char* name;
+    int blocks;  // of 512 bytes, as /bin/sh counts them
+    std::vector<std::string> options;
+    std::vector<std::string> messages;
+    bool plKept;
+  };
+  const Case cases[] = {
+      // out.def takes 66 kB, out.pl 25 kB.
+      {"def",
+       100,
+       {"-save"},
+       {"Cannot write DEF file out.def: File too large\nThe finished placement is saved in "
+        "out.pl instead."},
+       true},
+      {"defAndPl",
+       40,
+       {"-save", "-keepDB"},
+       {"Cannot write DEF file out.def: File too large\nNor can the finished placement be "
+        "saved: out.pl: File too large; "},
+       false},
+      // The surrogate DEF, before placement.
+      {"surrogate",
+       20,
+       {"-save"},
+       {"Error writing DEF file ./tempdef.", ": File too large"},
+       false},
+      // Only what the run prints takes more.
+      {"log", 40, {}, {"Cannot write the standard output: File too large"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fs::absolute(fs::path("limit") / c.name);
+    fs::create_directories(dir / "tmp");
+    writeText(dir / "d.aux", lefdefAux(kData + "/lib45.lef", kData + "/gcd.def"));
+    std::vector<std::string> args = {"-f", "d.aux", "-noRowIroning"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const VantorResult r =
+        runVantor(dir, args,
+                  "TMPDIR=" + (dir / "tmp").string() + "; export TMPDIR; ulimit -f " +
+                      std::to_string(c.blocks) + ";");
+    EXPECT_EQ(r.status, 1) << r.err;
+    for (const std::string& m : c.messages) EXPECT_NE(r.err.find(m), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "out.def"));
+    EXPECT_EQ(fs::exists(dir / "out.pl"), c.plKept);
+    if (c.plKept) {
+      EXPECT_EQ(readFile(dir / "out.pl").rfind("VESK pl 1.0", 0), 0u);
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
     EXPECT_EQ(leftBehind(dir), std::vector<std::string>());
   }
 }

@@ -323,6 +323,46 @@ TEST(VantorOutputs, RemCongestionWidensDetouredCellsAndTheOutputStaysLegal) {
   EXPECT_TRUE(scratchLeft(dir).empty());
 }
 
+// The placed design goes where the DEF reader found the COMPONENTS section,
+// however the file writes it: the output is the usual layout's output with
+// the same change.
+TEST(VantorOutputs, TheComponentsSectionIsFoundHoweverItIsWritten) {
+  const std::string gcd = readFile(kData + "/gcd.def");
+  auto changed = [](std::string text, const std::vector<std::pair<std::string, std::string>>& ed) {
+    for (const auto& [from, to] : ed) {
+      const std::size_t at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> edits;
+  } cases[] = {
+      {"headerAfterAStatement", {{";\nCOMPONENTS 294 ;", "; COMPONENTS 294 ;"}}},
+      {"endAfterTheLastComponent", {{"S ;\nEND COMPONENTS", "S ; END COMPONENTS"}}},
+      {"lowerCase",
+       {{"COMPONENTS 294 ;", "components 294 ;"}, {"END COMPONENTS", "end components"}}},
+  };
+  const std::vector<std::string> args = {"-f", "d.aux", "-save", "-seed", "1", "-noRowIroning"};
+  writeAux("usual", kData + "/gcd.def");
+  ASSERT_EQ(runVantor("usual", args).status, 0);
+  const std::string usual = readFile(fs::path("usual") / "out.def");
+  expectLegalAndFaithful(gcd, usual);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = c.name;
+    fs::create_directories(dir);
+    std::ofstream(dir / "gcd.def") << changed(gcd, c.edits);
+    writeAux(dir, "gcd.def");
+    const VantorResult r = runVantor(dir, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir / "out.def"), changed(usual, c.edits));
+    EXPECT_TRUE(scratchLeft(dir).empty());
+  }
+}
+
 TEST(VantorOutputs, AFailureAfterPlacementLeavesNoScratchFiles) {
   const fs::path dir = "late";
   writeAux(dir, kData + "/gcd.def");

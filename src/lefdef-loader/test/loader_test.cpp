@@ -2,6 +2,7 @@
 // into the database, and the inputs that stop the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,34 @@ TEST(Loader, EquivalencesSitesRowsAndSoftGroups) {
   EXPECT_TRUE(own);
 }
 
+// DEF group members may be patterns of component names: '*' any text, '%'
+// one character. IO pins and placement blockages are no components.
+TEST(Loader, GroupMembersMayBeNamePatterns) {
+  const struct {
+    const char* members;
+    std::vector<std::string> cells;
+  } cases[] = {
+      {"u3 u4", {"u3", "u4"}},
+      {"u*", {"u1", "u2", "u3", "u4"}},
+      {"*", {"u1", "u2", "u3", "u4"}},
+      {"%%", {"u1", "u2", "u3", "u4"}},
+      {"*4 u4", {"u4"}},
+      {"u*3* u3 %3", {"u3"}},
+      {"*1 u2*", {"u1", "u2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.members);
+    DB db(writeDesign(kLef, edit(kDef, "- g1 u3 u4", std::string("- g1 ") + c.members)).c_str());
+    std::vector<std::string> cells;
+    for (unsigned i = 0; i < db.spatial.constraints.size(); ++i)
+      if (const auto* r = dynamic_cast<const RectRegionConstraint*>(&db.spatial.constraints[i]))
+        for (unsigned k = 0; k < r->getSubPlacement().size(); ++k)
+          cells.push_back(db.design._cells[r->getSubPlacement().cell(k)]->_name);
+    std::sort(cells.begin(), cells.end());
+    EXPECT_EQ(cells, c.cells);
+  }
+}
+
 TEST(Loader, UnitsDefaultAndRounding) {
   // Without UNITS the units are 100: 0.125 gives 13.
   std::string lef = edit(kLef, "UNITS\n  DATABASE MICRONS 1999.999995 ;\nEND UNITS\n", "");
@@ -345,6 +374,26 @@ TEST(Loader, UnitsDefaultAndRounding) {
   EXPECT_EQ(db.context._unitsPerMicron, 100u);
   EXPECT_EQ(db.context._layers[3]->_width, 13);
   EXPECT_DOUBLE_EQ(db.context._sites[0]->_width, 19);
+}
+
+// Units the DEF cannot have for want of a LEF: the LEF is named.
+TEST(Loader, AnEmptyLEFOrOneWithoutUnitsIsNamed) {
+  const std::string noUnits =
+      edit(kLef, "UNITS\n  DATABASE MICRONS 1999.999995 ;\nEND UNITS\n", "");
+  const struct {
+    std::string lef;
+    const char* message;
+  } cases[] = {
+      {"", "LEF file ./t.lef is empty: it has no UNITS, LAYER, SITE or MACRO"},
+      {"# nothing\nVERSION 5.8 ;\n", "LEF file ./t.lef is empty"},
+      {noUnits,
+       "DEF UNITS DISTANCE MICRONS 2000 unlike the LEF database units 100, taken because LEF "
+       "file ./t.lef gives no UNITS DATABASE MICRONS"},
+  };
+  for (const auto& c : cases) {
+    const std::string aux = writeDesign(c.lef, kDef);
+    EXPECT_EXIT(DB db(aux.c_str()), ::testing::ExitedWithCode(1), c.message) << c.lef;
+  }
 }
 
 TEST(Loader, BlockageNamesThatCollideGetASuffix) {
@@ -508,10 +557,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u9 A )", "Cell u9 not found in net n3"},
         Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u3 Q )",
                 "Pin Q not found in cell u3 in net n3"},
-        Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u1 A )", "found on two nets, n1 and n3"},
+        Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u1 A )",
+                "Pin A of cell u1 found on two nets, n1 and n3"},
+        Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u3 A ) ( PIN nosuch )",
+                "IO pin nosuch not found in net n3.*t.def:41: the read was stopped"},
+        Refusal{false, "( * VDD )", "( * VDD ) ( PIN nosuch )",
+                "IO pin nosuch not found in net VDD.*t.def:36: the read was stopped"},
         Refusal{false, "ROUTED metal1 200", "ROUTED metal7 200",
                 "LAYER metal7 not found in NET section"},
         Refusal{false, "- g1 u3 u4", "- g1 u3 u7", "Cell u7 not found in group"},
+        Refusal{false, "- g1 u3 u4", "- g1 u3 x*", "No cell matches x\\* in group"},
         Refusal{false, "+ REGION reg1", "+ REGION reg9", "REGION reg9 not found"},
         Refusal{false, "TRACKS Y 70 DO 20 STEP 140 LAYER metal1",
                 "TRACKS Y 70 DO 20 STEP 140 LAYER m5", "Layer m5 not found in TRACKS section"},
@@ -529,6 +584,27 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{true, "      LAYER metal1 ;\n        RECT 0.05",
                 "      LAYER m8 ;\n        RECT 0.05",
                 "LAYER m8 specified in PIN A could not be found"}));
+
+// NETS before PINS: a net's IO pins are looked up once PINS has been read.
+TEST(Loader, IOPinsOfNetsBeforePinsAreFoundAfterwards) {
+  const std::size_t pins = kDef.find("PINS 3 ;"), endPins = kDef.find("BLOCKAGES 3 ;");
+  const std::size_t endNets = kDef.find("GROUPS 1 ;");
+  ASSERT_TRUE(pins < endPins && endPins < endNets);
+  const std::string reordered = kDef.substr(0, pins) + kDef.substr(endPins, endNets - endPins) +
+                                kDef.substr(pins, endPins - pins) + kDef.substr(endNets);
+  {
+    DB db(writeDesign(kLef, reordered).c_str());
+    ASSERT_EQ(net(db, "n1")._pins.size(), 3u);
+    EXPECT_EQ(net(db, "n1")._pins[0]->_cell->_name, "FakedInstantiatedCellForin");
+    EXPECT_TRUE(net(db, "n2")._hasLogicalPin);
+  }
+  const std::string unknown = edit(reordered, "( u2 ZN ) ( u3 A )", "( PIN nosuch ) ( u3 A )");
+  const std::string aux = writeDesign(kLef, unknown);
+  const std::size_t at = unknown.find("- n3 ");
+  const auto line = 1 + std::count(unknown.begin(), unknown.begin() + at, '\n');
+  EXPECT_EXIT(DB db(aux.c_str()), ::testing::ExitedWithCode(1),
+              "t.def:" + std::to_string(line) + ": IO pin nosuch not found in net n3");
+}
 
 TEST(Loader, MissingFileEndsTheRun) {
   const std::string aux = writeDesign(kLef, kDef);

@@ -396,3 +396,46 @@ TEST(DefReader, CallbacksKnowTheLineWhereTheirStatementBegins) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string g_text;
+std::vector<std::string> g_spans;
+
+void addSpan() {
+  std::size_t begin = 0, end = 0;
+  defrStatementBytes(&begin, &end);
+  g_spans.push_back(begin <= end && end <= g_text.size() ? g_text.substr(begin, end - begin)
+                                                         : "bad span");
+}
+
+// A callback learns the bytes its statement takes in the file, wherever the
+// statement lies on its lines.
+TEST(DefReader, CallbacksKnowTheBytesOfTheirStatement) {
+  g_text =
+      "DESIGN a ; components 2 ;\n- u1 INV + PROPERTY p \"x ; y\" ; # c\n- u2\n INV ; END "
+      "components PINS 0 ;\nEND PINS END DESIGN\n";
+  FILE* f = fmemopen(const_cast<char*>(g_text.data()), g_text.size(), "r");
+  ASSERT_NE(f, nullptr);
+  defrInit();
+  defrSetComponentStartCbk([](defrCallbackType_e, int, defiUserData) {
+    addSpan();
+    return 0;
+  });
+  defrSetComponentCbk([](defrCallbackType_e, defiComponent*, defiUserData) {
+    addSpan();
+    return 0;
+  });
+  defrSetComponentEndCbk([](defrCallbackType_e, void*, defiUserData) {
+    addSpan();
+    return 0;
+  });
+  g_spans.clear();
+  EXPECT_EQ(defrRead(f, "b.def", nullptr, 1), 0);
+  std::fclose(f);
+  const std::vector<std::string> expected = {"components 2 ;", "- u1 INV + PROPERTY p \"x ; y\" ;",
+                                             "- u2\n INV ;", "END components"};
+  EXPECT_EQ(g_spans, expected);
+}
+
+}  // namespace
