@@ -312,6 +312,10 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
           std::sort(still.begin(), still.end(),
                     [&](unsigned a, unsigned b) { return area(a) < area(b); });
         const double coreSpan = core.getWidth() + core.getHeight();
+        // The rows as no movable macro has cut them: a macro may then move
+        // onto part of its own footprint, and the overlap test keeps it off
+        // every other macro and fixed object.
+        const std::vector<RBPCoreRow>& rows = _backupCoreRows.empty() ? _coreRows : _backupCoreRows;
         for (unsigned r : still) {
           const unsigned node = macros[r].node;
           const double x = pl[node].x, y = pl[node].y;
@@ -320,12 +324,9 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
           // The row at the macro's snapped y; where no row starts there (rows
           // dropped under a fixed block), the nearest row below it, else the
           // first.
-          unsigned r0 = findCoreRowIdx(Point(x, snapDown(y, core.yMin, pitch)));
-          if (r0 == UINT_MAX && !_coreRows.empty()) {
-            const double ys = snapDown(y, core.yMin, pitch);
-            r0 = 0;
-            for (unsigned k = 0; k < _coreRows.size() && _coreRows[k]._y <= ys; ++k) r0 = k;
-          }
+          const double ys = snapDown(y, core.yMin, pitch);
+          unsigned r0 = rows.empty() ? UINT_MAX : 0;
+          for (unsigned k = 0; k < rows.size() && rows[k]._y <= ys; ++k) r0 = k;
           double R = 2 * (w + h), P = 0;
           bool placed = false;
           // Free positions of one row within budget b, the previous budget's
@@ -369,7 +370,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
             // has no row left within the budget drops out and the other goes
             // on: a macro on the first row still reaches the rows above.
             long long d = r0 == UINT_MAX ? -1 : static_cast<long long>(r0);
-            unsigned long long u = r0 == UINT_MAX ? _coreRows.size() : r0 + 1ull;
+            unsigned long long u = r0 == UINT_MAX ? rows.size() : r0 + 1ull;
             bool downDone = false, upDone = false, down = true;
             Point found;
             while (!(downDone && upDone)) {
@@ -381,7 +382,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
                 if (d < 0) {
                   downDone = true;
                 } else {
-                  const RBPCoreRow& row = _coreRows[d];
+                  const RBPCoreRow& row = rows[d];
                   const double b = R - std::fabs(y - row._y);
                   if (!(b > 0)) {
                     downDone = true;
@@ -397,10 +398,10 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
                   }
                 }
               } else {
-                if (u >= _coreRows.size()) {
+                if (u >= rows.size()) {
                   upDone = true;
                 } else {
-                  const RBPCoreRow& row = _coreRows[u];
+                  const RBPCoreRow& row = rows[u];
                   const double b = R - std::fabs(row._y - y);
                   // Rows rise: past the budget or the core's top, so do the rest.
                   if (!(b > 0) || row._y + h > core.yMax) {
