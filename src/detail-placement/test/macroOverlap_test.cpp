@@ -238,6 +238,17 @@ std::vector<PadCase> padCases() {
   column.fixed.emplace_back(0, 0, 39, 50);
   column.fixed.emplace_back(39, 0, 40, 20);
   cases.push_back(column);
+  // Blocks above and below leave a band four rows high; m0, three rows high,
+  // lies on the pads of the right edge, m1 against its left side, and the
+  // strip left of m1 is too narrow for m0. There is no free place for m0
+  // alone: it must step off the pads into m1, which then steps aside.
+  PadCase packed{
+      "padsBesideAMacro", {BBox(40, 10, 60, 40), BBox(15, 10, 40, 40)}, {}, Point(0, 10), 3.0,
+      BBox(0, 10, 59, 50)};
+  for (unsigned k = 1; k < 4; ++k) packed.fixed.emplace_back(59, 5 + 10 * k, 60, 6 + 10 * k);
+  packed.fixed.emplace_back(0, 0, 60, 10);
+  packed.fixed.emplace_back(0, 50, 60, 60);
+  cases.push_back(packed);
   return cases;
 }
 
