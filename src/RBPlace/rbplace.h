@@ -354,10 +354,13 @@ class RBPlacement {
   void moveMacro(const PlacementWOrient& pl, MacroBinGrid& bins, double binWidth, double binHeight,
                  unsigned numYBins, unsigned numXBins, unsigned idx, const Point& corner,
                  const std::vector<macroData>& macros) const;
+  // The move of record idx that leaves it least on fixed objects, then least
+  // overlapped; gain is the overlap it removes, fixedGain the part of it on
+  // fixed objects.
   bool findBestMacroMove(const PlacementWOrient& pl, const MacroBinGrid& bins, double binWidth,
                          double binHeight, unsigned numYBins, unsigned numXBins, unsigned idx,
-                         const std::vector<macroData>& macros, Point& displacement,
-                         double& gain) const;
+                         const std::vector<macroData>& macros, Point& displacement, double& gain,
+                         double* fixedGain = nullptr) const;
   // Row ironing write-back (rowIroningUpdate.cpp).
   void updateIronedCellsLR(const std::vector<std::vector<unsigned>>& slots,
                            const Placement& solution, RBPSubRow& first, RBPSubRow& second);

@@ -79,7 +79,7 @@ bool RBPlacement::findBestMacroMove(const PlacementWOrient& pl, const MacroBinGr
                                     double binWidth, double binHeight, unsigned numYBins,
                                     unsigned numXBins, unsigned idx,
                                     const std::vector<macroData>& macros, Point& displacement,
-                                    double& gain) const {
+                                    double& gain, double* fixedGain) const {
   const BBox layout = getBBox(true), core = getBBox(false);
   const BBox B = recordRect(pl, macros[idx]);
   auto neighbours = [&](const BBox& box, std::set<unsigned>& out) {
@@ -102,7 +102,7 @@ bool RBPlacement::findBestMacroMove(const PlacementWOrient& pl, const MacroBinGr
       if (core.contains(BBox(B.xMin + p.x, B.yMin + p.y, B.xMax + p.x, B.yMax + p.y)))
         cands.push_back(p);
   };
-  double current = 0.0;
+  double current = 0.0, currentFixed = 0.0;
   BBox U;
   unsigned counted = 0;
   for (unsigned r : near) {
@@ -111,6 +111,7 @@ bool RBPlacement::findBestMacroMove(const PlacementWOrient& pl, const MacroBinGr
     if (a == 0.0) continue;
     const BBox inter = B.intersect(o);
     current += a;
+    if (macros[r].fixed) currentFixed += a;
     U.expandToInclude(inter);
     ++counted;
     addEight(inter.getWidth(), inter.getHeight());
@@ -118,23 +119,35 @@ bool RBPlacement::findBestMacroMove(const PlacementWOrient& pl, const MacroBinGr
   if (counted > 1) addEight(U.getWidth(), U.getHeight());
   if (cands.empty()) return false;
 
-  double bestSum = DBL_MAX;
+  // Overlap with fixed objects counts first: only this macro can end it,
+  // while a macro it pushes into can step aside in turn.
+  double bestSum = DBL_MAX, bestFixed = DBL_MAX;
   Point best;
   std::set<unsigned> there;
   for (const Point& d : cands) {
     const BBox S(B.xMin + d.x, B.yMin + d.y, B.xMax + d.x, B.yMax + d.y);
     there.clear();
     neighbours(S, there);
-    double sum = 0.0;
-    for (unsigned r : there) sum += overlapArea(S, recordRect(pl, macros[r]));
-    if (sum < bestSum || (sum == bestSum && std::fabs(d.x) + std::fabs(d.y) <
-                                                std::fabs(best.x) + std::fabs(best.y))) {
+    double sum = 0.0, onFixed = 0.0;
+    for (unsigned r : there) {
+      const double a = overlapArea(S, recordRect(pl, macros[r]));
+      sum += a;
+      if (macros[r].fixed) onFixed += a;
+    }
+    const bool lessFixed = onFixed < bestFixed - 1e-6;
+    const bool sameFixed = !lessFixed && onFixed <= bestFixed + 1e-6;
+    if (lessFixed ||
+        (sameFixed &&
+         (sum < bestSum || (sum == bestSum && std::fabs(d.x) + std::fabs(d.y) <
+                                                  std::fabs(best.x) + std::fabs(best.y))))) {
       bestSum = sum;
+      bestFixed = onFixed;
       best = d;
     }
   }
   displacement = best;
   gain = current - bestSum;
+  if (fixedGain) *fixedGain = currentFixed - bestFixed;
   return true;
 }
 
@@ -251,20 +264,30 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
     const unsigned none = static_cast<unsigned>(macros.size());
     unsigned excluded = none;
     for (;;) {
-      double bestGain = -DBL_MAX, bestDist = DBL_MAX;
+      // Moves that free a macro from fixed objects come first, then those
+      // that lessen the overlap most, then the shortest.
+      double bestFixedGain = -DBL_MAX, bestGain = -DBL_MAX, bestDist = DBL_MAX;
+      bool bestImproving = false;
       unsigned bestIdx = none;
       Point bestDisp;
       for (unsigned r = 0; r < macros.size(); ++r) {
         if (macros[r].fixed || r == excluded) continue;
         Point d;
-        double gain;
-        if (!findBestMacroMove(pl, bins, binW, binH, g, g, r, macros, d, gain)) continue;
-        const bool improving = gain > 0 && std::fabs(gain) >= 1e-6;
-        if (gain < bestGain || !(improving || bad[r] != 0)) continue;
+        double gain, fixedGain;
+        if (!findBestMacroMove(pl, bins, binW, binH, g, g, r, macros, d, gain, &fixedGain))
+          continue;
+        const bool improving =
+            fixedGain >= 1e-6 || (fixedGain > -1e-6 && gain > 0 && std::fabs(gain) >= 1e-6);
+        if (!(improving || bad[r] != 0)) continue;
         const double dist = std::fabs(d.x) + std::fabs(d.y);
-        if (gain != bestGain || dist < bestDist) {
+        const bool moreFixed = fixedGain > bestFixedGain + 1e-6;
+        const bool sameFixed = !moreFixed && fixedGain >= bestFixedGain - 1e-6;
+        if (moreFixed ||
+            (sameFixed && (gain > bestGain || (gain == bestGain && dist < bestDist)))) {
+          bestFixedGain = fixedGain;
           bestGain = gain;
           bestDist = dist;
+          bestImproving = improving;
           bestIdx = r;
           bestDisp = d;
         }
@@ -274,7 +297,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
         excluded = none;
         continue;
       }
-      if (!(bestGain > 0) || std::fabs(bestGain) < 1e-6) {
+      if (!bestImproving) {
         --bad[bestIdx];
         excluded = bestIdx;
       } else {
@@ -312,6 +335,10 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
           std::sort(still.begin(), still.end(),
                     [&](unsigned a, unsigned b) { return area(a) < area(b); });
         const double coreSpan = core.getWidth() + core.getHeight();
+        // The rows as no movable macro has cut them: a macro may then move
+        // onto part of its own footprint, and the overlap test keeps it off
+        // every other macro and fixed object.
+        const std::vector<RBPCoreRow>& rows = _backupCoreRows.empty() ? _coreRows : _backupCoreRows;
         for (unsigned r : still) {
           const unsigned node = macros[r].node;
           const double x = pl[node].x, y = pl[node].y;
@@ -320,12 +347,9 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
           // The row at the macro's snapped y; where no row starts there (rows
           // dropped under a fixed block), the nearest row below it, else the
           // first.
-          unsigned r0 = findCoreRowIdx(Point(x, snapDown(y, core.yMin, pitch)));
-          if (r0 == UINT_MAX && !_coreRows.empty()) {
-            const double ys = snapDown(y, core.yMin, pitch);
-            r0 = 0;
-            for (unsigned k = 0; k < _coreRows.size() && _coreRows[k]._y <= ys; ++k) r0 = k;
-          }
+          const double ys = snapDown(y, core.yMin, pitch);
+          unsigned r0 = rows.empty() ? UINT_MAX : 0;
+          for (unsigned k = 0; k < rows.size() && rows[k]._y <= ys; ++k) r0 = k;
           double R = 2 * (w + h), P = 0;
           bool placed = false;
           // Free positions of one row within budget b, the previous budget's
@@ -369,7 +393,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
             // has no row left within the budget drops out and the other goes
             // on: a macro on the first row still reaches the rows above.
             long long d = r0 == UINT_MAX ? -1 : static_cast<long long>(r0);
-            unsigned long long u = r0 == UINT_MAX ? _coreRows.size() : r0 + 1ull;
+            unsigned long long u = r0 == UINT_MAX ? rows.size() : r0 + 1ull;
             bool downDone = false, upDone = false, down = true;
             Point found;
             while (!(downDone && upDone)) {
@@ -381,7 +405,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
                 if (d < 0) {
                   downDone = true;
                 } else {
-                  const RBPCoreRow& row = _coreRows[d];
+                  const RBPCoreRow& row = rows[d];
                   const double b = R - std::fabs(y - row._y);
                   if (!(b > 0)) {
                     downDone = true;
@@ -397,10 +421,10 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
                   }
                 }
               } else {
-                if (u >= _coreRows.size()) {
+                if (u >= rows.size()) {
                   upDone = true;
                 } else {
-                  const RBPCoreRow& row = _coreRows[u];
+                  const RBPCoreRow& row = rows[u];
                   const double b = R - std::fabs(row._y - y);
                   // Rows rise: past the budget or the core's top, so do the rest.
                   if (!(b > 0) || row._y + h > core.yMax) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "detail-placement/legality.h"
 #include "detail-placement/overlapRem.h"
@@ -169,67 +172,121 @@ TEST(MacroOverlapRemoval, OneRowDesignDoesNotReadAMissingRow) {
   }
 }
 
-// A core of six rows (60 x 60) with a row of 1 x 1 pads along its bottom
-// edge and a fixed block over the whole width of the third row. A macro two
-// rows high pushed onto the pads cannot rise one row without meeting the
-// block: it must find room above the block, away from every fixed object.
-std::string padRowDesign(const ScratchDir& dir) {
-  std::string nodes = "BENCH nodes 1.0\nNumNodes : 18\nNumTerminals : 13\n";
-  for (unsigned i = 0; i < 4; ++i) nodes += "  c" + std::to_string(i) + " 2 10\n";
-  nodes += "  m 12 20\n";
-  for (unsigned k = 0; k < 12; ++k) nodes += "  p" + std::to_string(k) + " 1 1 terminal\n";
-  nodes += "  f 60 10 terminal\n";
-  std::string nets;
-  unsigned count = 0, pins = 0;
-  for (unsigned k = 0; k < 12; ++k, ++count, pins += 2)
-    nets += "NetDegree : 2\n  m O\n  p" + std::to_string(k) + " I\n";
-  for (unsigned i = 0; i < 4; ++i, ++count, pins += 2)
-    nets += "NetDegree : 2\n  c" + std::to_string(i) + " O\n  m I\n";
-  std::string pl = "BENCH pl 1.0\n";
-  for (unsigned i = 0; i < 4; ++i)
-    pl += "  c" + std::to_string(i) + " " + std::to_string(40 + 3 * i) + " 40 : N\n";
-  pl += "  m 20 0 : N\n";
-  for (unsigned k = 0; k < 12; ++k)
-    pl += "  p" + std::to_string(k) + " " + std::to_string(5 * k) + " 0 : N /FIXED\n";
-  pl += "  f 0 20 : N /FIXED\n";
+// A core of six rows (60 x 60) with four cells side by side, movable macros
+// m0.. and fixed objects f0.., each given by its rectangle at the start.
+struct PadCase {
+  const char* name;
+  std::vector<BBox> macros;  // m0 starts on fixed objects
+  std::vector<BBox> fixed;
+  Point cells;        // where the first cell starts
+  double padOverlap;  // movable overlap at the start
+  BBox room;          // where m0 must end
+};
+
+std::string padDesign(const ScratchDir& dir, const PadCase& c) {
+  const unsigned nm = static_cast<unsigned>(c.macros.size());
+  const unsigned nf = static_cast<unsigned>(c.fixed.size());
+  std::ostringstream nodes, pl, nets;
+  nodes << "BENCH nodes 1.0\nNumNodes : " << 4 + nm + nf << "\nNumTerminals : " << nf << "\n";
+  pl << "BENCH pl 1.0\n";
+  for (unsigned i = 0; i < 4; ++i) {
+    nodes << "  c" << i << " 2 10\n";
+    pl << "  c" << i << " " << c.cells.x + 3 * i << " " << c.cells.y << " : N\n";
+  }
+  auto add = [&](const std::string& name, const BBox& b, bool fixed) {
+    nodes << "  " << name << " " << b.xMax - b.xMin << " " << b.yMax - b.yMin
+          << (fixed ? " terminal" : "") << "\n";
+    pl << "  " << name << " " << b.xMin << " " << b.yMin << " : N" << (fixed ? " /FIXED" : "")
+       << "\n";
+  };
+  // Every other node is tied to m0.
+  for (unsigned k = 0; k < nm; ++k) add("m" + std::to_string(k), c.macros[k], false);
+  for (unsigned k = 0; k < nf; ++k) add("f" + std::to_string(k), c.fixed[k], true);
+  const unsigned count = 3 + nm + nf;
+  nets << "BENCH nets 1.0\nNumNets : " << count << "\nNumPins : " << 2 * count << "\n";
+  for (unsigned i = 0; i < 4; ++i) nets << "NetDegree : 2\n  c" << i << " O\n  m0 I\n";
+  for (unsigned k = 1; k < nm; ++k) nets << "NetDegree : 2\n  m0 O\n  m" << k << " I\n";
+  for (unsigned k = 0; k < nf; ++k) nets << "NetDegree : 2\n  m0 O\n  f" << k << " I\n";
   std::string scl = "BENCH scl 1.0\nNumRows : 6\n";
   for (unsigned r = 0; r < 6; ++r)
     scl += "CoreRow Horizontal\n  Coordinate : " + std::to_string(10 * r) +
            "\n  Height : 10\n  Sitewidth : 1\n  Sitespacing : 1\n  Siteorient : N\n"
            "  Sitesymmetry : Y\n  SubrowOrigin : 0 Numsites : 60\nEnd\n";
-  writeText(dir / "pads.nodes", nodes);
-  writeText(dir / "pads.nets", "BENCH nets 1.0\nNumNets : " + std::to_string(count) +
-                                   "\nNumPins : " + std::to_string(pins) + "\n" + nets);
-  writeText(dir / "pads.pl", pl);
+  writeText(dir / "pads.nodes", nodes.str());
+  writeText(dir / "pads.nets", nets.str());
+  writeText(dir / "pads.pl", pl.str());
   writeText(dir / "pads.scl", scl);
   writeText(dir / "pads.aux", "RowBasedPlacement : pads.nodes pads.nets pads.pl pads.scl\n");
   return dir / "pads.aux";
 }
 
-TEST(MacroOverlapRemoval, MacroOnARowOfPadsEndsOffEveryFixedObject) {
-  ScratchDir dir;
-  auto rbp = load(padRowDesign(dir));
-  const unsigned m = rbp->getHGraph().getNodeByName("m").getIndex();
-  ASSERT_EQ(rbp->getNumMacros(), 1u);
-  ASSERT_EQ(rbp->getLocation(m), Point(20, 0));
-  std::vector<unsigned> all(rbp->getNumNodes());
-  for (unsigned i = 0; i < all.size(); ++i) all[i] = i;
-  auto movableOverlap = [&]() {
-    return rbp->calcOverlapSpecific(rbp->getPlacement(), rbp->getBBox(true), all, 1, false);
-  };
-  ASSERT_DOUBLE_EQ(movableOverlap(), 3.0);  // three pads under the macro
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  rbp->removeMacroOverlaps(false, true, true, 1);
-  const std::string err = testing::internal::GetCapturedStderr();
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(err.find("gave up"), std::string::npos) << err;
-  const Point p = rbp->getLocation(m);
-  EXPECT_GE(p.y, 30.0) << p;  // above the block
-  EXPECT_LE(p.y + 20, 60.0) << p;
-  EXPECT_GE(p.x, 0.0) << p;
-  EXPECT_LE(p.x + 12, 60.0) << p;
-  EXPECT_EQ(rbp->calcOverlapSpecific(rbp->getPlacement(), rbp->getBBox(true), all, 2, false), 0.0);
+std::vector<PadCase> padCases() {
+  std::vector<PadCase> cases;
+  // A row of 1 x 1 pads along the bottom edge and a block over the whole
+  // width of the third row: a macro two rows high pushed onto the pads cannot
+  // rise one row without meeting the block, so it must find room above it.
+  PadCase row{"padRow", {BBox(20, 0, 32, 20)}, {}, Point(40, 40), 3.0, BBox(0, 30, 60, 60)};
+  for (unsigned k = 0; k < 12; ++k) row.fixed.emplace_back(5 * k, 0, 5 * k + 1, 1);
+  row.fixed.emplace_back(0, 20, 60, 30);
+  cases.push_back(row);
+  // A pad on the right edge in each of the lower five rows, a block over the
+  // left 39 units of those rows and a post under the only free column: a
+  // macro three rows high against the edge fits only one unit to the left and
+  // one or two rows higher, onto part of its own footprint.
+  PadCase column{"padColumn", {BBox(40, 10, 60, 40)}, {}, Point(40, 40), 3.0, BBox(39, 20, 59, 60)};
+  for (unsigned k = 0; k < 5; ++k) column.fixed.emplace_back(59, 5 + 10 * k, 60, 6 + 10 * k);
+  column.fixed.emplace_back(0, 0, 39, 50);
+  column.fixed.emplace_back(39, 0, 40, 20);
+  cases.push_back(column);
+  // Blocks above and below leave a band four rows high; m0, three rows high,
+  // lies on the pads of the right edge, m1 against its left side, and the
+  // strip left of m1 is too narrow for m0. There is no free place for m0
+  // alone: it must step off the pads into m1, which then steps aside.
+  PadCase packed{
+      "padsBesideAMacro", {BBox(40, 10, 60, 40), BBox(15, 10, 40, 40)}, {}, Point(0, 10), 3.0,
+      BBox(0, 10, 59, 50)};
+  for (unsigned k = 1; k < 4; ++k) packed.fixed.emplace_back(59, 5 + 10 * k, 60, 6 + 10 * k);
+  packed.fixed.emplace_back(0, 0, 60, 10);
+  packed.fixed.emplace_back(0, 50, 60, 60);
+  cases.push_back(packed);
+  return cases;
+}
+
+TEST(MacroOverlapRemoval, MacroOnEdgePadsEndsOffEveryFixedObject) {
+  for (const PadCase& c : padCases()) {
+    ScratchDir dir;
+    auto rbp = load(padDesign(dir, c));
+    const HGraphWDimensions& hg = rbp->getHGraph();
+    ASSERT_EQ(rbp->getNumMacros(), c.macros.size()) << c.name;
+    std::vector<unsigned> all(rbp->getNumNodes());
+    for (unsigned i = 0; i < all.size(); ++i) all[i] = i;
+    auto movableOverlap = [&]() {
+      return rbp->calcOverlapSpecific(rbp->getPlacement(), rbp->getBBox(true), all, 1, false);
+    };
+    ASSERT_DOUBLE_EQ(movableOverlap(), c.padOverlap) << c.name;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    rbp->removeMacroOverlaps(false, true, true, 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(err.find("gave up"), std::string::npos) << c.name << "\n" << err;
+    const unsigned m0 = hg.getNodeByName("m0").getIndex();
+    const Point p = rbp->getLocation(m0);
+    EXPECT_GE(p.x, c.room.xMin) << c.name << " " << p;
+    EXPECT_LE(p.x + hg.getNodeWidth(m0), c.room.xMax) << c.name << " " << p;
+    EXPECT_GE(p.y, c.room.yMin) << c.name << " " << p;
+    EXPECT_LE(p.y + hg.getNodeHeight(m0), c.room.yMax) << c.name << " " << p;
+    const BBox core = rbp->getBBox(false);
+    for (unsigned k = 0; k < c.macros.size(); ++k) {
+      const unsigned v = hg.getNodeByName("m" + std::to_string(k)).getIndex();
+      const Point q = rbp->getLocation(v);
+      EXPECT_TRUE(
+          core.contains(BBox(q.x, q.y, q.x + hg.getNodeWidth(v), q.y + hg.getNodeHeight(v))))
+          << c.name << " m" << k << " " << q;
+    }
+    EXPECT_EQ(rbp->calcOverlapSpecific(rbp->getPlacement(), rbp->getBBox(true), all, 2, false), 0.0)
+        << c.name;
+  }
 }
 
 TEST(MacroBinGrid, MoveKeepsOrderAndTouchingIsNoOverlap) {
