@@ -423,6 +423,101 @@ TEST(MacroBins, LookAheadTrial) {
   }
 }
 
+// A sibling the small placers have placed waits among the placed bins and is
+// never merged into a bin that fails to floorplan: the merged bin would move
+// its placed cells and, once its macros are fixed, hand them to the
+// partitioner as movable (with no movable pin left in a bin of one macro).
+// Neither the look-ahead trial nor the floorplanning pass merges them.
+TEST(MacroBins, PlacedSiblingIsNeverMerged) {
+  for (bool lookAhead : {true, false}) {
+    SCOPED_TRACE(lookAhead ? "look-ahead trial" : "floorplanning pass");
+    zovtest::ScratchDir dir;
+    auto rbp = tdtest::load(oneMacro().write(dir));
+    auto pl = setUp(*rbp, tdtest::quiet());
+    const unsigned m = tdtest::nodeIndex(*rbp, "m");
+    std::vector<unsigned> right;
+    for (int i = 0; i < 6; ++i) right.push_back(tdtest::nodeIndex(*rbp, "c" + std::to_string(i)));
+    // The macro, 60 wide, fits no way into its 40-wide bin.
+    std::unique_ptr<BrovaBin> a = binIn(*pl, {m}, BBox(0, 0, 40, 50), "BIN_V0");
+    BrovaBin* b = binIn(*pl, right, BBox(40, 0, 100, 50), "BIN_V1").release();
+    a->_sibling = b;
+    b->_sibling = a.get();
+    pl->_placedBins.push_back(b);  // the placer's from here on
+    std::vector<Point> placedAt;
+    for (std::size_t k = 0; k < right.size(); ++k) {
+      pl->_placement[right[k]] = Point(40.0 + 2.0 * k, 0);
+      pl->_placed[right[k]] = true;
+      placedAt.push_back(pl->_placement[right[k]]);
+    }
+    std::vector<BrovaBin*> bins{a.get()}, next;
+    pl->_curLayerBins = &bins;
+    pl->_layer = 2;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    if (lookAhead)
+      EXPECT_TRUE(pl->lookAheadFPSuccess(0, {m}, bins, next));
+    else
+      pl->doFPLayer(bins, next);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(bins, std::vector<BrovaBin*>{a.get()});
+    EXPECT_EQ(a->_cellIds, std::vector<unsigned>{m});
+    for (const BrovaBin* n : next) {
+      EXPECT_TRUE(std::none_of(n->_cellIds.begin(), n->_cellIds.end(),
+                               [&](unsigned c) { return pl->_placed[c]; }))
+          << n->_name << " holds placed cells";
+      if (n != a.get()) delete n;
+    }
+    for (std::size_t k = 0; k < right.size(); ++k) {
+      EXPECT_EQ(pl->_placement[right[k]].x, placedAt[k].x) << k;
+      EXPECT_EQ(pl->_placement[right[k]].y, placedAt[k].y) << k;
+    }
+  }
+}
+
+// A trial that leaves its bin in the layer, accepted or not, leaves the
+// bin's cells where it found them, inside the bin, as the partitioner needs
+// them: rejected because the macro went off the die, accepted although the
+// macro sticks out (early layers), and rejected where no sibling can take
+// the bin in (a bin merged back for feedback is its own sibling).
+TEST(MacroBins, TrialLeavesTheCellsWhereItFoundThem) {
+  struct Case {
+    const char* name;
+    unsigned layer;
+    bool atDieCorner;
+  } cases[] = {{"off the die", 0, true}, {"sticks out", 0, false}, {"no sibling", 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zovtest::ScratchDir dir;
+    auto rbp = tdtest::load(oneMacro().write(dir));
+    auto pl = setUp(*rbp, tdtest::quiet());
+    const unsigned m = tdtest::nodeIndex(*rbp, "m");
+    std::vector<unsigned> cells{m};
+    for (int i = 0; i < 3; ++i) cells.push_back(tdtest::nodeIndex(*rbp, "c" + std::to_string(i)));
+    const BBox core = rbp->getBBox(false);
+    const BBox box = c.atDieCorner ? BBox(core.xMin, core.yMin, core.xMin + 40, core.yMin + 50)
+                                   : BBox(0, 0, 40, 50);
+    std::unique_ptr<BrovaBin> bin = binIn(*pl, cells, box, "BIN_V0");
+    pl->updateInfoAboutBin(bin.get());  // every cell at the bin's centre
+    std::vector<BrovaBin*> bins{bin.get()}, next;
+    pl->_curLayerBins = &bins;
+    pl->_layer = c.layer;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(pl->lookAheadFPSuccess(0, {m}, bins, next));
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(next.empty());
+    EXPECT_FALSE(pl->nodeNeedsFP(m));
+    const Point centre = bin->getCenter();
+    for (unsigned cell : cells) {
+      EXPECT_EQ(pl->_placement[cell].x, centre.x) << cell;
+      EXPECT_EQ(pl->_placement[cell].y, centre.y) << cell;
+      EXPECT_FALSE(pl->_placement.getOrient(cell).isRotated90()) << cell;
+    }
+  }
+}
+
 // A 40 x 40 macro alone in a bin at (1000, 1000)-(1100, 1100), tied to a pad
 // on the bin's right edge: the final slide moves it against that edge.
 TEST(MacroBins, FinalSlideTowardsTheTerminal) {
