@@ -370,8 +370,9 @@ class BrovaPlacer {
   unsigned _numFastPlaceMoves = 0;
   // Bins that doHAndVLayer split in its last call.
   unsigned _binsSplitInPass = 0;
-  // Splits whose repaired part areas stayed outside their bounds, and the
-  // largest area beyond a bound among them; reported once per run.
+  // Splits whose repaired part areas stayed outside their bounds by more
+  // than a cell could mend, and the largest area beyond a bound among them;
+  // reported once per run.
   unsigned _unmetPartBounds = 0;
   double _worstPartBoundExcess = 0.0;
   // Loop variables of the constructor, filled by brovaPreMainLoop.
