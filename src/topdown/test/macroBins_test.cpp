@@ -547,6 +547,73 @@ TEST(MacroBins, FinalSlideTowardsTheTerminal) {
   EXPECT_GE(r.yMax, 1050);
 }
 
+// The same slide against a right edge that single precision does not hold
+// (1100.3): the macro ends at the edge, not a rounding error past it in the
+// pad beyond, which macro overlap removal would count as an overlap.
+TEST(MacroBins, FinalSlideEndsAtAnEdgeSinglePrecisionMisses) {
+  zovtest::ScratchDir dir;
+  tdtest::Design d;
+  d.x0 = 900.3;  // sites, and so bins, end at x.3
+  d.y0 = 900;
+  d.numRows = 30;
+  d.numSites = 300;
+  d.nodes.push_back({"m", 40, 40});
+  d.nodes.push_back({"c", 2, 10});
+  tdtest::Node pad{"t", 1, 1, true, 1100.3, 1050, true};
+  d.nodes.push_back(pad);
+  d.nets.push_back({{"m"}, {"t"}});
+  d.nets.push_back({{"c"}, {"t"}});
+  auto rbp = tdtest::load(d.write(dir));
+  auto pl = setUp(*rbp, tdtest::quiet());
+  const unsigned m = tdtest::nodeIndex(*rbp, "m");
+  pl->markNodeNeedsFP(m);
+  pl->_layer = 2;
+  auto bin = binIn(*pl, {m}, BBox(1000.3, 1000, 1100.3, 1100));
+  ASSERT_EQ(bin->_bbox.xMax, 1100.3);
+  ASSERT_NE(static_cast<double>(static_cast<float>(1100.3)), 1100.3);
+  EXPECT_TRUE(pl->floorplanBin(*bin, true, false));
+  const BBox r = rectOf(*pl, m);
+  EXPECT_NEAR(r.xMax, 1100.3, 1e-6);
+  EXPECT_LE(r.xMax - 1100.3, 1e-9) << "past the edge by " << r.xMax - 1100.3;
+  EXPECT_TRUE(insideBox(r, bin->_bbox));
+}
+
+// A rounding excess over one edge of the outline is taken back by moving the
+// macros together; a larger excess, or one whose mend would leave the
+// opposite edge, stays.
+TEST(MacroBins, RoundingExcessOverTheOutlineTakenBack) {
+  zovtest::ScratchDir dir;
+  tdtest::Design d = oneMacro();
+  d.nodes.push_back({"n", 30, 20});
+  auto rbp = tdtest::load(d.write(dir));
+  auto pl = setUp(*rbp, tdtest::quiet());
+  const unsigned m = tdtest::nodeIndex(*rbp, "m"), n = tdtest::nodeIndex(*rbp, "n");
+  const double edge = 1907.82, noise = 6.8359375e-5;
+  struct Case {
+    const char* name;
+    Point m, n;  // lower-left corners; m is 60 x 30, n 30 x 20
+    double dx, dy;
+  } cases[] = {
+      {"right", {edge - 90 + noise, 0}, {edge - 30 + noise, 0}, -noise, 0},
+      {"left", {1000 - noise, 10}, {1060 - noise, 10}, noise, 0},
+      {"top", {1500, 100 - 30 + noise}, {1600, 100 - 20 + noise}, 0, -noise},
+      {"beyond the tolerance", {edge - 90 + 0.5, 0}, {edge - 30 + 0.5, 0}, 0, 0},
+      {"both sides", {1000 - noise, 0}, {edge - 30 + noise, 0}, 0, 0},
+  };
+  const BBox outline(1000, 0, edge, 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pl->_placement[m] = c.m;
+    pl->_placement[n] = c.n;
+    takeBackRoundingExcess(pl->getHGraph(), pl->_placement, {m, n}, outline);
+    EXPECT_NEAR(pl->_placement[m].x, c.m.x + c.dx, 1e-9);
+    EXPECT_NEAR(pl->_placement[m].y, c.m.y + c.dy, 1e-9);
+    // The two move together: the gap between them stays.
+    EXPECT_NEAR(pl->_placement[n].x - pl->_placement[m].x, c.n.x - c.m.x, 1e-9);
+    EXPECT_NEAR(pl->_placement[n].y - pl->_placement[m].y, c.n.y - c.m.y, 1e-9);
+  }
+}
+
 // A result that leaves a macro outside the die is rejected whatever the
 // layer and even for a hierarchical bin; the pass then clamps it into the
 // bin, onto the die.
