@@ -85,6 +85,9 @@ unsigned checkCommandLine(int argc, const char** argv) {
   // Whatever an option set refuses here is the user's doing.
   zov_report::UserErrorScope userErrors;
   OptionRecorder recorder;
+  // Before the partitioners' registries, whose refusals list names the
+  // placer refuses in turn.
+  refuseNonFMPartitioner(argc, argv);
   {
     {
       // The driver has read its own options already and printed their notes.

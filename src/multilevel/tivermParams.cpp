@@ -151,14 +151,25 @@ BaseTiverm::Parameters::Parameters(int argc, const char** argv)
   }
   if (hasUnsigned(passesBottom)) maxNumPassesAtBottom = passesBottom.getUnsigned();
   if (hasUnsigned(passesAfter)) maxPassesAfterTopLevels = passesAfter.getUnsigned();
-  if (hasUnsigned(vcFailures)) vcNumFailures = vcFailures.getUnsigned();
-  if (hasDouble(vcImprove)) vcImproveRatio = vcImprove.getDouble();
-  if (hasDouble(vc1Ratio)) vc1ClusterRatio = vc1Ratio.getDouble();
+  if (hasUnsigned(vcFailures)) {
+    vcNumFailures = vcFailures.getUnsigned();
+    requireOptionValue(vcNumFailures == 1 || vcNumFailures == 2, "vcNumFailures",
+                       vcFailures.getValueText(), "1 or 2");
+  }
+  // Each V-cycle option is refused by its own name.
+  auto readAbove1 = [](Param& p, const char* key, double& member, bool orEqual) {
+    if (!hasDouble(p)) return;
+    member = p.getDouble();
+    requireOptionValue(orEqual ? member >= 1.0 : member > 1.0, key, p.getValueText(),
+                       orEqual ? "a number of at least 1.0" : "a number above 1.0");
+  };
+  readAbove1(vcImprove, "vcImproveRatio", vcImproveRatio, true);
+  readAbove1(vc1Ratio, "vc1ClusterRatio", vc1ClusterRatio, false);
   if (hasUnsigned(vc1First)) vc1FirstLevel = vc1First.getUnsigned();
-  if (hasDouble(vc1Growth)) vc1LevelGrowth = vc1Growth.getDouble();
-  if (hasDouble(vc2Ratio)) vc2ClusterRatio = vc2Ratio.getDouble();
+  readAbove1(vc1Growth, "vc1LevelGrowth", vc1LevelGrowth, false);
+  readAbove1(vc2Ratio, "vc2ClusterRatio", vc2ClusterRatio, false);
   if (hasUnsigned(vc2First)) vc2FirstLevel = vc2First.getUnsigned();
-  if (hasDouble(vc2Growth)) vc2LevelGrowth = vc2Growth.getDouble();
+  readAbove1(vc2Growth, "vc2LevelGrowth", vc2LevelGrowth, false);
   if (hasDouble(lastVc)) {
     requireOptionRange("lastVCycleImproveThreshold", lastVc.getDouble(), 0, 100, "a percentage");
     lastVCycleImproveThreshold = lastVc.getDouble() / 100;
@@ -181,11 +192,6 @@ BaseTiverm::Parameters::Parameters(int argc, const char** argv)
                  "unknown option for useTwoPartCalls: \""
                      << twoCalls.getString()
                      << "\" (ALL, TOPONLY, ALLBUTLAST or NEVER is expected)");
-
-  zovuserfatal(vcNumFailures == 1 || vcNumFailures == 2, "vcNumFailures must == 1 or 2");
-  zovuserfatal(vcImproveRatio >= 1.0, "vc[1/2]ImproveRatio must be >= 1.0");
-  zovuserfatal(vc1ClusterRatio > 1.0 && vc2ClusterRatio > 1.0, "vc[1/2]ClusterRatio must be > 1.0");
-  zovuserfatal(vc1LevelGrowth > 1.0 && vc2LevelGrowth > 1.0, "vc[1/2]LevelGrowth must be > 1.0");
 }
 
 std::ostream& operator<<(std::ostream& os, const BaseTiverm::Parameters& p) {

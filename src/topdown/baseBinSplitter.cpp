@@ -266,13 +266,29 @@ void BaseBinSplitter::repairPartition(PartitioningProblemForBrova& problem) cons
       A[1 - k] += w;
     }
   }
-  bool legal = true;
+  // Whole cells cannot split the area finer than a cell: a part that misses
+  // its bounds by no more than the smallest cell the part that must give up
+  // area could move across the cut (the part above its maximum, or the other
+  // part of one below its minimum) is as close as such moves come.
+  auto smallestMovable = [&](unsigned k) {
+    double least = -1.0;
+    for (unsigned node : nodes)
+      if ((s[node].isInPart(0) ? 0u : 1u) == k &&
+          (node >= fixed.size() || fixed[node].isInPart(1 - k)) &&
+          (least < 0.0 || g.getNodeWeight(node) < least))
+        least = g.getNodeWeight(node);
+    return least;
+  };
   double excess = 0.0;
   for (unsigned k = 0; k < 2; ++k) {
-    legal = legal && !above(A[k], problem.maxCap(k)) && !above(problem.minCap(k), A[k]);
-    excess = std::max({excess, A[k] - problem.maxCap(k), problem.minCap(k) - A[k]});
+    const bool over = above(A[k], problem.maxCap(k)), under = above(problem.minCap(k), A[k]);
+    if (!over && !under) continue;
+    const double miss = over ? A[k] - problem.maxCap(k) : problem.minCap(k) - A[k];
+    const double cell = smallestMovable(over ? k : 1 - k);
+    if (cell >= 0.0 && !above(miss, cell)) continue;
+    excess = std::max(excess, miss);
   }
-  if (legal) return;
+  if (excess == 0.0) return;
   // The run reports a summary; each split only at a high verbosity.
   ++_placer->_unmetPartBounds;
   _placer->_worstPartBoundExcess = std::max(_placer->_worstPartBoundExcess, excess);

@@ -43,7 +43,9 @@ class BaseBinSplitter {
   void createHSplitBins(const PartitioningProblemForBrova& problem, unsigned row);
   void createVSplitBins(const PartitioningProblemForBrova& problem, double x);
   // Cells, smallest first, leave a part above its maximum; a warning when
-  // the bounds stay unmet. The bounds first follow the problem's final cut.
+  // a part stays outside its bounds by more than the smallest cell that could
+  // still cross the cut towards them. The bounds first follow the problem's
+  // final cut.
   void repairPartition(PartitioningProblemForBrova& problem) const;
   // Chooses the split row from the part areas of the best solution.
   void createHSplitBins(const PartitioningProblemForBrova& problem);

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -364,12 +365,18 @@ void BrovaParameters::readOptions(int argc, const char** argv) {
   // Options of the help text that nothing reads.
   for (const char* key : {"FPEvadeObstacles", "noRowSplits", "acc", "competition"})
     zovwarn(!flag(key, argc, argv), "-" << key << " is ignored");
-  // The bins' problems, small ones included, are partitioned with FM.
-  if (static_cast<PartitionerType::Type>(tivermParams.partitionerType) != PartitionerType::FM) {
-    readString("part", text, argc, argv);
-    zovuserfatalNow("-part " << text
-                             << ": the placer partitions with FM (-part FM, FMDD, FMHybrid or "
-                                "FMwCutLineRef)");
-  }
+  refuseNonFMPartitioner(argc, argv);
   tivermParams.mlNetThreshold = 0;
+}
+
+void refuseNonFMPartitioner(int argc, const char** argv) {
+  StringParam part("part", argc, argv);
+  if (!part.found() || std::strcmp(part.getString(), Param::_uninitialized) == 0) return;
+  const char* given = part.getString();
+  // The bins' problems, small ones included, are partitioned with FM.
+  for (const char* name : {"FM", "FMwCLR", "FMwCutLineRef", "FMDD", "FMHybrid"})
+    if (strcasecmp(given, name) == 0) return;
+  zovuserfatalNow("-part " << zov_report::printable(given)
+                           << ": the placer partitions with FM (-part FM, FMwCLR, FMwCutLineRef, "
+                              "FMDD or FMHybrid)");
 }

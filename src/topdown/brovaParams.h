@@ -123,6 +123,10 @@ class BrovaParameters {
   void readOptions(int argc, const char** argv);
 };
 
+// Refuses (exit status 1) a -part that names no FM partitioner, listing the
+// names the placer takes; an absent -part, or one without a value, passes.
+void refuseNonFMPartitioner(int argc, const char** argv);
+
 // The report of every setting; fatal for a replaceSmallBins value outside
 // the enumeration.
 std::ostream& operator<<(std::ostream& os, const BrovaParameters& p);

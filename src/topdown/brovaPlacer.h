@@ -183,9 +183,11 @@ class BrovaPlacer {
   // Marks the macros of the bin in that slot of the current layer.
   void markBinNeedsFP(unsigned slot);
   // Trial floorplanning; false when the bin was replaced by a merged bin.
+  // A bin that stays has its cells back where the trial found them.
   bool lookAheadFPSuccess(unsigned slot, std::vector<unsigned> macros, std::vector<BrovaBin*>& bins,
                           std::vector<BrovaBin*>& newBins);
-  // The composite of the bin and its sibling, null when they do not line up.
+  // The composite of the bin and its sibling, null when they do not line up
+  // or when either holds a cell already placed.
   BrovaBin* mergeBinWithSibling(BrovaBin& bin);
 
   // --- optional passes of a layer ---
@@ -368,8 +370,9 @@ class BrovaPlacer {
   unsigned _numFastPlaceMoves = 0;
   // Bins that doHAndVLayer split in its last call.
   unsigned _binsSplitInPass = 0;
-  // Splits whose repaired part areas stayed outside their bounds, and the
-  // largest area beyond a bound among them; reported once per run.
+  // Splits whose repaired part areas stayed outside their bounds by more
+  // than a cell could mend, and the largest area beyond a bound among them;
+  // reported once per run.
   unsigned _unmetPartBounds = 0;
   double _worstPartBoundExcess = 0.0;
   // Loop variables of the constructor, filled by brovaPreMainLoop.

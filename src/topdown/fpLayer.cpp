@@ -5,9 +5,11 @@
 #include <iostream>
 
 #include "HGraph/hgWDims.h"
+#include "congestion/ISPD04CongMap.h"
 #include "topdown/brovaBin.h"
 #include "topdown/brovaPlacer.h"
 #include "topdown/macroBinUtil.h"
+#include "topdown/timedScope.h"
 
 namespace {
 
@@ -66,6 +68,16 @@ bool BrovaPlacer::lookAheadFPSuccess(unsigned slot, std::vector<unsigned> macros
   }
   if (macros.empty() || area(macros[0]) < limit) return true;
 
+  // A bin that goes on after its trial is cut or floorplanned from where its
+  // cells were, all inside it; a rejected or illegal trial may leave macros
+  // outside, where the partitioner would find nets of the bin without a pin
+  // in it.
+  std::vector<Point> where;
+  std::vector<Orient> how;
+  for (unsigned c : bin._cellIds) {
+    where.push_back(_placement[c]);
+    how.push_back(_placement.getOrient(c));
+  }
   const Verbosity saved = _params.verb;
   _params.verb = Verbosity("0_0_0");
   const bool accepted = floorplanBin(bin, false, true);
@@ -80,6 +92,19 @@ bool BrovaPlacer::lookAheadFPSuccess(unsigned slot, std::vector<unsigned> macros
       retireRejectedBin(bins, slot);
       return false;
     }
+  }
+  const bool congestion = _params.splitterParams.congestionWS && _ispdCongMap;
+  if (congestion) {
+    TimedScope t(brovaTimer::CongMapTime);
+    _ispdCongMap->removeCongestionForAttachedNets(bin._cellIds);
+  }
+  for (std::size_t i = 0; i < bin._cellIds.size(); ++i) {
+    _placement[bin._cellIds[i]] = where[i];
+    _placement.setOrient(bin._cellIds[i], how[i]);
+  }
+  if (congestion) {
+    TimedScope t(brovaTimer::CongMapTime);
+    _ispdCongMap->addCongestionForAttachedNets(bin._cellIds);
   }
   for (unsigned c : newlyMarked) unmarkNodeNeedsFP(c);
   return true;

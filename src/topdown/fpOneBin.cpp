@@ -28,6 +28,28 @@ bool overlapBeyondTolerance(const BBox& a, const BBox& b) {
 
 }  // namespace
 
+void takeBackRoundingExcess(const HGraphWDimensions& hg, PlacementWOrient& pl,
+                            const std::vector<unsigned>& macros, const BBox& outline) {
+  if (macros.empty()) return;
+  BBox span;
+  for (unsigned m : macros) {
+    const Point e = cellExtent(hg, pl, m);
+    span.add(pl[m].x, pl[m].y);
+    span.add(pl[m].x + e.x, pl[m].y + e.y);
+  }
+  // Beyond one edge by no more than the tolerance, and the move keeps the
+  // other edge inside, not even a rounding error beyond it.
+  auto back = [](double lo, double hi, double oLo, double oHi) {
+    if (hi > oHi && equalDouble(hi, oHi) && oLo <= lo + (oHi - hi)) return oHi - hi;
+    if (lo < oLo && equalDouble(lo, oLo) && hi + (oLo - lo) <= oHi) return oLo - lo;
+    return 0.0;
+  };
+  const double dx = back(span.xMin, span.xMax, outline.xMin, outline.xMax);
+  const double dy = back(span.yMin, span.yMax, outline.yMin, outline.yMax);
+  if (dx == 0.0 && dy == 0.0) return;
+  for (unsigned m : macros) pl[m] = Point(pl[m].x + dx, pl[m].y + dy);
+}
+
 BBox padKeepOutOutline(const HGraphWDimensions& hg, const PlacementWOrient& pl, const BBox& box,
                        const BBox& core, const std::vector<unsigned>& fixed, double rowHeight,
                        std::vector<unsigned>& obstacles) {
@@ -76,7 +98,8 @@ BBox padKeepOutOutline(const HGraphWDimensions& hg, const PlacementWOrient& pl, 
         obstacles.push_back(o);  // inside, off the border
     }
   }
-  if (lessOrEqualDouble(outline.xMax, outline.xMin) || lessOrEqualDouble(outline.yMax, outline.yMin)) {
+  if (lessOrEqualDouble(outline.xMax, outline.xMin) ||
+      lessOrEqualDouble(outline.yMax, outline.yMin)) {
     obstacles = fixed;
     return box;
   }
@@ -246,6 +269,10 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
     }
   }
   db.reset();
+  std::vector<unsigned> fpMacros;
+  for (unsigned c : cells)
+    if (hg.isNodeMacro(c) && nodeNeedsFP(c)) fpMacros.push_back(c);
+  takeBackRoundingExcess(hg, _placement, fpMacros, outline);
 
   bool accepted;
   if (success) {

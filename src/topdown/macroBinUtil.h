@@ -39,6 +39,15 @@ BBox padKeepOutOutline(const HGraphWDimensions& hg, const PlacementWOrient& pl, 
                        const BBox& core, const std::vector<unsigned>& fixed, double rowHeight,
                        std::vector<unsigned>& obstacles);
 
+// The floorplanner works in single precision: macros it packs against an
+// edge of the outline may stick out of it by a rounding error, into a pad the
+// outline keeps out or a neighbour's macro, an overlap that macro overlap
+// removal may mend by moving a macro far. Such an excess over one edge, within
+// the tolerance of equalDouble, is taken back by moving the macros together,
+// when that keeps them inside the opposite edge.
+void takeBackRoundingExcess(const HGraphWDimensions& hg, PlacementWOrient& pl,
+                            const std::vector<unsigned>& macros, const BBox& outline);
+
 // Instances of more than 2000 or fewer than 60 blocks keep at most 80 at the
 // top level; others leave the choice to the floorplanner (-9999).
 inline int fpTopLevelNodes(unsigned numBlocks) {

@@ -31,6 +31,9 @@ void BrovaPlacer::markBinNeedsFP(unsigned slot) {
 BrovaBin* BrovaPlacer::mergeBinWithSibling(BrovaBin& bin) {
   BrovaBin* sib = bin._sibling;
   if (!sib || sib == &bin) return nullptr;
+  // A sibling the small placers have placed is no bin of this layer any more:
+  // merged, its placed cells would be floorplanned and partitioned as movable.
+  if (holdsPlacedCell(bin) || holdsPlacedCell(*sib)) return nullptr;
   const BBox &a = bin._bbox, &b = sib->_bbox;
   const bool sameX = a.xMin == b.xMin && a.xMax == b.xMax;
   const bool sameY = a.yMin == b.yMin && a.yMax == b.yMax;

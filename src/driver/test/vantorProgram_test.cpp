@@ -108,7 +108,12 @@ TEST(VantorProgram, OptionValuesAreRefusedUpFrontWithStatusOne) {
     const char* message;
   } cases[] = {
       {{"-num", "-2"}, "Bad value \"-2\" for option -num"},
-      {{"-part", "SA"}, "-part SA: the placer partitions with FM"},
+      {{"-part", "SA"},
+       "-part SA: the placer partitions with FM (-part FM, FMwCLR, FMwCutLineRef, FMDD or "
+       "FMHybrid)"},
+      {{"-part", "HMetis"}, "-part HMetis: the placer partitions with FM"},
+      {{"-part", "FMVESK"}, "-part FMVESK: the placer partitions with FM"},
+      {{"-part", "Quick"}, "-part Quick: the placer partitions with FM"},
       {{"-ironWindow", "25"}, "-ironWindow 25: Row ironing window size must be >1 and <20"},
       {{"-termWeightModifier", "abc"}, "Bad value \"abc\" for option -termWeightModifier"},
       {{"-toleranceAlpha", "2.5"}, "Bad value \"2.5\" for option -toleranceAlpha"},

@@ -159,6 +159,9 @@ TEST(BrovaParameters, HelpPrintsHelpAndReadsNothing) {
                      "  -verb  Verbosity\n"),
             std::string::npos);
   EXPECT_NE(out.find("  -lookAheadFP <bool> \n"), std::string::npos);
+  // Fractions, as the options are read.
+  EXPECT_NE(out.find("  -prePartFixMargin <double fraction 0..1> [0.2]\n"), std::string::npos);
+  EXPECT_NE(out.find("  -prePartFixLimit <double fraction 0..1> [0.1]\n"), std::string::npos);
   EXPECT_NE(out.find("  -staticTimingAnalysis\t<double> [ClockPeriod 0.0]\n"), std::string::npos);
   EXPECT_NE(out.find("  -faster    <unsigned>\n\n"), std::string::npos);
   EXPECT_EQ(out.substr(out.size() - 2), "\n\n");
@@ -190,7 +193,9 @@ TEST(BrovaParametersDeathTest, BadValuesAreFatal) {
       {{"-boostFactor", "two"}, "Bad value \"two\" for option -boostFactor"},
       {{"-boostFactor", "-2"}, "Bad value \"-2\" for option -boostFactor"},
       // Small problems are partitioned with FM whatever the option says.
-      {{"-part", "SA"}, "-part SA: the placer partitions with FM"},
+      {{"-part", "SA"},
+       "-part SA: the placer partitions with FM (-part FM, FMwCLR, FMwCutLineRef, FMDD or "
+       "FMHybrid)"},
       {{"-part", "agreed"}, "-part agreed: the placer partitions with FM"},
       {{"-part", "FMVESK"}, "-part followed by an unkown partitioner name \"FMVESK\""},
       // Words where numbers go, values outside the help's ranges, and keys
@@ -221,6 +226,27 @@ TEST(BrovaParametersDeathTest, BadValuesAreFatal) {
   for (const FatalCase& c : cases)
     EXPECT_EXIT(params(c.args), ::testing::ExitedWithCode(1), tdtest::literal(c.message))
         << c.message;
+}
+
+// The -part check the driver makes before any other option set reads -part:
+// its refusal lists only names it takes.
+TEST(BrovaParametersDeathTest, PartitionerNamesOtherThanFMAreRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto check = [](std::vector<const char*> args) {
+    args.insert(args.begin(), "prog");
+    refuseNonFMPartitioner(static_cast<int>(args.size()), args.data());
+  };
+  for (const char* name : {"FM", "fmwclr", "FMwCutLineRef", "FMDD", "fmhybrid"})
+    check({"-part", name});
+  check({"-part"});
+  check({});
+  const std::string listed =
+      "the placer partitions with FM (-part FM, FMwCLR, FMwCutLineRef, "
+      "FMDD or FMHybrid)";
+  for (const char* name : {"SA", "HMetis", "RandomGreedy", "Greedy", "AGreed", "FMVESK", "Quick"})
+    EXPECT_EXIT(check({"-part", name}), ::testing::ExitedWithCode(1),
+                tdtest::literal("-part " + std::string(name) + ": " + listed))
+        << name;
 }
 
 TEST(BrovaParameters, FlagsWithAnOptionalValue) {

@@ -226,4 +226,45 @@ TEST(ChildBins, RepairJudgesThePartitionByTheFinalCut) {
   }
 }
 
+// A partition the repair leaves off its bounds counts for the run's report
+// only when it misses them by more than the smallest cell that could still
+// cross the cut towards them. 361 cells of 2 x 10 over 12 rows, a window of
+// 0.1 % around the halves (3610): cells of 20 end 10 off it, the closest
+// whole cells come; the same cells fixed where they lie stay 3610 off.
+TEST(ChildBins, RepairCountsOnlyMissesBeyondACell) {
+  struct Case {
+    const char* name;
+    bool fixedInPart0;
+    unsigned counted;
+    double excess;
+  };
+  const Case cases[] = {{"cells free", false, 0, 0.0}, {"cells fixed", true, 1, 3606.39}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tdtest::Design d = design(12, 361);
+    for (tdtest::Node& n : d.nodes) n.w = 2;
+    World w(d, {"-constTol", "0.1", "-minTol", "0"});
+    BrovaBin& root = w.root();
+    BaseBinSplitter splitter(root, *w.placer, w.placer->getParams().splitterParams);
+    testing::internal::CaptureStdout();
+    PartitioningProblemForBrova p(root, *w.placer, splitter, true, Large, false, 60, false, 6,
+                                  root._capacity / 2, Verbosity("0_0_0"), false);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NEAR(p.maxCap(0) - p.minCap(0), 7.22, 1e-6);
+    Partitioning& s = p.getSolnBuffers()[0];
+    for (unsigned cell : root._cellIds) {
+      const unsigned node = p.localNodeOf(cell);
+      s[node] = PartitionIds(1u);
+      if (c.fixedInPart0) p.getFixedConstr()[node] = PartitionIds(1u);
+    }
+    p.setBestSolnNum(0);
+    testing::internal::CaptureStderr();
+    splitter.repairPartition(p);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "");  // a quiet run reports at its end only
+    EXPECT_EQ(w.placer->_unmetPartBounds, c.counted);
+    EXPECT_NEAR(w.placer->_worstPartBoundExcess, c.excess, 0.01);
+  }
+}
+
 }  // namespace

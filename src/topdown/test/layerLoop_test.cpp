@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Constraints/regionConstr.h"
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/seed.h"
@@ -529,36 +530,64 @@ unsigned occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
+// Splits of a design without whitespace miss their narrow bounds, but by no
+// more than a cell that could still cross the cut: nothing is reported. Cells
+// held in a group region that holds a fifth of their area leave parts off
+// their bounds by more, with no cell free to move: one summary line, and each
+// split's own line at a high verbosity.
 TEST_F(LayerLoop, UnmetPartBoundsGiveOneSummaryLineUnlessVerbose) {
-  zovtest::ScratchDir d;
-  const std::string aux = generated(1000, 1.0).write(d, "full");
-  std::string quietErr, verboseErr;
-  {
-    auto rbp = tdtest::load(aux);
-    Captured cap;
-    { BrovaPlacer pl(*rbp, tdtest::quiet(), nullptr); }
-    cap.done();
-    quietErr = cap.err;
-  }
-  {
-    auto rbp = tdtest::load(aux);
-    Captured cap;
-    {
-      BrovaPlacer pl(*rbp, tdtest::params({"-verb", "5_0_0", "-noPredeterminedCutlines"}), nullptr);
+  const struct {
+    const char* name;
+    double fill;
+    bool crowdedRegion;
+  } cases[] = {{"full", 1.0, false}, {"crowded", 0.8, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    zovtest::ScratchDir d;
+    const std::string aux = generated(1000, c.fill).write(d, c.name);
+    auto run = [&](const BrovaParameters& params) {
+      auto rbp = tdtest::load(aux);
+      if (c.crowdedRegion) {
+        const unsigned n = rbp->getNumNodes();
+        std::vector<unsigned> members;
+        double area = 0;
+        for (unsigned i = 0; i < 300; ++i) {
+          members.push_back(tdtest::nodeIndex(*rbp, "c" + std::to_string(i)));
+          area += rbp->getHGraph().getNodeWidth(members.back()) * 10;
+        }
+        const BBox core = rbp->getBBox(false);
+        const double h = std::ceil(area / 5 / core.getWidth() / 10) * 10;
+        rbp->_constraints.add(RectRegionConstraint(
+            SubPlacement(rbp->_placement, Mapping(unsigned(members.size()), n, members)),
+            BBox(core.xMin, core.yMin, core.xMax, core.yMin + h)));
+        Captured init;
+        rbp->initGroupRegionConstr();
+        init.done();
+      }
+      Captured cap;
+      { BrovaPlacer pl(*rbp, params, nullptr); }
+      cap.done();
+      return cap.err;
+    };
+    const std::string quietErr = run(tdtest::quiet());
+    const std::string verboseErr =
+        run(tdtest::params({"-verb", "5_0_0", "-noPredeterminedCutlines"}));
+    if (!c.crowdedRegion) {
+      EXPECT_EQ(occurrences(quietErr, "outside the bounds"), 0u) << quietErr.substr(0, 2000);
+      EXPECT_EQ(occurrences(verboseErr, "outside the bounds"), 0u);
+      continue;
     }
-    cap.done();
-    verboseErr = cap.err;
+    EXPECT_EQ(occurrences(quietErr, "outside the bounds"), 1u);
+    const std::regex summary(
+        "part areas outside the bounds after repair in ([0-9]+) splits "
+        "\\(worst excess [0-9.e+-]+\\)");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(quietErr, found, summary)) << quietErr.substr(0, 2000);
+    EXPECT_GT(std::stoul(found[1]), 1u);
+    // Verbose: each split's line, and the summary.
+    ASSERT_TRUE(std::regex_search(verboseErr, found, summary));
+    EXPECT_EQ(occurrences(verboseErr, "outside the bounds"), std::stoul(found[1]) + 1);
   }
-  EXPECT_EQ(occurrences(quietErr, "outside the bounds"), 1u);
-  const std::regex summary(
-      "part areas outside the bounds after repair in ([0-9]+) splits "
-      "\\(worst excess [0-9.e+-]+\\)");
-  std::smatch found;
-  ASSERT_TRUE(std::regex_search(quietErr, found, summary)) << quietErr.substr(0, 2000);
-  EXPECT_GT(std::stoul(found[1]), 1u);
-  // Verbose: each split's line, and the summary.
-  ASSERT_TRUE(std::regex_search(verboseErr, found, summary));
-  EXPECT_EQ(occurrences(verboseErr, "outside the bounds"), std::stoul(found[1]) + 1);
 }
 
 }  // namespace

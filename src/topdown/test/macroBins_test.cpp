@@ -423,6 +423,101 @@ TEST(MacroBins, LookAheadTrial) {
   }
 }
 
+// A sibling the small placers have placed waits among the placed bins and is
+// never merged into a bin that fails to floorplan: the merged bin would move
+// its placed cells and, once its macros are fixed, hand them to the
+// partitioner as movable (with no movable pin left in a bin of one macro).
+// Neither the look-ahead trial nor the floorplanning pass merges them.
+TEST(MacroBins, PlacedSiblingIsNeverMerged) {
+  for (bool lookAhead : {true, false}) {
+    SCOPED_TRACE(lookAhead ? "look-ahead trial" : "floorplanning pass");
+    zovtest::ScratchDir dir;
+    auto rbp = tdtest::load(oneMacro().write(dir));
+    auto pl = setUp(*rbp, tdtest::quiet());
+    const unsigned m = tdtest::nodeIndex(*rbp, "m");
+    std::vector<unsigned> right;
+    for (int i = 0; i < 6; ++i) right.push_back(tdtest::nodeIndex(*rbp, "c" + std::to_string(i)));
+    // The macro, 60 wide, fits no way into its 40-wide bin.
+    std::unique_ptr<BrovaBin> a = binIn(*pl, {m}, BBox(0, 0, 40, 50), "BIN_V0");
+    BrovaBin* b = binIn(*pl, right, BBox(40, 0, 100, 50), "BIN_V1").release();
+    a->_sibling = b;
+    b->_sibling = a.get();
+    pl->_placedBins.push_back(b);  // the placer's from here on
+    std::vector<Point> placedAt;
+    for (std::size_t k = 0; k < right.size(); ++k) {
+      pl->_placement[right[k]] = Point(40.0 + 2.0 * k, 0);
+      pl->_placed[right[k]] = true;
+      placedAt.push_back(pl->_placement[right[k]]);
+    }
+    std::vector<BrovaBin*> bins{a.get()}, next;
+    pl->_curLayerBins = &bins;
+    pl->_layer = 2;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    if (lookAhead)
+      EXPECT_TRUE(pl->lookAheadFPSuccess(0, {m}, bins, next));
+    else
+      pl->doFPLayer(bins, next);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(bins, std::vector<BrovaBin*>{a.get()});
+    EXPECT_EQ(a->_cellIds, std::vector<unsigned>{m});
+    for (const BrovaBin* n : next) {
+      EXPECT_TRUE(std::none_of(n->_cellIds.begin(), n->_cellIds.end(),
+                               [&](unsigned c) { return pl->_placed[c]; }))
+          << n->_name << " holds placed cells";
+      if (n != a.get()) delete n;
+    }
+    for (std::size_t k = 0; k < right.size(); ++k) {
+      EXPECT_EQ(pl->_placement[right[k]].x, placedAt[k].x) << k;
+      EXPECT_EQ(pl->_placement[right[k]].y, placedAt[k].y) << k;
+    }
+  }
+}
+
+// A trial that leaves its bin in the layer, accepted or not, leaves the
+// bin's cells where it found them, inside the bin, as the partitioner needs
+// them: rejected because the macro went off the die, accepted although the
+// macro sticks out (early layers), and rejected where no sibling can take
+// the bin in (a bin merged back for feedback is its own sibling).
+TEST(MacroBins, TrialLeavesTheCellsWhereItFoundThem) {
+  struct Case {
+    const char* name;
+    unsigned layer;
+    bool atDieCorner;
+  } cases[] = {{"off the die", 0, true}, {"sticks out", 0, false}, {"no sibling", 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zovtest::ScratchDir dir;
+    auto rbp = tdtest::load(oneMacro().write(dir));
+    auto pl = setUp(*rbp, tdtest::quiet());
+    const unsigned m = tdtest::nodeIndex(*rbp, "m");
+    std::vector<unsigned> cells{m};
+    for (int i = 0; i < 3; ++i) cells.push_back(tdtest::nodeIndex(*rbp, "c" + std::to_string(i)));
+    const BBox core = rbp->getBBox(false);
+    const BBox box = c.atDieCorner ? BBox(core.xMin, core.yMin, core.xMin + 40, core.yMin + 50)
+                                   : BBox(0, 0, 40, 50);
+    std::unique_ptr<BrovaBin> bin = binIn(*pl, cells, box, "BIN_V0");
+    pl->updateInfoAboutBin(bin.get());  // every cell at the bin's centre
+    std::vector<BrovaBin*> bins{bin.get()}, next;
+    pl->_curLayerBins = &bins;
+    pl->_layer = c.layer;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(pl->lookAheadFPSuccess(0, {m}, bins, next));
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(next.empty());
+    EXPECT_FALSE(pl->nodeNeedsFP(m));
+    const Point centre = bin->getCenter();
+    for (unsigned cell : cells) {
+      EXPECT_EQ(pl->_placement[cell].x, centre.x) << cell;
+      EXPECT_EQ(pl->_placement[cell].y, centre.y) << cell;
+      EXPECT_FALSE(pl->_placement.getOrient(cell).isRotated90()) << cell;
+    }
+  }
+}
+
 // A 40 x 40 macro alone in a bin at (1000, 1000)-(1100, 1100), tied to a pad
 // on the bin's right edge: the final slide moves it against that edge.
 TEST(MacroBins, FinalSlideTowardsTheTerminal) {
@@ -450,6 +545,73 @@ TEST(MacroBins, FinalSlideTowardsTheTerminal) {
   EXPECT_TRUE(insideBox(r, bin->_bbox));
   EXPECT_LE(r.yMin, 1050);  // the pad's height lies within the macro's span
   EXPECT_GE(r.yMax, 1050);
+}
+
+// The same slide against a right edge that single precision does not hold
+// (1100.3): the macro ends at the edge, not a rounding error past it in the
+// pad beyond, which macro overlap removal would count as an overlap.
+TEST(MacroBins, FinalSlideEndsAtAnEdgeSinglePrecisionMisses) {
+  zovtest::ScratchDir dir;
+  tdtest::Design d;
+  d.x0 = 900.3;  // sites, and so bins, end at x.3
+  d.y0 = 900;
+  d.numRows = 30;
+  d.numSites = 300;
+  d.nodes.push_back({"m", 40, 40});
+  d.nodes.push_back({"c", 2, 10});
+  tdtest::Node pad{"t", 1, 1, true, 1100.3, 1050, true};
+  d.nodes.push_back(pad);
+  d.nets.push_back({{"m"}, {"t"}});
+  d.nets.push_back({{"c"}, {"t"}});
+  auto rbp = tdtest::load(d.write(dir));
+  auto pl = setUp(*rbp, tdtest::quiet());
+  const unsigned m = tdtest::nodeIndex(*rbp, "m");
+  pl->markNodeNeedsFP(m);
+  pl->_layer = 2;
+  auto bin = binIn(*pl, {m}, BBox(1000.3, 1000, 1100.3, 1100));
+  ASSERT_EQ(bin->_bbox.xMax, 1100.3);
+  ASSERT_NE(static_cast<double>(static_cast<float>(1100.3)), 1100.3);
+  EXPECT_TRUE(pl->floorplanBin(*bin, true, false));
+  const BBox r = rectOf(*pl, m);
+  EXPECT_NEAR(r.xMax, 1100.3, 1e-6);
+  EXPECT_LE(r.xMax - 1100.3, 1e-9) << "past the edge by " << r.xMax - 1100.3;
+  EXPECT_TRUE(insideBox(r, bin->_bbox));
+}
+
+// A rounding excess over one edge of the outline is taken back by moving the
+// macros together; a larger excess, or one whose mend would leave the
+// opposite edge, stays.
+TEST(MacroBins, RoundingExcessOverTheOutlineTakenBack) {
+  zovtest::ScratchDir dir;
+  tdtest::Design d = oneMacro();
+  d.nodes.push_back({"n", 30, 20});
+  auto rbp = tdtest::load(d.write(dir));
+  auto pl = setUp(*rbp, tdtest::quiet());
+  const unsigned m = tdtest::nodeIndex(*rbp, "m"), n = tdtest::nodeIndex(*rbp, "n");
+  const double edge = 1907.82, noise = 6.8359375e-5;
+  struct Case {
+    const char* name;
+    Point m, n;  // lower-left corners; m is 60 x 30, n 30 x 20
+    double dx, dy;
+  } cases[] = {
+      {"right", {edge - 90 + noise, 0}, {edge - 30 + noise, 0}, -noise, 0},
+      {"left", {1000 - noise, 10}, {1060 - noise, 10}, noise, 0},
+      {"top", {1500, 100 - 30 + noise}, {1600, 100 - 20 + noise}, 0, -noise},
+      {"beyond the tolerance", {edge - 90 + 0.5, 0}, {edge - 30 + 0.5, 0}, 0, 0},
+      {"both sides", {1000 - noise, 0}, {edge - 30 + noise, 0}, 0, 0},
+  };
+  const BBox outline(1000, 0, edge, 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pl->_placement[m] = c.m;
+    pl->_placement[n] = c.n;
+    takeBackRoundingExcess(pl->getHGraph(), pl->_placement, {m, n}, outline);
+    EXPECT_NEAR(pl->_placement[m].x, c.m.x + c.dx, 1e-9);
+    EXPECT_NEAR(pl->_placement[m].y, c.m.y + c.dy, 1e-9);
+    // The two move together: the gap between them stays.
+    EXPECT_NEAR(pl->_placement[n].x - pl->_placement[m].x, c.n.x - c.m.x, 1e-9);
+    EXPECT_NEAR(pl->_placement[n].y - pl->_placement[m].y, c.n.y - c.m.y, 1e-9);
+  }
 }
 
 // A result that leaves a macro outside the die is rejected whatever the
