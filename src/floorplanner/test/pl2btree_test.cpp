@@ -288,7 +288,9 @@ TEST(FpPl2BTree, GreedyTreeOfOverlappingBoxes) {
   }
   // Two boxes on top of each other: one hangs on the boundary, the other
   // beside it.
-  Pl2BTree p({0, 0}, {0, 0}, {2, 2}, {2, 2});
+  // The converter keeps references to the lists it is given.
+  const std::vector<float> at = {0, 0}, size = {2, 2};
+  Pl2BTree p(at, at, size, size);
   p.heuristic_build_tree();
   ASSERT_TRUE(consistent(p.getBTree()));
 }

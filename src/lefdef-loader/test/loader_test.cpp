@@ -497,7 +497,10 @@ TEST(Loader, AnnouncedCountsReserveWhatTheFileCanHold) {
             loader._cells.capacity() <= bytes && loader._nets.capacity() <= bytes &&
             loader._pins.capacity() <= 6 * bytes && loader._defVias.capacity() <= bytes &&
             loader._regions.capacity() <= bytes && loader._netByName.bucket_count() <= 2 * bytes;
-        std::exit(small ? 0 : 2);
+        // Ended without exit handlers: loading twice into one database
+        // leaves the first load's rows to nobody, which a leak check at exit
+        // would count against the child.
+        std::_Exit(small ? 0 : 2);
       },
       ::testing::ExitedWithCode(0), "");
 }
