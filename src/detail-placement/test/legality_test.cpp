@@ -8,6 +8,16 @@ namespace {
 
 using namespace dptest;
 
+// The movable nodes, from the first after the terminals, put at `pts`.
+void placeMovables(RBPlacement& rbp, const std::vector<Point>& pts) {
+  PlacementWOrient pl = rbp.getPlacement();
+  const unsigned T = rbp.getHGraph().getNumTerminals();
+  for (unsigned i = 0; i < pts.size(); ++i) pl[T + i] = pts[i];
+  testing::internal::CaptureStdout();
+  rbp.resetPlacementWOri(pl);
+  testing::internal::GetCapturedStdout();
+}
+
 class LegalityTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -22,14 +32,7 @@ class LegalityTest : public testing::Test {
     aux = writeDesign(dir, o);
     rbp = load(aux);
   }
-  void put(std::vector<Point> pts) {
-    PlacementWOrient pl = rbp->getPlacement();
-    const unsigned T = rbp->getHGraph().getNumTerminals();
-    for (unsigned i = 0; i < pts.size(); ++i) pl[T + i] = pts[i];
-    testing::internal::CaptureStdout();
-    rbp->resetPlacementWOri(pl);
-    testing::internal::GetCapturedStdout();
-  }
+  void put(const std::vector<Point>& pts) { placeMovables(*rbp, pts); }
   ScratchDir dir;
   std::string aux;
   std::unique_ptr<RBPlacement> rbp;
@@ -99,23 +102,13 @@ TEST(Legality, MacroOverlapsBeyondRounding) {
       {{fx - w0 + 0.5, 40}, {0, 0}, 0, 0},                  // above it
   };
   for (const Case& c : cases) {
-    PlacementWOrient pl = rbp->getPlacement();
-    pl[T] = c.m0;
-    pl[T + 1] = c.m1;
-    testing::internal::CaptureStdout();
-    rbp->resetPlacementWOri(pl);
-    testing::internal::GetCapturedStdout();
+    placeMovables(*rbp, {c.m0, c.m1});
     const LegalityCounts k = checkLegality(*rbp);
     EXPECT_EQ(k.macrosOnMacros, c.onMacros) << c.m0.x << "," << c.m1.x;
     EXPECT_EQ(k.macrosOnFixed, c.onFixed) << c.m0.x << "," << c.m1.y;
     EXPECT_EQ(k.legal(), c.onMacros + c.onFixed == 0);
   }
-  PlacementWOrient pl = rbp->getPlacement();
-  pl[T] = Point(0, 0);
-  pl[T + 1] = Point(w0 - 1, 0);
-  testing::internal::CaptureStdout();
-  rbp->resetPlacementWOri(pl);
-  testing::internal::GetCapturedStdout();
+  placeMovables(*rbp, {Point(0, 0), Point(w0 - 1, 0)});
   EXPECT_EQ(illegalResultLine(*rbp, 20.0),
             "THE PLACEMENT IS NOT LEGAL: movable objects overlap each other or fixed objects "
             "(area 20), 2 macro(s) on other macros");
@@ -129,13 +122,7 @@ TEST(Legality, CellOnAFixedBlockCounts) {
   o.sites = 40;
   o.fixedBlock = true;  // 8 wide at x 20, rows 1 and 2
   auto rbp = load(writeDesign(dir, o));
-  PlacementWOrient pl = rbp->getPlacement();
-  const unsigned T = rbp->getHGraph().getNumTerminals();
-  pl[T] = Point(22, 10);
-  pl[T + 1] = Point(0, 0);
-  testing::internal::CaptureStdout();
-  rbp->resetPlacementWOri(pl);
-  testing::internal::GetCapturedStdout();
+  placeMovables(*rbp, {Point(22, 10), Point(0, 0)});
   const LegalityCounts k = checkLegality(*rbp);
   // Sub-rows are cut around the block, so the cell is in no sub-row.
   EXPECT_EQ(k.outsideRows, 1u);

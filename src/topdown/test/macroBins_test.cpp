@@ -518,21 +518,27 @@ TEST(MacroBins, TrialLeavesTheCellsWhereItFoundThem) {
   }
 }
 
-// A 40 x 40 macro alone in a bin at (1000, 1000)-(1100, 1100), tied to a pad
-// on the bin's right edge: the final slide moves it against that edge.
-TEST(MacroBins, FinalSlideTowardsTheTerminal) {
-  zovtest::ScratchDir dir;
+// A 40 x 40 macro and a cell tied to a pad at (x0 + 200, 1050), in rows from
+// (x0, 900).
+tdtest::Design slideDesign(double x0) {
   tdtest::Design d;
-  d.x0 = d.y0 = 900;
+  d.x0 = x0;
+  d.y0 = 900;
   d.numRows = 30;
   d.numSites = 300;
   d.nodes.push_back({"m", 40, 40});
   d.nodes.push_back({"c", 2, 10});
-  tdtest::Node pad{"t", 1, 1, true, 1100, 1050, true};
-  d.nodes.push_back(pad);
+  d.nodes.push_back(tdtest::Node{"t", 1, 1, true, x0 + 200, 1050, true});
   d.nets.push_back({{"m"}, {"t"}});
   d.nets.push_back({{"c"}, {"t"}});
-  auto rbp = tdtest::load(d.write(dir));
+  return d;
+}
+
+// A 40 x 40 macro alone in a bin at (1000, 1000)-(1100, 1100), tied to a pad
+// on the bin's right edge: the final slide moves it against that edge.
+TEST(MacroBins, FinalSlideTowardsTheTerminal) {
+  zovtest::ScratchDir dir;
+  auto rbp = tdtest::load(slideDesign(900).write(dir));
   auto pl = setUp(*rbp, tdtest::quiet());
   const unsigned m = tdtest::nodeIndex(*rbp, "m");
   ASSERT_TRUE(pl->getHGraph().isNodeMacro(m));
@@ -552,18 +558,8 @@ TEST(MacroBins, FinalSlideTowardsTheTerminal) {
 // pad beyond, which macro overlap removal would count as an overlap.
 TEST(MacroBins, FinalSlideEndsAtAnEdgeSinglePrecisionMisses) {
   zovtest::ScratchDir dir;
-  tdtest::Design d;
-  d.x0 = 900.3;  // sites, and so bins, end at x.3
-  d.y0 = 900;
-  d.numRows = 30;
-  d.numSites = 300;
-  d.nodes.push_back({"m", 40, 40});
-  d.nodes.push_back({"c", 2, 10});
-  tdtest::Node pad{"t", 1, 1, true, 1100.3, 1050, true};
-  d.nodes.push_back(pad);
-  d.nets.push_back({{"m"}, {"t"}});
-  d.nets.push_back({{"c"}, {"t"}});
-  auto rbp = tdtest::load(d.write(dir));
+  // Sites, and so bins, end at x.3.
+  auto rbp = tdtest::load(slideDesign(900.3).write(dir));
   auto pl = setUp(*rbp, tdtest::quiet());
   const unsigned m = tdtest::nodeIndex(*rbp, "m");
   pl->markNodeNeedsFP(m);
