@@ -84,17 +84,10 @@ void RBPlaceFromDB::constructRows() {
 
 namespace {
 
-// The loader makes each rectangle of a placement blockage a fixed instance of
-// a master on a site of its own.
-bool isPlacementBlockage(const dbCell& c) {
-  return c._master->_site && c._master->_site->_name == "FakedSiteForBlockages";
-}
-
 // The placer needs every IO pin and pad where the design puts it: an
 // unplaced one ends the run with a report naming it and where it is written.
 [[noreturn]] void reportUnplacedIO(const dbCell& c, const std::string& defFile) {
-  static const std::string_view kFakeCell = "FakedInstantiatedCellFor";
-  const std::string_view name = c._name;
+  const std::string_view pin = ioPinNameOf(c);
   std::ostringstream where;
   if (!defFile.empty() || c._defLine != 0) {
     where << " (";
@@ -104,12 +97,12 @@ bool isPlacementBlockage(const dbCell& c) {
     where << ")";
   }
   std::cout << std::flush;
-  if (name.substr(0, kFakeCell.size()) == kFakeCell)
-    zov_report::Echo() << "ERROR: IO pin " << name.substr(kFakeCell.size())
+  if (!pin.empty())
+    zov_report::Echo() << "ERROR: IO pin " << pin
                        << " has no placement: give it + PLACED or + FIXED in the DEF PINS section"
                        << where.str() << std::endl;
   else
-    zov_report::Echo() << "ERROR: pad " << name
+    zov_report::Echo() << "ERROR: pad " << c._name
                        << " has no placement: give it + PLACED or + FIXED in the DEF COMPONENTS "
                        << "section" << where.str() << std::endl;
   std::exit(1);

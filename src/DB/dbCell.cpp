@@ -222,3 +222,14 @@ bool CompareObstaclesByXmin::operator()(const dbLayerGeom* a, const dbLayerGeom*
   if (c != 0) return c < 0;
   return std::less<const dbLayerGeom*>()(a, b);
 }
+
+std::string_view ioPinNameOf(const dbCell& c) {
+  const std::string_view name = c._name;
+  if (!c._master->_type.isExtPin() || name.substr(0, kIOPinCellPrefix.size()) != kIOPinCellPrefix)
+    return {};
+  return name.substr(kIOPinCellPrefix.size());
+}
+
+bool isPlacementBlockage(const dbCell& c) {
+  return c._master->_site && c._master->_site->_name == kBlockageSiteName;
+}

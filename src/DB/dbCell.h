@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DB/dbContext.h"
@@ -82,6 +83,15 @@ class dbCell {
 };
 
 std::ostream& operator<<(std::ostream& os, const dbCell& cell);
+
+// The loader's stand-ins for what a DEF gives without a LEF macro: a cell
+// per IO pin, named with this prefix before the pin's name, and a cell per
+// placement-blockage rectangle, on a site of this name.
+inline constexpr std::string_view kIOPinCellPrefix = "FakedInstantiatedCellFor";
+inline constexpr std::string_view kBlockageSiteName = "FakedSiteForBlockages";
+// The DEF name of the IO pin the cell stands for; empty for other cells.
+std::string_view ioPinNameOf(const dbCell& c);
+bool isPlacementBlockage(const dbCell& c);
 
 // Names as byte strings.
 struct CompareCellsByName {

@@ -23,14 +23,9 @@
 
 namespace {
 
-// Site of the loader's placement-blockage instances: their masters are in
-// no LEF, so they are not written.
-const char* const kBlockageSite = "FakedSiteForBlockages";
-
-bool skippedInDEF(const dbCell& c) {
-  if (c._master->_type.isExtPin()) return true;
-  return c._master->_site && c._master->_site->_name == kBlockageSite;
-}
+// The loader's IO-pin and placement-blockage instances: their masters are
+// in no LEF, so they are not written.
+bool skippedInDEF(const dbCell& c) { return c._master->_type.isExtPin() || isPlacementBlockage(c); }
 
 // DEF integer of a coordinate: within 1e-6 of an integer, that integer;
 // otherwise truncated toward zero.
@@ -118,10 +113,6 @@ void DB::saveDEFsurrogate(const char* fileName) const { saveDEFfile(fileName, tr
 
 namespace {
 
-// Cells the loader makes for the design's IO pins carry this prefix before
-// the pin's name.
-const char* const kFakeIOCell = "FakedInstantiatedCellFor";
-
 // A wiring number as text that reads back as the same value; whole numbers
 // in plain digits, as DEF coordinates are written.
 void putWiringNum(std::ostream& out, double v) {
@@ -143,11 +134,10 @@ void saveRoutedNet(std::ostream& out, const std::string& name, const Pins& pins,
                    const dbRoutingInfo& routing) {
   out << "  - " << name << " ";
   for (const dbPin* p : pins) {
-    const std::string& cell = p->_cell->_name;
     if (!p->_cell->_master->_type.isExtPin())
-      out << "\n    ( " << cell << " " << p->_master->_name << " )";
-    else if (cell.rfind(kFakeIOCell, 0) == 0)
-      out << "\n    ( PIN " << cell.substr(std::strlen(kFakeIOCell)) << " )";
+      out << "\n    ( " << p->_cell->_name << " " << p->_master->_name << " )";
+    else if (const std::string_view pin = ioPinNameOf(*p->_cell); !pin.empty())
+      out << "\n    ( PIN " << pin << " )";
   }
   if (routed) {
     static const char* const kKeyword[] = {"ROUTED", "ROUTED", "FIXED", "COVER", "NOSHIELD"};

@@ -3,7 +3,6 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <string_view>
 
 #include "Constraints/fxTypeConstr.h"
 #include "DB/DB.h"
@@ -15,13 +14,6 @@
 namespace {
 
 constexpr unsigned kSpecialNetBase = 1000000000u;
-
-// The DEF name of an IO pin, whose cell the loader names with this prefix.
-std::string_view ioPinName(const dbCell& c) {
-  constexpr std::string_view kPrefix = "FakedInstantiatedCellFor";
-  const std::string_view name = c._name;
-  return name.substr(0, kPrefix.size()) == kPrefix ? name.substr(kPrefix.size()) : name;
-}
 
 void sortObstacles(dbNetlist& nl) {
   std::cout << "          - obstacles in master cells by xMin ... " << std::endl;
@@ -117,7 +109,7 @@ void DB::postProcessor(const char* lgcFile) {
       if (spatial.locationValid[c->_index])
         fixed.push_back(c->_index);
       else if (mc == dbMasterCellType::EXTPIN)
-        zovwarn(false, "IO pin " << ioPinName(*c) << " without a valid location");
+        zovwarn(false, "IO pin " << ioPinNameOf(*c) << " without a valid location");
       else
         zovwarn(false, "Non-core cell " << c->_name << " without a valid location");
     }

@@ -134,7 +134,7 @@ HGraphWDimensionsFromDB::HGraphWDimensionsFromDB(const DB& db)
     const std::string& name = _nodeNames[i];
     const dbCell* cell = ea.getCellByName(name.c_str());
     const HGFNode& node = getNodeByIdx(i);
-    const bool fakeIO = name.find("FakedInstantiatedCellFor") != std::string::npos;
+    const bool fakeIO = name.find(kIOPinCellPrefix) != std::string::npos;
     unsigned k = 0;
     for (const HGFEdge* edge : node.edges()) {
       const unsigned p = _eonPinIdx[_eonFirst[i] + k++];

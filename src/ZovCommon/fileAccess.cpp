@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <istream>
 
 namespace zov_files {
 
@@ -28,6 +29,15 @@ std::string lastReason() { return reason(errno ? errno : EIO); }
 std::string closeAndCheck(std::ofstream& out) {
   out.close();
   return out.fail() ? lastReason() : std::string();
+}
+
+bool readAll(std::istream& in, std::string& text) {
+  char buf[1 << 16];
+  for (;;) {
+    in.read(buf, sizeof buf);
+    text.append(buf, static_cast<std::size_t>(in.gcount()));
+    if (!in) return !in.bad();
+  }
 }
 
 bool hasExtension(std::string_view path, std::string_view ext) {

@@ -18,6 +18,9 @@ std::string lastReason();
 // Closes `out`: empty when everything written reached the file, else the
 // reason (clear errno before writing, so that the reason is the write's).
 std::string closeAndCheck(std::ofstream& out);
+// Appends the rest of `in` to `text`; false when reading failed (errno
+// then tells why).
+bool readAll(std::istream& in, std::string& text);
 // True when `path` ends with `ext` (".aux"), without regard to case.
 bool hasExtension(std::string_view path, std::string_view ext);
 // Empty when `path` opens for reading as a file; else the reason.

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "HGraph/hgWDims.h"
@@ -166,22 +167,16 @@ std::string illegalResultLine(const RBPlacement& rbp, double movableOverlap) {
        << ")";
     sep = ", ";
   }
-  if (c.overlaps) {
-    os << sep << c.overlaps << " cell(s) overlap";
+  const std::pair<unsigned, const char*> counts[] = {
+      {c.overlaps, " cell(s) overlap"},
+      {c.offSite, " cell(s) off their sites"},
+      {c.outsideRows, " cell(s) outside the rows"},
+      {c.macrosOnFixed, " macro(s) on fixed objects"},
+      {c.macrosOnMacros, " macro(s) on other macros"}};
+  for (const auto& [count, what] : counts) {
+    if (count == 0) continue;
+    os << sep << count << what;
     sep = ", ";
   }
-  if (c.offSite) {
-    os << sep << c.offSite << " cell(s) off their sites";
-    sep = ", ";
-  }
-  if (c.outsideRows) {
-    os << sep << c.outsideRows << " cell(s) outside the rows";
-    sep = ", ";
-  }
-  if (c.macrosOnFixed) {
-    os << sep << c.macrosOnFixed << " macro(s) on fixed objects";
-    sep = ", ";
-  }
-  if (c.macrosOnMacros) os << sep << c.macrosOnMacros << " macro(s) on other macros";
   return os.str();
 }

@@ -259,16 +259,6 @@ std::string readPlacements(std::istream& in, const std::string& name,
   return std::string();
 }
 
-// The whole file as text; false when it cannot be read.
-bool readWhole(std::istream& in, std::string& text) {
-  std::vector<char> buf(1 << 16);
-  for (;;) {
-    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-    text.append(buf.data(), static_cast<std::size_t>(in.gcount()));
-    if (!in) return !in.bad();
-  }
-}
-
 // The section's header and end read as the DEF reader read them there.
 bool sectionIsThere(std::string_view text, const dbDEFSection& s) {
   if (!(s.begin < s.bodyBegin && s.bodyBegin <= s.bodyEnd && s.bodyEnd < s.end &&
@@ -293,7 +283,7 @@ std::string defCompleteOrWhy(const std::string& inputDEF, const dbDEFSection& se
 
   std::string text;
   errno = 0;
-  if (!readWhole(input, text))
+  if (!zov_files::readAll(input, text))
     return "Cannot read DEF file " + inputDEF + ": " + zov_files::lastReason();
   if (!sectionIsThere(text, section))
     return "DEF file " + inputDEF + " is not as it was read: its COMPONENTS section (line " +

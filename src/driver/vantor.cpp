@@ -149,11 +149,13 @@ void Vantor::_loadLefDefAndRun(const std::string& name, int argc, const char** a
 
 namespace {
 
-// "no COMPONENTS section", "2 COMPONENTS sections (lines 5, 90)".
-std::string sectionsText(const std::vector<dbDEFSection>& sections) {
-  if (sections.empty()) return "no COMPONENTS section";
-  std::string text = std::to_string(sections.size()) + " COMPONENTS sections (line";
-  if (sections.size() > 1) text += 's';
+// Empty when the DEF has the one COMPONENTS section a placed design goes
+// into; else "DEF file d.def has 2 COMPONENTS sections (lines 5, 90)".
+std::string componentsProblem(const std::string& def, const std::vector<dbDEFSection>& sections) {
+  if (sections.size() == 1) return std::string();
+  std::string text = "DEF file " + def + " has ";
+  if (sections.empty()) return text + "no COMPONENTS section";
+  text += std::to_string(sections.size()) + " COMPONENTS sections (lines";
   for (std::size_t i = 0; i < sections.size(); ++i)
     text += (i == 0 ? " " : ", ") + std::to_string(sections[i].line);
   return text + ")";
@@ -187,8 +189,8 @@ std::string Vantor::_tryWriteDEF(RBPlacement& placement, const std::string& targ
     if (!placement.fillInDEF(_surrogateDEF.c_str(), components.name().c_str()))
       return cannot + zov_files::lastReason();
   }
-  if (_defComponents.size() != 1)
-    return cannot + "DEF file " + _defFileName + " has " + sectionsText(_defComponents);
+  if (const std::string problem = componentsProblem(_defFileName, _defComponents); !problem.empty())
+    return cannot + problem;
   return defCompleteOrWhy(_defFileName, _defComponents[0], components.name(), target);
 }
 
@@ -287,12 +289,13 @@ void Vantor::_checkOutputs(int argc, const char** argv) {
   for (const std::string& name : _outputs.chosen()) {
     check(name);
     // The placed design goes into the COMPONENTS section of the input DEF.
-    if (_inputKind == 0 && zov_files::hasExtension(name, ".def"))
-      zovuserfatal(_defComponents.size() == 1, "Cannot write DEF file "
-                                                   << name << ": DEF file " << _defFileName
-                                                   << " has " << sectionsText(_defComponents)
-                                                   << ": the placed design is written into a "
-                                                   << "DEF that has one");
+    if (_inputKind == 0 && zov_files::hasExtension(name, ".def")) {
+      const std::string problem = componentsProblem(_defFileName, _defComponents);
+      zovuserfatal(problem.empty(),
+                   "Cannot write DEF file "
+                       << name << ": " << problem
+                       << ": the placed design is written into a DEF that has one");
+    }
   }
   if (_params.saveXorder)
     for (unsigned i = 0; i < planned; ++i)

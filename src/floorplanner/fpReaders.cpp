@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 
 #include "ZovCommon/fileAccess.h"
 #include "ZovCommon/zovassert.h"
@@ -187,11 +186,8 @@ class Lexer {
 
 bool slurp(const char* fileName, std::string& out) {
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+  out.clear();
+  return in && zov_files::readAll(in, out);
 }
 
 }  // namespace

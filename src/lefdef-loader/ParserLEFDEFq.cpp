@@ -78,7 +78,7 @@ ParserLEFDEFq::ParserLEFDEFq(DB& db, const char* lefFile, const char* defFile) :
       "LEF file " << lefFile << " is empty: it has no UNITS, LAYER, SITE or MACRO");
   _extPinSite = new dbSite("FakedSiteForExtPins", dbSite::PAD, Symmetry(), 0, 0);
   _db.context._sites.push_back(_extPinSite);
-  _blockageSite = new dbSite("FakedSiteForBlockages", dbSite::CORE, Symmetry(), 0, 0);
+  _blockageSite = new dbSite(std::string(kBlockageSiteName), dbSite::CORE, Symmetry(), 0, 0);
   _db.context._sites.push_back(_blockageSite);
   defparse(defFile);
   handOver();

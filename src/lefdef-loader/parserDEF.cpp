@@ -12,7 +12,6 @@ namespace {
 
 ParserLEFDEFq& self(void* ud) { return *static_cast<ParserLEFDEFq*>(ud); }
 
-const char* const kFakeCell = "FakedInstantiatedCellFor";
 const char* const kFakeMasterPin = "FakedMasterPinFor";
 const char* const kFakeMaster = "FakedMasterCellFor";
 
@@ -398,7 +397,7 @@ int ParserLEFDEFq::HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud) {
       }
     }
     const std::string masterName = kFakeMaster + name;
-    const std::string cellName = kFakeCell + name;
+    const std::string cellName = std::string(kIOPinCellPrefix) + name;
     if (p._macroByName.find(std::string_view(masterName)) != p._macroByName.end()) {
       zov_report::Echo() << "Duplicate declaration of I/O pin master cell" << std::endl;
       for (dbLayerGeom* g : ports) delete g;
@@ -499,7 +498,7 @@ dbNet* readNet(ParserLEFDEFq& p, defiNet* n, bool special, dbNetType::Use& use) 
     std::string_view pinName = n->pin(k);
     const bool io = inst == "PIN";
     if (io) {
-      fakeCell.assign(kFakeCell).append(pinName);
+      fakeCell.assign(kIOPinCellPrefix).append(pinName);
       fakePin.assign(kFakeMasterPin).append(pinName);
       inst = fakeCell;
       pinName = fakePin;

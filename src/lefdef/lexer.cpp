@@ -38,8 +38,7 @@ bool Lexer::load(FILE* f, const char* fileName) {
   _pos = 0;
   _end = 0;
   _line = 1;
-  _tokLine = 1;
-  _tokBegin = _tokEnd = 0;
+  _tok = Place();
   _back = nullptr;
   if (!f) {
     zov_report::Echo() << _name << ": cannot read the file\n";
@@ -71,9 +70,7 @@ const char* Lexer::next() {
   if (_back) {
     const char* t = _back;
     _back = nullptr;
-    _tokLine = _backLine;
-    _tokBegin = _backBegin;
-    _tokEnd = _backEnd;
+    _tok = _backTok;
     return t;
   }
   char* b = _buf.data();
@@ -87,8 +84,8 @@ const char* Lexer::next() {
     if (b[_pos] != '#') break;
     while (_pos < _end && b[_pos] != '\n') ++_pos;
   }
-  _tokLine = _line;
-  _tokBegin = _pos;
+  _tok.line = _line;
+  _tok.begin = _pos;
   if (b[_pos] == '"') {
     const std::size_t start = ++_pos;
     while (_pos < _end && b[_pos] != '"') {
@@ -98,12 +95,12 @@ const char* Lexer::next() {
     }
     if (_pos >= _end) fail("unterminated string");
     b[_pos++] = '\0';
-    _tokEnd = _pos;
+    _tok.end = _pos;
     return b + start;
   }
   const std::size_t start = _pos;
   while (_pos < _end && !isSpace(b[_pos])) ++_pos;
-  _tokEnd = _pos;
+  _tok.end = _pos;
   if (_pos < _end) {
     if (b[_pos] == '\n') ++_line;
     b[_pos++] = '\0';
@@ -118,16 +115,11 @@ const char* Lexer::need(const char* what) {
 }
 
 const char* Lexer::peek() {
-  const int saved = _tokLine;
-  const std::size_t savedBegin = _tokBegin, savedEnd = _tokEnd;
+  const Place saved = _tok;
   const char* t = next();
   _back = t;
-  _backLine = _tokLine;
-  _backBegin = _tokBegin;
-  _backEnd = _tokEnd;
-  _tokLine = saved;
-  _tokBegin = savedBegin;
-  _tokEnd = savedEnd;
+  _backTok = _tok;
+  _tok = saved;
   return t;
 }
 
@@ -199,13 +191,13 @@ void Lexer::fail(const char* fmt, ...) {
   const std::string text = formatted(fmt, ap);
   va_end(ap);
   std::cout << std::flush;
-  zov_report::Echo() << _name << ":" << _tokLine << ": " << text << "\n";
+  zov_report::Echo() << _name << ":" << _tok.line << ": " << text << "\n";
   throw SyntaxError();
 }
 
 void Lexer::stop() {
   std::cout << std::flush;
-  zov_report::Echo() << _name << ":" << _tokLine << ": the read was stopped by its caller\n";
+  zov_report::Echo() << _name << ":" << _tok.line << ": the read was stopped by its caller\n";
   throw StopRead();
 }
 

@@ -33,9 +33,7 @@ class Lexer {
   const char* peek();
   void unget(const char* tok) {
     _back = tok;
-    _backLine = _tokLine;
-    _backBegin = _tokBegin;
-    _backEnd = _tokEnd;
+    _backTok = _tok;
   }
 
   // Takes the next token when it is keyword `kw` (any case).
@@ -51,11 +49,11 @@ class Lexer {
   // A point "( x y )" or "x y" (the parentheses are optional in LEF).
   void point(double& x, double& y);
 
-  int line() const { return _tokLine; }
+  int line() const { return _tok.line; }
   // Byte offsets in the file of the last token taken: its first byte (a
   // string's opening quote) and one past its last (the closing quote).
-  std::size_t tokenBegin() const { return _tokBegin; }
-  std::size_t tokenEnd() const { return _tokEnd; }
+  std::size_t tokenBegin() const { return _tok.begin; }
+  std::size_t tokenEnd() const { return _tok.end; }
   const std::string& fileName() const { return _name; }
 
   [[noreturn]] void fail(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -69,13 +67,14 @@ class Lexer {
   std::size_t _pos = 0;
   std::size_t _end = 0;
   int _line = 1;
-  int _tokLine = 1;
-  std::size_t _tokBegin = 0;
-  std::size_t _tokEnd = 0;
+  // Where a token lies: its line, its first byte and one past its last.
+  struct Place {
+    int line = 1;
+    std::size_t begin = 0, end = 0;
+  };
+  Place _tok;  // of the last token taken
   const char* _back = nullptr;
-  int _backLine = 1;
-  std::size_t _backBegin = 0;
-  std::size_t _backEnd = 0;
+  Place _backTok;
 };
 
 // Case-insensitive comparison of a token with an upper-case keyword.

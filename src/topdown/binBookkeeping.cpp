@@ -7,6 +7,7 @@
 #include "congestion/ISPD04CongMap.h"
 #include "topdown/brovaBin.h"
 #include "topdown/brovaPlacer.h"
+#include "topdown/timedScope.h"
 
 void BrovaPlacer::updateCell2Bin(BrovaBin* bin) {
   for (unsigned c : bin->_cellIds) _cell2Bin[c] = bin;
@@ -14,25 +15,28 @@ void BrovaPlacer::updateCell2Bin(BrovaBin* bin) {
 
 void BrovaPlacer::updateMapInfoAboutBin(BrovaBin* bin) { updateCell2Bin(bin); }
 
-void BrovaPlacer::updateInfoAboutBin(BrovaBin* bin) {
+void BrovaPlacer::moveCellsWithCongestion(const std::vector<unsigned>& cells,
+                                          const std::function<void()>& move) {
   const bool congestionWS = _params.splitterParams.congestionWS && _ispdCongMap != nullptr;
   if (congestionWS) {
-    Timer t;
-    _ispdCongMap->removeCongestionForAttachedNets(bin->_cellIds);
-    t.stop();
-    brovaTimer::CongMapTime += t.getUserTime();
+    TimedScope t(brovaTimer::CongMapTime);
+    _ispdCongMap->removeCongestionForAttachedNets(cells);
   }
-  const Point centre = bin->getCenter();
-  for (unsigned c : bin->_cellIds) {
-    _cell2Bin[c] = bin;
-    _placement[c] = centre;
-  }
+  move();
   if (congestionWS) {
-    Timer t;
-    _ispdCongMap->addCongestionForAttachedNets(bin->_cellIds);
-    t.stop();
-    brovaTimer::CongMapTime += t.getUserTime();
+    TimedScope t(brovaTimer::CongMapTime);
+    _ispdCongMap->addCongestionForAttachedNets(cells);
   }
+}
+
+void BrovaPlacer::updateInfoAboutBin(BrovaBin* bin) {
+  moveCellsWithCongestion(bin->_cellIds, [&] {
+    const Point centre = bin->getCenter();
+    for (unsigned c : bin->_cellIds) {
+      _cell2Bin[c] = bin;
+      _placement[c] = centre;
+    }
+  });
 }
 
 void BrovaPlacer::updatePlInfoAboutBin(const BrovaBin* bin) {

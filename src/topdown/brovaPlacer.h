@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -271,6 +272,10 @@ class BrovaPlacer {
   void updateCell2Bin(BrovaBin* bin);
   void updateMapInfoAboutBin(BrovaBin* bin);
   void updateInfoAboutBin(BrovaBin* bin);
+  // Runs `move` on the cells with the congestion estimate kept in step: the
+  // demand of their nets is taken off before and put back after.
+  void moveCellsWithCongestion(const std::vector<unsigned>& cells,
+                               const std::function<void()>& move);
   void updatePlInfoAboutBin(const BrovaBin* bin);
   unsigned getNumRegionedCellsInBin(const BrovaBin* bin) const;
   void updateCongestionEstimation();

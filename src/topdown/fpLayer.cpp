@@ -5,11 +5,9 @@
 #include <iostream>
 
 #include "HGraph/hgWDims.h"
-#include "congestion/ISPD04CongMap.h"
 #include "topdown/brovaBin.h"
 #include "topdown/brovaPlacer.h"
 #include "topdown/macroBinUtil.h"
-#include "topdown/timedScope.h"
 
 namespace {
 
@@ -93,19 +91,12 @@ bool BrovaPlacer::lookAheadFPSuccess(unsigned slot, std::vector<unsigned> macros
       return false;
     }
   }
-  const bool congestion = _params.splitterParams.congestionWS && _ispdCongMap;
-  if (congestion) {
-    TimedScope t(brovaTimer::CongMapTime);
-    _ispdCongMap->removeCongestionForAttachedNets(bin._cellIds);
-  }
-  for (std::size_t i = 0; i < bin._cellIds.size(); ++i) {
-    _placement[bin._cellIds[i]] = where[i];
-    _placement.setOrient(bin._cellIds[i], how[i]);
-  }
-  if (congestion) {
-    TimedScope t(brovaTimer::CongMapTime);
-    _ispdCongMap->addCongestionForAttachedNets(bin._cellIds);
-  }
+  moveCellsWithCongestion(bin._cellIds, [&] {
+    for (std::size_t i = 0; i < bin._cellIds.size(); ++i) {
+      _placement[bin._cellIds[i]] = where[i];
+      _placement.setOrient(bin._cellIds[i], how[i]);
+    }
+  });
   for (unsigned c : newlyMarked) unmarkNodeNeedsFP(c);
   return true;
 }

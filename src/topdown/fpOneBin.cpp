@@ -224,6 +224,7 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
   const BBox core = _rbplace.getBBox(false);
   bool offDie = false;
   HGraphWDimensions& netlist = netlistForUpdate();
+  std::vector<unsigned> fpMacros;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const unsigned c = cells[i];
     if (!(hg.isNodeMacro(c) && nodeNeedsFP(c))) {
@@ -231,6 +232,7 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
       clampCellIntoBox(hg, _placement, c, outline);
       continue;
     }
+    fpMacros.push_back(c);
     _placement[c] = locs[i];
     _placement.setOrient(c, orients[i]);
     if (hg.isNodeSoft(c)) {
@@ -269,9 +271,6 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
     }
   }
   db.reset();
-  std::vector<unsigned> fpMacros;
-  for (unsigned c : cells)
-    if (hg.isNodeMacro(c) && nodeNeedsFP(c)) fpMacros.push_back(c);
   takeBackRoundingExcess(hg, _placement, fpMacros, outline);
 
   bool accepted;

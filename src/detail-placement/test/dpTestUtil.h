@@ -135,6 +135,17 @@ inline std::unique_ptr<RBPlacement> load(const std::string& aux) {
   return p;
 }
 
+// The movable nodes, from the first after the terminals, at `pts`; rows
+// refilled.
+inline void placeMovables(RBPlacement& rbp, const std::vector<Point>& pts) {
+  PlacementWOrient pl = rbp.getPlacement();
+  const unsigned T = rbp.getHGraph().getNumTerminals();
+  for (unsigned i = 0; i < pts.size(); ++i) pl[T + i] = pts[i];
+  testing::internal::CaptureStdout();
+  rbp.resetPlacementWOri(pl);
+  testing::internal::GetCapturedStdout();
+}
+
 // Every movable standard cell at a random point of the core; rows refilled.
 inline void randomPlacement(RBPlacement& rbp, unsigned seed) {
   Lcg r(seed);

@@ -8,16 +8,6 @@ namespace {
 
 using namespace dptest;
 
-// The movable nodes, from the first after the terminals, put at `pts`.
-void placeMovables(RBPlacement& rbp, const std::vector<Point>& pts) {
-  PlacementWOrient pl = rbp.getPlacement();
-  const unsigned T = rbp.getHGraph().getNumTerminals();
-  for (unsigned i = 0; i < pts.size(); ++i) pl[T + i] = pts[i];
-  testing::internal::CaptureStdout();
-  rbp.resetPlacementWOri(pl);
-  testing::internal::GetCapturedStdout();
-}
-
 class LegalityTest : public testing::Test {
  protected:
   void SetUp() override {

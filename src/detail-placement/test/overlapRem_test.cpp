@@ -11,16 +11,6 @@ namespace {
 
 using namespace dptest;
 
-// Places the first cells at the given points and refills the rows.
-void put(RBPlacement& rbp, const std::vector<Point>& pts) {
-  PlacementWOrient pl = rbp.getPlacement();
-  const unsigned T = rbp.getHGraph().getNumTerminals();
-  for (unsigned i = 0; i < pts.size(); ++i) pl[T + i] = pts[i];
-  testing::internal::CaptureStdout();
-  rbp.resetPlacementWOri(pl);
-  testing::internal::GetCapturedStdout();
-}
-
 TEST(SnapCellsInSites, GridAnchoredAtTheSubRowStart) {
   struct Case {
     double xStart, x, expected;
@@ -36,7 +26,7 @@ TEST(SnapCellsInSites, GridAnchoredAtTheSubRowStart) {
     auto rbp = load(writeDesign(dir, o));
     // A cell listed in the sub-row with an x outside it, as after a move.
     const unsigned cell = rbp->getHGraph().getNumTerminals();
-    put(*rbp, {{c.xStart + 1, 0}});
+    placeMovables(*rbp, {{c.xStart + 1, 0}});
     ASSERT_TRUE(rbp->isInSubRow(cell));
     rbp->_placement[cell].x = c.x;
     rbp->snapCellsInSites();
@@ -55,7 +45,7 @@ TEST(SnapCellsInSites, SpacingBelowOneDoesNotDivideByZero) {
   o.nets = 1;
   auto rbp = load(writeDesign(dir, o));
   const unsigned cell = rbp->getHGraph().getNumTerminals();
-  put(*rbp, {{3.7, 0}});
+  placeMovables(*rbp, {{3.7, 0}});
   rbp->snapCellsInSites();
   EXPECT_EQ(rbp->getLocation(cell).x, 3.5);
 }
@@ -80,7 +70,7 @@ class ShuffleTest : public testing::Test {
 
 TEST_F(ShuffleTest, ClampsIntoTheSubRow) {
   load1(1, 60);
-  put(*rbp, {{10, 0}});
+  placeMovables(*rbp, {{10, 0}});
   rbp->_placement[T].x = 70;
   rbp->shuffleSR(sub());
   EXPECT_EQ(rbp->getLocation(T).x, 60 - rbp->getHGraph().getNodeWidth(T));
@@ -103,7 +93,7 @@ TEST_F(ShuffleTest, RemovesOverlapKeepingOrder) {
     Lcg r(seed);
     std::vector<Point> pts;
     for (unsigned i = 0; i < 12; ++i) pts.push_back(Point(r.below(40), 0));
-    put(*rbp, pts);
+    placeMovables(*rbp, pts);
     const std::vector<unsigned> before = sub()->_cellIds;
     double total = 0;
     for (unsigned id : before) total += rbp->getHGraph().getNodeWidth(id);
@@ -200,7 +190,7 @@ TEST(VaskRemOverlaps, OverfullRowEmptiedIntoFreeRows) {
   auto rbp = load(writeDesign(dir, o));
   // Every cell in row 0, stacked at x 0.
   std::vector<Point> pts(30, Point(0, 0));
-  put(*rbp, pts);
+  placeMovables(*rbp, pts);
   rbp->vaskRemOverlaps();
   EXPECT_TRUE(checkLegality(*rbp).legal());
   unsigned inRow0 = rbp->_coreRows[0]._subRows[0].getNumCells();
@@ -216,7 +206,7 @@ TEST(VaskRemOverlaps, GivingUpIsReported) {
   o.sites = 20;  // far too little room
   o.nets = 10;
   auto rbp = load(writeDesign(dir, o));
-  put(*rbp, std::vector<Point>(40, Point(0, 0)));
+  placeMovables(*rbp, std::vector<Point>(40, Point(0, 0)));
   testing::internal::CaptureStderr();
   rbp->vaskRemOverlaps();
   const std::string err = testing::internal::GetCapturedStderr();
