@@ -1,5 +1,6 @@
 #include "driver/optionCheck.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -81,6 +82,12 @@ bool isFloorplanningInstance(int argc, const char** argv) {
 
 }  // namespace
 
+dovrelfp::Command_Line floorplanningOptions(int argc, const char** argv) {
+  dovrelfp::Command_Line options(argc, argv);
+  if (options.getSeed) std::srand(1);
+  return options;
+}
+
 unsigned checkCommandLine(int argc, const char** argv) {
   // Whatever an option set refuses here is the user's doing.
   zov_report::UserErrorScope userErrors;
@@ -101,7 +108,7 @@ unsigned checkCommandLine(int argc, const char** argv) {
     RBPlacement::Parameters placement(argc, argv);
     Plotters::RBPlacePlotter::Parameters plots(argc, argv, true);
     // The floorplanner's own options count only for a floorplanning instance.
-    if (isFloorplanningInstance(argc, argv)) dovrelfp::Command_Line floorplanner(argc, argv);
+    if (isFloorplanningInstance(argc, argv)) floorplanningOptions(argc, argv);
   }
   for (const DriverOption& o : kDriverOptions) Param(o.key, o.type, argc, argv);
   unsigned warnings = 0;

@@ -40,7 +40,7 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
     zovfatal(!base.empty(), "The floorplanning instance name " << name << " has no base name");
     const std::string instance = base;
     {
-      dovrelfp::Command_Line fpParams(argc, argv);
+      const dovrelfp::Command_Line fpParams = floorplanningOptions(argc, argv);
       std::optional<zov_report::UserErrorScope> reading(std::in_place);
       const std::string blocks = fpParams.inFileName + ".blocks";
       const std::string problem = zov_files::cannotRead(blocks);

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RBPlace/rbplace.h"
@@ -27,6 +30,15 @@ const char* const kPhaseLines[] = {
     " ====== Optimizing cell orientations after row ironing ...\n",
 };
 enum Phase { Legal, Swap, Flip, Iron, Legal2, Flip2, NumPhases };
+
+// A .pl file byte for byte but for its comment lines (the time stamp).
+std::string placedLines(const fs::path& pl) {
+  std::string text;
+  std::istringstream in(readFile(pl));
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("#", 0) != 0) text += line + "\n";
+  return text;
+}
 
 TEST(VantorRun, OptionsRemoveTheirPhases) {
   struct Case {
@@ -99,11 +111,7 @@ TEST(VantorRun, SameSeedSamePlacement) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("# The random seed for this run is 12345\n"), std::string::npos);
     EXPECT_EQ(readFile(fs::path(dir) / "seeds.in"), "0\n12345\n");
-    // Byte for byte but for the comment lines (the time stamp).
-    std::string pl;
-    std::istringstream in(readFile(fs::path(dir) / "out.pl"));
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("#", 0) != 0) pl += line + "\n";
+    const std::string pl = placedLines(fs::path(dir) / "out.pl");
     ASSERT_FALSE(pl.empty());
     if (first.empty())
       first = pl;
@@ -113,6 +121,31 @@ TEST(VantorRun, SameSeedSamePlacement) {
   // A later run in the same directory takes the seed from seeds.in.
   const VantorResult again = runVantor("seedA", {"-f", "tiny.aux", "-num", "0"});
   EXPECT_NE(again.out.find("# The random seed for this run is 12345\n"), std::string::npos);
+}
+
+TEST(VantorRun, SameSeedSamePlacementOfAFloorplanningInstanceWhateverTheClock) {
+  // The instance's options would seed the C generator from the clock, and the
+  // placer draws a node order from it.
+  const std::string data = std::string(ZOV_SOURCE_DIR) + "/src/floorplanner/test/data/n100/n100";
+  std::string first;
+  for (const char* dir : {"fpSeedA", "fpSeedB"}) {
+    fs::create_directories(dir);
+    for (const char* ext : {".blocks", ".nets", ".pl"})
+      fs::copy_file(data + ext, fs::path(dir) / (std::string("n100") + ext));
+    if (!first.empty()) {
+      // A new second of the clock for the second run.
+      const std::time_t start = std::time(nullptr);
+      while (std::time(nullptr) == start) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const VantorResult r = runVantor(dir, {"-f", "n100", "-seed", "2", "-save", "-noRowIroning"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string pl = placedLines(fs::path(dir) / "out.pl");
+    ASSERT_FALSE(pl.empty());
+    if (first.empty())
+      first = pl;
+    else
+      EXPECT_EQ(pl, first);
+  }
 }
 
 TEST(VantorRun, RepeatedRunsSaveEveryRunAndTheFirstBest) {
