@@ -103,7 +103,7 @@ TEST(VantorRun, HypergraphInputIsPlacedInOneRowWithoutOverlapRemovalOrIroning) {
 }
 
 TEST(VantorRun, SameSeedSamePlacement) {
-  std::string first;
+  std::vector<std::string> placed;
   for (const char* dir : {"seedA", "seedB"}) {
     const fs::path aux = copyTinyDesign(dir);
     const VantorResult r =
@@ -111,13 +111,10 @@ TEST(VantorRun, SameSeedSamePlacement) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("# The random seed for this run is 12345\n"), std::string::npos);
     EXPECT_EQ(readFile(fs::path(dir) / "seeds.in"), "0\n12345\n");
-    const std::string pl = placedLines(fs::path(dir) / "out.pl");
-    ASSERT_FALSE(pl.empty());
-    if (first.empty())
-      first = pl;
-    else
-      EXPECT_EQ(pl, first);
+    placed.push_back(placedLines(fs::path(dir) / "out.pl"));
+    ASSERT_FALSE(placed.back().empty());
   }
+  EXPECT_EQ(placed[0], placed[1]);
   // A later run in the same directory takes the seed from seeds.in.
   const VantorResult again = runVantor("seedA", {"-f", "tiny.aux", "-num", "0"});
   EXPECT_NE(again.out.find("# The random seed for this run is 12345\n"), std::string::npos);
@@ -127,25 +124,22 @@ TEST(VantorRun, SameSeedSamePlacementOfAFloorplanningInstanceWhateverTheClock) {
   // The instance's options would seed the C generator from the clock, and the
   // placer draws a node order from it.
   const std::string data = std::string(ZOV_SOURCE_DIR) + "/src/floorplanner/test/data/n100/n100";
-  std::string first;
+  std::vector<std::string> placed;
   for (const char* dir : {"fpSeedA", "fpSeedB"}) {
     fs::create_directories(dir);
     for (const char* ext : {".blocks", ".nets", ".pl"})
       fs::copy_file(data + ext, fs::path(dir) / (std::string("n100") + ext));
-    if (!first.empty()) {
+    if (!placed.empty()) {
       // A new second of the clock for the second run.
       const std::time_t start = std::time(nullptr);
       while (std::time(nullptr) == start) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const VantorResult r = runVantor(dir, {"-f", "n100", "-seed", "2", "-save", "-noRowIroning"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string pl = placedLines(fs::path(dir) / "out.pl");
-    ASSERT_FALSE(pl.empty());
-    if (first.empty())
-      first = pl;
-    else
-      EXPECT_EQ(pl, first);
+    placed.push_back(placedLines(fs::path(dir) / "out.pl"));
+    ASSERT_FALSE(placed.back().empty());
   }
+  EXPECT_EQ(placed[0], placed[1]);
 }
 
 TEST(VantorRun, RepeatedRunsSaveEveryRunAndTheFirstBest) {
