@@ -39,7 +39,7 @@ void refuseMixedRows(const DB& db) {
   }
 }
 
-void refuseMixedRows(const RBPlacement& placement, const std::string& sclName) {
+void refuseMixedRows(const RBPlacement& placement) {
   const std::vector<RBPCoreRow>& rows = placement.coreRows();
   if (rows.empty()) return;
   const RBPCoreRow& f = rows.front();
@@ -52,7 +52,7 @@ void refuseMixedRows(const RBPlacement& placement, const std::string& sclName) {
   for (const RBPCoreRow& r : rows)
     for (const auto& [name, field] : fields)
       zovuserfatal(r.*field == f.*field, "Cannot place the rows of "
-                                             << sclName << ": the row at y " << r._y << " has "
+                                             << placement.getSclFileName() << ": the row at y " << r._y << " has "
                                              << name << " " << r.*field << " but the row at y "
                                              << f._y << " " << f.*field << "; " << kOneGrid);
 }

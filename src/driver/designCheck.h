@@ -12,8 +12,8 @@ class RBPlacement;
 // Every core row of a LEF/DEF design must have the site size and step of the
 // others: the placer works on one site grid.
 void refuseMixedRows(const DB& db);
-// The same for the rows of a Bookshelf design, read from `sclName`.
-void refuseMixedRows(const RBPlacement& placement, const std::string& sclName);
+// The same for the rows of a Bookshelf design, named by its .scl file.
+void refuseMixedRows(const RBPlacement& placement);
 
 // The movable cells must fit the free stretches of the rows; else no legal
 // placement exists.

@@ -87,7 +87,7 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
     std::cout << rbParams << "\n";
     RBPlacement placement(name.c_str(), rbParams);
     _checkFixedPlaced(placement, name);
-    refuseMixedRows(placement, placement.getSclFileName());
+    refuseMixedRows(placement);
     refuseOverfullRows(placement, name);
     _workWithRBPlaceNtimes(placement, argc, argv);
   } else {

@@ -15,26 +15,16 @@ ParserLEFDEFq& self(void* ud) { return *static_cast<ParserLEFDEFq*>(ud); }
 
 // Group member names may be patterns: '*' stands for any text, '%' for any
 // one character; a backslash and the character after it stand for
-// themselves, as they do in names.
-bool isPattern(std::string_view name) {
+// themselves, as they do in names. The length of the text before the first
+// wildcard; npos for a plain name.
+std::size_t firstWildcard(std::string_view name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (name[i] == '\\')
       ++i;
     else if (name[i] == '*' || name[i] == '%')
-      return true;
+      return i;
   }
-  return false;
-}
-
-// The text of a pattern before its first wildcard.
-std::string_view literalPrefix(std::string_view pattern) {
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '\\')
-      ++i;
-    else if (pattern[i] == '*' || pattern[i] == '%')
-      return pattern.substr(0, i);
-  }
-  return pattern;
+  return std::string_view::npos;
 }
 
 bool matches(std::string_view pattern, std::string_view name) {
@@ -82,7 +72,7 @@ bool ParserLEFDEFq::addMatchingComponents(std::string_view pattern) {
               [](const dbCell* a, const dbCell* b) { return a->_name < b->_name; });
     _cellsIndexed = _cells.size();
   }
-  const std::string_view prefix = literalPrefix(pattern);
+  const std::string_view prefix = pattern.substr(0, firstWildcard(pattern));
   auto it = std::lower_bound(
       _componentsByName.begin(), _componentsByName.end(), prefix,
       [](const dbCell* c, std::string_view text) { return std::string_view(c->_name) < text; });
@@ -127,7 +117,7 @@ int ParserLEFDEFq::HandleDEFGroupMember(defrCallbackType_e, const char* name, vo
     p._groupCells.push_back(it->second);
     return 0;
   }
-  if (!isPattern(name)) {
+  if (firstWildcard(name) == std::string_view::npos) {
     zov_report::Echo() << "Cell " << name << " not found in group" << std::endl;
     return 1;
   }

@@ -11,6 +11,30 @@
 
 char PartitionerType::strbuf[32];
 
+namespace {
+
+const struct {
+  const char* name;
+  PartitionerType::Type type;
+} kNames[] = {{"FM", PartitionerType::FM},
+              {"FMwCLR", PartitionerType::FM},
+              {"FMwCutLineRef", PartitionerType::FM},
+              {"FMDD", PartitionerType::FM},
+              {"FMHybrid", PartitionerType::FM},
+              {"SA", PartitionerType::SA},
+              {"RandomGreedy", PartitionerType::RandomGreedy},
+              {"HMetis", PartitionerType::HMetis},
+              {"Greedy", PartitionerType::Greedy},
+              {"AGreed", PartitionerType::AGreed}};
+
+}  // namespace
+
+bool PartitionerType::namesFM(const char* name) {
+  for (const auto& entry : kNames)
+    if (strcasecmp(name, entry.name) == 0) return entry.type == FM;
+  return false;
+}
+
 PartitionerType::PartitionerType(int argc, const char** argv) : _type(FM) {
   Param part("part", Param::STRING, argc, argv);
   Param helpShort("h", Param::BOOL, argc, argv);
@@ -18,14 +42,7 @@ PartitionerType::PartitionerType(int argc, const char** argv) : _type(FM) {
   if (helpShort.found() || helpLong.found()) return;
   if (!part.found() || std::strcmp(part.getString(), Param::_uninitialized) == 0) return;
   const char* v = part.getString();
-  static const struct {
-    const char* name;
-    Type type;
-  } table[] = {
-      {"FM", FM},         {"FMwCLR", FM},    {"FMwCutLineRef", FM},          {"FMDD", FM},
-      {"FMHybrid", FM},   {"SA", SA},        {"RandomGreedy", RandomGreedy}, {"HMetis", HMetis},
-      {"Greedy", Greedy}, {"AGreed", AGreed}};
-  for (const auto& entry : table)
+  for (const auto& entry : kNames)
     if (strcasecmp(v, entry.name) == 0) {
       _type = entry.type;
       return;

@@ -14,6 +14,8 @@ class PartitionerType {
   operator Type() const { return _type; }
   // The name padded to 12 characters, in the class-wide buffer.
   operator const char*() const;
+  // True when `name` (any case) is one of the names -part takes for FM.
+  static bool namesFM(const char* name);
 
   static char strbuf[32];
 

@@ -35,19 +35,22 @@ bool inChild() {
   return pid != nullptr && std::strtol(pid, nullptr, 10) != getpid();
 }
 
+// Keeps errno: the caller's caller reads it.
 void noteChildMade(const char* path) {
   const char* dir = std::getenv(kDirVar);
   if (dir == nullptr || !inChild()) return;
+  const int saved = errno;
   std::error_code ec;
   std::string record = std::filesystem::absolute(path, ec).string();
-  if (ec) return;
   record += '\0';
   const std::string list = childMadeList(dir);
-  const int fd = open(list.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  // One write per record: children of one test never interleave a path.
-  [[maybe_unused]] const ssize_t n = write(fd, record.data(), record.size());
-  close(fd);
+  const int fd = ec ? -1 : open(list.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    // One write per record: children of one test never interleave a path.
+    [[maybe_unused]] const ssize_t n = write(fd, record.data(), record.size());
+    close(fd);
+  }
+  errno = saved;
 }
 
 template <class Fn>
@@ -109,21 +112,13 @@ class PrivateCwd : public ::testing::Environment {
 extern "C" int mkstemp(char* tmpl) {
   static const auto real = next<int (*)(char*)>("mkstemp");
   const int fd = real(tmpl);
-  if (fd >= 0) {
-    const int saved = errno;
-    noteChildMade(tmpl);
-    errno = saved;
-  }
+  if (fd >= 0) noteChildMade(tmpl);
   return fd;
 }
 
 extern "C" char* mkdtemp(char* tmpl) {
   static const auto real = next<char* (*)(char*)>("mkdtemp");
   char* made = real(tmpl);
-  if (made != nullptr) {
-    const int saved = errno;
-    noteChildMade(made);
-    errno = saved;
-  }
+  if (made != nullptr) noteChildMade(made);
   return made;
 }

@@ -374,8 +374,7 @@ void refuseNonFMPartitioner(int argc, const char** argv) {
   if (!part.found() || std::strcmp(part.getString(), Param::_uninitialized) == 0) return;
   const char* given = part.getString();
   // The bins' problems, small ones included, are partitioned with FM.
-  for (const char* name : {"FM", "FMwCLR", "FMwCutLineRef", "FMDD", "FMHybrid"})
-    if (strcasecmp(given, name) == 0) return;
+  if (PartitionerType::namesFM(given)) return;
   zovuserfatalNow("-part " << zov_report::printable(given)
                            << ": the placer partitions with FM (-part FM, FMwCLR, FMwCutLineRef, "
                               "FMDD or FMHybrid)");

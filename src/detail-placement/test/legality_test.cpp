@@ -22,7 +22,6 @@ class LegalityTest : public testing::Test {
     aux = writeDesign(dir, o);
     rbp = load(aux);
   }
-  void put(const std::vector<Point>& pts) { placeMovables(*rbp, pts); }
   ScratchDir dir;
   std::string aux;
   std::unique_ptr<RBPlacement> rbp;
@@ -41,7 +40,7 @@ TEST_F(LegalityTest, Cases) {
       {{{19, 10}, {1, 0}, {3, 10}}, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    put(c.pts);
+    placeMovables(*rbp, c.pts);
     const LegalityCounts k = checkLegality(*rbp);
     EXPECT_EQ(k.cells, 3u);
     EXPECT_EQ(k.overlaps, c.overlaps) << c.pts[0].x << "," << c.pts[1].x;
@@ -53,9 +52,9 @@ TEST_F(LegalityTest, Cases) {
 // The verdict of a finished placement names what is wrong, and is empty
 // for a legal one.
 TEST_F(LegalityTest, NotLegalLineNamesWhatIsWrong) {
-  put({{1, 0}, {3, 0}, {5, 10}});
+  placeMovables(*rbp, {{1, 0}, {3, 0}, {5, 10}});
   EXPECT_EQ(illegalResultLine(*rbp, 0.0), "");
-  put({{1, 0}, {2, 0}, {5, 12}});
+  placeMovables(*rbp, {{1, 0}, {2, 0}, {5, 12}});
   EXPECT_EQ(illegalResultLine(*rbp, 4.0),
             "THE PLACEMENT IS NOT LEGAL: movable objects overlap each other or fixed objects "
             "(area 4), 1 cell(s) overlap, 1 cell(s) off their sites, 1 cell(s) outside the rows");

@@ -395,10 +395,6 @@ TEST(DefReader, CallbacksKnowTheLineWhereTheirStatementBegins) {
   EXPECT_EQ(g_lines, expected);
 }
 
-}  // namespace
-
-namespace {
-
 std::string g_text;
 std::vector<std::string> g_spans;
 

@@ -76,6 +76,12 @@ tdtest::Design oneMacro() {
   return d;
 }
 
+// The first n cells of oneMacro, c0 on, after `first`.
+std::vector<unsigned> cellsOf(const RBPlacement& rbp, int n, std::vector<unsigned> first = {}) {
+  for (int i = 0; i < n; ++i) first.push_back(tdtest::nodeIndex(rbp, "c" + std::to_string(i)));
+  return first;
+}
+
 }  // namespace
 
 TEST(MacroBins, TopLevelNodeLimit) {
@@ -162,8 +168,7 @@ TEST(MacroBins, FailedBinAcceptedOnlyEarlyOrWhenHierarchical) {
   auto rbp = tdtest::load(oneMacro().write(dir));
   auto pl = setUp(*rbp, tdtest::quiet());
   const unsigned m = tdtest::nodeIndex(*rbp, "m");
-  std::vector<unsigned> cells{m};
-  for (int i = 0; i < 6; ++i) cells.push_back(tdtest::nodeIndex(*rbp, "c" + std::to_string(i)));
+  const std::vector<unsigned> cells = cellsOf(*rbp, 6, {m});
   pl->markNodeNeedsFP(m);
   struct Case {
     unsigned layer;
@@ -435,8 +440,7 @@ TEST(MacroBins, PlacedSiblingIsNeverMerged) {
     auto rbp = tdtest::load(oneMacro().write(dir));
     auto pl = setUp(*rbp, tdtest::quiet());
     const unsigned m = tdtest::nodeIndex(*rbp, "m");
-    std::vector<unsigned> right;
-    for (int i = 0; i < 6; ++i) right.push_back(tdtest::nodeIndex(*rbp, "c" + std::to_string(i)));
+    const std::vector<unsigned> right = cellsOf(*rbp, 6);
     // The macro, 60 wide, fits no way into its 40-wide bin.
     std::unique_ptr<BrovaBin> a = binIn(*pl, {m}, BBox(0, 0, 40, 50), "BIN_V0");
     BrovaBin* b = binIn(*pl, right, BBox(40, 0, 100, 50), "BIN_V1").release();
@@ -452,14 +456,12 @@ TEST(MacroBins, PlacedSiblingIsNeverMerged) {
     std::vector<BrovaBin*> bins{a.get()}, next;
     pl->_curLayerBins = &bins;
     pl->_layer = 2;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    tdtest::Captured quiet;
     if (lookAhead)
       EXPECT_TRUE(pl->lookAheadFPSuccess(0, {m}, bins, next));
     else
       pl->doFPLayer(bins, next);
-    testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    quiet.done();
     EXPECT_EQ(bins, std::vector<BrovaBin*>{a.get()});
     EXPECT_EQ(a->_cellIds, std::vector<unsigned>{m});
     for (const BrovaBin* n : next) {
@@ -492,8 +494,7 @@ TEST(MacroBins, TrialLeavesTheCellsWhereItFoundThem) {
     auto rbp = tdtest::load(oneMacro().write(dir));
     auto pl = setUp(*rbp, tdtest::quiet());
     const unsigned m = tdtest::nodeIndex(*rbp, "m");
-    std::vector<unsigned> cells{m};
-    for (int i = 0; i < 3; ++i) cells.push_back(tdtest::nodeIndex(*rbp, "c" + std::to_string(i)));
+    const std::vector<unsigned> cells = cellsOf(*rbp, 3, {m});
     const BBox core = rbp->getBBox(false);
     const BBox box = c.atDieCorner ? BBox(core.xMin, core.yMin, core.xMin + 40, core.yMin + 50)
                                    : BBox(0, 0, 40, 50);
@@ -502,11 +503,9 @@ TEST(MacroBins, TrialLeavesTheCellsWhereItFoundThem) {
     std::vector<BrovaBin*> bins{bin.get()}, next;
     pl->_curLayerBins = &bins;
     pl->_layer = c.layer;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    tdtest::Captured quiet;
     EXPECT_TRUE(pl->lookAheadFPSuccess(0, {m}, bins, next));
-    testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    quiet.done();
     EXPECT_TRUE(next.empty());
     EXPECT_FALSE(pl->nodeNeedsFP(m));
     const Point centre = bin->getCenter();
