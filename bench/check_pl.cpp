@@ -12,6 +12,7 @@
 //                         each other and with fixed objects)
 //   macros_on_fixed k    (movable macros overlapping a fixed object)
 //   macros_on_macros k   (movable macros overlapping another movable macro)
+//   in_blockages k       (movable cells and macros in a placement blockage)
 // The exit status is 0 for a legal placement and 1 otherwise.
 #include <iostream>
 #include <memory>
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
             << "outside_rows " << c.outsideRows << "\n"
             << "movable_overlap " << exactNum(movable) << "\n"
             << "macros_on_fixed " << c.macrosOnFixed << "\n"
-            << "macros_on_macros " << c.macrosOnMacros << "\n";
+            << "macros_on_macros " << c.macrosOnMacros << "\n"
+            << "in_blockages " << c.inBlockages << "\n";
   return c.legal() ? 0 : 1;
 }

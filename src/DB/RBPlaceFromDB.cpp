@@ -130,6 +130,7 @@ void RBPlaceFromDB::constructCellStats() {
         break;
       case dbCellType::CORE:
         _isCoreCell[i] = true;
+        if (isPlacementBlockage(*c)) markPlacementBlockageNode(i);
         zovwarn(c->_master->_height <= rowHeight || isPlacementBlockage(*c), "Overtall core cell");
         if (_isFixed[i]) {
           if (listing) std::cout << "Fixed core cell " << i << "\n";

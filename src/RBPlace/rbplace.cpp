@@ -62,6 +62,7 @@ RBPlacement& RBPlacement::operator=(const RBPlacement& other) {
   _groupRegions = other._groupRegions;
   _nodeGroup = other._nodeGroup;
   _utilRegions = other._utilRegions;
+  _isPlacementBlockage = other._isPlacementBlockage;
   invalidateSiteIndex();
   return *this;
 }

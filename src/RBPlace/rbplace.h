@@ -205,6 +205,15 @@ class RBPlacement {
   // The mark alone; rows and cell lists stay as they are.
   void setFixed(unsigned i, bool fixed) { _isFixed[i] = fixed; }
   bool isCoreCell(unsigned i) const { return _isCoreCell[i]; }
+  // Fixed nodes that stand for placement blockages: no movable node may
+  // overlap one, and their overlaps with other fixed nodes are by design.
+  bool isPlacementBlockageNode(unsigned i) const {
+    return i < _isPlacementBlockage.size() && _isPlacementBlockage[i];
+  }
+  void markPlacementBlockageNode(unsigned i) {
+    if (_isPlacementBlockage.size() <= i) _isPlacementBlockage.resize(i + 1, false);
+    _isPlacementBlockage[i] = true;
+  }
   bool isInSubRow(unsigned i) const { return _inSubRow[i]; }
   bool isStorElt(unsigned i) const { return _storElt[i]; }
   const RBCellCoord& getCellCoord(unsigned i) const { return _cellCoords[i]; }
@@ -467,6 +476,7 @@ class RBPlacement {
   std::vector<GroupRegion> _groupRegions;
   std::vector<unsigned> _nodeGroup;
   std::vector<UtilRegion> _utilRegions;
+  std::vector<bool> _isPlacementBlockage;  // by node; may be shorter than the nodes
 
  protected:
   // Drops rows without sub-rows and re-points the sub-rows.

@@ -65,6 +65,46 @@ void countMacroOverlaps(const RBPlacement& rbp, LegalityCounts& c) {
   }
 }
 
+// Movable nodes with a positive-area overlap with a placement blockage.
+void countBlockageOverlaps(const RBPlacement& rbp, LegalityCounts& c) {
+  const HGraphWDimensions& hg = rbp.getHGraph();
+  const PlacementWOrient& pl = rbp.getPlacement();
+  const unsigned T = hg.getNumTerminals();
+  auto boxOf = [&](unsigned i) {
+    const bool turned = pl.getOrient(i).isRotated90();
+    const double w = turned ? hg.getNodeHeight(i) : hg.getNodeWidth(i);
+    const double h = turned ? hg.getNodeWidth(i) : hg.getNodeHeight(i);
+    return Box{pl[i].x, pl[i].y, pl[i].x + w, pl[i].y + h, UINT_MAX};
+  };
+  std::vector<Box> blockages;
+  double maxW = 0;
+  for (unsigned i = 0; i < pl.size(); ++i) {
+    if (!rbp.isPlacementBlockageNode(i)) continue;
+    const Box b = boxOf(i);
+    if (!(b.x1 > b.x0) || !(b.y1 > b.y0)) continue;
+    blockages.push_back(b);
+    maxW = std::max(maxW, b.x1 - b.x0);
+  }
+  if (blockages.empty()) return;
+  std::sort(blockages.begin(), blockages.end(),
+            [](const Box& a, const Box& b) { return a.x0 < b.x0; });
+  for (unsigned i = T; i < pl.size(); ++i) {
+    if (!rbp.isCoreCell(i) || rbp.isFixed(i)) continue;
+    const Box a = boxOf(i);
+    // Blockages starting left of the node's right edge, nearest first.
+    auto it = std::lower_bound(blockages.begin(), blockages.end(), a.x1 - tol(a.x1),
+                               [](const Box& b, double v) { return b.x0 < v; });
+    while (it != blockages.begin()) {
+      --it;
+      if (it->x0 + maxW <= a.x0) break;
+      if (it->x1 > a.x0 + tol(a.x0) && it->y0 < a.y1 - tol(a.y1) && a.y0 < it->y1 - tol(it->y1)) {
+        ++c.inBlockages;
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 LegalityCounts checkLegality(const RBPlacement& rbp) {
@@ -153,6 +193,7 @@ LegalityCounts checkLegality(const RBPlacement& rbp) {
     }
   }
   countMacroOverlaps(rbp, c);
+  countBlockageOverlaps(rbp, c);
   return c;
 }
 
@@ -172,7 +213,8 @@ std::string illegalResultLine(const RBPlacement& rbp, double movableOverlap) {
       {c.offSite, " cell(s) off their sites"},
       {c.outsideRows, " cell(s) outside the rows"},
       {c.macrosOnFixed, " macro(s) on fixed objects"},
-      {c.macrosOnMacros, " macro(s) on other macros"}};
+      {c.macrosOnMacros, " macro(s) on other macros"},
+      {c.inBlockages, " movable object(s) in placement blockages"}};
   for (const auto& [count, what] : counts) {
     if (count == 0) continue;
     os << sep << count << what;

@@ -16,14 +16,16 @@ struct LegalityCounts {
   unsigned outsideRows = 0;     // cells in no sub-row of a row of their height
   unsigned macrosOnFixed = 0;   // movable macros overlapping a fixed object
   unsigned macrosOnMacros = 0;  // movable macros overlapping another movable macro
+  unsigned inBlockages = 0;     // movable cells and macros reaching into a placement blockage
   bool legal() const {
     return overlaps == 0 && offSite == 0 && outsideRows == 0 && macrosOnFixed == 0 &&
-           macrosOnMacros == 0;
+           macrosOnMacros == 0 && inBlockages == 0;
   }
 };
 
 // Movable standard cells: core, not fixed, not terminals, not macros; and
-// movable macros against each other and fixed objects. Two macros that meet
+// movable macros against each other and fixed objects. Every movable node,
+// cell or macro, against the placement blockages. Two macros that meet
 // by less than a few single-precision steps of their coordinates (what the
 // floorplanner's arithmetic leaves between blocks it abuts) do not overlap.
 LegalityCounts checkLegality(const RBPlacement& rbp);

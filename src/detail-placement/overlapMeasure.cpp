@@ -116,6 +116,11 @@ double RBPlacement::calcOverlapSpecific(const PlacementWOrient& pl, BBox box,
         for (unsigned v : bins[std::size_t(y) * g + x]) {
           if (v == u || std::find(handled.begin(), handled.end(), v) != handled.end()) continue;
           handled.push_back(v);
+          // A placement blockage over a fixed node is no overlap: only movable
+          // nodes must keep out of it.
+          if (_isFixed[u] && _isFixed[v] &&
+              (isPlacementBlockageNode(u) || isPlacementBlockageNode(v)))
+            continue;
           const BBox r = ru.intersect(nodeRect(hg, pl, v)).intersect(box);
           if (countsAsOverlap(r)) regions.insert(r);
         }

@@ -193,9 +193,14 @@ int ParserLEFDEFq::defparse(const char* fileName) {
   defrSetSNetCbk(&HandleDEFSNet);
   defrSetGroupMemberCbk(&HandleDEFGroupMember);
   defrSetGroupCbk(&HandleDEFGroup);
+  _defFile = fileName;
   const int res = defrRead(f, fileName, this, 1);
   std::fclose(f);
   if (res != 0) readFailed("DEF", fileName);
+  if (_routingBlockages > 0)
+    std::cout << "DEF file " << fileName << ": " << _routingBlockages
+              << " LAYER blockage(s) are routing blockages and do not restrict placement"
+              << std::endl;
   for (const PendingIOPin& io : _pendingIOPins) {
     if (_ioPinNames.find(io.pin) != _ioPinNames.end()) continue;
     std::cout << std::flush;

@@ -171,6 +171,11 @@ class ParserLEFDEFq {
   unsigned _snetIndex = 0;
   unsigned _regionIndex = 0;
   int _numBlockages = 0;
+  // LAYER blockages read: they restrict routing, not placement.
+  unsigned _routingBlockages = 0;
+  // Adds a fixed stand-in cell for one placement-blockage rectangle, the
+  // entry's i-th.
+  void addBlockageCell(int i, double xl, double yl, double xh, double yh);
   std::vector<dbCell*> _groupCells;
   // The components by name, for group name patterns; built when a pattern
   // first needs it, again when components were added since.
@@ -181,6 +186,7 @@ class ParserLEFDEFq {
   bool addMatchingComponents(std::string_view pattern);
   bool _lefHasUnits = false;
   std::string _lefFile;
+  std::string _defFile;
   // Pins of the net entry being read, reused from entry to entry.
   std::vector<dbPin*> _netPins;
   // The names of the PINS section, and whether that section has been read.

@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <climits>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Constraints/regionConstr.h"
 #include "Placement/subPlacement.h"
@@ -12,6 +15,65 @@
 namespace {
 
 ParserLEFDEFq& self(void* ud) { return *static_cast<ParserLEFDEFq*>(ud); }
+
+struct IntRect {
+  int xl, yl, xh, yh;
+};
+
+// The area a rectilinear polygon encloses, as rectangles: horizontal slabs
+// between the vertices' y values, each cut where the winding number of the
+// vertical edges changes between zero and not zero (a self-crossing outline
+// covers every part it winds around); slabs of equal x span are joined.
+// Returns why the polygon is refused, or an empty text.
+std::string rectilinearPieces(const std::vector<int>& xs, const std::vector<int>& ys,
+                              std::vector<IntRect>& rects) {
+  rects.clear();
+  const std::size_t n = xs.size();
+  if (n < 3) return "POLYGON needs at least three points";
+  struct Edge {
+    int x, y0, y1, dir;
+  };
+  std::vector<Edge> edges;
+  std::vector<int> levels;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t j = (k + 1) % n;
+    if (xs[k] != xs[j] && ys[k] != ys[j])
+      return "POLYGON edge ( " + std::to_string(xs[k]) + " " + std::to_string(ys[k]) + " ) ( " +
+             std::to_string(xs[j]) + " " + std::to_string(ys[j]) +
+             " ) is neither horizontal nor vertical: only rectilinear polygons are read";
+    if (ys[k] == ys[j]) continue;
+    edges.push_back(
+        {xs[k], std::min(ys[k], ys[j]), std::max(ys[k], ys[j]), ys[j] > ys[k] ? 1 : -1});
+    levels.push_back(ys[k]);
+    levels.push_back(ys[j]);
+  }
+  std::sort(levels.begin(), levels.end());
+  levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+  std::vector<std::pair<int, int>> cross;
+  for (std::size_t s = 0; s + 1 < levels.size(); ++s) {
+    const int y0 = levels[s], y1 = levels[s + 1];
+    cross.clear();
+    for (const Edge& e : edges)
+      if (e.y0 <= y0 && e.y1 >= y1) cross.emplace_back(e.x, e.dir);
+    std::sort(cross.begin(), cross.end());
+    int winding = 0, start = 0;
+    for (const auto& [x, dir] : cross) {
+      const int before = winding;
+      winding += dir;
+      if (before == 0) start = x;
+      if (before == 0 || winding != 0 || x <= start) continue;
+      // A span the slab below ends with grows upwards.
+      auto below = std::find_if(rects.begin(), rects.end(), [&](const IntRect& r) {
+        return r.yh == y0 && r.xl == start && r.xh == x;
+      });
+      if (below != rects.end())
+        below->yh = y1;
+      else
+        rects.push_back({start, y0, x, y1});
+    }
+  }
+  return {};
+}
 
 // Group member names may be patterns: '*' stands for any text, '%' for any
 // one character; a backslash and the character after it stand for
@@ -185,40 +247,63 @@ int ParserLEFDEFq::HandleDEFBlockagesStart(defrCallbackType_e, int count, void* 
   return 0;
 }
 
+void ParserLEFDEFq::addBlockageCell(int i, double xl, double yl, double xh, double yh) {
+  const std::string number = std::to_string(_numBlockages) + std::to_string(i);
+  // Run-together numbers can repeat (1 and 11, 11 and 1): such a name gets
+  // a suffix.
+  std::string master = "FakedMasterCellForBlockage" + number;
+  std::string inst = "FakedInstantiatedCellForBlockage" + number;
+  for (unsigned k = 1; _macroByName.count(master) || _cellByName.count(inst); ++k) {
+    master = "FakedMasterCellForBlockage" + number + "_" + std::to_string(k);
+    inst = "FakedInstantiatedCellForBlockage" + number + "_" + std::to_string(k);
+  }
+  xl = fromDEF(xl);
+  yl = fromDEF(yl);
+  auto* mc = new dbMasterCell(master, dbMasterCellType::CORE, dbMasterCellType::PadUNKNOWN,
+                              fromDEF(xh) - xl, fromDEF(yh) - yl, Point(0, 0), {}, {}, Symmetry(),
+                              _blockageSite);
+  _macroByName.emplace(master, mc);
+  _db.design._cellLib.push_back(mc);
+  const unsigned index = static_cast<unsigned>(_cells.size());
+  auto* cell = new dbCell(inst, index, mc, {});
+  _cellByName.emplace(inst, cell);
+  _cells.push_back(cell);
+  _placed.push_back(true);
+  _orients.push_back(Orient("N"));
+  _locations.emplace_back(xl, yl);
+  _fixedCells.push_back(index);
+}
+
 int ParserLEFDEFq::HandleDEFBlockage(defrCallbackType_e, defiBlockage* b, void* ud) {
   ParserLEFDEFq& p = self(ud);
-  if (!b->hasPlacement() || b->hasComponent() || b->hasPushdown()) {
-    zov_report::Echo()
-        << "This version of the parser only recognizes simple PLACEMENT blockages; others "
-           "will be ignored."
-        << std::endl;
+  if (!b->hasPlacement()) {
+    ++p._routingBlockages;
     --p._numBlockages;
     return 0;
   }
-  for (int i = 0; i < b->numRectangles(); ++i) {
-    const std::string number = std::to_string(p._numBlockages) + std::to_string(i);
-    // Run-together numbers can repeat (1 and 11, 11 and 1): such a name gets
-    // a suffix.
-    std::string master = "FakedMasterCellForBlockage" + number;
-    std::string inst = "FakedInstantiatedCellForBlockage" + number;
-    for (unsigned k = 1; p._macroByName.count(master) || p._cellByName.count(inst); ++k) {
-      master = "FakedMasterCellForBlockage" + number + "_" + std::to_string(k);
-      inst = "FakedInstantiatedCellForBlockage" + number + "_" + std::to_string(k);
+  // Every placement blockage is kept clear, whatever its options (SOFT,
+  // PARTIAL, PUSHDOWN, COMPONENT): no cell may be placed inside it.
+  int piece = 0;
+  for (int i = 0; i < b->numRectangles(); ++i)
+    p.addBlockageCell(piece++, std::min(b->xl(i), b->xh(i)), std::min(b->yl(i), b->yh(i)),
+                      std::max(b->xl(i), b->xh(i)), std::max(b->yl(i), b->yh(i)));
+  std::vector<int> xs, ys;
+  std::vector<IntRect> rects;
+  for (int i = 0; i < b->numPolygons(); ++i) {
+    xs.clear();
+    ys.clear();
+    for (int k = 0; k < b->polygonSize(i); ++k) {
+      xs.push_back(b->polygonX(i, k));
+      ys.push_back(b->polygonY(i, k));
     }
-    const double xl = p.fromDEF(b->xl(i)), yl = p.fromDEF(b->yl(i));
-    auto* mc = new dbMasterCell(master, dbMasterCellType::CORE, dbMasterCellType::PadUNKNOWN,
-                                p.fromDEF(b->xh(i)) - xl, p.fromDEF(b->yh(i)) - yl, Point(0, 0), {},
-                                {}, Symmetry(), p._blockageSite);
-    p._macroByName.emplace(master, mc);
-    p._db.design._cellLib.push_back(mc);
-    const unsigned index = static_cast<unsigned>(p._cells.size());
-    auto* cell = new dbCell(inst, index, mc, {});
-    p._cellByName.emplace(inst, cell);
-    p._cells.push_back(cell);
-    p._placed.push_back(true);
-    p._orients.push_back(Orient("N"));
-    p._locations.emplace_back(xl, yl);
-    p._fixedCells.push_back(index);
+    const std::string why = rectilinearPieces(xs, ys, rects);
+    if (!why.empty()) {
+      std::cout << std::flush;
+      zov_report::Echo() << p._defFile << ":" << defrLineNumber() << ": placement blockage " << why
+                         << std::endl;
+      return 1;
+    }
+    for (const IntRect& r : rects) p.addBlockageCell(piece++, r.xl, r.yl, r.xh, r.yh);
   }
   --p._numBlockages;
   return 0;

@@ -80,7 +80,9 @@ void defiBlockage::clear() {
   _yl.clear();
   _xh.clear();
   _yh.clear();
-  _numPolygons = 0;
+  _polyStart.clear();
+  _polyX.clear();
+  _polyY.clear();
 }
 
 // ------------------------------------------------------------------ parser
@@ -832,11 +834,13 @@ void DefParser::blockages() {
         b._yh.push_back(y2);
         t = _lx.need("';'");
       } else if (kwEq(t, "POLYGON")) {
-        ++b._numPolygons;
+        b._polyStart.push_back(b._polyX.size());
         for (t = _lx.need("';'"); isOpen(t); t = _lx.need("';'")) {
           _lx.unget(t);
           int x, y;
           point(x, y);
+          b._polyX.push_back(x);
+          b._polyY.push_back(y);
         }
       } else {
         _lx.fail("RECT, POLYGON or ';' expected in BLOCKAGES, found '%s'", t);

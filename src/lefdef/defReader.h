@@ -553,7 +553,15 @@ class defiBlockage {
   int yl(int i) const { return _yl[i]; }
   int xh(int i) const { return _xh[i]; }
   int yh(int i) const { return _yh[i]; }
-  int numPolygons() const { return _numPolygons; }
+  // POLYGON statements, points as written (the closing edge runs from the
+  // last point back to the first).
+  int numPolygons() const { return static_cast<int>(_polyStart.size()); }
+  int polygonSize(int i) const {
+    const std::size_t end = i + 1 < numPolygons() ? _polyStart[i + 1] : _polyX.size();
+    return static_cast<int>(end - _polyStart[i]);
+  }
+  int polygonX(int i, int k) const { return _polyX[_polyStart[i] + k]; }
+  int polygonY(int i, int k) const { return _polyY[_polyStart[i] + k]; }
 
  private:
   friend class lefdef::DefParser;
@@ -564,5 +572,6 @@ class defiBlockage {
   bool _pushdown = false, _soft = false, _hasPartial = false;
   double _partial = 0;
   std::vector<int> _xl, _yl, _xh, _yh;
-  int _numPolygons = 0;
+  std::vector<std::size_t> _polyStart;
+  std::vector<int> _polyX, _polyY;
 };

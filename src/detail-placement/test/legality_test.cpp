@@ -103,6 +103,47 @@ TEST(Legality, MacroOverlapsBeyondRounding) {
             "(area 20), 2 macro(s) on other macros");
 }
 
+// Movable cells and macros that reach into a placement blockage by any
+// area are counted and named in the verdict; touching its edge is no fault,
+// and a plain fixed block is no blockage.
+TEST(Legality, MovableNodesInAPlacementBlockageAreCounted) {
+  ScratchDir dir;
+  GenOptions o;
+  o.cells = 2;
+  o.macros = 1;
+  o.maxWidthSites = 1;  // cells 1 x 10
+  o.rows = 6;
+  o.sites = 60;
+  o.fixedBlock = true;  // 8 x 20 at x 30, rows 2 and 3
+  auto rbp = load(writeDesign(dir, o));
+  const unsigned block = rbp->getHGraph().getNodeByName("f2").getIndex();
+  ASSERT_EQ(rbp->getLocation(block), Point(30, 20));
+  const double mw = rbp->getHGraph().getNodeWidth(rbp->getHGraph().getNodeByName("m0").getIndex());
+  placeMovables(*rbp, {Point(31, 20), Point(1, 0), Point(50, 40)});
+  EXPECT_EQ(checkLegality(*rbp).inBlockages, 0u);  // the block is no blockage
+  rbp->markPlacementBlockageNode(block);
+  const struct {
+    std::vector<Point> pts;  // c0, c1, m0
+    unsigned inBlockages;
+  } cases[] = {
+      {{{0, 0}, {1, 0}, {50, 40}}, 0},                // clear of it
+      {{{29, 20}, {38, 30}, {50, 0}}, 0},             // touching its sides
+      {{{31, 20}, {1, 0}, {50, 40}}, 1},              // a cell inside
+      {{{37.5, 30}, {0, 0}, {30 - mw + 0.5, 0}}, 1},  // a cell half a unit in; the macro below
+      {{{0, 0}, {1, 0}, {30 - mw + 0.5, 10}}, 1},     // the macro's corner in it
+  };
+  for (const auto& c : cases) {
+    placeMovables(*rbp, c.pts);
+    const LegalityCounts k = checkLegality(*rbp);
+    EXPECT_EQ(k.inBlockages, c.inBlockages) << c.pts[0] << " " << c.pts[2];
+    if (c.inBlockages) EXPECT_FALSE(k.legal());
+  }
+  placeMovables(*rbp, {Point(31, 20), Point(1, 0), Point(50, 40)});
+  const std::string line = illegalResultLine(*rbp, 0.0);
+  EXPECT_EQ(line.rfind("THE PLACEMENT IS NOT LEGAL: ", 0), 0u) << line;
+  EXPECT_NE(line.find(", 1 movable object(s) in placement blockages"), std::string::npos) << line;
+}
+
 TEST(Legality, CellOnAFixedBlockCounts) {
   ScratchDir dir;
   GenOptions o;

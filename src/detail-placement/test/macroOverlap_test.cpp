@@ -59,6 +59,32 @@ TEST(OverlapMeasure, TouchingStackedAndByKind) {
   EXPECT_DOUBLE_EQ(f.overlap(0), 10.0 + 8.0);
 }
 
+// A placement blockage's stand-in over a fixed node is no overlap of any
+// kind; a movable cell in the blockage still is.
+TEST(OverlapMeasure, PlacementBlockagesOverFixedNodesAreNoOverlap) {
+  GenOptions o = threeCells();
+  o.fixedBlock = true;  // f2, 8 x 20
+  Fixture f(o);
+  const HGraphWDimensions& hg = f.rbp->getHGraph();
+  const unsigned block = hg.getNodeByName("f2").getIndex(), pad = hg.getNodeByName("p0").getIndex();
+  const Point at = f.rbp->getLocation(block);
+  f.rbp->_placement[pad] = Point(at.x + 1, at.y + 1);  // the 1 x 1 pad on the block
+  f.at(0, Point(0, 0));
+  f.at(1, Point(10, 0));
+  f.at(2, Point(30, 0));
+  EXPECT_DOUBLE_EQ(f.overlap(3), 1.0);
+  f.rbp->markPlacementBlockageNode(block);
+  for (int kind : {0, 1, 2, 3}) EXPECT_EQ(f.overlap(kind), 0.0) << kind;
+  testing::internal::CaptureStdout();
+  f.rbp->calcOverlapGeneric(3, false);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind(
+                "Total overlap between fixed objects is 0 OR 0 % of layout area\n", 0),
+            0u);
+  f.at(0, Point(at.x + 2, at.y));  // c0, 1 x 10, inside the blockage
+  EXPECT_DOUBLE_EQ(f.overlap(1), 10.0);
+  EXPECT_DOUBLE_EQ(f.overlap(0), 10.0);
+}
+
 TEST(OverlapMeasure, GenericLineAndEmptyList) {
   Fixture f(threeCells());
   f.at(0, Point(5, 0));

@@ -237,6 +237,15 @@ TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
        {"-f", "d.aux"},
        {"IO pin nosuchpin not found in net _000_\nd.def:829: the read was stopped by its caller",
         "Cannot read DEF file d.def"}},
+      {"slantedPlacementBlockage",
+       {{"d.aux", lefdefAux(lef, "d.def")},
+        {"d.def", replaced("COMPONENTS 294 ;",
+                           "BLOCKAGES 1 ;\n- PLACEMENT POLYGON ( 80000 28000 ) ( 200000 28000 ) "
+                           "( 80000 260400 ) ;\nEND BLOCKAGES\nCOMPONENTS 294 ;")}},
+       {},
+       {"-f", "d.aux"},
+       {"d.def:114: placement blockage POLYGON edge ( 200000 28000 ) ( 80000 260400 ) is "
+        "neither horizontal nor vertical"}},
       {"missingScl",
        tiny(".scl", dropped),
        {},

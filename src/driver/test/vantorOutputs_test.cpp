@@ -292,6 +292,59 @@ TEST(VantorOutputs, NoCellEndsInAPlacementBlockage) {
   }
 }
 
+// Every form of placement blockage keeps its whole area clear of movable
+// cells (gcd would put most of them there), and its stand-ins over fixed
+// cells are no overlap between fixed objects.
+TEST(VantorOutputs, EveryPlacementBlockageFormKeepsItsAreaClear) {
+  struct Rect {
+    long long x0, y0, x1, y1;
+  };
+  const std::vector<Rect> box = {{80000, 28000, 200000, 260400}};
+  const std::string boxPolygon =
+      "POLYGON ( 80000 28000 ) ( 200000 28000 ) ( 200000 260400 ) ( 80000 260400 ) ;";
+  const struct {
+    const char* name;
+    std::string entry;
+    std::vector<Rect> covered;
+  } forms[] = {
+      {"rect", "- PLACEMENT RECT ( 80000 28000 ) ( 200000 260400 ) ;", box},
+      {"polygon", "- PLACEMENT " + boxPolygon, box},
+      {"ell",
+       "- PLACEMENT POLYGON ( 80000 28000 ) ( 200000 28000 ) ( 200000 100800 ) ( 140000 100800 )"
+       " ( 140000 260400 ) ( 80000 260400 ) ;",
+       {{80000, 28000, 200000, 100800}, {80000, 100800, 140000, 260400}}},
+      {"pushdown", "- PLACEMENT + PUSHDOWN RECT ( 80000 28000 ) ( 200000 260400 ) ;", box},
+      {"component", "- PLACEMENT + COMPONENT _552_ RECT ( 80000 28000 ) ( 200000 260400 ) ;", box},
+      {"softPushdown", "- PLACEMENT + SOFT + PUSHDOWN " + boxPolygon, box},
+  };
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.name);
+    std::string input = readFile(kData + "/gcd.def");
+    input.insert(input.find("COMPONENTS 294 ;"), "BLOCKAGES 1 ;\n" + f.entry + "\nEND BLOCKAGES\n");
+    const fs::path dir = fs::path("blockageForm") / f.name;
+    fs::create_directories(dir);
+    std::ofstream(dir / "gcd.def") << input;
+    writeAux(dir, "gcd.def");
+    const VantorResult r = runVantor(dir, {"-f", "d.aux", "-save", "-seed", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos);
+    EXPECT_NE(r.out.find("Total overlap between fixed objects is 0 OR 0 % of layout area\n"),
+              std::string::npos);
+    const std::string output = readFile(dir / "out.def");
+    expectLegalAndFaithful(input, output);
+    const Def out = parseDef(output);
+    const auto sizes = masterSizes(out.units);
+    unsigned inside = 0;
+    for (const auto& [name, c] : out.comps) {
+      if (c.status != "PLACED") continue;
+      const auto [w, h] = sizes.at(c.master);
+      for (const Rect& b : f.covered)
+        inside += c.x < b.x1 && b.x0 < c.x + w && c.y < b.y1 && b.y0 < c.y + h;
+    }
+    EXPECT_EQ(inside, 0u);
+  }
+}
+
 TEST(VantorOutputs, RemCongestionWidensDetouredCellsAndTheOutputStaysLegal) {
   const fs::path dir = "remcong";
   writeAux(dir, kData + "/gcd.def");

@@ -413,6 +413,104 @@ TEST(Loader, BlockageNamesThatCollideGetASuffix) {
   EXPECT_NE(master(db, "FakedMasterCellForBlockage110_1"), nullptr);
 }
 
+// The tiny design with its BLOCKAGES section replaced by `section`.
+std::string withBlockages(const std::string& section) {
+  const auto from = kDef.find("BLOCKAGES 3");
+  const auto to = kDef.find("SPECIALNETS");
+  std::string def = kDef;
+  def.replace(from, to - from, section);
+  return def;
+}
+
+// The placement-blockage stand-ins of a database as boxes, sorted.
+std::vector<std::vector<double>> blockageBoxes(const DB& db) {
+  std::vector<std::vector<double>> boxes;
+  for (const dbCell* c : db.design._cells) {
+    if (!isPlacementBlockage(*c)) continue;
+    const Point& p = db.spatial.locations[c->_index];
+    EXPECT_TRUE(db.spatial.locationValid[c->_index]);
+    boxes.push_back({p.x, p.y, p.x + c->_master->_width, p.y + c->_master->_height});
+  }
+  std::sort(boxes.begin(), boxes.end());
+  return boxes;
+}
+
+// Every placement blockage becomes fixed stand-ins that cover exactly its
+// area, whatever options it has; a rectilinear polygon is cut into
+// rectangles.
+TEST(Loader, EveryPlacementBlockageFormIsKeptAsItsArea) {
+  using Boxes = std::vector<std::vector<double>>;
+  const struct {
+    const char* entry;
+    Boxes boxes;
+  } cases[] = {
+      {"- PLACEMENT RECT ( 100 100 ) ( 300 400 ) ;", {{100, 100, 300, 400}}},
+      {"- PLACEMENT RECT ( 300 400 ) ( 100 100 ) ;", {{100, 100, 300, 400}}},
+      {"- PLACEMENT + PUSHDOWN RECT ( 100 100 ) ( 300 400 ) ;", {{100, 100, 300, 400}}},
+      {"- PLACEMENT + COMPONENT u1 RECT ( 100 100 ) ( 300 400 ) ;", {{100, 100, 300, 400}}},
+      {"- PLACEMENT + SOFT + PUSHDOWN RECT ( 100 100 ) ( 300 400 ) ;", {{100, 100, 300, 400}}},
+      {"- PLACEMENT + PARTIAL 30 + COMPONENT u1 + PUSHDOWN RECT ( 100 100 ) ( 300 400 ) ;",
+       {{100, 100, 300, 400}}},
+      {"- PLACEMENT POLYGON ( 100 100 ) ( 300 100 ) ( 300 400 ) ( 100 400 ) ;",
+       {{100, 100, 300, 400}}},
+      // Clockwise, with a repeated point and a point on a straight edge.
+      {"- PLACEMENT POLYGON ( 100 100 ) ( 100 400 ) ( 300 400 ) ( 300 400 ) ( 300 250 )"
+       " ( 300 100 ) ;",
+       {{100, 100, 300, 400}}},
+      // An L.
+      {"- PLACEMENT POLYGON ( 0 0 ) ( 400 0 ) ( 400 200 ) ( 200 200 ) ( 200 600 ) ( 0 600 ) ;",
+       {{0, 0, 400, 200}, {0, 200, 200, 600}}},
+      // A U: two arms over one base.
+      {"- PLACEMENT + SOFT POLYGON ( 0 0 ) ( 300 0 ) ( 300 300 ) ( 200 300 ) ( 200 100 )"
+       " ( 100 100 ) ( 100 300 ) ( 0 300 ) ;",
+       {{0, 0, 300, 100}, {0, 100, 100, 300}, {200, 100, 300, 300}}},
+      // RECTs and POLYGONs together.
+      {"- PLACEMENT + COMPONENT u1 RECT ( 500 500 ) ( 600 700 ) POLYGON ( 0 0 ) ( 50 0 )"
+       " ( 50 50 ) ( 0 50 ) ;",
+       {{0, 0, 50, 50}, {500, 500, 600, 700}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const std::string def =
+        withBlockages(std::string("BLOCKAGES 1 ;\n") + c.entry + "\nEND BLOCKAGES\n");
+    DB db(writeDesign(kLef, def).c_str());
+    EXPECT_EQ(blockageBoxes(db), c.boxes);
+  }
+}
+
+// A placement-blockage polygon with a slanted edge cannot be kept as
+// rectangles: the read stops, naming the file, the line and the edge.
+TEST(Loader, ASlantedPlacementBlockagePolygonIsRefused) {
+  const std::string def = withBlockages(
+      "BLOCKAGES 2 ;\n- PLACEMENT RECT ( 0 0 ) ( 5 5 ) ;\n- PLACEMENT + SOFT\n"
+      "  POLYGON ( 0 0 ) ( 100 0 ) ( 100 100 ) ;\nEND BLOCKAGES\n");
+  const std::string aux = writeDesign(kLef, def);
+  EXPECT_EXIT(DB db(aux.c_str()), ::testing::ExitedWithCode(1),
+              "./t.def:31: placement blockage POLYGON edge \\( 100 100 \\) \\( 0 0 \\) is "
+              "neither horizontal nor vertical");
+}
+
+// Routing (LAYER) blockages do not restrict placement and are said to be
+// so, once for the file.
+TEST(Loader, RoutingBlockagesAreNamedAsSuch) {
+  const std::string def = withBlockages(
+      "BLOCKAGES 3 ;\n- LAYER metal1 RECT ( 0 0 ) ( 10 10 ) ;\n"
+      "- LAYER metal2 + PUSHDOWN POLYGON ( 0 0 ) ( 10 0 ) ( 5 5 ) ;\n"
+      "- PLACEMENT RECT ( 0 0 ) ( 1 1 ) ;\nEND BLOCKAGES\n");
+  const std::string aux = writeDesign(kLef, def);
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  DB db(aux.c_str());
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(out.find("DEF file ./t.def: 2 LAYER blockage(s) are routing blockages and do not "
+                     "restrict placement\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ((out + err).find("only recognizes simple"), std::string::npos);
+  EXPECT_EQ(blockageBoxes(db), (std::vector<std::vector<double>>{{0, 0, 1, 1}}));
+}
+
 // Every length the DEF gives, as the database holds it (unplaced markers
 // left out).
 std::vector<double> defLengths(const DB& db) {

@@ -119,8 +119,16 @@ int onBlockage(defrCallbackType_e, defiBlockage* b, defiUserData) {
   add("Blockage layer=%s placement=%d component=%s pushdown=%d polygons=%d",
       b->hasLayer() ? b->layerName() : "-", b->hasPlacement(),
       b->hasComponent() ? b->componentName() : "-", b->hasPushdown(), b->numPolygons());
+  add(" soft=%d", b->hasSoft());
+  if (b->hasPartial()) add(" partial=%g", b->partial());
   for (int i = 0; i < b->numRectangles(); ++i)
     add(" (%d %d %d %d)", b->xl(i), b->yl(i), b->xh(i), b->yh(i));
+  for (int i = 0; i < b->numPolygons(); ++i) {
+    add(" poly(");
+    for (int k = 0; k < b->polygonSize(i); ++k)
+      add(k ? " %d %d" : "%d %d", b->polygonX(i, k), b->polygonY(i, k));
+    add(")");
+  }
   add("\n");
   return 0;
 }
@@ -289,9 +297,9 @@ Pin vdd net=VDD dir=INOUT use=POWER special=1 u0 p0 f0 c0 ports=0 layers(0)
 Pin out net=n2 dir=- use=- special=0 u0 p1 f0 c0 at 4000 100 o1 ports=2 layers(1) m2(0 0 5 5) m1(1 1 2 2)
 PinEnd
 BlockageStart 3
-Blockage layer=- placement=1 component=- pushdown=0 polygons=0 (0 0 100 100) (200 200 300 300)
-Blockage layer=- placement=1 component=u1 pushdown=1 polygons=0 (0 0 1 1)
-Blockage layer=m1 placement=0 component=- pushdown=0 polygons=1 (5 5 6 6)
+Blockage layer=- placement=1 component=- pushdown=0 polygons=0 soft=0 (0 0 100 100) (200 200 300 300)
+Blockage layer=- placement=1 component=u1 pushdown=1 polygons=0 soft=0 (0 0 1 1)
+Blockage layer=m1 placement=0 component=- pushdown=0 polygons=1 soft=0 (5 5 6 6) poly(0 0 1 0 1 1)
 BlockageEnd
 SNetStart
 SNet VDD use=POWER (* VDD) (u1 VDD)
@@ -393,6 +401,31 @@ TEST(DefReader, CallbacksKnowTheLineWhereTheirStatementBegins) {
   std::fclose(f);
   const std::vector<std::pair<std::string, int>> expected = {{"u1", 3}, {"u2", 5}, {"p1", 9}};
   EXPECT_EQ(g_lines, expected);
+}
+
+// Placement blockages carry any of their options together, and each
+// POLYGON keeps its own points, mixed with RECTs in one entry.
+TEST(DefReader, PlacementBlockagesKeepTheirOptionsAndPolygonPoints) {
+  const std::string text =
+      "DESIGN a ;\nBLOCKAGES 3 ;\n"
+      "- PLACEMENT + SOFT + PUSHDOWN + COMPONENT u1 POLYGON ( 0 0 ) ( 10 0 ) ( 10 5 ) ( 0 5 ) ;\n"
+      "- PLACEMENT + PARTIAL 40.5 RECT ( 1 2 ) ( 3 4 ) POLYGON ( 0 0 ) ( 4 0 ) ( 4 2 ) ( 2 2 )\n"
+      "  ( 2 4 ) ( 0 4 ) RECT ( 5 6 ) ( 7 8 ) POLYGON ( 9 9 ) ( 12 9 ) ( 12 12 ) ;\n"
+      "- PLACEMENT RECT ( 0 0 ) ( 1 1 ) ;\nEND BLOCKAGES\nEND DESIGN\n";
+  FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  ASSERT_NE(f, nullptr);
+  registerAll();
+  g_log.clear();
+  EXPECT_EQ(defrRead(f, "p.def", &g_log, 1), 0);
+  std::fclose(f);
+  EXPECT_EQ(g_log, R"(Design a
+BlockageStart 3
+Blockage layer=- placement=1 component=u1 pushdown=1 polygons=1 soft=1 poly(0 0 10 0 10 5 0 5)
+Blockage layer=- placement=1 component=- pushdown=0 polygons=2 soft=0 partial=40.5 (1 2 3 4) (5 6 7 8) poly(0 0 4 0 4 2 2 2 2 4 0 4) poly(9 9 12 9 12 12)
+Blockage layer=- placement=1 component=- pushdown=0 polygons=0 soft=0 (0 0 1 1)
+BlockageEnd
+DesignEnd
+)");
 }
 
 std::string g_text;
