@@ -396,23 +396,6 @@ TEST(Loader, AnEmptyLEFOrOneWithoutUnitsIsNamed) {
   }
 }
 
-TEST(Loader, BlockageNamesThatCollideGetASuffix) {
-  // Count 11 with rectangle 0 and count 1 with rectangle 10 both give "110".
-  std::string blk = "BLOCKAGES 11 ;\n- PLACEMENT RECT ( 0 0 ) ( 5 5 ) ;\n";
-  for (int i = 0; i < 9; ++i) blk += "- LAYER metal1 RECT ( 0 0 ) ( 1 1 ) ;\n";
-  blk += "- PLACEMENT";
-  for (int i = 0; i < 11; ++i) blk += " RECT ( " + std::to_string(i) + " 0 ) ( 100 7 )";
-  blk += " ;\nEND BLOCKAGES\n";
-  const auto from = kDef.find("BLOCKAGES 3");
-  const auto to = kDef.find("SPECIALNETS");
-  std::string def = kDef;
-  def.replace(from, to - from, blk);
-  DB db(writeDesign(kLef, def).c_str());
-  EXPECT_DOUBLE_EQ(cell(db, "FakedInstantiatedCellForBlockage110")._master->_height, 5);
-  EXPECT_DOUBLE_EQ(cell(db, "FakedInstantiatedCellForBlockage110_1")._master->_height, 7);
-  EXPECT_NE(master(db, "FakedMasterCellForBlockage110_1"), nullptr);
-}
-
 // The tiny design with its BLOCKAGES section replaced by `section`.
 std::string withBlockages(const std::string& section) {
   const auto from = kDef.find("BLOCKAGES 3");
@@ -420,6 +403,19 @@ std::string withBlockages(const std::string& section) {
   std::string def = kDef;
   def.replace(from, to - from, section);
   return def;
+}
+
+TEST(Loader, BlockageNamesThatCollideGetASuffix) {
+  // Count 11 with rectangle 0 and count 1 with rectangle 10 both give "110".
+  std::string blk = "BLOCKAGES 11 ;\n- PLACEMENT RECT ( 0 0 ) ( 5 5 ) ;\n";
+  for (int i = 0; i < 9; ++i) blk += "- LAYER metal1 RECT ( 0 0 ) ( 1 1 ) ;\n";
+  blk += "- PLACEMENT";
+  for (int i = 0; i < 11; ++i) blk += " RECT ( " + std::to_string(i) + " 0 ) ( 100 7 )";
+  blk += " ;\nEND BLOCKAGES\n";
+  DB db(writeDesign(kLef, withBlockages(blk)).c_str());
+  EXPECT_DOUBLE_EQ(cell(db, "FakedInstantiatedCellForBlockage110")._master->_height, 5);
+  EXPECT_DOUBLE_EQ(cell(db, "FakedInstantiatedCellForBlockage110_1")._master->_height, 7);
+  EXPECT_NE(master(db, "FakedMasterCellForBlockage110_1"), nullptr);
 }
 
 // The placement-blockage stand-ins of a database as boxes, sorted.
