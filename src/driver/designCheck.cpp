@@ -20,10 +20,10 @@ double stepOf(const dbRow& r) { return r._spacing > 0 ? r._spacing : r._site->_w
 }  // namespace
 
 void refuseUnusableRows(const DB& db) {
+  const std::string lef = db.lefPath();
   for (const dbRow* r : db.context._rows) {
     const dbSite& s = *r->_site;
     if (s._class == dbSite::PAD) continue;
-    const std::string lef = db.lefPath();
     zovuserfatal(s._width > 0 && s._height > 0,
                  "Cannot place " << db.defPath() << ": row " << r->_name << " is on SITE "
                                  << s._name << (lef.empty() ? "" : " of LEF file " + lef)
