@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -143,6 +144,7 @@ DB::DB(const char* auxFile, Parameters prm) : params(prm) {
 
   reading.reset();
 
+  refuseShapelessMasters();
   postProcessor(haveLGC ? lgcPath.c_str() : nullptr);
 
   zovuserfatal(design._totalCoreCellArea > 0, "The design read from "
@@ -161,6 +163,40 @@ std::string DB::defPath() const {
   for (const std::string& path : inputPaths)
     if (zov_files::hasExtension(path, "def")) return path;
   return std::string();
+}
+
+std::string DB::lefPath() const {
+  for (const std::string& path : inputPaths)
+    if (zov_files::hasExtension(path, "lef")) return path;
+  return std::string();
+}
+
+void DB::refuseShapelessMasters() const {
+  // IO pins and placement blockages stand in as cells of the loader's own
+  // masters; every other cell takes its size from a LEF macro.
+  const dbCell* first = nullptr;
+  unsigned count = 0;
+  for (const dbCell* c : design._cells) {
+    const dbMasterCell& m = *c->_master;
+    if (m._type.isExtPin() || isPlacementBlockage(*c) || (m._width > 0 && m._height > 0)) continue;
+    if (!first)
+      first = c;
+    else if (c->_master == first->_master)
+      ++count;
+  }
+  if (!first) return;
+  const dbMasterCell& m = *first->_master;
+  std::ostringstream size;
+  if (m._width < 0 || m._height < 0)
+    size << "has no SIZE";
+  else
+    size << "has size " << m._width << " by " << m._height;
+  const std::string lef = lefPath(), def = defPath();
+  zovuserfatalNow("MACRO " << m._name << (lef.empty() ? "" : " of LEF file " + lef) << " "
+                           << size.str() << " but " << count + 1 << " component(s)"
+                           << (def.empty() ? "" : " of " + def) << " use it (" << first->_name
+                           << " the first); a component's macro needs a positive width and "
+                           << "height");
 }
 
 void DB::readLEFDEF(const char* lefFile, const char* defFile) { readPair(lefFile, defFile, false); }

@@ -81,6 +81,8 @@ class DB {
   std::vector<std::string> inputPaths;  // joined LEF and DEF paths
   // The DEF file among inputPaths; empty when none was read.
   std::string defPath() const;
+  // The LEF file among inputPaths; empty when none was read.
+  std::string lefPath() const;
   // The COMPONENTS sections of that DEF, in the order of the file.
   std::vector<dbDEFSection> defComponents;
   std::string designName;
@@ -94,6 +96,8 @@ class DB {
 
  private:
   void readPair(const char* lefFile, const char* defFile, bool strictSuffix);
+  // Ends the run with exit status 1 when a cell's LEF macro has no area.
+  void refuseShapelessMasters() const;
   void sortAndRenumber();
   void renumberCells();
   void saveDEFfile(const char* fileName, bool surrogate, bool writeUnplaced) const;

@@ -131,7 +131,8 @@ void RBPlaceFromDB::constructCellStats() {
       case dbCellType::CORE:
         _isCoreCell[i] = true;
         if (isPlacementBlockage(*c)) markPlacementBlockageNode(i);
-        zovwarn(c->_master->_height <= rowHeight || isPlacementBlockage(*c), "Overtall core cell");
+        zovwarn(c->_master->_height <= rowHeight || isPlacementBlockage(*c),
+                "Overtall core cell " << c->_name << " (master " << c->_master->_name << ")");
         if (_isFixed[i]) {
           if (listing) std::cout << "Fixed core cell " << i << "\n";
           zovfatal(placed, "unplaced fixed cell");

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <sstream>
+#include <string>
 #include <unordered_map>
 
 #include "DB/dbContext.h"
@@ -114,15 +116,20 @@ void dbEasyAccess::populateCoreCellEmbedding(const dbNetlist& netlist) {
 }
 
 void dbEasyAccess::populateCoreBBox(const dbContext& context) {
+  // One warning for all vertical rows: the first row and their number.
+  const dbRow* vertical = nullptr;
+  unsigned numVertical = 0;
   for (const dbRow* r : context._rows) {
     if (!r->_site || r->_site->_class != dbSite::CORE) continue;
-    zovwarn(r->_direction != 1, "dbEasyAccess: non-horizontal core row found ");
+    if (r->_direction == 1 && numVertical++ == 0) vertical = r;
     _coreBBox.add(r->_x, r->_y);
     // A row without sites adds only its origin.
     if (r->_numSites <= 0) continue;
     const double end = r->_x + double(r->_numSites - 1) * double(r->_spacing) + r->_site->_width;
     if (end > _coreBBox.xMax) _coreBBox.xMax = end;
   }
+  zovwarn(!vertical, "dbEasyAccess: " << numVertical << " non-horizontal core row(s) found, "
+                                      << vertical->_name << " the first");
 }
 
 void dbEasyAccess::populatePin2CellIdx(const dbNetlist& netlist) {
@@ -228,7 +235,6 @@ void dbEasyAccess::populateSimpleTiming(const dbNetlist& netlist, const char* rc
 }
 
 bool dbEasyAccess::isConsistent(const dbContext& context, const dbNetlist& netlist) const {
-  bool failed = false;
   const std::size_t nCells = netlist._cells.size();
   if (_cellWidths.size() != nCells) {
     std::cout << "Size of _cellWidths is " << _cellWidths.size() << std::endl;
@@ -239,56 +245,46 @@ bool dbEasyAccess::isConsistent(const dbContext& context, const dbNetlist& netli
   if (_coreCellEmbedding.getDestSize() != _cellWidths.size())
     zovwarn(false, " Size mismatch in cell information stored in dbEasyAccess\n");
 
-  auto sizeOk = [&](const std::vector<double>& v) {
-    if (v.size() != nCells) return false;
+  // The first cell of a wrong value, named in the warning; "" when all are right.
+  auto wrongSize = [&](const std::vector<double>& v) -> std::string {
+    if (v.size() != nCells) return ": " + std::to_string(v.size()) + " items";
     for (std::size_t i = 0; i < nCells; ++i) {
-      const bool extPin = netlist._cells[i]->_master->_type.isExtPin();
-      if (extPin ? v[i] != 0 : !(v[i] > 0)) return false;
+      const dbCell& c = *netlist._cells[i];
+      const bool extPin = c._master->_type.isExtPin();
+      if (extPin ? v[i] != 0 : !(v[i] > 0)) {
+        std::ostringstream why;
+        why << ": cell " << c._name << " (master " << c._master->_name << ") has " << v[i];
+        return why.str();
+      }
     }
-    return true;
+    return "";
   };
-  if (!sizeOk(_cellWidths)) {
-    zovwarn(false, "EasyAccess failed cellWidths Check");
-    failed = true;
-  }
+  if (const std::string why = wrongSize(_cellWidths); !why.empty())
+    zovwarn(false, "EasyAccess failed cellWidths Check" << why);
   if (_cellAreas.size() != nCells) {
     zovwarn(false, "EasyAccess: cellAreas has incorrect number of items");
     zovwarn(false, "EasyAccess fails CellAreas check");
-    failed = true;
-  } else if (!sizeOk(_cellAreas)) {
-    zovwarn(false, "EasyAccess fails CellAreas check");
-    failed = true;
+  } else if (const std::string why = wrongSize(_cellAreas); !why.empty()) {
+    zovwarn(false, "EasyAccess fails CellAreas check" << why);
   }
 
   if (_netIds.size() != netlist._pins.size()) {
     zovwarn(false, "EasyAccess: netIds has incorrect number of items");
     zovwarn(false, "EasyAccess fails netIds check");
-    failed = true;
   } else {
     const std::size_t nNets = netlist._nets.size(), nSpecial = netlist._sNets.size();
     const bool ok = std::all_of(_netIds.begin(), _netIds.end(), [&](unsigned id) {
       return id < nNets || id == UINT_MAX ||
              (id >= kSpecialNetBase && id - kSpecialNetBase < nSpecial);
     });
-    if (!ok) {
-      zovwarn(false, "EasyAccess fails netIds check");
-      failed = true;
-    }
+    if (!ok) zovwarn(false, "EasyAccess fails netIds check");
   }
 
-  bool wsFailed = false;
+  // The failures above are reported only; these decide the result.
   if (_whitespace.empty() || _whitespace.size() > context._layers.size()) {
     zovwarn(false, "EasyAccess fails whitespace check");
-    wsFailed = failed = true;
+    return false;
   }
-
-  if (failed) {
-    std::cerr << "Easy access output was saved to easyAccess.out" << std::endl;
-    std::ofstream out("easyAccess.out");
-    zovfatal(out.good(), "Can't open easyAccess.out");
-    out << *this;
-  }
-  if (wsFailed) return false;
   if (_totalCellArea > 0 && _totalCellWidth > 0) return true;
   zovwarn(false, "CellAreas and totalCellWidth are 0");
   return false;

@@ -1,5 +1,6 @@
 #include "driver/designCheck.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <sstream>
 #include <vector>
@@ -17,6 +18,24 @@ constexpr const char* kOneGrid = "the placer needs all rows of one site and one 
 double stepOf(const dbRow& r) { return r._spacing > 0 ? r._spacing : r._site->_width; }
 
 }  // namespace
+
+void refuseUnusableRows(const DB& db) {
+  const std::string lef = db.lefPath();
+  for (const dbRow* r : db.context._rows) {
+    const dbSite& s = *r->_site;
+    if (s._class == dbSite::PAD) continue;
+    zovuserfatal(s._width > 0 && s._height > 0,
+                 "Cannot place " << db.defPath() << ": row " << r->_name << " is on SITE "
+                                 << s._name << (lef.empty() ? "" : " of LEF file " + lef)
+                                 << ", of size " << s._width << " by " << s._height
+                                 << "; a site needs a positive width and height");
+    // A row of one site counts as horizontal.
+    zovuserfatal(r->_direction == 0, "Cannot place " << db.defPath() << ": row " << r->_name
+                                                     << " is vertical (DO 1 BY " << r->_numSites
+                                                     << " STEP 0 " << r->_spacing
+                                                     << "); the placer needs horizontal rows");
+  }
+}
 
 void refuseMixedRows(const DB& db) {
   const dbRow* first = nullptr;
@@ -39,6 +58,32 @@ void refuseMixedRows(const DB& db) {
   }
 }
 
+void refuseOvertallCoreCells(const DB& db) {
+  double rowHeight = 0.0;
+  for (const dbRow* r : db.context._rows)
+    if (r->_site->_class != dbSite::PAD) rowHeight = std::max(rowHeight, r->_site->_height);
+  if (rowHeight <= 0) return;
+  // Fixed cells do not move: any height is fine for them.
+  std::vector<bool> fixed(db.design.getNumCells(), false);
+  if (db.spatial.constraints.size() != 0) db.spatial.constraints.getFGCbitVec(fixed);
+  fixed.resize(db.design.getNumCells(), false);
+  const dbCell* first = nullptr;
+  unsigned count = 0;
+  for (const dbCell* c : db.design._cells) {
+    if (!c->_type.isCore() || isPlacementBlockage(*c) || fixed[c->_index]) continue;
+    if (!(c->_master->_height > rowHeight)) continue;
+    if (!first) first = c;
+    ++count;
+  }
+  if (!first) return;
+  const dbMasterCell& m = *first->_master;
+  zovuserfatalNow("Cannot place " << db.defPath() << ": cell " << first->_name << " (macro "
+                                  << m._name << ") is a CORE cell " << m._height
+                                  << " tall but the rows are " << rowHeight
+                                  << "; the placer places core cells of one row height only ("
+                                  << count << " such cell(s))");
+}
+
 void refuseMixedRows(const RBPlacement& placement) {
   const std::vector<RBPCoreRow>& rows = placement.coreRows();
   if (rows.empty()) return;
@@ -52,9 +97,10 @@ void refuseMixedRows(const RBPlacement& placement) {
   for (const RBPCoreRow& r : rows)
     for (const auto& [name, field] : fields)
       zovuserfatal(r.*field == f.*field, "Cannot place the rows of "
-                                             << placement.getSclFileName() << ": the row at y " << r._y << " has "
-                                             << name << " " << r.*field << " but the row at y "
-                                             << f._y << " " << f.*field << "; " << kOneGrid);
+                                             << placement.getSclFileName() << ": the row at y "
+                                             << r._y << " has " << name << " " << r.*field
+                                             << " but the row at y " << f._y << " " << f.*field
+                                             << "; " << kOneGrid);
 }
 
 void refuseOverfullRows(const RBPlacement& placement, const std::string& fileName) {

@@ -9,11 +9,18 @@
 class DB;
 class RBPlacement;
 
+// Every core row of a LEF/DEF design must be horizontal and on a site of
+// positive size.
+void refuseUnusableRows(const DB& db);
 // Every core row of a LEF/DEF design must have the site size and step of the
 // others: the placer works on one site grid.
 void refuseMixedRows(const DB& db);
 // The same for the rows of a Bookshelf design, named by its .scl file.
 void refuseMixedRows(const RBPlacement& placement);
+
+// No movable CORE cell of a LEF/DEF design may be taller than the rows: the
+// placer puts core cells into one row each.
+void refuseOvertallCoreCells(const DB& db);
 
 // The movable cells must fit the free stretches of the rows; else no legal
 // placement exists.

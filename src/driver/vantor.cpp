@@ -120,7 +120,9 @@ void Vantor::_loadLefDefAndRun(const std::string& name, int argc, const char** a
   std::cout << "\n";
   RBPlacement::Parameters rbParams(argc, argv);
   std::cout << rbParams << "\n";
+  refuseUnusableRows(*_db);
   refuseMixedRows(*_db);
+  refuseOvertallCoreCells(*_db);
   if (rbParams.remCongestion) _db->routingInfo.readLEFDEF(_db->design, _db->context, name.c_str());
   auto placement = std::make_unique<RBPlaceFromDB>(*_db, rbParams);
   refuseOverfullRows(*placement, _db->defPath());

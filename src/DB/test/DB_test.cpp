@@ -160,6 +160,44 @@ TEST_F(DBInput, UserFileErrorsExitWithStatusOneNamingTheFile) {
   }
 }
 
+// A cell takes its size from its LEF macro: a macro without area that a cell
+// uses is refused, one that no cell uses is not.
+TEST_F(DBInput, CellsOfMacrosWithoutAreaAreRefused) {
+  const struct {
+    double w, h;
+    const char* size;
+  } cases[] = {{0, 0, "has size 0 by 0"}, {3, 0, "has size 3 by 0"}, {-1, -1, "has no SIZE"}};
+  for (const auto& c : cases) {
+    dbtest::setDesign([&c](DB& d) {
+      dbtest::Builder b(d);
+      b.layer("M2", dbLayer::ROUTING, dbLayer::VERTICAL);
+      dbMasterCell* m = b.master("M", dbMasterCellType::CORE, 3, 5, {{"A", "INPUT", 1, 1}});
+      dbMasterCell* z = b.master("Z", dbMasterCellType::CORE, c.w, c.h, {{"A", "INPUT", 0, 0}});
+      b.cell("a", m, Point(0, 0));
+      b.cell("z1", z, Point(0, 0));
+      b.cell("z2", z, Point(0, 0));
+    });
+    const std::string path = dbtest::writeDesignFiles(_dir.path());
+    EXPECT_EXIT(DB db(path.c_str()), ::testing::ExitedWithCode(1),
+                zovtest::rx("MACRO Z of LEF file " + (_dir / "a.lef") + " " + c.size +
+                            " but 2 component(s) of " + (_dir / "a.def") +
+                            " use it (z1 the first); a component's macro needs a positive width "
+                            "and height"))
+        << c.size;
+  }
+  dbtest::setDesign([](DB& d) {
+    dbtest::Builder b(d);
+    b.layer("M2", dbLayer::ROUTING, dbLayer::VERTICAL);
+    dbMasterCell* m = b.master("M", dbMasterCellType::CORE, 3, 5, {{"A", "INPUT", 1, 1}});
+    b.master("Z", dbMasterCellType::CORE, 0, 0, {});
+    b.cell("a", m, Point(0, 0));
+    b.ioPin("p", "INPUT", Point(0, 0));
+    b.net("n", {"a/A", "p"});
+  });
+  auto db = build(dbtest::writeDesignFiles(_dir.path()));
+  EXPECT_EQ(db->design.getNumCells(), 2u);
+}
+
 TEST_F(DBInput, AuxFileNamesAfterTheFormatLine) {
   std::string text = "LEFDEF : a.lef a.def\n# a comment\nNodes : x.nodes\n";
   for (int i = 0; i < 30; ++i) text += "w" + std::to_string(i) + " ";

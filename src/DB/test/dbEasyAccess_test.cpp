@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -144,19 +145,20 @@ TEST_F(DBTables, MalformedTimingFiles) {
   }
 }
 
-TEST_F(DBTables, FailedCheckWritesTheDump) {
+TEST_F(DBTables, FailedCheckNamesWhatFailedAndWritesNoFile) {
   auto db = build(obstacleDesign);
   dbEasyAccess& ea = db->easyAccess;
   ea._netIds.push_back(5);  // wrong length: reported, the result stays true
+  ea._cellWidths[1] = 0;
   testing::internal::CaptureStderr();
   EXPECT_TRUE(ea.isConsistent(db->context, db->design));
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("EasyAccess fails netIds check"), std::string::npos);
-  EXPECT_NE(err.find("Easy access output was saved to easyAccess.out"), std::string::npos);
-  const std::string dump = zovtest::readText("easyAccess.out");
-  EXPECT_EQ(dump.rfind("--- EasyAccess object ------------- \n\n    Total cells : 2\n", 0), 0u);
-  EXPECT_NE(dump.find("  Net Ids:   \n      0    -1    -1     0     5 "), std::string::npos)
-      << dump.substr(dump.find("Net Ids"), 80);
+  EXPECT_NE(err.find("EasyAccess failed cellWidths Check: cell r1 (master M) has 0"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("easyAccess.out"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists("easyAccess.out"));
 
   ea._whitespace.clear();
   testing::internal::CaptureStderr();

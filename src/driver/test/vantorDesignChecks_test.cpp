@@ -1,0 +1,152 @@
+// Designs the placer cannot place legally are refused before placement:
+// sites and macros without area, core cells taller than the rows, vertical
+// rows. Each run ends with exit status 1, a report naming the file and the
+// cause, and no file written beside its inputs. Designs close to those that
+// the placer can place still run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runVantor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kData = std::string(ZOV_SOURCE_DIR) + "/src/lefdef/test/data";
+const std::string kSite = "FreePDK45_38x28_10R_NP_162NW_34O";
+
+// `text` with its one `from` replaced by `to`.
+std::string replaceOnce(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The LEF with the core site of size `size` ("0.19 BY 1.4" in the library).
+std::string siteOfSize(const std::string& lef, const std::string& size) {
+  return replaceOnce(lef, "CLASS core ;\n  SIZE 0.19 BY 1.4 ;\nEND " + kSite,
+                     "CLASS core ;\n  SIZE " + size + " ;\nEND " + kSite);
+}
+
+// The LEF with its macro `name` of size `size`.
+std::string macroOfSize(std::string lef, const std::string& name, const std::string& size) {
+  const std::size_t at = lef.find("SIZE ", lef.find("MACRO " + name + "\n"));
+  lef.replace(at, lef.find(" ;", at) - at, "SIZE " + size);
+  return lef;
+}
+
+// The LEF with `macros` put before its first macro.
+std::string withMacros(const std::string& lef, const std::string& macros) {
+  return replaceOnce(lef, "MACRO AND2_X1\n", macros + "MACRO AND2_X1\n");
+}
+
+// A CORE macro on the core site, two rows tall.
+const std::string kTwoRowCore = "MACRO DBL_H\n  CLASS CORE ;\n  SYMMETRY X Y ;\n  SITE " + kSite +
+                                " ;\n  SIZE 1.52 BY 2.8 ;\nEND DBL_H\n";
+
+// The DEF with `components` added to its COMPONENTS section.
+std::string withComponents(const std::string& def, const std::string& components, unsigned count) {
+  return replaceOnce(def, "COMPONENTS 294 ;\n",
+                     "COMPONENTS " + std::to_string(294 + count) + " ;\n" + components);
+}
+
+std::set<std::string> filesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+struct Design {
+  std::string lef, def;
+};
+
+VantorResult runDesign(const fs::path& dir, const Design& d) {
+  fs::create_directories(dir);
+  std::ofstream(dir / "d.lef", std::ios::binary) << d.lef;
+  std::ofstream(dir / "d.def", std::ios::binary) << d.def;
+  std::ofstream(dir / "d.aux") << "LEFDEFq : d.lef d.def\n";
+  return runVantor(dir, {"-f", "d.aux", "-save"});
+}
+
+TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
+  const std::string lef = readFile(kData + "/lib45.lef"), gcd = readFile(kData + "/gcd.def");
+  std::string twentyTall;
+  for (int k = 1; k <= 20; ++k) twentyTall += "- u" + std::to_string(k) + " DBL_H ;\n";
+  // Every row of gcd given up for 631 vertical rows of 85 sites, one per column.
+  std::string columns;
+  for (int k = 0; k < 631; ++k)
+    columns += "\nROW COL_" + std::to_string(k) + " " + kSite + " " +
+               std::to_string(28000 + 380 * k) + " 28000 N DO 1 BY 85 STEP 0 2800 ;";
+  const std::string verticalGcd = replaceOnce(
+      std::regex_replace(gcd, std::regex("\nROW [^\n]*"), ""), "\nTRACKS", columns + "\nTRACKS");
+  struct Case {
+    const char* name;
+    Design design;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"zeroWidthSite",
+       {siteOfSize(lef, "0 BY 1.4"), gcd},
+       "Cannot place d.def: row ROW_0 is on SITE FreePDK45_38x28_10R_NP_162NW_34O of LEF file "
+       "d.lef, of size 0 by 2800; a site needs a positive width and height"},
+      {"zeroHeightSite",
+       {siteOfSize(lef, "0.19 BY 0"), gcd},
+       "of LEF file d.lef, of size 380 by 0; a site needs a positive width and height"},
+      {"zeroSizeMacroInUse",
+       {macroOfSize(lef, "BUF_X4", "0 BY 0"), gcd},
+       "MACRO BUF_X4 of LEF file d.lef has size 0 by 0 but 7 component(s) of d.def use it (_277_ "
+       "the first); a component's macro needs a positive width and height"},
+      {"twoRowCoreCells",
+       {withMacros(lef, kTwoRowCore), withComponents(gcd, twentyTall, 20)},
+       "Cannot place d.def: cell u1 (macro DBL_H) is a CORE cell 5600 tall but the rows are 2800; "
+       "the placer places core cells of one row height only (20 such cell(s))"},
+      {"verticalRows",
+       {lef, verticalGcd},
+       "Cannot place d.def: row COL_0 is vertical (DO 1 BY 85 STEP 0 2800); the placer needs "
+       "horizontal rows"},
+      {"oneVerticalRowAmongHorizontalOnes",
+       {lef, replaceOnce(gcd, "ROW_5 " + kSite + " 28000  42000 N DO 631 BY 1 STEP 380 0",
+                         "ROW_5 " + kSite + " 28000  42000 N DO 1 BY 85 STEP 0 2800")},
+       "Cannot place d.def: row ROW_5 is vertical (DO 1 BY 85 STEP 0 2800)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fs::path("refused") / c.name;
+    const VantorResult r = runDesign(dir, c.design);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Layer:    0.0"), std::string::npos) << "placement had started";
+    // The seed log is the one file a run keeps beside its inputs.
+    std::set<std::string> written = filesIn(dir);
+    for (const char* input : {"d.lef", "d.def", "d.aux", "seeds.out"}) written.erase(input);
+    EXPECT_EQ(written, std::set<std::string>());
+  }
+}
+
+TEST(VantorDesignChecks, FixedTallCoreCellsTallBlocksAndOneSiteRowsArePlaced) {
+  // A fixed two-row CORE cell does not move; a two-row BLOCK is placed as a
+  // macro; a row of one site is horizontal.
+  const std::string lef = readFile(kData + "/lib45.lef"), gcd = readFile(kData + "/gcd.def");
+  const std::string block =
+      "MACRO TALL_B\n  CLASS BLOCK ;\n  SYMMETRY X Y ;\n  SIZE 1.52 BY 2.8 ;\nEND TALL_B\n";
+  std::string def =
+      withComponents(gcd, "- f1 DBL_H + FIXED ( 28000 28000 ) N ;\n- b1 TALL_B ;\n", 2);
+  def = replaceOnce(def, "\nTRACKS",
+                    "\nROW ROW_one " + kSite + " 28000 266000 N DO 1 BY 1 ;\nTRACKS");
+  const fs::path dir = "accepted";
+  const VantorResult r = runDesign(dir, {withMacros(lef, kTwoRowCore + block), def});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string out = readFile(dir / "out.def");
+  EXPECT_NE(out.find("- f1 DBL_H + FIXED ( 28000 28000 ) N ;"), std::string::npos);
+  EXPECT_NE(out.find("- b1 TALL_B + PLACED"), std::string::npos);
+}
+
+}  // namespace
