@@ -62,6 +62,8 @@ RBPlacement& RBPlacement::operator=(const RBPlacement& other) {
   _groupRegions = other._groupRegions;
   _nodeGroup = other._nodeGroup;
   _utilRegions = other._utilRegions;
+  _symmetriesStated = other._symmetriesStated;
+  _manufacturingGrid = other._manufacturingGrid;
   invalidateSiteIndex();
   return *this;
 }
