@@ -153,7 +153,7 @@ TEST(Legality, OrientationsBySymmetryAndPositionsOnTheGrid) {
       {true, 0, "Y", "FS", "Y", "FN", 20, 0, 0},
       {true, 0, "Y", "FN", "Y", "N", 20, 1, 0},  // Y in an FS row: S or FS
       {true, 0, "", "E", "", "W", 20, 2, 0},
-      {false, 0, "", "E", "", "W", 20, 0, 0},  // empty symmetries say nothing
+      {false, 0, "", "FN", "", "W", 20, 0, 0},  // empty symmetries say nothing
       {false, 5, "X Y", "FS", "X Y", "N", 20, 0, 0},
       {false, 5, "X Y", "FS", "X Y", "N", 21, 0, 1},
       {false, 4, "X Y", "FS", "X Y", "N", 20, 0, 1},  // the cell's y, 10

@@ -83,7 +83,7 @@ std::vector<Placed> placedComponents(const std::string& def) {
   std::vector<Placed> out;
   const std::regex comp(R"(- (\S+) +(\S+) +\+ +(?:PLACED|FIXED) +\( +(-?\d+) +(-?\d+) +\) +(\S+))");
   for (std::sregex_iterator it(def.begin(), def.end(), comp), e; it != e; ++it)
-    out.push_back({(*it)[1], (*it)[2], (*it)[6], std::stod((*it)[4]), std::stod((*it)[5])});
+    out.push_back({(*it)[1], (*it)[2], (*it)[5], std::stod((*it)[3]), std::stod((*it)[4])});
   return out;
 }
 
