@@ -145,10 +145,10 @@ TEST(Legality, OrientationsBySymmetryAndPositionsOnTheGrid) {
     unsigned wrongOrient, offGrid;
   } cases[] = {
       {true, 0, "X Y", "FS", "X Y", "N", 20, 0, 0},
-      {true, 0, "X Y", "FS", "X Y", "E", 20, 1, 0},      // turned without R90
+      {true, 0, "X Y", "FS", "X Y", "E", 20, 1, 0},       // turned without R90
       {true, 0, "X Y", "FS", "R90 X Y", "FE", 20, 0, 0},  // turns allowed
       {true, 0, "X Y", "FS", "X Y", "S", 20, 0, 0},
-      {true, 0, "", "FS", "", "FN", 20, 1, 0},           // no mirror about y
+      {true, 0, "", "FS", "", "FN", 20, 1, 0},  // no mirror about y
       {true, 0, "", "FS", "X", "FS", 20, 0, 0},
       {true, 0, "Y", "FS", "Y", "FN", 20, 0, 0},
       {true, 0, "Y", "FN", "Y", "N", 20, 1, 0},  // Y in an FS row: S or FS

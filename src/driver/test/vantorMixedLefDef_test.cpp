@@ -65,9 +65,9 @@ void writeDesign(const ScratchDir& dir) {
       char net[16];
       std::snprintf(net, sizeof net, "_%03d_", 2 * b + k);
       const std::regex line("(\n- " + std::string(net) + " [^\n]*?) ;");
-      def = std::regex_replace(def, line,
-                               "$1 ( blk" + std::to_string(b) + (k ? " Z" : " A") + " ) ;",
-                               std::regex_constants::format_first_only);
+      def =
+          std::regex_replace(def, line, "$1 ( blk" + std::to_string(b) + (k ? " Z" : " A") + " ) ;",
+                             std::regex_constants::format_first_only);
     }
   writeText(dir / "blk.def", def);
   writeText(dir / "blk.aux", "LEFDEF : blk.lef blk.def\n");

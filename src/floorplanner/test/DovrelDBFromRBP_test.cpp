@@ -119,8 +119,8 @@ TEST(FpRegion, MacroTurnsOnlyWhereItsSymmetryAllows) {
     const char* symmetry;
     bool orientFixed;
   } cases[] = {
-      {false, "", false},     {true, "", true},         {true, "X Y", true},
-      {false, "X Y", true},   {true, "R90 X Y", false}, {false, "R90", false},
+      {false, "", false},   {true, "", true},         {true, "X Y", true},
+      {false, "X Y", true}, {true, "R90 X Y", false}, {false, "R90", false},
   };
   for (const Case& c : cases) {
     r.hg->_nodeSymmetries[1] = Symmetry(c.symmetry);
