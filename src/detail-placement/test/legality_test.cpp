@@ -1,8 +1,13 @@
 #include "detail-placement/legality.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "dpTestUtil.h"
+#include "testsupport/testFiles.h"
 
 namespace {
 
@@ -184,6 +189,55 @@ TEST(Legality, OrientationsBySymmetryAndPositionsOnTheGrid) {
   EXPECT_EQ(illegalResultLine(*rbp, 0.0),
             "THE PLACEMENT IS NOT LEGAL: 1 object(s) in an orientation their symmetry forbids, 1 "
             "object(s) off the manufacturing grid");
+}
+
+}  // namespace
+
+namespace {
+
+// check_pl judges a saved placement by the symmetries and a grid when asked
+// to, as a LEF/DEF run's verdict does; a Bookshelf design alone says nothing
+// about either. The macro m0 states X Y and is saved turned.
+TEST(Legality, CheckPlJudgesSymmetriesAndAGridWhenAsked) {
+  const std::string tool = zovtest::benchTool("check_pl");
+  if (tool.empty()) GTEST_SKIP() << "check_pl not built";
+  ScratchDir dir;
+  GenOptions o;
+  o.cells = 2;
+  o.macros = 1;
+  o.rows = 4;
+  o.sites = 40;
+  o.maxWidthSites = 1;
+  o.nets = 1;
+  const std::string aux = writeDesign(dir, o);
+  std::string nodes = zovtest::readText(dir / "g.nodes");
+  const std::size_t at = nodes.find("\n  m0 ");
+  ASSERT_NE(at, std::string::npos);
+  nodes.insert(nodes.find('\n', at + 1), " : X Y");
+  writeText(dir / "g.nodes", nodes);
+  writeText(dir / "placed.pl",
+            "BENCH pl 1.0\nc0 1 30 : N\nc1 4 30 : N\nm0 10 0 : E\n"
+            "p0 -5 -5 : N /FIXED\np1 43 42 : N /FIXED\n");
+  struct Case {
+    const char* options;
+    const char* counts;
+    int status;
+  } cases[] = {
+      {"", "wrong_orient 0\noff_grid 0\n", 0},
+      {" -symmetry", "wrong_orient 1\noff_grid 0\n", 1},
+      {" -grid 2", "wrong_orient 0\noff_grid 1\n", 1},
+      {" -grid 0.5 -symmetry", "wrong_orient 1\noff_grid 0\n", 1},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir / "out.txt";
+    const int rc = std::system((tool + " " + aux + " " + (dir / "placed.pl") + c.options + " > " +
+                                out + " 2>&1")
+                                   .c_str());
+    const std::string text = zovtest::readText(out);
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == c.status) << c.options << "\n" << text;
+    EXPECT_NE(text.find(std::string("macros_on_macros 0\n") + c.counts), std::string::npos)
+        << c.options << "\n" << text;
+  }
 }
 
 }  // namespace
