@@ -1,7 +1,11 @@
 // check_pl: the legality of a placement of a Bookshelf design, as a run's
 // final report judges it.
 //
-//   check_pl DESIGN.aux PLACED.pl
+//   check_pl DESIGN.aux PLACED.pl [-symmetry] [-grid G]
+//
+// -symmetry judges orientations by the nodes' symmetries as a LEF/DEF run
+// does (an empty one allows no turn or mirror beyond the row's); -grid G
+// asks every movable position to be a multiple of G.
 //
 // The output is exactly:
 //   cells n              (movable standard cells checked)
@@ -13,7 +17,11 @@
 //   macros_on_fixed k    (movable macros overlapping a fixed object)
 //   macros_on_macros k   (movable macros overlapping another movable macro)
 //   in_blockages k       (movable cells and macros in a placement blockage)
+//   wrong_orient k       (movable objects in an orientation their symmetry forbids)
+//   off_grid k           (movable objects off the grid)
 // The exit status is 0 for a legal placement and 1 otherwise.
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -24,14 +32,30 @@
 #include "placedDesign.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: check_pl DESIGN.aux PLACED.pl\n";
+  bool symmetry = false;
+  double grid = 0;
+  bool usage = argc < 3;
+  for (int a = 3; a < argc && !usage; ++a) {
+    if (std::strcmp(argv[a], "-symmetry") == 0) {
+      symmetry = true;
+    } else if (std::strcmp(argv[a], "-grid") == 0 && a + 1 < argc) {
+      char* end = nullptr;
+      grid = std::strtod(argv[++a], &end);
+      usage = end == argv[a] || *end != '\0' || !(grid > 0);
+    } else {
+      usage = true;
+    }
+  }
+  if (usage) {
+    std::cerr << "usage: check_pl DESIGN.aux PLACED.pl [-symmetry] [-grid G]\n";
     return 2;
   }
   NullBuf nullBuf;
   std::streambuf* saved = std::cout.rdbuf(&nullBuf);
   const std::unique_ptr<RBPlacement> placed = readPlacedDesign("check_pl", argv[1], argv[2]);
   RBPlacement& rbp = *placed;
+  rbp.setSymmetriesStated(symmetry);
+  rbp.setManufacturingGrid(grid);
   const LegalityCounts c = checkLegality(rbp);
   const double movable = rbp.calcOverlapGeneric(1, false);
   std::cout.rdbuf(saved);
@@ -43,6 +67,8 @@ int main(int argc, char** argv) {
             << "movable_overlap " << exactNum(movable) << "\n"
             << "macros_on_fixed " << c.macrosOnFixed << "\n"
             << "macros_on_macros " << c.macrosOnMacros << "\n"
-            << "in_blockages " << c.inBlockages << "\n";
+            << "in_blockages " << c.inBlockages << "\n"
+            << "wrong_orient " << c.wrongOrient << "\n"
+            << "off_grid " << c.offGrid << "\n";
   return c.legal() ? 0 : 1;
 }

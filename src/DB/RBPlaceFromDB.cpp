@@ -28,6 +28,11 @@ RBPlaceFromDB::RBPlaceFromDB(const DB& db, RBPlacement::Parameters params)
       _db(&db),
       _netlist(&db.design) {
   _hgWDims = new HGraphWDimensionsFromDB(db);
+  setSymmetriesStated(true);
+  // A grid of whole database units, as LEF grids are, loses the micron
+  // number's binary error.
+  const double grid = db.context._manufacturingGrid * db.context._unitsPerMicron;
+  setManufacturingGrid(std::fabs(grid - std::round(grid)) < 1e-9 * grid ? std::round(grid) : grid);
   constructRows();
   constructCellStats();
   markMacros();

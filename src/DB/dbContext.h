@@ -135,6 +135,8 @@ class dbContext {
   // The DEF's own UNITS DISTANCE MICRONS when they differ from the database
   // units (they divide them); 0 otherwise.
   unsigned _defUnitsPerMicron = 0;
+  // The LEF MANUFACTURINGGRID in microns; 0 when the LEF gives none.
+  double _manufacturingGrid = 0;
   BBox _bbox;  // die area
   // The context owns every record of these lists.
   std::vector<dbSite*> _sites;

@@ -38,6 +38,13 @@ class Symmetry {
 
 std::ostream& operator<<(std::ostream& os, const Symmetry& s);
 
+// Whether a node of symmetry `s` may be turned by 90 degrees: where symmetries
+// are stated (a library gave them) only with R90; elsewhere an empty
+// symmetry says nothing and allows it.
+inline bool quarterTurnAllowed(const Symmetry& s, bool symmetriesStated) {
+  return s.rot90() || (!symmetriesStated && s.isNone());
+}
+
 // One bit per orientation in the order N, FN, E, FE, S, FS, W, FW.
 class OrientationSet {
  public:

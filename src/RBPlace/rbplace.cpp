@@ -63,6 +63,8 @@ RBPlacement& RBPlacement::operator=(const RBPlacement& other) {
   _nodeGroup = other._nodeGroup;
   _utilRegions = other._utilRegions;
   _isPlacementBlockage = other._isPlacementBlockage;
+  _symmetriesStated = other._symmetriesStated;
+  _manufacturingGrid = other._manufacturingGrid;
   invalidateSiteIndex();
   return *this;
 }

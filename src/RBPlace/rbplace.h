@@ -167,6 +167,17 @@ class RBPlacement {
   // Id of the listed cell at exactly p.x in the row at p.y, else UINT_MAX.
   unsigned findCellIdx(const Point& p);
 
+  // ------------------------------------------- what the library demands
+  // True when every node's symmetry is its master's (a LEF/DEF design): an
+  // empty symmetry then allows no turn or mirror beyond its row's. False
+  // when empty symmetries carry no information (Bookshelf).
+  bool symmetriesStated() const { return _symmetriesStated; }
+  void setSymmetriesStated(bool stated) { _symmetriesStated = stated; }
+  // Step in layout units that every placed position is a multiple of; 0
+  // when the design has none.
+  double getManufacturingGrid() const { return _manufacturingGrid; }
+  void setManufacturingGrid(double grid) { _manufacturingGrid = grid > 0 ? grid : 0.0; }
+
   // -------------------------------------------------------------- boxes
   void initBBox();
   BBox getBBox(bool layout) const { return layout ? _layoutBBox : _coreBBox; }
@@ -477,6 +488,8 @@ class RBPlacement {
   std::vector<unsigned> _nodeGroup;
   std::vector<UtilRegion> _utilRegions;
   std::vector<bool> _isPlacementBlockage;  // by node; may be shorter than the nodes
+  bool _symmetriesStated = false;
+  double _manufacturingGrid = 0.0;
 
  protected:
   // Drops rows without sub-rows and re-points the sub-rows.

@@ -105,7 +105,39 @@ void countBlockageOverlaps(const RBPlacement& rbp, LegalityCounts& c) {
   }
 }
 
+// Movable objects in an orientation their symmetry forbids, and off the
+// manufacturing grid.
+void countOrientAndGrid(const RBPlacement& rbp, LegalityCounts& c) {
+  const bool stated = rbp.symmetriesStated();
+  const double grid = rbp.getManufacturingGrid();
+  if (!stated && !(grid > 0)) return;
+  const HGraphWDimensions& hg = rbp.getHGraph();
+  const PlacementWOrient& pl = rbp.getPlacement();
+  const std::vector<RBPCoreRow>& rows = rbp.coreRows();
+  auto onGrid = [grid](double v) {
+    const double k = std::round(v / grid);
+    return std::fabs(v - k * grid) <= tol(v);
+  };
+  for (unsigned i = hg.getNumTerminals(); i < pl.size(); ++i) {
+    if (!rbp.isCoreCell(i) || rbp.isFixed(i)) continue;
+    if (stated) {
+      Orient row;  // N: what a macro and a cell outside the rows are judged by
+      if (!hg.isNodeMacro(i)) {
+        const unsigned r = rbp.findCoreRowIdx(pl[i]);
+        if (r != UINT_MAX) row = rows[r].getSiteOrient();
+      }
+      const Symmetry sym = i < hg._nodeSymmetries.size() ? hg._nodeSymmetries[i] : Symmetry();
+      if (!orientationAllowed(sym, pl.getOrient(i), row)) ++c.wrongOrient;
+    }
+    if (grid > 0 && !(onGrid(pl[i].x) && onGrid(pl[i].y))) ++c.offGrid;
+  }
+}
+
 }  // namespace
+
+bool orientationAllowed(const Symmetry& sym, const Orient& o, const Orient& row) {
+  return OrientationSet(sym, row).contains(o);
+}
 
 LegalityCounts checkLegality(const RBPlacement& rbp) {
   LegalityCounts c;
@@ -194,6 +226,7 @@ LegalityCounts checkLegality(const RBPlacement& rbp) {
   }
   countMacroOverlaps(rbp, c);
   countBlockageOverlaps(rbp, c);
+  countOrientAndGrid(rbp, c);
   return c;
 }
 
@@ -214,7 +247,9 @@ std::string illegalResultLine(const RBPlacement& rbp, double movableOverlap) {
       {c.outsideRows, " cell(s) outside the rows"},
       {c.macrosOnFixed, " macro(s) on fixed objects"},
       {c.macrosOnMacros, " macro(s) on other macros"},
-      {c.inBlockages, " movable object(s) in placement blockages"}};
+      {c.inBlockages, " movable object(s) in placement blockages"},
+      {c.wrongOrient, " object(s) in an orientation their symmetry forbids"},
+      {c.offGrid, " object(s) off the manufacturing grid"}};
   for (const auto& [count, what] : counts) {
     if (count == 0) continue;
     os << sep << count << what;

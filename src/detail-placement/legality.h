@@ -2,10 +2,15 @@
 // a row of its height, on the sub-row's site grid (anchored at the sub-row's
 // start), inside the sub-row, overlapping no other cell, no fixed node and
 // no movable macro. Judged from the locations alone, not from the cell lists.
+// Where the design states its symmetries, every movable object in an
+// orientation they allow; where it has a manufacturing grid, every movable
+// object's position a multiple of it.
 #ifndef DETAIL_PLACEMENT_LEGALITY_H
 #define DETAIL_PLACEMENT_LEGALITY_H
 
 #include <string>
+
+#include "Placement/symmetry.h"
 
 class RBPlacement;
 
@@ -17,9 +22,11 @@ struct LegalityCounts {
   unsigned macrosOnFixed = 0;   // movable macros overlapping a fixed object
   unsigned macrosOnMacros = 0;  // movable macros overlapping another movable macro
   unsigned inBlockages = 0;     // movable cells and macros reaching into a placement blockage
+  unsigned wrongOrient = 0;     // movable objects in an orientation their symmetry forbids
+  unsigned offGrid = 0;         // movable objects off the manufacturing grid
   bool legal() const {
     return overlaps == 0 && offSite == 0 && outsideRows == 0 && macrosOnFixed == 0 &&
-           macrosOnMacros == 0 && inBlockages == 0;
+           macrosOnMacros == 0 && inBlockages == 0 && wrongOrient == 0 && offGrid == 0;
   }
 };
 
@@ -29,6 +36,11 @@ struct LegalityCounts {
 // by less than a few single-precision steps of their coordinates (what the
 // floorplanner's arithmetic leaves between blocks it abuts) do not overlap.
 LegalityCounts checkLegality(const RBPlacement& rbp);
+
+// Whether a movable object of symmetry `sym` may take orientation `o`: a
+// standard cell against the orientation of the row it sits in, a macro
+// against rows of orientation N (it spans rows of both kinds).
+bool orientationAllowed(const Symmetry& sym, const Orient& o, const Orient& row);
 
 // A line that says plainly that a finished placement is not legal and what
 // is wrong with it; empty when it is legal. `movableOverlap` is the overlap

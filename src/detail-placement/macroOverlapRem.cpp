@@ -462,6 +462,41 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
     }
   }
 
+  // Positions on the manufacturing grid: a macro goes to the corner of its
+  // grid cell nearest the origin, else to another corner of it, that keeps it
+  // in the core and clear of every other macro and fixed object. Macros that
+  // abut keep apart when rounded down alike.
+  const double mg = _manufacturingGrid;
+  unsigned gridMoves = 0;
+  if (mg > 0) {
+    auto onGrid = [mg](double v, bool up) {
+      const double k = std::round(v / mg);
+      if (std::fabs(v - k * mg) <= 1e-6 + 1e-9 * std::fabs(v)) return k * mg;
+      return (up ? std::ceil(v / mg) : std::floor(v / mg)) * mg;
+    };
+    for (unsigned r = 0; r < macros.size(); ++r) {
+      if (macros[r].fixed) continue;
+      const unsigned node = macros[r].node;
+      const Point p = pl[node];
+      const double x0 = onGrid(p.x, false), x1 = onGrid(p.x, true);
+      const double y0 = onGrid(p.y, false), y1 = onGrid(p.y, true);
+      if (x0 == p.x && y0 == p.y) continue;
+      for (const Point& q : {Point(x0, y0), Point(x1, y0), Point(x0, y1), Point(x1, y1)}) {
+        if (!core.contains(recordRect(macros[r], q)) ||
+            doIOverlapHere(pl, bins, binW, binH, g, g, r, q, macros))
+          continue;
+        moveMacro(pl, bins, binW, binH, g, g, r, q, macros);
+        pl[node] = q;
+        ++gridMoves;
+        break;
+      }
+    }
+    if (gridMoves) {
+      overlap = measure();
+      rebuildRows();
+    }
+  }
+
   // A macro no row search could place and that still overlaps: never silent.
   unsigned gaveUp = 0;
   for (unsigned r : gaveUpOn)
@@ -474,6 +509,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
     std::cout << " Removing macro overlaps took " << timer << "\n";
     if (outOfCore) std::cout << "  Out of core moves performed: " << outOfCore << "\n";
     if (snapMoves) std::cout << "  Macro snap moves performed: " << snapMoves << "\n";
+    if (gridMoves) std::cout << "  Manufacturing grid moves performed: " << gridMoves << "\n";
     if (!fixedStart.empty())
       std::cout << "  Fixed object snap moves performed: " << fixedStart.size() << "\n";
     if (phase1 || phase2) {

@@ -29,6 +29,7 @@ DB::DB(DB* db, std::vector<int>& subBlocks, Point& origin, float aspectRatio) : 
              "sub-block index out of range: " << subBlocks[i]);
     const Node& s = src._nodes[subBlocks[i]];
     Node n(s._name, s._area, s._minAR, s._maxAR, static_cast<int>(i), false);
+    n._isOrientFixed = s._isOrientFixed;
     n._subBlocks.push_back(subBlocks[i]);
     n._placement = s._placement;
     _nodes->_nodes.push_back(std::move(n));

@@ -5,13 +5,15 @@
 #include <set>
 
 #include "HGraph/hgWDims.h"
+#include "Placement/symmetry.h"
 #include "ZovCommon/zovassert.h"
 
 using dovrelfp::Node;
 
 DovrelDBFromRBP::DovrelDBFromRBP(const PlacementWOrient& pl, const HGraphWDimensions& hg,
                                  const std::vector<unsigned>& cells, const BBox& region,
-                                 bool fixMacroOrients, bool snapMacroDims, float snapX, float snapY)
+                                 bool fixMacroOrients, bool snapMacroDims, float snapX, float snapY,
+                                 bool symmetriesStated)
     : _region(&region), _cells(&cells), _locs(cells.size()), _orients(cells.size()) {
   const unsigned numNodes = hg.getNumNodes();
   zovfatal(pl.size() >= numNodes,
@@ -37,6 +39,9 @@ DovrelDBFromRBP::DovrelDBFromRBP(const PlacementWOrient& pl, const HGraphWDimens
     }
     Node b(hg.getNodeByIdx(cell).getName(), w * h, minAR, maxAR, static_cast<int>(k), false);
     if (fixMacroOrients && macro) b._isOrientFixed = true;
+    // Without a quarter turn the mirrors are left to orientation flipping.
+    const Symmetry sym = cell < hg._nodeSymmetries.size() ? hg._nodeSymmetries[cell] : Symmetry();
+    if (macro && !quarterTurnAllowed(sym, symmetriesStated)) b._isOrientFixed = true;
     b._subBlocks.push_back(static_cast<int>(k));
     b._placement = dovrelfp::Point{static_cast<float>(pl[cell].x), static_cast<float>(pl[cell].y)};
     blocks.push_back(std::move(b));

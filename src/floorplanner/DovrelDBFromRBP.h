@@ -21,9 +21,11 @@ class DovrelDBFromRBP : public dovrelfp::DB {
   static constexpr unsigned kMaxNetDegree = 200;
 
   // region and cells are referred to, not copied: they must outlive this.
+  // A macro whose symmetry does not allow a quarter turn keeps orientation
+  // N: always where `symmetriesStated`, else where its symmetry says so.
   DovrelDBFromRBP(const PlacementWOrient& placement, const HGraphWDimensions& netlist,
                   const std::vector<unsigned>& cells, const BBox& region, bool fixMacroOrients,
-                  bool snapMacroDims, float snapX, float snapY);
+                  bool snapMacroDims, float snapX, float snapY, bool symmetriesStated = false);
   ~DovrelDBFromRBP() override;
 
   // Flags indexed by placer cell.

@@ -196,7 +196,8 @@ void SolveMulti::updatePlaceUnCluster(DB* clusteredDB) {
         Node& m = nodes._nodes[s];
         if (!_params->usePhyLocHier) {
           m._placement = c._placement;
-          m.changeOrient(c._orient, nets);
+          // A block that may not turn keeps its own orientation.
+          if (!m._isOrientFixed) m.changeOrient(c._orient, nets);
         } else {
           const float cw = Ws / 6.f, ch = Hs / 6.f;
           const unsigned fx = static_cast<unsigned>(std::floor(m._placement.x / cw));

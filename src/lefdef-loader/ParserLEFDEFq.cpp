@@ -141,6 +141,7 @@ int ParserLEFDEFq::lefparse(const char* fileName) {
 #undef ZOV_LEF_INERT
   lefrSetCaseSensitiveCbk(&HandleLEFCaseSensitive);
   lefrSetUnitsCbk(&HandleLEFUnits);
+  lefrSetManufacturingCbk(&HandleLEFManufacturing);
   lefrSetLayerCbk(&HandleLEFLayer);
   lefrSetViaCbk(&HandleLEFVia);
   lefrSetMinFeatureCbk(&HandleLEFMinFeature);
@@ -224,6 +225,11 @@ int ParserLEFDEFq::HandleLEFUnits(lefrCallbackType_e, lefiUnits* u, void* ud) {
     self(ud)._db.context._unitsPerMicron = static_cast<unsigned>(u->databaseNumber() + 1e-5);
     self(ud)._lefHasUnits = true;
   }
+  return 0;
+}
+
+int ParserLEFDEFq::HandleLEFManufacturing(lefrCallbackType_e, double grid, void* ud) {
+  self(ud)._db.context._manufacturingGrid = grid > 0 ? grid : 0.0;
   return 0;
 }
 

@@ -77,6 +77,7 @@ class ParserLEFDEFq {
   // LEF handlers.
   static int HandleLEFCaseSensitive(lefrCallbackType_e, int value, void* ud);
   static int HandleLEFUnits(lefrCallbackType_e, lefiUnits* u, void* ud);
+  static int HandleLEFManufacturing(lefrCallbackType_e, double grid, void* ud);
   static int HandleLEFLayer(lefrCallbackType_e, lefiLayer* l, void* ud);
   static int HandleLEFVia(lefrCallbackType_e, lefiVia* v, void* ud);
   static int HandleLEFMinFeature(lefrCallbackType_e, lefiMinFeature* m, void* ud);

@@ -178,9 +178,9 @@ int LefParser::read(FILE* f, const char* name, lefiUserData ud) {
       } else if (kwEq(t, "UNITS")) {
         units();
       } else if (kwEq(t, "MANUFACTURINGGRID")) {
-        _lx.number("MANUFACTURINGGRID");
+        const double grid = _lx.number("MANUFACTURINGGRID");
         semi();
-        LEF_CALL(Manufacturing, nullptr);
+        LEF_CALL(Manufacturing, grid);
       } else if (kwEq(t, "USEMINSPACING")) {
         _lx.skipStatement();
         LEF_CALL(UseMinSpacing, nullptr);

@@ -79,7 +79,7 @@ class lefiObstruction;
   X(LibraryEnd, void*)             \
   X(UseMinSpacing, void*)          \
   X(ClearanceMeasure, void*)       \
-  X(Manufacturing, void*)          \
+  X(Manufacturing, double)         \
   X(MacroClassType, void*)         \
   X(MacroOrigin, void*)            \
   X(MacroSize, void*)              \

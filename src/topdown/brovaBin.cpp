@@ -6,7 +6,9 @@
 #include <iostream>
 
 #include "HGraph/hgWDims.h"
+#include "Placement/symmetry.h"
 #include "RBPlace/rbRows.h"
+#include "RBPlace/rbplace.h"
 #include "ZovCommon/zovassert.h"
 #include "topdown/brovaPlacer.h"
 
@@ -721,7 +723,11 @@ bool BrovaBin::fpCondMet(bool horizontalCut, double& cut) {
     const double w = _hgraph->getNodeWidth(c), h = _hgraph->getNodeHeight(c);
     if (lessOrEqualDouble(w, cw) && lessOrEqualDouble(h, ch)) continue;
     const bool turned = lessOrEqualDouble(h, cw) && lessOrEqualDouble(w, ch);
-    if (turned && !params.fixedMacroOrient) continue;
+    const Symmetry sym =
+        c < _hgraph->_nodeSymmetries.size() ? _hgraph->_nodeSymmetries[c] : Symmetry();
+    const bool mayTurn = !params.fixedMacroOrient &&
+                         quarterTurnAllowed(sym, _placer->getRBPlacement().symmetriesStated());
+    if (turned && mayTurn) continue;
     reportFPCondition(lead, " because of condition I ");
     if (params.selectiveFloorplanning) {
       _placer->markNodeNeedsFP(c);

@@ -148,9 +148,9 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
                            ? padKeepOutOutline(hg, _placement, box, _coreBBox, bin._obstacleIds,
                                                binRowHeight, obstacles)
                            : box;
-  auto db =
-      std::make_unique<DovrelDBFromRBP>(_placement, hg, cells, outline, _params.fixedMacroOrient,
-                                        _params.snapMacrosToSites, siteSpacing, rowPitch);
+  auto db = std::make_unique<DovrelDBFromRBP>(_placement, hg, cells, outline,
+                                              _params.fixedMacroOrient, _params.snapMacrosToSites,
+                                              siteSpacing, rowPitch, _rbplace.symmetriesStated());
 
   const double W = outline.xMax - outline.xMin, H = outline.yMax - outline.yMin;
   const bool degenerate = outline.xMax < outline.xMin || outline.yMax < outline.yMin ||

@@ -1,8 +1,13 @@
 #include "detail-placement/legality.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "dpTestUtil.h"
+#include "testsupport/testFiles.h"
 
 namespace {
 
@@ -158,6 +163,122 @@ TEST(Legality, CellOnAFixedBlockCounts) {
   EXPECT_EQ(k.outsideRows, 1u);
   EXPECT_EQ(k.overlaps, 0u);  // counted once, as outside
   EXPECT_FALSE(k.legal());
+}
+
+}  // namespace
+
+namespace {
+
+// Orientations are judged by the symmetries only where the design states
+// them; positions by the manufacturing grid only where there is one. The
+// cell c0 sits in row 1 (orientation FS), the macro m0 at the origin.
+TEST(Legality, OrientationsBySymmetryAndPositionsOnTheGrid) {
+  ScratchDir dir;
+  GenOptions o;
+  o.cells = 1;
+  o.macros = 1;
+  o.rows = 6;
+  o.sites = 100;
+  o.nets = 1;
+  auto rbp = load(writeDesign(dir, o));
+  HGraphWDimensions& hg = rbp->getHGraph();
+  const unsigned c0 = hg.getNumTerminals(), m0 = c0 + 1;
+  struct Case {
+    bool stated;
+    double grid;
+    const char *cellSym, *cellOrient, *macroSym, *macroOrient;
+    double macroX;
+    unsigned wrongOrient, offGrid;
+  } cases[] = {
+      {true, 0, "X Y", "FS", "X Y", "N", 20, 0, 0},
+      {true, 0, "X Y", "FS", "X Y", "E", 20, 1, 0},       // turned without R90
+      {true, 0, "X Y", "FS", "R90 X Y", "FE", 20, 0, 0},  // turns allowed
+      {true, 0, "X Y", "FS", "X Y", "S", 20, 0, 0},
+      {true, 0, "", "FS", "", "FN", 20, 1, 0},  // no mirror about y
+      {true, 0, "", "FS", "X", "FS", 20, 0, 0},
+      {true, 0, "Y", "FS", "Y", "FN", 20, 0, 0},
+      {true, 0, "Y", "FN", "Y", "N", 20, 1, 0},  // Y in an FS row: S or FS
+      {true, 0, "", "E", "", "W", 20, 2, 0},
+      {false, 0, "", "FN", "", "W", 20, 0, 0},  // empty symmetries say nothing
+      {false, 5, "X Y", "FS", "X Y", "N", 20, 0, 0},
+      {false, 5, "X Y", "FS", "X Y", "N", 21, 0, 1},
+      {false, 4, "X Y", "FS", "X Y", "N", 20, 0, 1},  // the cell's y, 10
+      {true, 0.5, "X Y", "FS", "X Y", "N", 20.25, 0, 1},
+  };
+  for (const Case& c : cases) {
+    rbp->setSymmetriesStated(c.stated);
+    rbp->setManufacturingGrid(c.grid);
+    hg._nodeSymmetries[c0] = Symmetry(c.cellSym);
+    hg._nodeSymmetries[m0] = Symmetry(c.macroSym);
+    placeMovables(*rbp, {Point(0, 10), Point(c.macroX, 20)});
+    rbp->_placement.setOrient(c0, Orient(c.cellOrient));
+    rbp->_placement.setOrient(m0, Orient(c.macroOrient));
+    const LegalityCounts k = checkLegality(*rbp);
+    const std::string what = std::string(c.cellSym) + "/" + c.cellOrient + " " + c.macroSym + "/" +
+                             c.macroOrient + " grid " + std::to_string(c.grid);
+    EXPECT_EQ(k.wrongOrient, c.wrongOrient) << what;
+    EXPECT_EQ(k.offGrid, c.offGrid) << what;
+    EXPECT_EQ(k.legal(), c.wrongOrient + c.offGrid == 0) << what;
+  }
+
+  rbp->setSymmetriesStated(true);
+  rbp->setManufacturingGrid(5);
+  hg._nodeSymmetries[m0] = Symmetry("X Y");
+  placeMovables(*rbp, {Point(0, 10), Point(21, 20)});
+  rbp->_placement.setOrient(c0, Orient("FS"));
+  rbp->_placement.setOrient(m0, Orient("W"));
+  EXPECT_EQ(illegalResultLine(*rbp, 0.0),
+            "THE PLACEMENT IS NOT LEGAL: 1 object(s) in an orientation their symmetry forbids, 1 "
+            "object(s) off the manufacturing grid");
+}
+
+}  // namespace
+
+namespace {
+
+// check_pl judges a saved placement by the symmetries and a grid when asked
+// to, as a LEF/DEF run's verdict does; a Bookshelf design alone says nothing
+// about either. The macro m0 states X Y and is saved turned.
+TEST(Legality, CheckPlJudgesSymmetriesAndAGridWhenAsked) {
+  const std::string tool = zovtest::benchTool("check_pl");
+  if (tool.empty()) GTEST_SKIP() << "check_pl not built";
+  ScratchDir dir;
+  GenOptions o;
+  o.cells = 2;
+  o.macros = 1;
+  o.rows = 4;
+  o.sites = 40;
+  o.maxWidthSites = 1;
+  o.nets = 1;
+  const std::string aux = writeDesign(dir, o);
+  std::string nodes = zovtest::readText(dir / "g.nodes");
+  const std::size_t at = nodes.find("\n  m0 ");
+  ASSERT_NE(at, std::string::npos);
+  nodes.insert(nodes.find('\n', at + 1), " : X Y");
+  writeText(dir / "g.nodes", nodes);
+  writeText(dir / "placed.pl",
+            "BENCH pl 1.0\nc0 1 30 : N\nc1 4 30 : N\nm0 10 0 : E\n"
+            "p0 -5 -5 : N /FIXED\np1 43 42 : N /FIXED\n");
+  struct Case {
+    const char* options;
+    const char* counts;
+    int status;
+  } cases[] = {
+      {"", "wrong_orient 0\noff_grid 0\n", 0},
+      {" -symmetry", "wrong_orient 1\noff_grid 0\n", 1},
+      {" -grid 2", "wrong_orient 0\noff_grid 1\n", 1},
+      {" -grid 0.5 -symmetry", "wrong_orient 1\noff_grid 0\n", 1},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir / "out.txt";
+    const int rc = std::system((tool + " " + aux + " " + (dir / "placed.pl") + c.options + " > " +
+                                out + " 2>&1")
+                                   .c_str());
+    const std::string text = zovtest::readText(out);
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == c.status) << c.options << "\n" << text;
+    EXPECT_NE(text.find(std::string("macros_on_macros 0\n") + c.counts), std::string::npos)
+        << c.options << "\n" << text;
+  }
 }
 
 }  // namespace

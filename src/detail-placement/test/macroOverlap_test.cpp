@@ -153,6 +153,37 @@ TEST(MacroOverlapRemoval, MacrosApartThenCellsLegal) {
   }
 }
 
+// With a manufacturing grid every macro ends on it, still apart and inside
+// the core, and the cells legalise around them.
+TEST(MacroOverlapRemoval, MacrosEndOnTheManufacturingGrid) {
+  for (const double grid : {0.5, 1.0})
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+      Fixture f(macroDesign(seed));
+      randomPlacement(*f.rbp, seed);
+      f.rbp->setManufacturingGrid(grid);
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      f.rbp->removeMacroOverlaps(false, true, true, 1);
+      f.rbp->removeSitesBelowMacros();
+      testing::internal::GetCapturedStderr();
+      testing::internal::GetCapturedStdout();
+      EXPECT_EQ(f.overlap(2), 0.0) << seed;
+      const BBox core = f.rbp->getBBox(false);
+      for (unsigned m = 0; m < 4; ++m) {
+        const unsigned v = f.T + 120 + m;
+        const Point p = f.rbp->getLocation(v);
+        EXPECT_EQ(std::fmod(p.x, grid), 0.0) << seed << " " << p;
+        EXPECT_EQ(std::fmod(p.y, grid), 0.0) << seed << " " << p;
+        EXPECT_GE(p.x, core.xMin);
+        EXPECT_LE(p.x + f.rbp->getHGraph().getNodeWidth(v), core.xMax);
+      }
+      f.rbp->vaskRemOverlaps();
+      const LegalityCounts k = checkLegality(*f.rbp);
+      EXPECT_TRUE(k.legal()) << seed << " " << k.offGrid << " " << k.overlaps << " "
+                             << k.outsideRows;
+    }
+}
+
 // The pitch of a lone row is its height. Macros two rows high are pulled to
 // the core's top and snapped to the site grid. Apart, they leave the row as it
 // was. Stacked, no move keeps them inside the core and no row starts at their

@@ -205,11 +205,15 @@ TEST(FpDB, SubInstanceOfACluster) {
   addNet(db, {{"out1"}, {"out2"}}, 1.f, "z");
   finish(db);
   db.getNodes()->_nodes[0]._isMacro = true;
+  db.getNodes()->_nodes[1]._isOrientFixed = true;
   std::vector<int> members{0, 1};
   Point origin{10, 0};
   DB sub(&db, members, origin, 2.f);
   ASSERT_EQ(sub.getNumNodes(), 2u);
   EXPECT_FALSE(sub.getNodes()->_nodes[0]._isMacro);
+  // A block that may not turn may not turn inside its cluster either.
+  EXPECT_FALSE(sub.getNodes()->_nodes[0]._isOrientFixed);
+  EXPECT_TRUE(sub.getNodes()->_nodes[1]._isOrientFixed);
   EXPECT_EQ(sub.getNodes()->_nodes[1]._subBlocks, std::vector<int>{1});
   EXPECT_EQ(sub.getNodes()->_nodes[0]._placement.x, 12.f);
   ASSERT_EQ(sub.getNets()->_nets.size(), 2u);

@@ -110,6 +110,28 @@ TEST(FpRegion, BlocksTerminalsAndNets) {
     EXPECT_EQ(db.getNets()->_nets[k]._index, (int)k);
 }
 
+// A macro is packed turned only where its symmetry allows a quarter turn;
+// an empty symmetry says nothing unless the design states symmetries.
+TEST(FpRegion, MacroTurnsOnlyWhereItsSymmetryAllows) {
+  Region r;
+  struct Case {
+    bool stated;
+    const char* symmetry;
+    bool orientFixed;
+  } cases[] = {
+      {false, "", false},   {true, "", true},         {true, "X Y", true},
+      {false, "X Y", true}, {true, "R90 X Y", false}, {false, "R90", false},
+  };
+  for (const Case& c : cases) {
+    r.hg->_nodeSymmetries[1] = Symmetry(c.symmetry);
+    r.hg->_nodeSymmetries[2] = Symmetry(c.symmetry);
+    DovrelDBFromRBP db(r.pl, *r.hg, r.cells, r.region, false, false, 1.f, 1.f, c.stated);
+    const auto& b = db.getNodes()->_nodes;
+    EXPECT_EQ(b[0]._isOrientFixed, c.orientFixed) << c.stated << " '" << c.symmetry << "'";
+    EXPECT_FALSE(b[1]._isOrientFixed);  // not a macro: its orientation is not taken
+  }
+}
+
 TEST(FpRegion, SnappedMacroAndResults) {
   Region r;
   DovrelDBFromRBP db(r.pl, *r.hg, r.cells, r.region, false, true, 1.f, 1.f);

@@ -193,6 +193,26 @@ TEST(FpSolveMulti, ClustersWriteBackToTheirMembers) {
   EXPECT_EQ(n[1]._height, c[1]._height);
 }
 
+// A member whose orientation is fixed does not take its cluster's turn.
+TEST(FpSolveMulti, ClusterTurnLeavesAFixedOrientationMember) {
+  DB db;
+  chain(db, 3);
+  db.getNodes()->_nodes[2]._isOrientFixed = true;
+  DB clustered;
+  addBlock(clustered, "pair", 4, 2, 7, 8);
+  clustered.getNodes()->_nodes[0]._subBlocks = {0, 2};
+  finish(clustered);
+  clustered.getNodes()->changeOrient(0, E, *clustered.getNets());
+  Command_Line p;
+  AnnealLog log;
+  SolveMulti s(&db, &p, rowFactory(&log));
+  s.updatePlaceUnCluster(&clustered);
+  const auto& n = db.getNodes()->_nodes;
+  EXPECT_EQ(n[0]._orient, E);
+  EXPECT_EQ(n[2]._orient, N);
+  EXPECT_EQ(n[2]._placement.x, 7.f);
+}
+
 TEST(FpSolveMulti, SubBlocksArePlacedInsideTheirCluster) {
   DB db;
   for (int i = 0; i < 200; ++i) addBlock(db, "b" + std::to_string(i), 2, 2);

@@ -376,6 +376,16 @@ TEST(Loader, UnitsDefaultAndRounding) {
   EXPECT_DOUBLE_EQ(db.context._sites[0]->_width, 19);
 }
 
+TEST(Loader, ManufacturingGridInMicrons) {
+  {
+    DB db(writeDesign(kLef, kDef).c_str());
+    EXPECT_EQ(db.context._manufacturingGrid, 0.0);
+  }
+  const std::string lef = edit(kLef, "END UNITS\n", "END UNITS\nMANUFACTURINGGRID 0.005 ;\n");
+  DB db(writeDesign(lef, kDef).c_str());
+  EXPECT_EQ(db.context._manufacturingGrid, 0.005);
+}
+
 // Units the DEF cannot have for want of a LEF: the LEF is named.
 TEST(Loader, AnEmptyLEFOrOneWithoutUnitsIsNamed) {
   const std::string noUnits =

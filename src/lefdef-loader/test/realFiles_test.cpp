@@ -48,6 +48,11 @@ TEST(RealFiles, GcdAsRowBasedPlacement) {
   testing::internal::GetCapturedStdout();
   db.reset();  // nothing built refers to the database
 
+  // MANUFACTURINGGRID 0.0050 at 2000 units per micron, and the library's
+  // symmetries are the nodes'.
+  EXPECT_EQ(rbp.getManufacturingGrid(), 10.0);
+  EXPECT_TRUE(rbp.symmetriesStated());
+
   const HGraphWDimensions& hg = rbp.getHGraph();
   EXPECT_EQ(hg.getNumNodes(), 603u);
   EXPECT_EQ(hg.getNumTerminals(), 309u);

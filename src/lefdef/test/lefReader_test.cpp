@@ -30,6 +30,11 @@ int onCase(lefrCallbackType_e, int v, lefiUserData) {
   return 0;
 }
 
+int onGrid(lefrCallbackType_e, double grid, lefiUserData) {
+  add("Manufacturing %g\n", grid);
+  return 0;
+}
+
 int onUnits(lefrCallbackType_e, lefiUnits* u, lefiUserData) {
   add("Units %d %s %g\n", u->hasDatabase(), u->databaseName(), u->databaseNumber());
   return 0;
@@ -226,6 +231,7 @@ void registerAll() {
 #undef LEFR_INERT
   lefrSetCaseSensitiveCbk(onCase);
   lefrSetUnitsCbk(onUnits);
+  lefrSetManufacturingCbk(onGrid);
   lefrSetLayerCbk(onLayer);
   lefrSetViaCbk(onVia);
   lefrSetMinFeatureCbk(onMinFeature);
@@ -248,7 +254,7 @@ CaseSensitive 1
 BusBitChars
 DividerChar
 Units 1 MICRONS 1000
-Manufacturing
+Manufacturing 0.005
 PropBegin
 Prop
 PropEnd

@@ -355,18 +355,28 @@ FPResult runFP(BrovaBin& b, bool horizontal, double& cut) {
 }
 
 TEST(BrovaBinFloorplanning, MacroThatFitsTurnedNeedsFixedOrientationForConditionI) {
+  // A symmetry without R90 forbids the turn where the design states
+  // symmetries, and where the node states one.
   struct Case {
     double w, h;
     bool fixedOrient;
     const char* condition;
+    bool stated = false;
+    const char* symmetry = "";
   } cases[] = {
       {30, 45, false, " because of condition VI \n"},
       {30, 45, true, " because of condition I \n"},
       {50, 50, false, " because of condition I \n"},
+      {30, 45, false, " because of condition I \n", true, "X Y"},
+      {30, 45, false, " because of condition I \n", true, ""},
+      {30, 45, false, " because of condition I \n", false, "X Y"},
+      {30, 45, false, " because of condition VI \n", true, "R90 X Y"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> opts;
     World w(rowsDesign(8, {{"m0", c.w, c.h}}), opts);
+    w.rbp->setSymmetriesStated(c.stated);
+    w.hg()._nodeSymmetries[w.id("m0")] = Symmetry(c.symmetry);
     w.placer->_params.verb.forActions = 1;
     w.placer->_params.fixedMacroOrient = c.fixedOrient;
     double cut = -1;
