@@ -98,8 +98,7 @@ void refuseOverfullOutline(const dovrelfp::Nodes& blocks, float AR, float maxWS,
   if (!(area > W * H * (1 + 1e-9))) return;
   std::ostringstream use;
   use << std::fixed << std::setprecision(1) << area / (W * H) * 100;
-  zovuserfatalNow("Cannot place " << instance << ": its blocks take an area of " << area
-                                  << " but " << outline.str() << " only " << W * H
-                                  << " (utilisation " << use.str()
-                                  << " %); no legal placement exists");
+  zovuserfatalNow("Cannot place " << instance << ": its blocks take an area of " << area << " but "
+                                  << outline.str() << " only " << W * H << " (utilisation "
+                                  << use.str() << " %); no legal placement exists");
 }

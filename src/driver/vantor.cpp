@@ -355,9 +355,8 @@ bool Vantor::_greetingEtc(int argc, const char** argv) {
             << dovrelfp::kMostOutlineAR << "; default 1)"
             << "\n"
             << "   -maxWS float     (whitespace in % of the blocks' area, above "
-            << dovrelfp::kLeastOutlineWS << " up to " << dovrelfp::kMostOutlineWS
-            << ": at most " << 1 + dovrelfp::kMostOutlineWS / 100
-            << " times that area; default 15)"
+            << dovrelfp::kLeastOutlineWS << " up to " << dovrelfp::kMostOutlineWS << ": at most "
+            << 1 + dovrelfp::kMostOutlineWS / 100 << " times that area; default 15)"
             << "\n"
             << "\n"
             << "  Plotting options: "

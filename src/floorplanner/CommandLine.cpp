@@ -87,8 +87,8 @@ Command_Line::Command_Line(int argc, const char** argv) : verb(argc, argv) {
   doubleOpt("timeCool", argc, argv, timeCool);
   if (doubleOpt("AR", argc, argv, reqdAR)) {
     const Param ar("AR", Param::DOUBLE, argc, argv);
-    requireOptionValue(ar.getDouble() >= kLeastOutlineAR && ar.getDouble() <= kMostOutlineAR,
-                       "AR", valueText(ar), outlineARRange());
+    requireOptionValue(ar.getDouble() >= kLeastOutlineAR && ar.getDouble() <= kMostOutlineAR, "AR",
+                       valueText(ar), outlineARRange());
     scaleTerms = false;
   }
   if (doubleOpt("maxWS", argc, argv, maxWS)) {
