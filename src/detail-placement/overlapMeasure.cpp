@@ -137,7 +137,18 @@ double RBPlacement::calcOverlapGeneric(overlapData kind, bool print) const {
   std::vector<unsigned> all(_placement.size());
   for (unsigned i = 0; i < all.size(); ++i) all[i] = i;
   const BBox layout = getBBox(true);
-  const double overlap = calcOverlapSpecific(_placement, layout, all, kind, print);
+  // Nodes off the layout overlap there too: the measuring box takes them in.
+  BBox box = layout;
+  const unsigned T = _hgWDims->getNumTerminals();
+  for (unsigned i : all) {
+    if (i >= _isCoreCell.size() || !(_isCoreCell[i] || i < T)) continue;
+    const BBox r = nodeRect(*_hgWDims, _placement, i);
+    box.xMin = std::min(box.xMin, r.xMin);
+    box.yMin = std::min(box.yMin, r.yMin);
+    box.xMax = std::max(box.xMax, r.xMax);
+    box.yMax = std::max(box.yMax, r.yMax);
+  }
+  const double overlap = calcOverlapSpecific(_placement, box, all, kind, print);
   const double siteArea = getContainedSiteAreaInBBox(layout);
   // Without site area the share is reported as 0.
   const double p = siteArea > 0 ? std::floor(overlap / siteArea * 100000 + 0.5) / 1000 : 0.0;

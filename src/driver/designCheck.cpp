@@ -9,6 +9,7 @@
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/zovassert.h"
+#include "floorplanner/Node.h"
 
 namespace {
 
@@ -122,4 +123,28 @@ void refuseOverfullRows(const RBPlacement& placement, const std::string& fileNam
                                   << " but the free sites of its rows only " << rows
                                   << (rows > 0 ? " (utilisation " + use.str() + ")" : "")
                                   << "; no legal placement exists");
+}
+
+void refuseOverfullOutline(const dovrelfp::Nodes& blocks, float AR, float maxWS,
+                           const std::string& instance) {
+  const dovrelfp::BrovaRowSet rows = blocks.brovaRowSet(AR, maxWS);
+  const double W = static_cast<double>(rows.numSites);
+  const double H = static_cast<double>(rows.numRows) * static_cast<double>(rows.rowHeight);
+  std::ostringstream outline;
+  outline << "the rows of its outline (" << W << " by " << H << " for aspect ratio "
+          << (AR == -9999.f ? 1.f : AR) << " and whitespace " << maxWS << " %)";
+  double area = 0.0;
+  for (const dovrelfp::Node& b : blocks._nodes) {
+    const double w = b._width, h = b._height;
+    area += w * h;
+    zovuserfatal((w <= W && h <= H) || (h <= W && w <= H),
+                 "Cannot place " << instance << ": its block " << b._name << " (" << w << " by "
+                                 << h << ") fits " << outline.str() << " in no orientation");
+  }
+  if (!(area > W * H * (1 + 1e-9))) return;
+  std::ostringstream use;
+  use << std::fixed << std::setprecision(1) << area / (W * H) * 100;
+  zovuserfatalNow("Cannot place " << instance << ": its blocks take an area of " << area << " but "
+                                  << outline.str() << " only " << W * H << " (utilisation "
+                                  << use.str() << " %); no legal placement exists");
 }

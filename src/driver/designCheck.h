@@ -8,6 +8,9 @@
 
 class DB;
 class RBPlacement;
+namespace dovrelfp {
+class Nodes;
+}
 
 // Every core row of a LEF/DEF design must be horizontal and on a site of
 // positive size.
@@ -25,5 +28,11 @@ void refuseOvertallCoreCells(const DB& db);
 // The movable cells must fit the free stretches of the rows; else no legal
 // placement exists.
 void refuseOverfullRows(const RBPlacement& placement, const std::string& fileName);
+
+// The blocks of a floorplanning instance must fit the rows that its outline
+// (aspect ratio and whitespace as given to the export) gets, by area and each
+// block in one of its orientations.
+void refuseOverfullOutline(const dovrelfp::Nodes& blocks, float AR, float maxWS,
+                           const std::string& instance);
 
 #endif

@@ -47,6 +47,7 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
       zovuserfatal(problem.empty(), "Cannot open " << blocks << " of the floorplanning instance "
                                                    << name << ": " << problem);
       dovrelfp::DB fpDB(fpParams.inFileName.c_str());
+      refuseOverfullOutline(*fpDB.getNodes(), fpParams.reqdAR, fpParams.maxWS, blocks);
       reading.reset();
       for (const std::string& in : fpDB.getInputFiles())
         if (std::filesystem::exists(in)) _outputs.addInput(in);
@@ -348,6 +349,16 @@ bool Vantor::_greetingEtc(int argc, const char** argv) {
             << "Other options: "
             << "\n"
             << "   -freeshapeFloorplan <bool>"
+            << "\n"
+            << "\n"
+            << "  Fixed outline of a floorplanning instance (an -f name without .aux): "
+            << "\n"
+            << "   -AR float        (aspect ratio, from " << dovrelfp::kLeastOutlineAR << " to "
+            << dovrelfp::kMostOutlineAR << "; default 1)"
+            << "\n"
+            << "   -maxWS float     (whitespace in % of the blocks' area, above "
+            << dovrelfp::kLeastOutlineWS << " up to " << dovrelfp::kMostOutlineWS << ": at most "
+            << 1 + dovrelfp::kMostOutlineWS / 100 << " times that area; default 15)"
             << "\n"
             << "\n"
             << "  Plotting options: "

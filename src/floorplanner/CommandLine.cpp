@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <sstream>
 
 #include "ZovCommon/paramproc.h"
 #include "ZovCommon/zovassert.h"
@@ -29,11 +30,27 @@ bool stringOpt(const char* key, int argc, const char** argv, std::string& out) {
   return true;
 }
 
+std::string valueText(const Param& p) {
+  return p.getValueText() != nullptr ? p.getValueText() : "";
+}
+
 bool flag(const char* key, int argc, const char** argv) {
   return Param(key, Param::BOOL, argc, argv).found();
 }
 
 }  // namespace
+
+std::string outlineARRange() {
+  std::ostringstream os;
+  os << "an aspect ratio from " << kLeastOutlineAR << " to " << kMostOutlineAR;
+  return os.str();
+}
+
+std::string outlineWSRange() {
+  std::ostringstream os;
+  os << "a percentage above " << kLeastOutlineWS << " up to " << kMostOutlineWS;
+  return os.str();
+}
 
 Command_Line::Command_Line() { setSeed(); }
 
@@ -68,8 +85,17 @@ Command_Line::Command_Line(int argc, const char** argv) : verb(argc, argv) {
   doubleOpt("timeInit", argc, argv, timeInit);
   if (!doubleOpt("startTime", argc, argv, startTime)) startTime = timeInit;
   doubleOpt("timeCool", argc, argv, timeCool);
-  if (doubleOpt("AR", argc, argv, reqdAR)) scaleTerms = false;
-  doubleOpt("maxWS", argc, argv, maxWS);
+  if (doubleOpt("AR", argc, argv, reqdAR)) {
+    const Param ar("AR", Param::DOUBLE, argc, argv);
+    requireOptionValue(ar.getDouble() >= kLeastOutlineAR && ar.getDouble() <= kMostOutlineAR, "AR",
+                       valueText(ar), outlineARRange());
+    scaleTerms = false;
+  }
+  if (doubleOpt("maxWS", argc, argv, maxWS)) {
+    const Param ws("maxWS", Param::DOUBLE, argc, argv);
+    requireOptionValue(ws.getDouble() > kLeastOutlineWS && ws.getDouble() <= kMostOutlineWS,
+                       "maxWS", valueText(ws), outlineWSRange());
+  }
   doubleOpt("maxWSHier", argc, argv, maxWSHier);
   usePhyLocHier = flag("usePhyLocHier", argc, argv);
   Param mtl("maxTopLevelNodes", Param::INT, argc, argv);

@@ -8,10 +8,25 @@
 
 namespace dovrelfp {
 
+// The fixed outline that -AR and -maxWS give an instance on the command line:
+// the aspect ratios of the placer's generated layouts, and a whitespace (in
+// percent of the blocks' area) that leaves the outline some area and makes it
+// at most 11 times the blocks' area, so that its rows (which grow with the
+// square root of the area) stay within about three times those of the
+// default.
+constexpr double kLeastOutlineAR = 0.1;
+constexpr double kMostOutlineAR = 10.0;
+constexpr double kLeastOutlineWS = -100.0;  // excluded
+constexpr double kMostOutlineWS = 1000.0;
+// The two ranges in words ("an aspect ratio from 0.1 to 10").
+std::string outlineARRange();
+std::string outlineWSRange();
+
 class Command_Line {
  public:
   // Defaults only; seeds both process generators with 0.
   Command_Line();
+  // Refuses (exit status 1) an -AR or -maxWS outside the outline's ranges.
   Command_Line(int argc, const char** argv);
   Command_Line(const Command_Line&) = default;
   Command_Line& operator=(const Command_Line&) = default;

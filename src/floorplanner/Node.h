@@ -49,6 +49,14 @@ class Node {
   bool _swapDimsOnSync = true;
 };
 
+// The rows that the export gives an outline: numRows rows of rowHeight, at
+// y = 0, rowHeight, ..., each of numSites sites of width 1 from x = 0.
+struct BrovaRowSet {
+  long numRows = 0;
+  long rowHeight = 1;
+  long numSites = 0;
+};
+
 class Nodes {
  public:
   Nodes() = default;
@@ -93,6 +101,8 @@ class Nodes {
   void saveBrovaNodes(const char* baseName) const;
   void saveBrovaPl(const char* baseName) const;
   void saveBrovaScl(const char* baseName, float AR, float maxWS) const;
+  // The rows that saveBrovaScl writes for the outline.
+  BrovaRowSet brovaRowSet(float AR, float maxWS) const;
   void savePl(const char* baseName) const;
 
   std::vector<Node> _nodes;

@@ -245,6 +245,9 @@ void Nodes::parseNodes(const char* fileName) {
         lx.fail("hard block " + name + " has no extent");
       const float ar = w / h;
       Node n(name, w * h, ar, ar, static_cast<int>(_nodes.size()), false);
+      // The size as read: the square root of the area would round it.
+      n._width = w;
+      n._height = h;
       n._subBlocks.push_back(n._index);
       _nodes.push_back(std::move(n));
     } else if (kind == "terminal") {

@@ -82,7 +82,7 @@ void Nodes::saveBrovaPl(const char* baseName) const {
   closeChecked(out, path);
 }
 
-void Nodes::saveBrovaScl(const char* baseName, float AR, float maxWS) const {
+BrovaRowSet Nodes::brovaRowSet(float AR, float maxWS) const {
   if (AR == -9999.f) AR = 1.f;
   const float A = getNodesArea();
   const float scaled = static_cast<float>(static_cast<double>(A) * (maxWS / 100.0 + 1.0));
@@ -91,14 +91,21 @@ void Nodes::saveBrovaScl(const char* baseName, float AR, float maxWS) const {
   zovfatal(std::isfinite(H) && H >= 0.f && sites >= 1 && sites < 2147483647.0,
            "no row set for area " << A << ", aspect ratio " << AR << " and whitespace " << maxWS
                                   << "\n");
-  const long numSites = static_cast<long>(sites);
+  BrovaRowSet rows;
+  rows.numSites = static_cast<long>(sites);
   long t = 0;
   if (!_nodes.empty())
     t = std::min(static_cast<long>(getMinHeight()), static_cast<long>(getMinWidth()));
-  const long rowHeight = t >= 10 ? t / 10 : 1;
-  const double m = std::floor(static_cast<double>(H) / static_cast<double>(rowHeight));
+  rows.rowHeight = t >= 10 ? t / 10 : 1;
+  const double m = std::floor(static_cast<double>(H) / static_cast<double>(rows.rowHeight));
   zovfatal(m < 2147483647.0, "too many rows for outline height " << H << "\n");
-  const long numRows = static_cast<long>(m) + 1;
+  rows.numRows = static_cast<long>(m) + 1;
+  return rows;
+}
+
+void Nodes::saveBrovaScl(const char* baseName, float AR, float maxWS) const {
+  const BrovaRowSet rows = brovaRowSet(AR, maxWS);
+  const long numRows = rows.numRows, rowHeight = rows.rowHeight, numSites = rows.numSites;
 
   const std::string path = std::string(baseName) + ".scl";
   std::ofstream out = create(path);
@@ -172,6 +179,8 @@ void DB::saveBrova(const char* baseName, float AR, float maxWS) const {
                "export would overwrite the input file " << in << " with " << out.string() << "\n");
     }
   }
+  // An outline without a row set fails before any file is written.
+  _nodes->brovaRowSet(AR, maxWS);
   std::cout << "Saving in Brova Format " << base << std::endl;
   _nodes->saveBrovaNodes(baseName);
   _nodes->saveBrovaPl(baseName);

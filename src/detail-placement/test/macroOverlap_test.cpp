@@ -99,6 +99,32 @@ TEST(OverlapMeasure, GenericLineAndEmptyList) {
             0.0);
 }
 
+// The figure of a placement counts overlap wherever the nodes lie, also off
+// the layout (from -5 to 44 in x and 42 in y here, with its pads).
+TEST(OverlapMeasure, GenericCountsOverlapOffTheLayout) {
+  struct Case {
+    Point c0, c1;
+    double overlap;
+  } cases[] = {
+      {{100, 50}, {100, 50}, 10.0},     // stacked, wholly off the layout
+      {{43.5, 0}, {43.5, 5}, 5.0},      // across its right edge
+      {{-20, -30}, {-19.5, -30}, 5.0},  // below and left of it
+      {{5, 0}, {5.5, 0}, 5.0},          // inside
+  };
+  for (const Case& c : cases) {
+    Fixture f(threeCells());
+    f.at(0, c.c0);
+    f.at(1, c.c1);
+    f.at(2, Point(20, 0));
+    testing::internal::CaptureStdout();
+    const double movable = f.rbp->calcOverlapGeneric(1, false);
+    const double all = f.rbp->calcOverlapGeneric(0, false);
+    testing::internal::GetCapturedStdout();
+    EXPECT_DOUBLE_EQ(movable, c.overlap) << c.c0.x << " " << c.c0.y;
+    EXPECT_DOUBLE_EQ(all, c.overlap) << c.c0.x << " " << c.c0.y;
+  }
+}
+
 TEST(OverlapMeasure, OutOfCoreCheckTestsNinetyPercentOfTheHeight) {
   GenOptions o = threeCells();
   o.rows = 2;  // core 0..40 x 0..20

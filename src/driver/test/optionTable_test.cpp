@@ -424,8 +424,9 @@ const std::vector<Row>& stdOnlyRows() {
 const std::set<std::string> kOpenFaults = {};
 
 // Options of the help text that are no placer run of their own: help, the
-// input and -save, which every run has.
-const std::set<std::string> kNotRows = {"-help", "-h", "-f", "-save"};
+// input and -save, which every run has, and the outline of a floorplanning
+// instance, which these designs are not.
+const std::set<std::string> kNotRows = {"-help", "-h", "-f", "-save", "-AR", "-maxWS"};
 
 struct Design {
   const char* name;

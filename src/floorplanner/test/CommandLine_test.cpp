@@ -137,3 +137,31 @@ TEST(FpOptions, BadValuesEndTheRun) {
   EXPECT_EXIT(parse({"-n", "2.5"}), testing::ExitedWithCode(1),
               "Bad value \"2.5\" for option -n: an integer");
 }
+
+// An outline that no run can use is refused as the options are read; the
+// ends of the ranges are taken.
+TEST(FpOptions, OutlineOutsideItsRangeIsRefused) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* expected;
+  } refused[] = {
+      {"-AR", "0", "an aspect ratio from 0.1 to 10"},
+      {"-AR", "-1", "an aspect ratio from 0.1 to 10"},
+      {"-AR", "0.09", "an aspect ratio from 0.1 to 10"},
+      {"-AR", "10.5", "an aspect ratio from 0.1 to 10"},
+      {"-maxWS", "-200", "a percentage above -100 up to 1000"},
+      {"-maxWS", "-100", "a percentage above -100 up to 1000"},
+      {"-maxWS", "1e9", "a percentage above -100 up to 1000"},
+      {"-maxWS", "1000.5", "a percentage above -100 up to 1000"},
+  };
+  for (const Case& c : refused)
+    EXPECT_EXIT(parse({c.key, c.value}), testing::ExitedWithCode(1),
+                std::string("Bad value \"") + c.value + "\" for option " + c.key + ": " +
+                    c.expected + " is expected")
+        << c.key << " " << c.value;
+  EXPECT_EQ(parse({"-AR", "0.1"}).reqdAR, 0.1f);
+  EXPECT_EQ(parse({"-AR", "10"}).reqdAR, 10.f);
+  EXPECT_EQ(parse({"-maxWS", "-99.5"}).maxWS, -99.5f);
+  EXPECT_EQ(parse({"-maxWS", "1000"}).maxWS, 1000.f);
+}

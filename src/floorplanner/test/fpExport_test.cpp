@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "HGraph/hgWDims.h"
@@ -123,6 +126,48 @@ TEST(FpExport, RealInstancesReadBackByThePlacer) {
     const std::string numRows = readLines(std::string(name) + ".scl")[3];
     EXPECT_EQ(numRows, "Numrows : " + std::to_string(rb.getNumCoreRows())) << name;
   }
+}
+
+// A hard block is written with its width and height as read, however its
+// size would round through its area.
+TEST(FpExport, HardBlockSizesAreWrittenAsRead) {
+  const std::string in = std::string(ZOV_TEST_DATA) + "/n100/n100";
+  std::map<std::string, std::pair<double, double>> read;
+  for (const std::string& line : readLines(in + ".blocks")) {
+    std::istringstream words(line);
+    std::string name, kind;
+    unsigned vertices = 0;
+    if (!(words >> name >> kind >> vertices) || kind != "hardrectilinear") continue;
+    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+    for (unsigned v = 0; v < vertices; ++v) {
+      char open, comma, close;
+      double x, y;
+      words >> open >> x >> comma >> y >> close;
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
+    }
+    read[name] = {maxX - minX, maxY - minY};
+  }
+  ASSERT_EQ(read.size(), 100u);
+  quiet([&] {
+    DB db(in.c_str());
+    db.saveBrova("sizes", -9999.f, 15.f);
+  });
+  unsigned compared = 0;
+  for (const std::string& line : readLines("sizes.nodes")) {
+    std::istringstream words(line);
+    std::string name;
+    double w, h;
+    if (!(words >> name >> w >> h)) continue;
+    auto it = read.find(name);
+    if (it == read.end()) continue;
+    EXPECT_EQ(w, it->second.first) << name;
+    EXPECT_EQ(h, it->second.second) << name;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 100u);
 }
 
 TEST(FpExport, RefusesToOverwriteItsInput) {

@@ -698,3 +698,105 @@ TEST(MacroBins, PadsOnTheBorderShrinkTheOutline) {
             tiny);
   EXPECT_EQ(obstacles, one);
 }
+
+namespace {
+
+// Macros of sizes single precision does not hold, tied in a chain, in a bin
+// whose edges it does not hold either.
+tdtest::Design oddSizedMacros(unsigned count) {
+  tdtest::Design d;
+  d.x0 = 0.3;
+  d.numSites = 400;
+  d.numRows = 20;
+  for (unsigned i = 0; i < count; ++i) {
+    const std::string name = "m" + std::to_string(i);
+    d.nodes.push_back({name, 17.3 + 3.1 * i, 23.7 + 2.9 * (i % 4)});
+    if (i > 0) d.nets.push_back({{"m" + std::to_string(i - 1)}, {name}});
+  }
+  return d;
+}
+
+}  // namespace
+
+// The macros of a floorplanned bin, with their sizes added to their
+// positions in double as a reader of the written numbers does, overlap
+// nowhere, not even by a rounding error where they abut.
+TEST(MacroBins, AbuttingMacrosMeetExactly) {
+  for (double left : {100.3, 133.7, 51.9}) {
+    SCOPED_TRACE(left);
+    zovtest::ScratchDir dir;
+    const unsigned count = 12;
+    auto rbp = tdtest::load(oddSizedMacros(count).write(dir));
+    auto pl = setUp(*rbp, tdtest::quiet());
+    std::vector<unsigned> macros;
+    for (unsigned i = 0; i < count; ++i) {
+      macros.push_back(tdtest::nodeIndex(*rbp, "m" + std::to_string(i)));
+      ASSERT_TRUE(pl->getHGraph().isNodeMacro(macros.back()));
+      pl->markNodeNeedsFP(macros.back());
+    }
+    pl->_layer = 2;
+    auto bin = binIn(*pl, macros, BBox(left, 0.7, left + 160, 150.7));
+    testing::internal::CaptureStdout();
+    pl->floorplanBin(*bin, true, false);
+    testing::internal::GetCapturedStdout();
+    unsigned abutting = 0;
+    for (unsigned i = 0; i < count; ++i)
+      for (unsigned j = i + 1; j < count; ++j) {
+        const BBox a = rectOf(*pl, macros[i]), b = rectOf(*pl, macros[j]);
+        EXPECT_FALSE(overlap(a, b, 0.0)) << i << " " << j << ": " << a << " " << b;
+        abutting += overlap(a, b, -1e-3);
+      }
+    EXPECT_GT(abutting, 0u);  // the case at hand: some macros meet
+  }
+}
+
+// A sliver is closed by moving the macro away from the side it is packed
+// against, to the exact edge of the other; a fixed object and a deeper
+// overlap stay as they are.
+TEST(MacroBins, RoundingSliversClosedAwayFromThePackedSide) {
+  zovtest::ScratchDir dir;
+  tdtest::Design d = oneMacro();
+  d.nodes.push_back({"n", 30.3, 20.1});
+  d.nodes.push_back(tdtest::Node{"f", 15.7, 15.7, true, 500, 500, true});
+  auto rbp = tdtest::load(d.write(dir));
+  auto pl = setUp(*rbp, tdtest::quiet());
+  const HGraphWDimensions& hg = pl->getHGraph();
+  const unsigned m = tdtest::nodeIndex(*rbp, "m"), n = tdtest::nodeIndex(*rbp, "n"),
+                 f = tdtest::nodeIndex(*rbp, "f");
+  const double sliver = 3e-5;
+  struct Case {
+    const char* name;
+    Point m, n, f;  // m is 60 x 30, n 30.3 x 20.1, f 15.7 x 15.7
+    bool packLeft, packBelow;
+    Point mWant, nWant;
+  } cases[] = {
+      {"n right of m, packed left", {1000.3, 7.1}, {1060.3 - sliver, 7.1}, {500, 500}, true,
+       true, {1000.3, 7.1}, {1000.3 + 60, 7.1}},
+      {"n right of m, packed right", {1000.3, 7.1}, {1060.3 - sliver, 7.1}, {500, 500}, false,
+       true, {1060.3 - sliver - 60, 7.1}, {1060.3 - sliver, 7.1}},
+      {"n above m, packed below", {1000.3, 7.1}, {1010, 37.1 - sliver}, {500, 500}, true, true,
+       {1000.3, 7.1}, {1010, 7.1 + 30}},
+      {"n above m, packed above", {1000.3, 7.1}, {1010, 37.1 - sliver}, {500, 500}, true,
+       false, {1000.3, 37.1 - sliver - 30}, {1010, 37.1 - sliver}},
+      {"on a fixed object", {1000.3, 7.1}, {900, 700}, {1000.3 - 15.7 + sliver, 10}, true,
+       true, {1000.3 - 15.7 + sliver + 15.7, 7.1}, {900, 700}},
+      {"deeper than a rounding error", {1000.3, 7.1}, {1060.3 - 0.01, 7.1}, {500, 500}, true,
+       true, {1000.3, 7.1}, {1060.3 - 0.01, 7.1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pl->_placement[m] = c.m;
+    pl->_placement[n] = c.n;
+    pl->_placement[f] = c.f;
+    closeRoundingSlivers(hg, pl->_placement, {m, n}, {f}, c.packLeft, c.packBelow);
+    EXPECT_EQ(pl->_placement[f].x, c.f.x);
+    EXPECT_EQ(pl->_placement[f].y, c.f.y);
+    EXPECT_NEAR(pl->_placement[m].x, c.mWant.x, 1e-9);
+    EXPECT_NEAR(pl->_placement[m].y, c.mWant.y, 1e-9);
+    EXPECT_NEAR(pl->_placement[n].x, c.nWant.x, 1e-9);
+    EXPECT_NEAR(pl->_placement[n].y, c.nWant.y, 1e-9);
+    const bool deep = std::string(c.name) == "deeper than a rounding error";
+    EXPECT_EQ(overlap(rectOf(*pl, m), rectOf(*pl, n), 0.0), deep);
+    EXPECT_FALSE(overlap(rectOf(*pl, m), rectOf(*pl, f), 0.0));
+  }
+}
