@@ -167,7 +167,7 @@ void HGraphFixed::parseAux(const char* auxFileName) {
     if (HGTextInput::iequals(key, "CD")) {
       // Directories and file names have any length.
       const std::string_view dir = in.word();
-      in.needEol();
+      in.needAuxEol();
       if (dir[0] == '/' || dir[0] == '\\')
         prefix = std::string(dir);
       else

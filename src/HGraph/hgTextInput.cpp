@@ -117,6 +117,15 @@ void HGTextInput::needEol() {
   failShared(::needeol(_line), "end of line expected");
 }
 
+void HGTextInput::needAuxEol() {
+  skipBlanks();
+  zovfatal(atEol(), " End of line expected near line "
+                        << _line
+                        << ": the file names of an .aux file are separated by blanks, so a name "
+                           "cannot contain a blank, quoted or not"
+                        << where());
+}
+
 unsigned HGTextInput::needUnsigned() {
   skipSpace();
   if (_p >= _end || !(std::isdigit(static_cast<unsigned char>(*_p)) || *_p == '-')) {

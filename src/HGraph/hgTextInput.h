@@ -134,6 +134,9 @@ class HGTextInput {
   void noEol();
   // Only blanks before the line end.
   void needEol();
+  // The end of an .aux line after its names: else " End of line expected near
+  // line N" with the reason, that names are separated by blanks.
+  void needAuxEol();
   // An unsigned decimal count (the next token must start with a digit).
   unsigned needUnsigned();
   // A number token on this line; fatal with `what` when there is none.

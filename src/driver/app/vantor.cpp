@@ -17,6 +17,7 @@
 #include "ZovCommon/r250.h"
 #include "ZovCommon/seed.h"
 #include "ZovCommon/zovassert.h"
+#include "driver/outputNames.h"
 #include "driver/vantorParams.h"
 
 namespace {
@@ -43,6 +44,12 @@ int main(int argc, const char** argv) {
   // Past a file-size limit a write fails (EFBIG) and its writer says so, as
   // on a full disk, instead of the signal ending the run.
   std::signal(SIGXFSZ, SIG_IGN);
+
+  // A file that an option names for output must not be an input: checked
+  // before anything, the log included, is written.
+  OutputNames inputs;
+  inputs.addRunInputs(argc, argv);
+  inputs.refuseNamedOutputs(argc, argv);
 
   // 1. Log file.
   StringParam logParam("log", argc, argv);
@@ -94,6 +101,10 @@ int main(int argc, const char** argv) {
   if (Param(Param::NOPARAM, argc, argv).found() || Param("help", Param::BOOL, argc, argv).found() ||
       Param("h", Param::BOOL, argc, argv).found())
     SeedHandler::turnOffLogging();
+  else if (inputs.isInput("seeds.out")) {
+    zovwarn(false, "seeds.out is an input of this run: the seeds are not logged");
+    SeedHandler::turnOffLogging();
+  }
   RandomNumberGeneratorT<RandomKernel250> firstRng(0, 4294967295.0, UINT_MAX, Verbosity("silent"));
   std::cout << "# The random seed for this run is " << RandomRoot::getExternalSeed() << "\n"
             << "\n"
