@@ -198,6 +198,9 @@ void HGraphFixed::parseAux(const char* auxFileName) {
 
   std::string nets, nodes, wts, netD, are;
   for (std::string_view n : names) {
+    zovfatal(n.front() != '"' && n.back() != '"',
+             " Quoted file name " << n << " near line " << netlistLine
+                                  << HGTextInput::kAuxNamesHaveNoBlanks << in.where(netlistLine));
     std::string path = (n[0] == '/' || n[0] == '\\') ? std::string(n) : prefix + std::string(n);
     if (contains(n, ".nets") || contains(n, ".NETS"))
       nets = path;

@@ -119,11 +119,8 @@ void HGTextInput::needEol() {
 
 void HGTextInput::needAuxEol() {
   skipBlanks();
-  zovfatal(atEol(), " End of line expected near line "
-                        << _line
-                        << ": the file names of an .aux file are separated by blanks, so a name "
-                           "cannot contain a blank, quoted or not"
-                        << where());
+  zovfatal(atEol(),
+           " End of line expected near line " << _line << kAuxNamesHaveNoBlanks << where());
 }
 
 unsigned HGTextInput::needUnsigned() {
