@@ -101,10 +101,6 @@ int main(int argc, const char** argv) {
   if (Param(Param::NOPARAM, argc, argv).found() || Param("help", Param::BOOL, argc, argv).found() ||
       Param("h", Param::BOOL, argc, argv).found())
     SeedHandler::turnOffLogging();
-  else if (inputs.isInput("seeds.out")) {
-    zovwarn(false, "seeds.out is an input of this run: the seeds are not logged");
-    SeedHandler::turnOffLogging();
-  }
   RandomNumberGeneratorT<RandomKernel250> firstRng(0, 4294967295.0, UINT_MAX, Verbosity("silent"));
   std::cout << "# The random seed for this run is " << RandomRoot::getExternalSeed() << "\n"
             << "\n"

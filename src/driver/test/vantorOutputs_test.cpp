@@ -445,6 +445,10 @@ TEST(VantorOutputs, AnOutputNamedOverAnInputIsRefused) {
        {"-f", "d.aux", "-plotCongMapGP", "c"},
        "lib.lef",
        "-plotCongMapGP c: cY.plt is an input"},
+      {"seedOverSelectSoft",
+       {"-f", "d.aux", "-selectSoft", "seeds.in", "-seed", "3"},
+       "seeds.in",
+       "-seed 3: seeds.in is an input"},
       {"floorplanningInstance",
        {"-f", "ami33", "-log", "ami33.nets"},
        "ami33.nets",
@@ -460,6 +464,7 @@ TEST(VantorOutputs, AnOutputNamedOverAnInputIsRefused) {
     fs::create_hard_link(dir / "in.def", dir / "hard.txt");
     fs::create_symlink("in.def", dir / "pic.plt");
     fs::create_symlink("lib.lef", dir / "cY.plt");
+    std::ofstream(dir / "seeds.in") << "0\n7\n";
     copyTinyDesign(dir);
     for (const char* ext : {".blocks", ".nets"})
       fs::copy_file(fpData + "ami33" + ext, dir / ("ami33" + std::string(ext)));
@@ -475,6 +480,30 @@ TEST(VantorOutputs, AnOutputNamedOverAnInputIsRefused) {
     for (const auto& e : fs::directory_iterator(dir)) after.insert(e.path().filename().string());
     EXPECT_EQ(after, files);
   }
+}
+
+// The floorplan files of -saveAsFloorplan take another name when a
+// floorplanning instance named "floorplan" runs beside its own files.
+TEST(VantorOutputs, FloorplanFilesNeverOverwriteInputs) {
+  const std::string fpData = std::string(ZOV_SOURCE_DIR) + "/src/floorplanner/test/data/ami33/";
+  const fs::path dir = "fp-floorplan";
+  fs::create_directories(dir);
+  for (const char* ext : {".blocks", ".nets"})
+    fs::copy_file(fpData + "ami33" + ext, dir / ("floorplan" + std::string(ext)));
+  const VantorResult r =
+      runVantor(dir, {"-f", "floorplan", "-saveAsFloorplan", "-noRowIroning", "-seed", "2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* ext : {".blocks", ".nets"})
+    EXPECT_EQ(readFile(dir / ("floorplan" + std::string(ext))), readFile(fpData + "ami33" + ext))
+        << ext;
+  EXPECT_FALSE(fs::exists(dir / "floorplan.pl"));
+  // floorplan-vantor.* are the converted files of the instance.
+  EXPECT_NE(r.err.find("The floorplan files floorplan.* would overwrite inputs of this run; they "
+                       "are saved as floorplan-vantor2.* instead."),
+            std::string::npos)
+      << r.err;
+  for (const char* ext : {".blocks", ".nets", ".pl"})
+    EXPECT_TRUE(fs::exists(dir / ("floorplan-vantor2" + std::string(ext)))) << ext;
 }
 
 }  // namespace
