@@ -39,9 +39,22 @@ std::string optionalBase(const char* key, const char* dflt, int argc, const char
   return v[0] == '-' ? std::string(dflt) : std::string(v);
 }
 
+namespace {
+
+// The unsigned value of an option, UINT_MAX when it is not given or not a
+// number (the run refuses that itself, in its log).
+unsigned unsignedOrUnset(const char* key, int argc, const char** argv) {
+  const StringParam p(key, argc, argv);
+  unsigned value = UINT_MAX;
+  if (!p.found() || !readUnsignedText(p.getString(), value)) return UINT_MAX;
+  return value;
+}
+
+}  // namespace
+
 std::vector<NamedOutput> namedOutputs(int argc, const char** argv) {
   std::vector<NamedOutput> named;
-  const unsigned num = unsignedOption("num", argc, argv);
+  const unsigned num = unsignedOrUnset("num", argc, argv);
   const unsigned numRuns = num == UINT_MAX ? 1 : num;
   const unsigned planned = std::min(numRuns, kPlannedRuns);
   // The files of one base name for every run: base + ext for one run, else
@@ -56,7 +69,7 @@ std::vector<NamedOutput> namedOutputs(int argc, const char** argv) {
 
   const StringParam log("log", argc, argv);
   if (log.found()) named.push_back({"-log", log.getString(), log.getString()});
-  const unsigned seed = unsignedOption("seed", argc, argv);
+  const unsigned seed = unsignedOrUnset("seed", argc, argv);
   if (seed != UINT_MAX) named.push_back({"-seed", std::to_string(seed), "seeds.in"});
   if (numRuns == 0) return named;
 
