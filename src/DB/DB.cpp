@@ -28,11 +28,6 @@ void needMore(HGTextInput& in) {
   zovfatal(!in.atEol(), " Unexpected end of line near line " << in.line() << in.where());
 }
 
-void needEnd(HGTextInput& in) {
-  in.skipBlanks();
-  zovfatal(in.atEol(), " End of line expected near line " << in.line() << in.where());
-}
-
 bool iequals(std::string_view a, const char* b) { return HGTextInput::iequals(a, b); }
 
 bool endsWith(std::string_view s, std::string_view tail) {
@@ -103,7 +98,7 @@ DB::DB(const char* auxFile, Parameters prm) : params(prm) {
         lgcPath = dbAuxJoinPath(auxDir, in.wordOnLine());
         haveLGC = true;
       }
-      needEnd(in);
+      in.needAuxEol();
       if (q || qLGC)
         readLEFDEFq(lef.c_str(), def.c_str());
       else
@@ -128,7 +123,7 @@ DB::DB(const char* auxFile, Parameters prm) : params(prm) {
     }
     if (iequals(key, "CD")) {
       const std::string_view dir = in.wordOnLine();
-      needEnd(in);
+      in.needAuxEol();
       dbAuxApplyCD(auxDir, dir);
     }
     in.skipLine();

@@ -167,7 +167,7 @@ void HGraphFixed::parseAux(const char* auxFileName) {
     if (HGTextInput::iequals(key, "CD")) {
       // Directories and file names have any length.
       const std::string_view dir = in.word();
-      in.needEol();
+      in.needAuxEol();
       if (dir[0] == '/' || dir[0] == '\\')
         prefix = std::string(dir);
       else
@@ -198,6 +198,9 @@ void HGraphFixed::parseAux(const char* auxFileName) {
 
   std::string nets, nodes, wts, netD, are;
   for (std::string_view n : names) {
+    zovfatal(n.front() != '"' && n.back() != '"',
+             " Quoted file name " << n << " near line " << netlistLine
+                                  << HGTextInput::kAuxNamesHaveNoBlanks << in.where(netlistLine));
     std::string path = (n[0] == '/' || n[0] == '\\') ? std::string(n) : prefix + std::string(n);
     if (contains(n, ".nets") || contains(n, ".NETS"))
       nets = path;

@@ -117,6 +117,12 @@ void HGTextInput::needEol() {
   failShared(::needeol(_line), "end of line expected");
 }
 
+void HGTextInput::needAuxEol() {
+  skipBlanks();
+  zovfatal(atEol(),
+           " End of line expected near line " << _line << kAuxNamesHaveNoBlanks << where());
+}
+
 unsigned HGTextInput::needUnsigned() {
   skipSpace();
   if (_p >= _end || !(std::isdigit(static_cast<unsigned char>(*_p)) || *_p == '-')) {

@@ -134,6 +134,13 @@ class HGTextInput {
   void noEol();
   // Only blanks before the line end.
   void needEol();
+  // The end of an .aux line after its names: else " End of line expected near
+  // line N" with the reason, that names are separated by blanks.
+  void needAuxEol();
+  // Why an .aux name cannot hold a blank, after a report's first words.
+  static constexpr const char* kAuxNamesHaveNoBlanks =
+      ": the file names of an .aux file are separated by blanks, so a name cannot contain a "
+      "blank, quoted or not";
   // An unsigned decimal count (the next token must start with a digit).
   unsigned needUnsigned();
   // A number token on this line; fatal with `what` when there is none.

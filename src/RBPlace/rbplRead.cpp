@@ -126,7 +126,7 @@ void RBPlacement::readAuxFileNames(std::string& scl, std::string& pl, std::strin
     if (HGTextInput::iequals(key, "CD")) {
       // Directories and file names have any length.
       const std::string_view dir = in.wordOnLine();
-      in.needEol();
+      in.needAuxEol();
       if (absolutePath(dir))
         _auxDir = std::string(dir);
       else

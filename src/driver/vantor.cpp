@@ -280,6 +280,7 @@ void Vantor::_checkOutputs(int argc, const char** argv) {
   auto runName = [numRuns](const std::string& base, unsigned run) {
     return numRuns == 1 ? base : base + "-" + std::to_string(run);
   };
+  _outputs.refuseNamedOutputs(argc, argv);
   auto check = [](const std::string& name) {
     const bool def = zov_files::hasExtension(name, ".def");
     std::string problem = zov_files::cannotWrite(name);
@@ -300,11 +301,12 @@ void Vantor::_checkOutputs(int argc, const char** argv) {
                        << ": the placed design is written into a DEF that has one");
     }
   }
-  if (_params.saveXorder)
-    for (unsigned i = 0; i < planned; ++i)
-      check(numRuns == 1 ? "left2right.ord" : "left2right-" + std::to_string(i) + ".ord");
   if (_params.saveAsFloorplan)
-    for (unsigned i = 0; i < planned; ++i) check(runName("floorplan", i) + ".pl");
+    for (unsigned i = 0; i < planned; ++i) {
+      const std::string base =
+          _outputs.chooseBase(runName("floorplan", i), {".nets", ".blocks", ".pl"});
+      for (const char* ext : {".nets", ".blocks", ".pl"}) check(base + ext);
+    }
   if (!_params.saveAsBookshelf.empty())
     for (const char* ext : {".aux", ".nodes", ".nets", ".wts", ".pl", ".scl"})
       check(_params.saveAsBookshelf + ext);

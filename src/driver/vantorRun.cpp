@@ -27,15 +27,6 @@
 
 namespace {
 
-// The base name given to an option that may stand alone as a flag: its value
-// when one follows that does not begin with '-', else the default.
-std::string optionalBase(const char* key, const char* dflt, int argc, const char** argv) {
-  Param p(key, Param::STRING, argc, argv);
-  if (!p.found() || p.getString() == Param::_uninitialized) return dflt;
-  const char* v = p.getString();
-  return v[0] == '-' ? std::string(dflt) : std::string(v);
-}
-
 // Wall-clock split "(h hours, m mins, s secs)" of user seconds.
 struct HMS {
   double h, m, s;

@@ -61,6 +61,10 @@ void saveXorder(const RBPlacement& placement, const std::string& name) {
   zovuserfatal(!out.fail(), "Cannot write " << name);
 }
 
+std::string xorderName(unsigned run, unsigned numRuns) {
+  return numRuns == 1 ? "left2right.ord" : "left2right-" + std::to_string(run) + ".ord";
+}
+
 // Nodes that are neither terminals nor fixed nor movable macros. Fixed cells
 // may be terminals too (LEF/DEF input), so each node is counted once.
 unsigned movableCoreCells(const RBPlacement& placement) {
@@ -157,6 +161,8 @@ void Vantor::_planOutputs(int argc, const char** argv) {
       if (Param(option, Param::BOOL, argc, argv).found())
         for (unsigned i = 0; i < planned; ++i) _outputs.choose(runName(base, i, numRuns) + ext);
   }
+  if (_params.saveXorder)
+    for (unsigned i = 0; i < planned; ++i) _outputs.choose(xorderName(i, numRuns));
   _checkOutputs(argc, argv);
 }
 
@@ -234,14 +240,17 @@ void Vantor::_saveRunResults(RBPlacement& placement, int argc, const char** argv
     placement.saveAsNodesNetsWts(_params.saveAsBookshelf.c_str(), false, true, true);
   // 4.
   if (_params.saveXorder) {
-    const std::string name =
-        numRuns == 1 ? "left2right.ord" : "left2right-" + std::to_string(run) + ".ord";
+    const std::string name = _outputs.choose(xorderName(run, numRuns));
     Saving s(name);
     saveXorder(placement, name);
   }
   // 5.
   if (_params.saveAsFloorplan) {
-    const std::string base = runName("floorplan", run, numRuns);
+    const std::string usual = runName("floorplan", run, numRuns);
+    const std::string base = _outputs.chooseBase(usual, {".nets", ".blocks", ".pl"});
+    zovwarn(base == usual, "The floorplan files " << usual << ".* would overwrite inputs of this "
+                                                  << "run; they are saved as " << base
+                                                  << ".* instead.");
     Saving s(base);
     placement.saveAsNodesNetsPlFloorplan(base.c_str());
   }

@@ -127,7 +127,7 @@ int ParserLEFDEFq::HandleDEFRow(defrCallbackType_e, defiRow* row, void* ud) {
   switch (rowShape(row->xNum(), row->yNum(), p.fromDEF(row->xStep()), p.fromDEF(row->yStep()), dir,
                    num, step)) {
     case 1:
-      zov_report::Echo() << "Ambigous row direction for ROW " << row->name() << std::endl;
+      zov_report::Echo() << "Ambiguous row direction for ROW " << row->name() << std::endl;
       return 1;
     case 2:
       zov_report::Echo() << "Illegal num sites for ROW " << row->name() << std::endl;
@@ -152,7 +152,7 @@ int ParserLEFDEFq::HandleDEFSite(defrCallbackType_e, defiSite* site, void* ud) {
   switch (rowShape(site->x_num(), site->y_num(), p.fromDEF(site->x_step()),
                    p.fromDEF(site->y_step()), dir, num, step)) {
     case 1:
-      zov_report::Echo() << "Ambigous site direction for SITE " << site->name() << std::endl;
+      zov_report::Echo() << "Ambiguous site direction for SITE " << site->name() << std::endl;
       return 1;
     case 2:
       zov_report::Echo() << "Illegal num sites for SITE " << rowName << std::endl;

@@ -8,6 +8,7 @@
 
 #include "ZovCommon/paramproc.h"
 #include "ZovCommon/zovassert.h"
+#include "partitioners/partRegistry.h"
 
 char MoveManagerType::strbuf[32];
 
@@ -16,8 +17,8 @@ MoveManagerType::MoveManagerType(int argc, const char** argv) : _type(FM) {
   Param helpShort("h", Param::BOOL, argc, argv);
   Param helpLong("help", Param::BOOL, argc, argv);
   if (helpShort.found() || helpLong.found()) {
-    std::cout << " -part FM | FMDD | |FMVESK | FMwCutLineRef | FMHybrid \n"
-              << "       | SA | HMetis | RandomGreedy | Greedy | AGreed" << std::endl;
+    // The placer partitions with FM only, whatever this class would take.
+    std::cout << " -part " << PartitionerType::namesOfFM() << std::endl;
     return;
   }
   if (!part.found() || std::strcmp(part.getString(), Param::_uninitialized) == 0) return;

@@ -35,6 +35,13 @@ bool PartitionerType::namesFM(const char* name) {
   return false;
 }
 
+std::string PartitionerType::namesOfFM() {
+  std::string text;
+  for (const auto& entry : kNames)
+    if (entry.type == FM) text += (text.empty() ? "" : " | ") + std::string(entry.name);
+  return text;
+}
+
 PartitionerType::PartitionerType(int argc, const char** argv) : _type(FM) {
   Param part("part", Param::STRING, argc, argv);
   Param helpShort("h", Param::BOOL, argc, argv);

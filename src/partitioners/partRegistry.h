@@ -3,6 +3,7 @@
 #define PARTITIONERS_PARTREGISTRY_H
 
 #include <iosfwd>
+#include <string>
 
 class PartitionerType {
  public:
@@ -16,6 +17,8 @@ class PartitionerType {
   operator const char*() const;
   // True when `name` (any case) is one of the names -part takes for FM.
   static bool namesFM(const char* name);
+  // Those names, as "FM | FMwCLR | ...".
+  static std::string namesOfFM();
 
   static char strbuf[32];
 

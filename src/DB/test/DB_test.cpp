@@ -49,6 +49,12 @@ TEST_F(DBInput, AuxFormatLines) {
       {"LEFDEF: a.lef a.def\n", " Error in aux file: space-separated column expected"},
       {"lefdef : a.lef a.def\n", nullptr},
       {"LEFDEF : a.lef a.def extra.lgc\n", " End of line expected near line 1"},
+      // A name with a blank is two names, quoted or not.
+      {"LEFDEF : my dir/a.lef a.def\n",
+       " End of line expected near line 1: the file names of an .aux file are separated by "
+       "blanks, so a name cannot contain a blank, quoted or not"},
+      {"# x\nLEFDEF : a.lef \"my a.def\"\n", " End of line expected near line 2: the file names"},
+      {"CD : my dir\nLEFDEF : a.lef a.def\n", " End of line expected near line 1: the file names"},
       {"LEFDEFLGC : a.lef a.def\n", " Unexpected end of line near line 1"},
       {"LEFDEF : a.lef\n", " Unexpected end of line near line 1"},
       {"A : x\nB : y\nC : z\nD : w\nE : v\nLEFDEF : a.lef a.def\n", nullptr},

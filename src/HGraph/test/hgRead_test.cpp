@@ -467,6 +467,14 @@ const AuxCase kAuxErrors[] = {
     {"nodes without nets", "HGraph : a.nodes a.wts\n", "must have both a nodes and nets file", 1},
     {"only areM", "HGraph : a.areM\n", "found neither net[D] or nodes files", 1},
     {"mixed", "HGraph : a.netD a.nets\n", "can't mix netD/areM and nets/nodes/wts", 1},
+    {"quoted name with a blank", "# x\nHGraph : \"my a.nodes\" a.nets\n",
+     " Quoted file name \"my near line 2: the file names of an .aux file are separated by "
+     "blanks, so a name cannot contain a blank, quoted or not",
+     2},
+    {"cd with a blank", "CD : my dir\nHGraph : a.nodes a.nets\n",
+     " End of line expected near line 1: the file names of an .aux file are separated by "
+     "blanks, so a name cannot contain a blank, quoted or not",
+     1},
 };
 
 class HGraphAuxError : public ::testing::TestWithParam<AuxCase> {};

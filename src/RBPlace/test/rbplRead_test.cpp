@@ -384,6 +384,10 @@ const ErrorCase kErrors[] = {
     {"FiveCdLines",
      "CD : .\nCD : .\nCD : .\nCD : .\nCD : .\nRowBasedPlacement : d.nodes d.nets d.pl d.scl\n",
      nullptr, nullptr, nullptr, "Done"},
+    {"CdWithABlank", "CD : my dir\nRowBasedPlacement : d.nodes d.nets d.pl d.scl\n", nullptr,
+     nullptr, nullptr,
+     " End of line expected near line 1: the file names of an .aux file are separated by blanks, "
+     "so a name cannot contain a blank"},
     {"MissingColon", "RowBasedPlacement = d.nodes d.nets d.pl d.scl\n", nullptr, nullptr, nullptr,
      " Error in aux file: space-separated column expected"},
     {"NoRowFile", "RowBasedPlacement : d.nodes d.nets d.pl\n", nullptr, nullptr, nullptr,

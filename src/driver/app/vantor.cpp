@@ -17,6 +17,7 @@
 #include "ZovCommon/r250.h"
 #include "ZovCommon/seed.h"
 #include "ZovCommon/zovassert.h"
+#include "driver/outputNames.h"
 #include "driver/vantorParams.h"
 
 namespace {
@@ -43,6 +44,12 @@ int main(int argc, const char** argv) {
   // Past a file-size limit a write fails (EFBIG) and its writer says so, as
   // on a full disk, instead of the signal ending the run.
   std::signal(SIGXFSZ, SIG_IGN);
+
+  // A file that an option names for output must not be an input: checked
+  // before anything, the log included, is written.
+  OutputNames inputs;
+  inputs.addRunInputs(argc, argv);
+  inputs.refuseNamedOutputs(argc, argv);
 
   // 1. Log file.
   StringParam logParam("log", argc, argv);

@@ -20,6 +20,7 @@
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
 #include "detail-placement/legality.h"
+#include "partitioners/partRegistry.h"
 #include "runVantor.h"
 
 namespace fs = std::filesystem;
@@ -592,6 +593,22 @@ TEST(OptionTableCover, EveryHelpOptionHasARow) {
     }
   }
   EXPECT_GT(listed, 150u);
+}
+
+// The help offers for -part the names a run takes, and only those.
+TEST(OptionTableCover, TheHelpOffersThePartNamesARunTakes) {
+  const VantorResult r = runVantor("helpPart", {"-help"});
+  ASSERT_EQ(r.status, 0);
+  const std::vector<std::string> lines = linesStartingWith(r.out, " -part ");
+  ASSERT_EQ(lines.size(), 1u) << r.out;
+  std::set<std::string> offered;
+  std::istringstream words(lines[0].substr(7));
+  for (std::string w; words >> w;) {
+    if (w == "|") continue;
+    EXPECT_TRUE(PartitionerType::namesFM(w.c_str())) << w;
+    offered.insert(w);
+  }
+  EXPECT_EQ(offered, (std::set<std::string>{"FM", "FMwCLR", "FMwCutLineRef", "FMDD", "FMHybrid"}));
 }
 
 }  // namespace

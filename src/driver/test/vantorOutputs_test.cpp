@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -471,6 +472,91 @@ TEST(VantorOutputs, OutputsNeverOverwriteInputs) {
     EXPECT_NE(r.out.find("Saving " + result + " ... ok"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / result));
   }
+}
+
+// A file that an option names for output and that is an input of the run, as
+// named or through a link, ends the run with status 1 before anything is
+// written, the log included.
+TEST(VantorOutputs, AnOutputNamedOverAnInputIsRefused) {
+  const std::string fpData = std::string(ZOV_SOURCE_DIR) + "/src/floorplanner/test/data/ami33/";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* input;  // stays as it was
+    const char* message;
+  } cases[] = {
+      {"logDef", {"-f", "d.aux", "-log", "in.def"}, "in.def", "-log in.def: in.def is an input"},
+      {"logLef", {"-f", "d.aux", "-log", "lib.lef"}, "lib.lef", "-log lib.lef: lib.lef is an"},
+      {"logAux", {"-f", "d.aux", "-log", "d.aux"}, "d.aux", "-log d.aux: d.aux is an input"},
+      {"logHardLink", {"-f", "d.aux", "-log", "hard.txt"}, "in.def", "-log hard.txt: hard.txt"},
+      {"bookshelf",
+       {"-f", "tiny.aux", "-saveAsBookshelf", "tiny"},
+       "tiny.aux",
+       "-saveAsBookshelf tiny: tiny.aux is an input of this run"},
+      {"plotSymlink", {"-f", "d.aux", "-plot", "pic"}, "in.def", "-plot pic: pic.plt is an input"},
+      {"congestionMapY",
+       {"-f", "d.aux", "-plotCongMapGP", "c"},
+       "lib.lef",
+       "-plotCongMapGP c: cY.plt is an input"},
+      {"seedOverSelectSoft",
+       {"-f", "d.aux", "-selectSoft", "seeds.in", "-seed", "3"},
+       "seeds.in",
+       "-seed 3: seeds.in is an input"},
+      {"floorplanningInstance",
+       {"-f", "ami33", "-log", "ami33.nets"},
+       "ami33.nets",
+       "-log ami33.nets: ami33.nets is an input"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = std::string("over-") + c.name;
+    fs::create_directories(dir);
+    fs::copy_file(kData + "/gcd.def", dir / "in.def");
+    fs::copy_file(kData + "/lib45.lef", dir / "lib.lef");
+    std::ofstream(dir / "d.aux") << "LEFDEFq : lib.lef in.def\n";
+    fs::create_hard_link(dir / "in.def", dir / "hard.txt");
+    fs::create_symlink("in.def", dir / "pic.plt");
+    fs::create_symlink("lib.lef", dir / "cY.plt");
+    std::ofstream(dir / "seeds.in") << "0\n7\n";
+    copyTinyDesign(dir);
+    for (const char* ext : {".blocks", ".nets"})
+      fs::copy_file(fpData + "ami33" + ext, dir / ("ami33" + std::string(ext)));
+    const std::string before = readFile(dir / c.input);
+    std::set<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) files.insert(e.path().filename().string());
+
+    const VantorResult r = runVantor(dir, c.args);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(dir / c.input), before);
+    std::set<std::string> after;
+    for (const auto& e : fs::directory_iterator(dir)) after.insert(e.path().filename().string());
+    EXPECT_EQ(after, files);
+  }
+}
+
+// The floorplan files of -saveAsFloorplan take another name when a
+// floorplanning instance named "floorplan" runs beside its own files.
+TEST(VantorOutputs, FloorplanFilesNeverOverwriteInputs) {
+  const std::string fpData = std::string(ZOV_SOURCE_DIR) + "/src/floorplanner/test/data/ami33/";
+  const fs::path dir = "fp-floorplan";
+  fs::create_directories(dir);
+  for (const char* ext : {".blocks", ".nets"})
+    fs::copy_file(fpData + "ami33" + ext, dir / ("floorplan" + std::string(ext)));
+  const VantorResult r =
+      runVantor(dir, {"-f", "floorplan", "-saveAsFloorplan", "-noRowIroning", "-seed", "2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* ext : {".blocks", ".nets"})
+    EXPECT_EQ(readFile(dir / ("floorplan" + std::string(ext))), readFile(fpData + "ami33" + ext))
+        << ext;
+  EXPECT_FALSE(fs::exists(dir / "floorplan.pl"));
+  // floorplan-vantor.* are the converted files of the instance.
+  EXPECT_NE(r.err.find("The floorplan files floorplan.* would overwrite inputs of this run; they "
+                       "are saved as floorplan-vantor2.* instead."),
+            std::string::npos)
+      << r.err;
+  for (const char* ext : {".blocks", ".nets", ".pl"})
+    EXPECT_TRUE(fs::exists(dir / ("floorplan-vantor2" + std::string(ext)))) << ext;
 }
 
 }  // namespace
