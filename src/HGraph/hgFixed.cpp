@@ -1,6 +1,7 @@
 #include "HGraph/hgFixed.h"
 
 #include <algorithm>
+#include <exception>
 #include <iostream>
 
 #include "ZovCommon/zovassert.h"
@@ -142,7 +143,10 @@ void HGraphFixed::init(unsigned numNodes, unsigned numWeights) {
 }
 
 HGraphFixed::~HGraphFixed() {
-  if (_namesExist) {
+  // A graph unwound by an exception (memory running out) was never finished:
+  // an incremental graph has its nodes before its names, so the counts only
+  // bind a graph that is destroyed in the ordinary way.
+  if (_namesExist && std::uncaught_exceptions() == 0) {
     if (_nodeNames.size() != _nodes.size()) {
       std::cerr << "In ~HGraphFixed(): _nodes.size()==" << _nodes.size()
                 << " but _nodeNames.size()==" << _nodeNames.size() << std::endl;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,6 +141,40 @@ TEST(HGraphFixedDeath, DestroyingUnnamedIncrementalGraphAborts) {
   EXPECT_DEATH({ HGraphFixed g(2, 1); },
                rx("In ~HGraphFixed(): _nodes.size()==2 but _nodeNames.size()==0") + ".*" +
                    rx(" Size mismatch "));
+}
+
+// A derived graph whose construction runs out of memory at some stage; the
+// graph built so far is unwound with the exception.
+struct GraphOutOfMemory : HGraphFixed {
+  enum Stage { NoNames, SomeNodeNames, EdgeWithoutName };
+  explicit GraphOutOfMemory(Stage stage) : HGraphFixed(3, 1) {
+    if (stage != NoNames) {
+      _nodeNames.push_back("a");
+      _nodeNameMap.assign("a", 0);
+    }
+    if (stage == EdgeWithoutName) {
+      _nodeNames.assign({"a", "b", "c"});
+      addEdge(1.0);
+    }
+    throw std::bad_alloc();
+  }
+};
+
+TEST(HGraphFixedDeath, GraphUnwoundByOutOfMemoryIsDestroyedQuietly) {
+  for (GraphOutOfMemory::Stage stage : {GraphOutOfMemory::NoNames, GraphOutOfMemory::SomeNodeNames,
+                                        GraphOutOfMemory::EdgeWithoutName}) {
+    SCOPED_TRACE(stage);
+    EXPECT_EXIT(
+        {
+          try {
+            GraphOutOfMemory g(stage);
+          } catch (const std::bad_alloc&) {
+            std::exit(0);
+          }
+          std::exit(2);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(HGraphFixedDeath, PendingPinOutOfRangeIsReported) {

@@ -38,13 +38,8 @@ void printBanner() {
             << "\n";
 }
 
-}  // namespace
-
-int main(int argc, const char** argv) {
-  // Past a file-size limit a write fails (EFBIG) and its writer says so, as
-  // on a full disk, instead of the signal ending the run.
-  std::signal(SIGXFSZ, SIG_IGN);
-
+// Steps 1 to 8; memory running out anywhere in them is main's to report.
+int runProgram(int argc, const char** argv) {
   // A file that an option names for output must not be an input: checked
   // before anything, the log included, is written.
   OutputNames inputs;
@@ -110,19 +105,12 @@ int main(int argc, const char** argv) {
   // elsewhere) makes the run a failure; so does a result that legalisation
   // left not legal, with a status of its own.
   int status = 0;
-  try {
+  {
     Vantor run(argc, argv);
     if (!run.outputsWritten())
       status = 1;
     else if (!run.resultsLegal())
       status = 2;
-  } catch (const std::bad_alloc&) {
-    std::cout << "\n"
-              << MaxMem(true) << "\n"
-              << "Vantor has run out of memory. Exiting."
-              << "\n"
-              << std::flush;
-    return EXIT_FAILURE;
   }
   // What the run printed, cut short (a full disk, a file-size limit), fails
   // it too; one more write gives the system's reason.
@@ -136,4 +124,29 @@ int main(int argc, const char** argv) {
                             << ": what the run printed there is incomplete");
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, const char** argv) {
+  // Past a file-size limit a write fails (EFBIG) and its writer says so, as
+  // on a full disk, instead of the signal ending the run.
+  std::signal(SIGXFSZ, SIG_IGN);
+
+  try {
+    return runProgram(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // What was built is unwound by now; the memory report may still find too
+    // little room, the closing line is printed all the same.
+    std::cout.clear();
+    try {
+      std::cout << "\n" << MaxMem(true) << "\n";
+    } catch (const std::bad_alloc&) {
+    }
+    std::cout.clear();
+    std::cout << "Vantor has run out of memory. Exiting."
+              << "\n"
+              << std::flush;
+    return EXIT_FAILURE;
+  }
 }

@@ -269,11 +269,34 @@ TEST(VantorProgram, RunningOutOfMemoryIsAFailure) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
 #endif
-  const std::string aux = std::string(ZOV_REAL_DATA) + "/placement/ibm03-std/ibm03.aux";
-  const VantorResult r = runVantor("oom", {"-f", aux, "-noRowIroning"}, "ulimit -v 20000;");
-  EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.out.find("Vantor has run out of memory. Exiting.\n"), std::string::npos);
-  EXPECT_NE(r.out.find("Peak process memory"), std::string::npos);
+  // Address-space limits (KB) at which the designs run out of memory in
+  // different places: while loading, and while the clustering builds its
+  // coarser graphs (the seed fixes where).
+  const std::string lefdef = std::string(ZOV_SOURCE_DIR) + "/src/lefdef/test/data";
+  struct Case {
+    const char* design;
+    unsigned limit;
+  };
+  const Case cases[] = {{"ibm03", 20000}, {"ibm03", 40000}, {"ibm03", 47000},
+                        {"ibm03", 48000}, {"ibm03", 50000}, {"ibm03", 52000},
+                        {"ibm03", 54000}, {"gcd", 10500},   {"gcd", 13000}};
+  for (const Case& c : cases) {
+    const fs::path dir = std::string("oom-") + c.design + "-" + std::to_string(c.limit);
+    fs::create_directories(dir);
+    std::string aux = std::string(ZOV_REAL_DATA) + "/placement/ibm03-std/ibm03.aux";
+    if (std::string(c.design) == "gcd") {
+      aux = "d.aux";
+      std::ofstream(dir / aux) << "LEFDEFq : " << lefdef << "/lib45.lef " << lefdef << "/gcd.def\n";
+    }
+    const VantorResult r = runVantor(dir, {"-f", aux, "-noRowIroning", "-seed", "1"},
+                                     "ulimit -v " + std::to_string(c.limit) + ";");
+    SCOPED_TRACE(dir.string());
+    // A run that fits finishes; any other ends with the memory report.
+    if (r.status == 0) continue;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("Vantor has run out of memory. Exiting.\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Peak process memory"), std::string::npos);
+  }
 }
 
 }  // namespace
