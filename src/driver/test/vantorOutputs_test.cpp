@@ -254,14 +254,44 @@ TEST(VantorOutputs, CellsEndOnTheRowsStepNotTheSiteWidth) {
   }
 }
 
+struct Rect {
+  long long x0, y0, x1, y1;
+};
+
+// Places gcd with `blockages` before its COMPONENTS section, in `dir`, and
+// expects a legal result, faithful to the input, with no placed component
+// reaching into `covered`; returns the run.
+VantorResult placeGcdClearOf(const fs::path& dir, const std::string& blockages,
+                             const std::vector<Rect>& covered) {
+  std::string input = readFile(kData + "/gcd.def");
+  input.insert(input.find("COMPONENTS 294 ;"), blockages);
+  fs::create_directories(dir);
+  std::ofstream(dir / "gcd.def") << input;
+  writeAux(dir, "gcd.def");
+  const VantorResult r = runVantor(dir, {"-f", "d.aux", "-save", "-seed", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos);
+  if (r.status != 0) return r;
+  const std::string output = readFile(dir / "out.def");
+  expectLegalAndFaithful(input, output);
+  const Def out = parseDef(output);
+  const auto sizes = masterSizes(out.units);
+  for (const auto& [name, c] : out.comps) {
+    if (c.status != "PLACED") continue;  // fixed cells may lie under a blockage
+    const auto [w, h] = sizes.at(c.master);
+    for (const Rect& b : covered)
+      EXPECT_FALSE(c.x < b.x1 && b.x0 < c.x + w && c.y < b.y1 && b.y0 < c.y + h)
+          << name << " at " << c.x << " " << c.y;
+  }
+  return r;
+}
+
 // Placement blockages whose edges lie inside rows, hard, soft or partial
 // (all kept clear): no cell ends in one, and the rest stays legal.
 TEST(VantorOutputs, NoCellEndsInAPlacementBlockage) {
-  struct Rect {
-    long long x0, y0, x1, y1;
-  };
   // Bottom edge 30400 inside the row at 28000; the second inside one row.
-  const Rect rects[] = {{80000, 30400, 200000, 260400}, {210000, 101000, 215000, 102000}};
+  const std::vector<Rect> rects = {{80000, 30400, 200000, 260400},
+                                   {210000, 101000, 215000, 102000}};
   for (const char* kind : {"", "+ SOFT ", "+ PARTIAL 40 "}) {
     SCOPED_TRACE(kind);
     std::ostringstream blockages;
@@ -270,26 +300,7 @@ TEST(VantorOutputs, NoCellEndsInAPlacementBlockage) {
       blockages << "- PLACEMENT " << kind << "RECT ( " << r.x0 << " " << r.y0 << " ) ( " << r.x1
                 << " " << r.y1 << " ) ;\n";
     blockages << "END BLOCKAGES\n";
-    std::string input = readFile(kData + "/gcd.def");
-    input.insert(input.find("COMPONENTS 294 ;"), blockages.str());
-    const fs::path dir = std::string("blockage") + (kind[0] ? kind + 2 : "");
-    fs::create_directories(dir);
-    std::ofstream(dir / "gcd.def") << input;
-    writeAux(dir, "gcd.def");
-    const VantorResult r = runVantor(dir, {"-f", "d.aux", "-save", "-seed", "1"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos);
-    const std::string output = readFile(dir / "out.def");
-    expectLegalAndFaithful(input, output);
-    const Def out = parseDef(output);
-    const auto sizes = masterSizes(out.units);
-    for (const auto& [name, c] : out.comps) {
-      if (c.status != "PLACED") continue;  // fixed cells may lie under a blockage
-      const auto [w, h] = sizes.at(c.master);
-      for (const Rect& b : rects)
-        EXPECT_FALSE(c.x < b.x1 && b.x0 < c.x + w && c.y < b.y1 && b.y0 < c.y + h)
-            << name << " at " << c.x << " " << c.y;
-    }
+    placeGcdClearOf(std::string("blockage") + (kind[0] ? kind + 2 : ""), blockages.str(), rects);
   }
 }
 
@@ -297,9 +308,6 @@ TEST(VantorOutputs, NoCellEndsInAPlacementBlockage) {
 // cells (gcd would put most of them there), and its stand-ins over fixed
 // cells are no overlap between fixed objects.
 TEST(VantorOutputs, EveryPlacementBlockageFormKeepsItsAreaClear) {
-  struct Rect {
-    long long x0, y0, x1, y1;
-  };
   const std::vector<Rect> box = {{80000, 28000, 200000, 260400}};
   const std::string boxPolygon =
       "POLYGON ( 80000 28000 ) ( 200000 28000 ) ( 200000 260400 ) ( 80000 260400 ) ;";
@@ -320,29 +328,11 @@ TEST(VantorOutputs, EveryPlacementBlockageFormKeepsItsAreaClear) {
   };
   for (const auto& f : forms) {
     SCOPED_TRACE(f.name);
-    std::string input = readFile(kData + "/gcd.def");
-    input.insert(input.find("COMPONENTS 294 ;"), "BLOCKAGES 1 ;\n" + f.entry + "\nEND BLOCKAGES\n");
-    const fs::path dir = fs::path("blockageForm") / f.name;
-    fs::create_directories(dir);
-    std::ofstream(dir / "gcd.def") << input;
-    writeAux(dir, "gcd.def");
-    const VantorResult r = runVantor(dir, {"-f", "d.aux", "-save", "-seed", "1"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos);
+    const VantorResult r =
+        placeGcdClearOf(fs::path("blockageForm") / f.name,
+                        "BLOCKAGES 1 ;\n" + f.entry + "\nEND BLOCKAGES\n", f.covered);
     EXPECT_NE(r.out.find("Total overlap between fixed objects is 0 OR 0 % of layout area\n"),
               std::string::npos);
-    const std::string output = readFile(dir / "out.def");
-    expectLegalAndFaithful(input, output);
-    const Def out = parseDef(output);
-    const auto sizes = masterSizes(out.units);
-    unsigned inside = 0;
-    for (const auto& [name, c] : out.comps) {
-      if (c.status != "PLACED") continue;
-      const auto [w, h] = sizes.at(c.master);
-      for (const Rect& b : f.covered)
-        inside += c.x < b.x1 && b.x0 < c.x + w && c.y < b.y1 && b.y0 < c.y + h;
-    }
-    EXPECT_EQ(inside, 0u);
   }
 }
 
