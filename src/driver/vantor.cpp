@@ -337,10 +337,8 @@ bool Vantor::_greetingEtc(int argc, const char** argv) {
   Param noArgs(Param::NOPARAM, argc, argv);
   Param help("help", Param::BOOL, argc, argv);
   Param h("h", Param::BOOL, argc, argv);
-  if (!noArgs.found() && !help.found() && !h.found()) {
-    checkCommandLine(argc, argv);
-    return false;
-  }
+  // main has checked the options of a run.
+  if (!noArgs.found() && !help.found() && !h.found()) return false;
   // Each option set prints its part of the help.
   BrovaParameters placerParams(argc, argv);
   RowIroningParameters riParams(argc, argv);

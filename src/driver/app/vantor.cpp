@@ -17,6 +17,7 @@
 #include "ZovCommon/r250.h"
 #include "ZovCommon/seed.h"
 #include "ZovCommon/zovassert.h"
+#include "driver/optionCheck.h"
 #include "driver/outputNames.h"
 #include "driver/vantorParams.h"
 
@@ -92,10 +93,13 @@ int runProgram(int argc, const char** argv) {
               << "\n";
 
   // 6.-7. The first random object fixes the run's seed. A help request
-  // writes no file, not even the seed log.
+  // writes no file, not even the seed log; the options of a run are checked
+  // before it, so that a refused one leaves no file either.
   if (Param(Param::NOPARAM, argc, argv).found() || Param("help", Param::BOOL, argc, argv).found() ||
       Param("h", Param::BOOL, argc, argv).found())
     SeedHandler::turnOffLogging();
+  else
+    checkCommandLine(argc, argv);
   RandomNumberGeneratorT<RandomKernel250> firstRng(0, 4294967295.0, UINT_MAX, Verbosity("silent"));
   std::cout << "# The random seed for this run is " << RandomRoot::getExternalSeed() << "\n"
             << "\n"

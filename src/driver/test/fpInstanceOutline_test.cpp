@@ -24,12 +24,13 @@ fs::path instanceDir(const std::string& name) {
   return dir;
 }
 
-// The files in dir but the run's seed record, which every run keeps.
-std::set<std::string> filesIn(const fs::path& dir) {
+// The files in dir; the seed record, which a run that has started keeps,
+// counts only `withSeeds`.
+std::set<std::string> filesIn(const fs::path& dir, bool withSeeds) {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name != "seeds.in" && name != "seeds.out") names.insert(name);
+    if (withSeeds || (name != "seeds.in" && name != "seeds.out")) names.insert(name);
   }
   return names;
 }
@@ -41,6 +42,7 @@ TEST(FpInstanceOutline, RefusedBeforeAnyFileIsWritten) {
   const struct {
     std::vector<std::string> args;
     std::string message;
+    bool started = false;  // refused by the design check, after the seed is fixed
   } cases[] = {
       {{"-AR", "0"}, "Bad value \"0\" for option -AR: " + ar},
       {{"-AR", "-1"}, "Bad value \"-1\" for option -AR: " + ar},
@@ -49,24 +51,28 @@ TEST(FpInstanceOutline, RefusedBeforeAnyFileIsWritten) {
       {{"-maxWS", "1e9"}, "Bad value \"1e9\" for option -maxWS: " + ws},
       {{"-maxWS", "-5"},
        full + "rows of its outline (413 by 413 for aspect ratio 1 and whitespace -5 %) only "
-              "170569 (utilisation 105.2 %); no legal placement exists"},
+              "170569 (utilisation 105.2 %); no legal placement exists",
+       true},
       // Rows 14 high and 134 long: n100's first block (43 by 33) fits in
       // neither orientation.
       {{"-AR", "10", "-maxWS", "-99"},
        "Cannot place n100.blocks: its block sb0 (43 by 33) fits the rows of its outline (134 by "
-       "14 for aspect ratio 10 and whitespace -99 %) in no orientation"},
+       "14 for aspect ratio 10 and whitespace -99 %) in no orientation",
+       true},
   };
   unsigned k = 0;
-  for (const auto& [args, message] : cases) {
+  for (const auto& [args, message, started] : cases) {
     SCOPED_TRACE(message);
     const fs::path dir = instanceDir("refused" + std::to_string(k++));
-    const std::set<std::string> before = filesIn(dir);
-    std::vector<std::string> all = {"-f", "n100", "-seed", "1"};
+    const std::set<std::string> before = filesIn(dir, !started);
+    // A refused option leaves no file at all, not even the seed record.
+    std::vector<std::string> all = {"-f", "n100"};
+    if (started) all.insert(all.end(), {"-seed", "1"});
     all.insert(all.end(), args.begin(), args.end());
     const VantorResult r = runVantor(dir, all);
     EXPECT_EQ(r.status, 1) << r.out.substr(0, 2000) << r.err;
     EXPECT_NE((r.out + r.err).find(message), std::string::npos) << r.out << r.err;
-    EXPECT_EQ(filesIn(dir), before);
+    EXPECT_EQ(filesIn(dir, !started), before);
   }
 }
 
