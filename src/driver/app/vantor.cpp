@@ -68,6 +68,12 @@ int runProgram(int argc, const char** argv) {
   std::cout << getZOVMessageBuf() << std::flush;
   printBanner();
 
+  // The options of a run are checked before any file but the log is written.
+  const bool help = Param(Param::NOPARAM, argc, argv).found() ||
+                    Param("help", Param::BOOL, argc, argv).found() ||
+                    Param("h", Param::BOOL, argc, argv).found();
+  if (!help) checkCommandLine(argc, argv);
+
   // 4. Seed.
   const unsigned seed = unsignedOption("seed", argc, argv);
   if (seed != UINT_MAX) {
@@ -93,13 +99,8 @@ int runProgram(int argc, const char** argv) {
               << "\n";
 
   // 6.-7. The first random object fixes the run's seed. A help request
-  // writes no file, not even the seed log; the options of a run are checked
-  // before it, so that a refused one leaves no file either.
-  if (Param(Param::NOPARAM, argc, argv).found() || Param("help", Param::BOOL, argc, argv).found() ||
-      Param("h", Param::BOOL, argc, argv).found())
-    SeedHandler::turnOffLogging();
-  else
-    checkCommandLine(argc, argv);
+  // writes no file, not even the seed log.
+  if (help) SeedHandler::turnOffLogging();
   RandomNumberGeneratorT<RandomKernel250> firstRng(0, 4294967295.0, UINT_MAX, Verbosity("silent"));
   std::cout << "# The random seed for this run is " << RandomRoot::getExternalSeed() << "\n"
             << "\n"
