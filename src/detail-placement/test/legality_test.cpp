@@ -282,7 +282,7 @@ TEST(Legality, CheckPlJudgesSymmetriesAndAGridWhenAsked) {
                                    .c_str());
     const std::string text = zovtest::readText(out);
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == c.status) << c.options << "\n" << text;
-    EXPECT_NE(text.find(std::string("macros_on_macros 0\n") + c.counts), std::string::npos)
+    EXPECT_NE(text.find(std::string("in_blockages 0\n") + c.counts), std::string::npos)
         << c.options << "\n" << text;
   }
 }
