@@ -19,8 +19,9 @@ struct RowCell {
   unsigned node;
 };
 
-// Macros meet within a few single-precision steps of their coordinates.
-double macroTol(double v) { return 1e-6 + std::ldexp(std::fabs(v), -20); }
+// Macros meet within a few double-precision steps of their coordinates: the
+// rounding of a position plus a size, not of single-precision placement.
+double macroTol(double v) { return std::ldexp(std::fabs(v), -50); }
 
 struct Box {
   double x0, y0, x1, y1;

@@ -13,6 +13,7 @@
 #include "HGraph/hgWDims.h"
 #include "ZovCommon/infolines.h"
 #include "ZovCommon/zovtimer.h"
+#include "detail-placement/slivers.h"
 #include "dpReport.h"
 #include "overlapRem.h"
 
@@ -188,6 +189,18 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
     return step > 0 ? origin + std::floor((v - origin) / step) * step : v;
   };
   auto roundUp = [](double v, double step) { return step > 0 ? std::ceil(v / step) * step : v; };
+
+  // Macros that should abut but overlap by a rounding error meet exactly
+  // first, so no search moves a macro for them.
+  std::vector<unsigned> movableIds, fixedIds;
+  for (unsigned i : nodes) {
+    if (i >= pl.size()) continue;
+    if (_isFixed[i])
+      fixedIds.push_back(i);
+    else if (hg.isNodeMacro(i))
+      movableIds.push_back(i);
+  }
+  const unsigned slivers = closeSliversBetweenAll(hg, pl, movableIds, fixedIds, core);
 
   std::vector<macroData> macros;
   std::map<unsigned, Point> fixedStart;
@@ -502,6 +515,9 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
   for (unsigned r : gaveUpOn)
     if (doIOverlapHere(pl, bins, binW, binH, g, g, r, pl[macros[r].node], macros)) ++gaveUp;
   for (const auto& [node, start] : fixedStart) pl[node] = start;
+  // The tolerances above let moves leave such slivers too.
+  const unsigned lateSlivers = closeSliversBetweenAll(hg, pl, movableIds, fixedIds, core);
+  if (slivers || lateSlivers) rebuildRows();
   zovwarn(gaveUp == 0, "Macro overlap removal gave up on " << gaveUp << " macro(s)\n");
   if (verbose && verb.forMajStats > 0) {
     const double H = hpwl();

@@ -50,68 +50,6 @@ void takeBackRoundingExcess(const HGraphWDimensions& hg, PlacementWOrient& pl,
   for (unsigned m : macros) pl[m] = Point(pl[m].x + dx, pl[m].y + dy);
 }
 
-namespace {
-
-// Depth of an overlap that single-precision rounding of the coordinates
-// explains.
-double sliverTol(double v) { return 1e-6 + std::ldexp(std::fabs(v), -20); }
-
-// Interval [lo, hi) of a box along one axis.
-struct Span {
-  double lo, hi;
-};
-
-Span spanOf(const HGraphWDimensions& hg, const PlacementWOrient& pl, unsigned c, bool x) {
-  const Point e = cellExtent(hg, pl, c);
-  return x ? Span{pl[c].x, pl[c].x + e.x} : Span{pl[c].y, pl[c].y + e.y};
-}
-
-double overlapOf(Span a, Span b) { return std::min(a.hi, b.hi) - std::max(a.lo, b.lo); }
-
-// One axis of closeRoundingSlivers: `up` moves towards larger coordinates.
-void closeSliversAlong(const HGraphWDimensions& hg, PlacementWOrient& pl,
-                       const std::vector<unsigned>& macros, const std::vector<unsigned>& fixed,
-                       bool x, bool up) {
-  std::vector<unsigned> order = macros;
-  // The macros nearest the packed side first: those they rest on are final.
-  std::sort(order.begin(), order.end(), [&](unsigned a, unsigned b) {
-    const Span sa = spanOf(hg, pl, a, x), sb = spanOf(hg, pl, b, x);
-    return up ? sa.lo < sb.lo : sa.hi > sb.hi;
-  });
-  std::vector<unsigned> others = fixed;
-  for (unsigned m : order) {
-    const Span s = spanOf(hg, pl, m, x);
-    const double size = s.hi - s.lo;
-    double& pos = x ? pl[m].x : pl[m].y;
-    double target = pos;
-    for (unsigned o : others) {
-      const Span so = spanOf(hg, pl, o, x), across = spanOf(hg, pl, o, !x);
-      const double depth = overlapOf(s, so), depthAcross = overlapOf(spanOf(hg, pl, m, !x), across);
-      if (!(depth > 0) || !(depthAcross > 0) || depth > depthAcross) continue;
-      if (depth > sliverTol(up ? so.hi : so.lo)) continue;
-      if (up && so.lo <= s.lo) {
-        target = std::max(target, so.hi);
-      } else if (!up && so.hi >= s.hi) {
-        // The largest start whose end, as it is summed, stays at the edge.
-        double start = so.lo - size;
-        while (start + size > so.lo) start = std::nextafter(start, -HUGE_VAL);
-        target = std::min(target, start);
-      }
-    }
-    pos = target;
-    others.push_back(m);
-  }
-}
-
-}  // namespace
-
-void closeRoundingSlivers(const HGraphWDimensions& hg, PlacementWOrient& pl,
-                          const std::vector<unsigned>& macros, const std::vector<unsigned>& fixed,
-                          bool packLeft, bool packBelow) {
-  closeSliversAlong(hg, pl, macros, fixed, true, packLeft);
-  closeSliversAlong(hg, pl, macros, fixed, false, packBelow);
-}
-
 BBox padKeepOutOutline(const HGraphWDimensions& hg, const PlacementWOrient& pl, const BBox& box,
                        const BBox& core, const std::vector<unsigned>& fixed, double rowHeight,
                        std::vector<unsigned>& obstacles) {

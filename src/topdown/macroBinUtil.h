@@ -8,6 +8,7 @@
 
 #include "HGraph/hgWDims.h"
 #include "Placement/placement.h"
+#include "detail-placement/slivers.h"
 #include "geometry/bbox.h"
 
 // Width and height of the cell under its orientation in pl.
@@ -47,16 +48,6 @@ BBox padKeepOutOutline(const HGraphWDimensions& hg, const PlacementWOrient& pl, 
 // when that keeps them inside the opposite edge.
 void takeBackRoundingExcess(const HGraphWDimensions& hg, PlacementWOrient& pl,
                             const std::vector<unsigned>& macros, const BBox& outline);
-
-// Macros the floorplanner packs side by side meet in single precision; in
-// double they may overlap by a rounding error. Each such sliver, no deeper
-// than a few single-precision steps of its coordinates and shallower than
-// the overlap across, is closed by moving a macro away from the side it is
-// packed against (right with packLeft, else left; up with packBelow, else
-// down) until its edge meets the other's exactly; fixed objects stay.
-void closeRoundingSlivers(const HGraphWDimensions& hg, PlacementWOrient& pl,
-                          const std::vector<unsigned>& macros, const std::vector<unsigned>& fixed,
-                          bool packLeft, bool packBelow);
 
 // Instances of more than 2000 or fewer than 60 blocks keep at most 80 at the
 // top level; others leave the choice to the floorplanner (-9999).

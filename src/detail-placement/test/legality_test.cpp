@@ -65,9 +65,10 @@ TEST_F(LegalityTest, NotLegalLineNamesWhatIsWrong) {
             "(area 4), 1 cell(s) overlap, 1 cell(s) off their sites, 1 cell(s) outside the rows");
 }
 
-// Movable macros are judged against each other and fixed objects; blocks
-// that meet within the rounding of single-precision coordinates (as the
-// floorplanner abuts them) do not overlap, a real overlap does.
+// Movable macros are judged against each other and fixed objects as the
+// written numbers read back: blocks that meet where one's position plus its
+// size ends do not overlap; any deeper overlap does, even a single-precision
+// step.
 TEST(Legality, MacroOverlapsBeyondRounding) {
   ScratchDir dir;
   GenOptions o;
@@ -91,8 +92,13 @@ TEST(Legality, MacroOverlapsBeyondRounding) {
   } cases[] = {
       {{0, 0}, {w0, 0}, 0, 0},                              // abutting
       {{0, 0}, {w0 - 1, 0}, 2, 0},                          // one unit into the other
-      {{0, 0}, {static_cast<float>(w0) - 2e-6f, 0}, 0, 0},  // a float step into it
+      {{0, 0}, {static_cast<float>(w0) - 2e-6f, 0}, 2, 0},  // a float step into it
+      {{0, 0}, {w0 - 1e-5, 0}, 2, 0},                       // 1e-5 into it
+      {{0, 0}, {0.5, 20 - 1e-5}, 2, 0},                     // 1e-5 into it from above
+      {{0.1, 0.3}, {0.1 + w0, 0.3}, 0, 0},                  // abutting, summed inexactly
       {{fx - w0 + 0.5, 20}, {0, 0}, 0, 1},                  // onto the fixed block
+      {{fx - w0 + 1e-5, 20}, {0, 0}, 0, 1},                 // 1e-5 onto it
+      {{fx - w0, 20}, {0, 0}, 0, 0},                        // against it
       {{fx - w0 + 0.5, 40}, {0, 0}, 0, 0},                  // above it
   };
   for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 
 #include "detail-placement/legality.h"
 #include "detail-placement/overlapRem.h"
+#include "detail-placement/slivers.h"
 #include "dpTestUtil.h"
 
 namespace {
@@ -409,3 +410,130 @@ TEST(MacroBinGrid, MoveKeepsOrderAndTouchingIsNoOverlap) {
 }
 
 }  // namespace
+
+// Macros 20 high on the rows of padDesign's 60 x 60 core. A left group
+// a | b abuts and b reaches a single-precision step into a right group
+// c | d, as blocks floorplanned in two bins meet at their cut line.
+struct SliverCase {
+  const char* name;
+  std::vector<double> widths;  // of m0..
+  std::vector<Point> at;       // where m0.. start
+  std::vector<BBox> fixed;
+};
+
+// A rounding step of a coordinate near 30 in single precision.
+const double kStep = 3.814697265625e-06;
+
+std::vector<SliverCase> sliverCases() {
+  const double b = 14.3 + 15.7, c = b - kStep;
+  return {
+      // Room right of d: c and d move right together.
+      {"room on the right", {14.3, 15.7, 12, 10}, {{0, 0}, {14.3, 0}, {c, 0}, {c + 12, 0}}, {}},
+      // d against a fixed block at the core's edge: a and b move left.
+      {"room on the left",
+       {14.3, 15.7, 12, 10},
+       {{5, 0}, {5 + 14.3, 0}, {5 + b - kStep, 0}, {5 + b - kStep + 12, 0}},
+       {BBox(57 - kStep, 0, 60 - kStep, 20)}},
+      // b reaches into a fixed object that stands where c would.
+      {"into a fixed object",
+       {14.3, 15.7},
+       {{1, 0}, {1 + 14.3, 0}},
+       {BBox(1 + c, 0, 1 + c + 12, 20)}},
+  };
+}
+
+// The design with every macro and fixed object at its exact start.
+std::unique_ptr<RBPlacement> sliverDesign(const ScratchDir& dir, const SliverCase& c,
+                                          std::vector<unsigned>& macros) {
+  PadCase p{c.name, {}, c.fixed, Point(0, 40), 0.0, BBox()};
+  for (std::size_t k = 0; k < c.widths.size(); ++k) p.macros.emplace_back(0, 0, c.widths[k], 20);
+  auto rbp = load(padDesign(dir, p));
+  const HGraphWDimensions& hg = rbp->getHGraph();
+  macros.clear();
+  for (std::size_t k = 0; k < c.at.size(); ++k) {
+    macros.push_back(hg.getNodeByName("m" + std::to_string(k)).getIndex());
+    rbp->_placement[macros.back()] = c.at[k];
+  }
+  for (std::size_t k = 0; k < c.fixed.size(); ++k)
+    rbp->_placement[hg.getNodeByName("f" + std::to_string(k)).getIndex()] =
+        Point(c.fixed[k].xMin, c.fixed[k].yMin);
+  return rbp;
+}
+
+// Any positive overlap of two macros, or a macro and a fixed object, as the
+// positions plus sizes sum in double.
+unsigned exactOverlaps(const RBPlacement& rbp) {
+  const HGraphWDimensions& hg = rbp.getHGraph();
+  const PlacementWOrient& pl = rbp.getPlacement();
+  unsigned n = 0;
+  for (unsigned i = 0; i < pl.size(); ++i)
+    for (unsigned j = i + 1; j < pl.size(); ++j) {
+      const bool mi = hg.isNodeMacro(i) || rbp.isFixed(i), mj = hg.isNodeMacro(j) || rbp.isFixed(j);
+      if (!mi || !mj || (rbp.isFixed(i) && rbp.isFixed(j))) continue;
+      n += pl[i].x < pl[j].x + hg.getNodeWidth(j) && pl[j].x < pl[i].x + hg.getNodeWidth(i) &&
+           pl[i].y < pl[j].y + hg.getNodeHeight(j) && pl[j].y < pl[i].y + hg.getNodeHeight(i);
+    }
+  return n;
+}
+
+// Macro overlap removal closes such a sliver by moving macros no further
+// than its depth, so that they meet exactly, and the verdict finds no macro
+// overlap.
+TEST(MacroOverlapRemoval, SliverBetweenGroupsClosedExactly) {
+  for (const SliverCase& c : sliverCases()) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::vector<unsigned> m;
+    auto rbp = sliverDesign(dir, c, m);
+    ASSERT_GT(exactOverlaps(*rbp), 0u);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    rbp->removeMacroOverlaps(false, true, true, 1);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(exactOverlaps(*rbp), 0u);
+    for (std::size_t k = 0; k < m.size(); ++k) {
+      EXPECT_NEAR(rbp->getLocation(m[k]).x, c.at[k].x, 2 * kStep) << k;
+      EXPECT_EQ(rbp->getLocation(m[k]).y, c.at[k].y) << k;
+    }
+    const LegalityCounts v = checkLegality(*rbp);
+    EXPECT_EQ(v.macrosOnMacros + v.macrosOnFixed, 0u);
+  }
+}
+
+// The closing pass itself: which macros move, and what it leaves alone.
+TEST(Slivers, ClosedBetweenAnyTwoMacrosOrAFixedObject) {
+  struct Case {
+    SliverCase c;
+    unsigned moves;
+    std::vector<double> want;  // x of m0.. after; empty: as they were
+  };
+  const std::vector<SliverCase> s = sliverCases();
+  const double b = 14.3 + 15.7;
+  std::vector<Case> cases = {
+      {s[0], 1, {0, 14.3, b, b + 12}},
+      {s[1], 1, {5 - kStep, 5 - kStep + 14.3, 5 + b - kStep, 5 + b - kStep + 12}},
+      {s[2], 1, {1 - kStep, 1 + 14.3 - kStep}},
+      // The core's edge on one side and a fixed object on the other.
+      {{"no room", {14.3, 15.7}, {{0, 0}, {14.3, 0}}, {BBox(b - kStep, 0, 60, 20)}}, 0, {}},
+      // Deeper than a rounding step: no sliver.
+      {{"deep", {14.3, 15.7, 12}, {{0, 0}, {14.3, 0}, {b - 0.01, 0}}, {}}, 0, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.c.name);
+    ScratchDir dir;
+    std::vector<unsigned> macros, fixed;
+    auto rbp = sliverDesign(dir, k.c, macros);
+    const HGraphWDimensions& hg = rbp->getHGraph();
+    for (unsigned i = 0; i < rbp->getNumNodes(); ++i)
+      if (rbp->isFixed(i)) fixed.push_back(i);
+    EXPECT_EQ(closeSliversBetweenAll(hg, rbp->_placement, macros, fixed, rbp->getBBox(false)),
+              k.moves);
+    for (std::size_t i = 0; i < macros.size(); ++i) {
+      const Point p = rbp->getLocation(macros[i]);
+      EXPECT_NEAR(p.x, k.want.empty() ? k.c.at[i].x : k.want[i], 1e-9) << i;
+      EXPECT_EQ(p.y, k.c.at[i].y) << i;
+    }
+    EXPECT_EQ(exactOverlaps(*rbp) == 0, k.moves > 0);
+  }
+}

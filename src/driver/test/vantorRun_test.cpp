@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
 #include "detail-placement/legality.h"
 #include "runVantor.h"
@@ -313,6 +314,51 @@ TEST(VantorRun, BundledDesignIsPlacedLegally) {
   const double printed = std::stod(finals[0].substr(finals[0].find(':') + 1));
   const double read = rbp.evalHPWL(rbp.getPlacement(), rbp.getHGraph(), true);
   EXPECT_NEAR(read, printed, 1e-5 * printed);
+}
+
+// A floorplanning instance whose macros meet across bins: the saved numbers,
+// read back, show no macro over another or over a fixed object, not even by
+// a rounding error, and the verdict agrees.
+TEST(VantorRun, MacrosMeetingAcrossBinsDoNotOverlapAsWritten) {
+  const std::string data = std::string(ZOV_SOURCE_DIR) + "/src/floorplanner/test/data/n100/n100";
+  const fs::path dir = "acrossBins";
+  fs::create_directories(dir / "n100");
+  for (const char* ext : {".blocks", ".nets", ".pl"})
+    fs::copy_file(data + ext, dir / "n100" / (std::string("n100") + ext));
+  const VantorResult r = runVantor(dir, {"-f", "n100/n100", "-seed", "7", "-save"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const char* args[] = {"test", "-verb", "0_0_0"};
+  const RBPlacement::Parameters params(3, args);
+  testing::internal::CaptureStdout();
+  RBPlacement rbp((dir / "n100.aux").string().c_str(), params);
+  rbp.readPlFile((dir / "out.pl").string());
+  testing::internal::GetCapturedStdout();
+  const HGraphWDimensions& hg = rbp.getHGraph();
+  const PlacementWOrient& pl = rbp.getPlacement();
+  struct Box {
+    double x0, y0, x1, y1;
+    bool fixed;
+  };
+  std::vector<Box> boxes;
+  for (unsigned i = 0; i < pl.size(); ++i) {
+    if (!rbp.isFixed(i) && !hg.isNodeMacro(i)) continue;
+    const bool turned = pl.getOrient(i).isRotated90();
+    const double w = turned ? hg.getNodeHeight(i) : hg.getNodeWidth(i);
+    const double h = turned ? hg.getNodeWidth(i) : hg.getNodeHeight(i);
+    if (w > 0 && h > 0)
+      boxes.push_back({pl[i].x, pl[i].y, pl[i].x + w, pl[i].y + h, rbp.isFixed(i)});
+  }
+  ASSERT_GT(boxes.size(), 90u);
+  unsigned overlaps = 0;
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      const Box &a = boxes[i], &b = boxes[j];
+      if (a.fixed && b.fixed) continue;
+      overlaps += a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    }
+  EXPECT_EQ(overlaps, 0u);
+  const LegalityCounts legal = checkLegality(rbp);
+  EXPECT_EQ(legal.macrosOnMacros + legal.macrosOnFixed, 0u);
 }
 
 }  // namespace
