@@ -147,7 +147,9 @@ TEST(Legality, MovableNodesInAPlacementBlockageAreCounted) {
     placeMovables(*rbp, c.pts);
     const LegalityCounts k = checkLegality(*rbp);
     EXPECT_EQ(k.inBlockages, c.inBlockages) << c.pts[0] << " " << c.pts[2];
-    if (c.inBlockages) EXPECT_FALSE(k.legal());
+    if (c.inBlockages) {
+      EXPECT_FALSE(k.legal());
+    }
   }
   placeMovables(*rbp, {Point(31, 20), Point(1, 0), Point(50, 40)});
   const std::string line = illegalResultLine(*rbp, 0.0);
