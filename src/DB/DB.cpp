@@ -154,15 +154,9 @@ DB::DB(const char* auxFile, Parameters prm) : params(prm) {
   std::cout << "Database setup took " << total << std::endl;
 }
 
-std::string DB::defPath() const {
+std::string DB::inputPath(const char* ext) const {
   for (const std::string& path : inputPaths)
-    if (zov_files::hasExtension(path, "def")) return path;
-  return std::string();
-}
-
-std::string DB::lefPath() const {
-  for (const std::string& path : inputPaths)
-    if (zov_files::hasExtension(path, "lef")) return path;
+    if (zov_files::hasExtension(path, ext)) return path;
   return std::string();
 }
 

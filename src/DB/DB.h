@@ -79,10 +79,9 @@ class DB {
   // The LEF and DEF paths read, then the words after the format line.
   std::vector<std::string> auxFileNames;
   std::vector<std::string> inputPaths;  // joined LEF and DEF paths
-  // The DEF file among inputPaths; empty when none was read.
-  std::string defPath() const;
-  // The LEF file among inputPaths; empty when none was read.
-  std::string lefPath() const;
+  // The DEF and the LEF file among inputPaths; empty when none was read.
+  std::string defPath() const { return inputPath("def"); }
+  std::string lefPath() const { return inputPath("lef"); }
   // The COMPONENTS sections of that DEF, in the order of the file.
   std::vector<dbDEFSection> defComponents;
   std::string designName;
@@ -95,6 +94,8 @@ class DB {
   dbTemporal* timing = nullptr;  // never set here
 
  private:
+  // The first of inputPaths with extension ext.
+  std::string inputPath(const char* ext) const;
   void readPair(const char* lefFile, const char* defFile, bool strictSuffix);
   // Ends the run with exit status 1 when a cell's LEF macro has no area.
   void refuseShapelessMasters() const;

@@ -140,6 +140,15 @@ class HGraphWDimensions : public SubHGraph {
   // --- sizes, marks and areas ---
   double getNodeWidth(unsigned i) const { return _nodeWidths[i]; }
   double getNodeHeight(unsigned i) const { return _nodeHeights[i]; }
+  // Width and height of the node under orientation o.
+  Point getNodeExtent(unsigned i, const Orient& o) const {
+    return o.isRotated90() ? Point(_nodeHeights[i], _nodeWidths[i])
+                           : Point(_nodeWidths[i], _nodeHeights[i]);
+  }
+  // The node's symmetry; none where the netlist gave none.
+  Symmetry getNodeSymmetry(unsigned i) const {
+    return i < _nodeSymmetries.size() ? _nodeSymmetries[i] : Symmetry();
+  }
   bool isNodeMacro(unsigned i) const { return _isMacro[i]; }
   bool isNodeSoft(unsigned i) const { return _isSoft[i]; }
   // Nodes with a positive area (weight 0) get height rowHeight.

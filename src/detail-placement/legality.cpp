@@ -28,6 +28,12 @@ struct Box {
   unsigned macro;  // index among the movable macros, or UINT_MAX for a fixed object
 };
 
+// The node's box under its orientation.
+Box boxOf(const HGraphWDimensions& hg, const PlacementWOrient& pl, unsigned i) {
+  const Point e = hg.getNodeExtent(i, pl.getOrient(i));
+  return {pl[i].x, pl[i].y, pl[i].x + e.x, pl[i].y + e.y, UINT_MAX};
+}
+
 bool boxesOverlap(const Box& a, const Box& b) {
   return a.x0 < b.x1 - macroTol(b.x1) && b.x0 < a.x1 - macroTol(a.x1) &&
          a.y0 < b.y1 - macroTol(b.y1) && b.y0 < a.y1 - macroTol(a.y1);
@@ -42,11 +48,9 @@ void countMacroOverlaps(const RBPlacement& rbp, LegalityCounts& c) {
   for (unsigned i = 0; i < pl.size(); ++i) {
     const bool fixed = rbp.isFixed(i);
     if (!fixed && !(i >= T && rbp.isCoreCell(i) && hg.isNodeMacro(i))) continue;
-    const bool turned = pl.getOrient(i).isRotated90();
-    const double w = turned ? hg.getNodeHeight(i) : hg.getNodeWidth(i);
-    const double h = turned ? hg.getNodeWidth(i) : hg.getNodeHeight(i);
-    if (!(w > 0) || !(h > 0)) continue;
-    boxes.push_back({pl[i].x, pl[i].y, pl[i].x + w, pl[i].y + h, fixed ? UINT_MAX : macros++});
+    const Point e = hg.getNodeExtent(i, pl.getOrient(i));
+    if (!(e.x > 0) || !(e.y > 0)) continue;
+    boxes.push_back({pl[i].x, pl[i].y, pl[i].x + e.x, pl[i].y + e.y, fixed ? UINT_MAX : macros++});
   }
   if (macros == 0) return;
   std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.x0 < b.x0; });
@@ -71,17 +75,11 @@ void countBlockageOverlaps(const RBPlacement& rbp, LegalityCounts& c) {
   const HGraphWDimensions& hg = rbp.getHGraph();
   const PlacementWOrient& pl = rbp.getPlacement();
   const unsigned T = hg.getNumTerminals();
-  auto boxOf = [&](unsigned i) {
-    const bool turned = pl.getOrient(i).isRotated90();
-    const double w = turned ? hg.getNodeHeight(i) : hg.getNodeWidth(i);
-    const double h = turned ? hg.getNodeWidth(i) : hg.getNodeHeight(i);
-    return Box{pl[i].x, pl[i].y, pl[i].x + w, pl[i].y + h, UINT_MAX};
-  };
   std::vector<Box> blockages;
   double maxW = 0;
   for (unsigned i = 0; i < pl.size(); ++i) {
     if (!rbp.isPlacementBlockageNode(i)) continue;
-    const Box b = boxOf(i);
+    const Box b = boxOf(hg, pl, i);
     if (!(b.x1 > b.x0) || !(b.y1 > b.y0)) continue;
     blockages.push_back(b);
     maxW = std::max(maxW, b.x1 - b.x0);
@@ -91,7 +89,7 @@ void countBlockageOverlaps(const RBPlacement& rbp, LegalityCounts& c) {
             [](const Box& a, const Box& b) { return a.x0 < b.x0; });
   for (unsigned i = T; i < pl.size(); ++i) {
     if (!rbp.isCoreCell(i) || rbp.isFixed(i)) continue;
-    const Box a = boxOf(i);
+    const Box a = boxOf(hg, pl, i);
     // Blockages starting left of the node's right edge, nearest first.
     auto it = std::lower_bound(blockages.begin(), blockages.end(), a.x1 - tol(a.x1),
                                [](const Box& b, double v) { return b.x0 < v; });
@@ -127,8 +125,7 @@ void countOrientAndGrid(const RBPlacement& rbp, LegalityCounts& c) {
         const unsigned r = rbp.findCoreRowIdx(pl[i]);
         if (r != UINT_MAX) row = rows[r].getSiteOrient();
       }
-      const Symmetry sym = i < hg._nodeSymmetries.size() ? hg._nodeSymmetries[i] : Symmetry();
-      if (!orientationAllowed(sym, pl.getOrient(i), row)) ++c.wrongOrient;
+      if (!orientationAllowed(hg.getNodeSymmetry(i), pl.getOrient(i), row)) ++c.wrongOrient;
     }
     if (grid > 0 && !(onGrid(pl[i].x) && onGrid(pl[i].y))) ++c.offGrid;
   }
@@ -153,9 +150,8 @@ LegalityCounts checkLegality(const RBPlacement& rbp) {
     if (!rbp.isCoreCell(i) || rbp.isFixed(i) || hg.isNodeMacro(i)) continue;
     ++c.cells;
     const Point p = pl[i];
-    const bool turned = pl.getOrient(i).isRotated90();
-    const double w = turned ? hg.getNodeHeight(i) : hg.getNodeWidth(i);
-    const double h = turned ? hg.getNodeWidth(i) : hg.getNodeHeight(i);
+    const Point e = hg.getNodeExtent(i, pl.getOrient(i));
+    const double w = e.x, h = e.y;
     const unsigned r = rbp.findCoreRowIdx(p);
     if (r == UINT_MAX || std::fabs(rows[r].getHeight() - h) > tol(h)) {
       ++c.outsideRows;
@@ -200,11 +196,9 @@ LegalityCounts checkLegality(const RBPlacement& rbp) {
   for (unsigned j = 0; j < n; ++j) {
     const bool obstacle = rbp.isFixed(j) || (j >= T && rbp.isCoreCell(j) && hg.isNodeMacro(j));
     if (!obstacle) continue;
-    const bool turned = pl.getOrient(j).isRotated90();
-    const double w = turned ? hg.getNodeHeight(j) : hg.getNodeWidth(j);
-    const double h = turned ? hg.getNodeWidth(j) : hg.getNodeHeight(j);
-    if (!(w > 0) || !(h > 0)) continue;
-    const double x0 = pl[j].x, y0 = pl[j].y, x1 = x0 + w, y1 = y0 + h;
+    const Point e = hg.getNodeExtent(j, pl.getOrient(j));
+    if (!(e.x > 0) || !(e.y > 0)) continue;
+    const double x0 = pl[j].x, y0 = pl[j].y, x1 = x0 + e.x, y1 = y0 + e.y;
     for (unsigned r = 0; r < rows.size(); ++r) {
       const double ry = rows[r].getY();
       if (!(ry < y1 - tol(y1) && ry + rows[r].getHeight() > y0 + tol(y0))) continue;

@@ -12,9 +12,8 @@ struct Span {
 };
 
 Span spanOf(const HGraphWDimensions& hg, const PlacementWOrient& pl, unsigned c, bool x) {
-  const bool turned = pl.getOrient(c).isRotated90();
-  const double size = (turned == x) ? hg.getNodeHeight(c) : hg.getNodeWidth(c);
-  return x ? Span{pl[c].x, pl[c].x + size} : Span{pl[c].y, pl[c].y + size};
+  const Point e = hg.getNodeExtent(c, pl.getOrient(c));
+  return x ? Span{pl[c].x, pl[c].x + e.x} : Span{pl[c].y, pl[c].y + e.y};
 }
 
 double overlapOf(Span a, Span b) { return std::min(a.hi, b.hi) - std::max(a.lo, b.lo); }
@@ -96,14 +95,11 @@ unsigned closeSliversBetweenAll(const HGraphWDimensions& hg, PlacementWOrient& p
   std::vector<double> sizes;  // width and height of each rect
   auto add = [&](unsigned c, bool movable) {
     if (c >= pl.size()) return;
-    const Span x = spanOf(hg, pl, c, true), y = spanOf(hg, pl, c, false);
-    const bool turned = pl.getOrient(c).isRotated90();
-    const double sw = turned ? hg.getNodeHeight(c) : hg.getNodeWidth(c);
-    const double sh = turned ? hg.getNodeWidth(c) : hg.getNodeHeight(c);
-    if (!(sw > 0) || !(sh > 0)) return;
-    rects.push_back({{x.lo, y.lo}, {x.hi, y.hi}, c, movable});
-    sizes.push_back(sw);
-    sizes.push_back(sh);
+    const Point e = hg.getNodeExtent(c, pl.getOrient(c));
+    if (!(e.x > 0) || !(e.y > 0)) return;
+    rects.push_back({{pl[c].x, pl[c].y}, {pl[c].x + e.x, pl[c].y + e.y}, c, movable});
+    sizes.push_back(e.x);
+    sizes.push_back(e.y);
   };
   for (unsigned m : macros) add(m, true);
   for (unsigned f : fixed) add(f, false);

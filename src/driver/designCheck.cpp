@@ -15,6 +15,19 @@ namespace {
 
 constexpr const char* kOneGrid = "the placer needs all rows of one site and one step";
 
+// Ends the run when `what` takes more area than `where` holds, beyond
+// rounding: no legal placement exists.
+void refuseOverArea(const std::string& fileName, const char* what, double used,
+                    const std::string& where, double free) {
+  if (!(used > free * (1 + 1e-9))) return;
+  std::ostringstream use;
+  if (free > 0) use << std::fixed << std::setprecision(1) << used / free * 100 << " %";
+  zovuserfatalNow("Cannot place " << fileName << ": its " << what << " take an area of " << used
+                                  << " but " << where << " only " << free
+                                  << (free > 0 ? " (utilisation " + use.str() + ")" : "")
+                                  << "; no legal placement exists");
+}
+
 // A one-site row has no step: the placer takes its site width for one.
 double stepOf(const dbRow& r) { return r._spacing > 0 ? r._spacing : r._site->_width; }
 
@@ -116,13 +129,7 @@ void refuseOverfullRows(const RBPlacement& placement, const std::string& fileNam
   double rows = 0.0;
   for (const RBPCoreRow& r : placement.coreRows())
     for (const RBPSubRow& sr : r._subRows) rows += sr.getLength() * r._height;
-  if (!(cells > rows * (1 + 1e-9))) return;
-  std::ostringstream use;
-  if (rows > 0) use << std::fixed << std::setprecision(1) << cells / rows * 100 << " %";
-  zovuserfatalNow("Cannot place " << fileName << ": its movable cells take an area of " << cells
-                                  << " but the free sites of its rows only " << rows
-                                  << (rows > 0 ? " (utilisation " + use.str() + ")" : "")
-                                  << "; no legal placement exists");
+  refuseOverArea(fileName, "movable cells", cells, "the free sites of its rows", rows);
 }
 
 void refuseOverfullOutline(const dovrelfp::Nodes& blocks, float AR, float maxWS,
@@ -141,10 +148,5 @@ void refuseOverfullOutline(const dovrelfp::Nodes& blocks, float AR, float maxWS,
                  "Cannot place " << instance << ": its block " << b._name << " (" << w << " by "
                                  << h << ") fits " << outline.str() << " in no orientation");
   }
-  if (!(area > W * H * (1 + 1e-9))) return;
-  std::ostringstream use;
-  use << std::fixed << std::setprecision(1) << area / (W * H) * 100;
-  zovuserfatalNow("Cannot place " << instance << ": its blocks take an area of " << area << " but "
-                                  << outline.str() << " only " << W * H << " (utilisation "
-                                  << use.str() << " %); no legal placement exists");
+  refuseOverArea(instance, "blocks", area, outline.str(), W * H);
 }

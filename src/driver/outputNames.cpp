@@ -211,8 +211,8 @@ std::string OutputNames::chooseBase(const std::string& base,
   return b;
 }
 
-void OutputNames::refuseNamedOutputs(int argc, const char** argv) const {
-  for (const NamedOutput& out : namedOutputs(argc, argv))
+void OutputNames::refuseNamedOutputs(const std::vector<NamedOutput>& named) const {
+  for (const NamedOutput& out : named)
     zovuserfatal(!isInput(out.file),
                  out.option << " " << zov_report::printable(out.value) << ": "
                             << zov_report::printable(out.file)

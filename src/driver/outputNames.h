@@ -43,9 +43,8 @@ class OutputNames {
   std::vector<std::string> chosen() const;
   // A base name from which none of base + extension names an input.
   std::string chooseBase(const std::string& base, const std::vector<std::string>& exts) const;
-  // Ends the run (exit status 1) when a file that an option names for output
-  // is one of the inputs.
-  void refuseNamedOutputs(int argc, const char** argv) const;
+  // Ends the run (exit status 1) when one of the named outputs is an input.
+  void refuseNamedOutputs(const std::vector<NamedOutput>& named) const;
 
  private:
   std::vector<std::string> _inputs;  // as given and made absolute

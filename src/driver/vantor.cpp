@@ -280,7 +280,8 @@ void Vantor::_checkOutputs(int argc, const char** argv) {
   auto runName = [numRuns](const std::string& base, unsigned run) {
     return numRuns == 1 ? base : base + "-" + std::to_string(run);
   };
-  _outputs.refuseNamedOutputs(argc, argv);
+  const std::vector<NamedOutput> named = namedOutputs(argc, argv);
+  _outputs.refuseNamedOutputs(named);
   auto check = [](const std::string& name) {
     const bool def = zov_files::hasExtension(name, ".def");
     std::string problem = zov_files::cannotWrite(name);
@@ -307,26 +308,9 @@ void Vantor::_checkOutputs(int argc, const char** argv) {
           _outputs.chooseBase(runName("floorplan", i), {".nets", ".blocks", ".pl"});
       for (const char* ext : {".nets", ".blocks", ".pl"}) check(base + ext);
     }
-  if (!_params.saveAsBookshelf.empty())
-    for (const char* ext : {".aux", ".nodes", ".nets", ".wts", ".pl", ".scl"})
-      check(_params.saveAsBookshelf + ext);
-  for (const char* option :
-       {"plotNets", "plotNodes", "plotNodesWNoFiller", "plot", "plotNodesWNames", "plotWNames",
-        "plotSites", "plotNodesWSites", "plotRows", "plotCongMapGP"}) {
-    const StringParam opt(option, argc, argv);
-    if (opt.found())
-      for (unsigned i = 0; i < planned; ++i) check(runName(opt.getString(), i) + ".plt");
-  }
-  const StringParam fsfp("plotFSFP", argc, argv);
-  if (fsfp.found()) check(std::string(fsfp.getString()) + ".plt");
-  for (const char* option : {"plotCongMap", "plotCongMapXPM"}) {
-    const StringParam opt(option, argc, argv);
-    if (!opt.found()) continue;
-    const std::string dir = dirOfPath(opt.getString());
-    const std::string problem = zov_files::cannotCreateIn(dir);
-    zovuserfatal(problem.empty(),
-                 "Cannot write the -" << option << " files in " << dir << ": " << problem);
-  }
+  // The files the user names; the log is open and seeds.in written by now.
+  for (const NamedOutput& out : named)
+    if (out.option != "-log" && out.option != "-seed") check(out.file);
 }
 
 void Vantor::_setDBPlacement(const RBPlacement& placement) {

@@ -38,10 +38,10 @@ DovrelDBFromRBP::DovrelDBFromRBP(const PlacementWOrient& pl, const HGraphWDimens
       maxAR = static_cast<float>(hg._maxAspectRatio[cell]);
     }
     Node b(hg.getNodeByIdx(cell).getName(), w * h, minAR, maxAR, static_cast<int>(k), false);
-    if (fixMacroOrients && macro) b._isOrientFixed = true;
     // Without a quarter turn the mirrors are left to orientation flipping.
-    const Symmetry sym = cell < hg._nodeSymmetries.size() ? hg._nodeSymmetries[cell] : Symmetry();
-    if (macro && !quarterTurnAllowed(sym, symmetriesStated)) b._isOrientFixed = true;
+    if (macro &&
+        (fixMacroOrients || !quarterTurnAllowed(hg.getNodeSymmetry(cell), symmetriesStated)))
+      b._isOrientFixed = true;
     b._subBlocks.push_back(static_cast<int>(k));
     b._placement = dovrelfp::Point{static_cast<float>(pl[cell].x), static_cast<float>(pl[cell].y)};
     blocks.push_back(std::move(b));

@@ -723,10 +723,9 @@ bool BrovaBin::fpCondMet(bool horizontalCut, double& cut) {
     const double w = _hgraph->getNodeWidth(c), h = _hgraph->getNodeHeight(c);
     if (lessOrEqualDouble(w, cw) && lessOrEqualDouble(h, ch)) continue;
     const bool turned = lessOrEqualDouble(h, cw) && lessOrEqualDouble(w, ch);
-    const Symmetry sym =
-        c < _hgraph->_nodeSymmetries.size() ? _hgraph->_nodeSymmetries[c] : Symmetry();
     const bool mayTurn = !params.fixedMacroOrient &&
-                         quarterTurnAllowed(sym, _placer->getRBPlacement().symmetriesStated());
+                         quarterTurnAllowed(_hgraph->getNodeSymmetry(c),
+                                            _placer->getRBPlacement().symmetriesStated());
     if (turned && mayTurn) continue;
     reportFPCondition(lead, " because of condition I ");
     if (params.selectiveFloorplanning) {

@@ -13,8 +13,7 @@
 
 // Width and height of the cell under its orientation in pl.
 inline Point cellExtent(const HGraphWDimensions& hg, const PlacementWOrient& pl, unsigned cell) {
-  const double w = hg.getNodeWidth(cell), h = hg.getNodeHeight(cell);
-  return pl.getOrient(cell).isRotated90() ? Point(h, w) : Point(w, h);
+  return hg.getNodeExtent(cell, pl.getOrient(cell));
 }
 
 // Right and top edges first, then left and bottom, so a cell larger than the

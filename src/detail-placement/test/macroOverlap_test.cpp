@@ -153,16 +153,23 @@ GenOptions macroDesign(unsigned seed, unsigned rows = 8) {
   return o;
 }
 
+// Macro overlap removal as the driver runs it, its report swallowed;
+// returns what it printed on standard error.
+std::string removeMacroOverlapsQuietly(RBPlacement& rbp, bool snap = false) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  rbp.removeMacroOverlaps(snap, true, true, 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  return err;
+}
+
 TEST(MacroOverlapRemoval, MacrosApartThenCellsLegal) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     Fixture f(macroDesign(seed));
     randomPlacement(*f.rbp, seed);
     ASSERT_EQ(f.rbp->getNumMacros(), 4u);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    f.rbp->removeMacroOverlaps(false, true, true, 1);
-    testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    removeMacroOverlapsQuietly(*f.rbp);
     EXPECT_EQ(f.overlap(2), 0.0) << seed;
     // Every macro inside the core.
     const BBox core = f.rbp->getBBox(false);
@@ -188,11 +195,9 @@ TEST(MacroOverlapRemoval, MacrosEndOnTheManufacturingGrid) {
       Fixture f(macroDesign(seed));
       randomPlacement(*f.rbp, seed);
       f.rbp->setManufacturingGrid(grid);
+      removeMacroOverlapsQuietly(*f.rbp);
       testing::internal::CaptureStdout();
-      testing::internal::CaptureStderr();
-      f.rbp->removeMacroOverlaps(false, true, true, 1);
       f.rbp->removeSitesBelowMacros();
-      testing::internal::GetCapturedStderr();
       testing::internal::GetCapturedStdout();
       EXPECT_EQ(f.overlap(2), 0.0) << seed;
       const BBox core = f.rbp->getBBox(false);
@@ -222,11 +227,7 @@ TEST(MacroOverlapRemoval, OneRowDesignDoesNotReadAMissingRow) {
     if (stacked)
       for (unsigned m = 0; m < 4; ++m) f.rbp->_placement[f.T + 120 + m] = Point(30.5, 4);
     const PlacementWOrient before = f.rbp->getPlacement();
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    f.rbp->removeMacroOverlaps(true, true, true, 1);
-    testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    removeMacroOverlapsQuietly(*f.rbp, true);
     const BBox core = f.rbp->getBBox(false);
     const HGraphWDimensions& hg = f.rbp->getHGraph();
     ASSERT_EQ(f.rbp->getNumCoreRows(), 1u);
@@ -348,11 +349,7 @@ TEST(MacroOverlapRemoval, MacroOnEdgePadsEndsOffEveryFixedObject) {
       return rbp->calcOverlapSpecific(rbp->getPlacement(), rbp->getBBox(true), all, 1, false);
     };
     ASSERT_DOUBLE_EQ(movableOverlap(), c.padOverlap) << c.name;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    rbp->removeMacroOverlaps(false, true, true, 1);
-    const std::string err = testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    const std::string err = removeMacroOverlapsQuietly(*rbp);
     EXPECT_EQ(err.find("gave up"), std::string::npos) << c.name << "\n" << err;
     const unsigned m0 = hg.getNodeByName("m0").getIndex();
     const Point p = rbp->getLocation(m0);
@@ -486,11 +483,7 @@ TEST(MacroOverlapRemoval, SliverBetweenGroupsClosedExactly) {
     std::vector<unsigned> m;
     auto rbp = sliverDesign(dir, c, m);
     ASSERT_GT(exactOverlaps(*rbp), 0u);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    rbp->removeMacroOverlaps(false, true, true, 1);
-    testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    removeMacroOverlapsQuietly(*rbp);
     EXPECT_EQ(exactOverlaps(*rbp), 0u);
     for (std::size_t k = 0; k < m.size(); ++k) {
       EXPECT_NEAR(rbp->getLocation(m[k]).x, c.at[k].x, 2 * kStep) << k;

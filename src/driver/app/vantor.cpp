@@ -45,7 +45,7 @@ int runProgram(int argc, const char** argv) {
   // before anything, the log included, is written.
   OutputNames inputs;
   inputs.addRunInputs(argc, argv);
-  inputs.refuseNamedOutputs(argc, argv);
+  inputs.refuseNamedOutputs(namedOutputs(argc, argv));
 
   // 1. Log file.
   StringParam logParam("log", argc, argv);
