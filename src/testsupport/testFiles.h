@@ -2,6 +2,7 @@
 #ifndef TESTSUPPORT_TESTFILES_H
 #define TESTSUPPORT_TESTFILES_H
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -40,6 +41,14 @@ inline void writeText(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream f(path, std::ios::binary);
   f << text;
+}
+
+// Text with the first `from` replaced by `to`; the piece must be there.
+inline std::string edit(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
 }
 
 inline std::string readText(const std::string& path) {

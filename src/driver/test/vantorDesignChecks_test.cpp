@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runVantor.h"
+#include "testsupport/testFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -22,18 +23,12 @@ namespace {
 const std::string kData = std::string(ZOV_SOURCE_DIR) + "/src/lefdef/test/data";
 const std::string kSite = "FreePDK45_38x28_10R_NP_162NW_34O";
 
-// `text` with its one `from` replaced by `to`.
-std::string replaceOnce(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
+using zovtest::edit;
 
 // The LEF with the core site of size `size` ("0.19 BY 1.4" in the library).
 std::string siteOfSize(const std::string& lef, const std::string& size) {
-  return replaceOnce(lef, "CLASS core ;\n  SIZE 0.19 BY 1.4 ;\nEND " + kSite,
-                     "CLASS core ;\n  SIZE " + size + " ;\nEND " + kSite);
+  return edit(lef, "CLASS core ;\n  SIZE 0.19 BY 1.4 ;\nEND " + kSite,
+              "CLASS core ;\n  SIZE " + size + " ;\nEND " + kSite);
 }
 
 // The LEF with its macro `name` of size `size`.
@@ -45,7 +40,7 @@ std::string macroOfSize(std::string lef, const std::string& name, const std::str
 
 // The LEF with `macros` put before its first macro.
 std::string withMacros(const std::string& lef, const std::string& macros) {
-  return replaceOnce(lef, "MACRO AND2_X1\n", macros + "MACRO AND2_X1\n");
+  return edit(lef, "MACRO AND2_X1\n", macros + "MACRO AND2_X1\n");
 }
 
 // A CORE macro on the core site, two rows tall.
@@ -54,8 +49,8 @@ const std::string kTwoRowCore = "MACRO DBL_H\n  CLASS CORE ;\n  SYMMETRY X Y ;\n
 
 // The DEF with `components` added to its COMPONENTS section.
 std::string withComponents(const std::string& def, const std::string& components, unsigned count) {
-  return replaceOnce(def, "COMPONENTS 294 ;\n",
-                     "COMPONENTS " + std::to_string(294 + count) + " ;\n" + components);
+  return edit(def, "COMPONENTS 294 ;\n",
+              "COMPONENTS " + std::to_string(294 + count) + " ;\n" + components);
 }
 
 std::set<std::string> filesIn(const fs::path& dir) {
@@ -85,8 +80,8 @@ TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
   for (int k = 0; k < 631; ++k)
     columns += "\nROW COL_" + std::to_string(k) + " " + kSite + " " +
                std::to_string(28000 + 380 * k) + " 28000 N DO 1 BY 85 STEP 0 2800 ;";
-  const std::string verticalGcd = replaceOnce(
-      std::regex_replace(gcd, std::regex("\nROW [^\n]*"), ""), "\nTRACKS", columns + "\nTRACKS");
+  const std::string verticalGcd = edit(std::regex_replace(gcd, std::regex("\nROW [^\n]*"), ""),
+                                       "\nTRACKS", columns + "\nTRACKS");
   struct Case {
     const char* name;
     Design design;
@@ -113,8 +108,8 @@ TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
        "Cannot place d.def: row COL_0 is vertical (DO 1 BY 85 STEP 0 2800); the placer needs "
        "horizontal rows"},
       {"oneVerticalRowAmongHorizontalOnes",
-       {lef, replaceOnce(gcd, "ROW_5 " + kSite + " 28000  42000 N DO 631 BY 1 STEP 380 0",
-                         "ROW_5 " + kSite + " 28000  42000 N DO 1 BY 85 STEP 0 2800")},
+       {lef, edit(gcd, "ROW_5 " + kSite + " 28000  42000 N DO 631 BY 1 STEP 380 0",
+                  "ROW_5 " + kSite + " 28000  42000 N DO 1 BY 85 STEP 0 2800")},
        "Cannot place d.def: row ROW_5 is vertical (DO 1 BY 85 STEP 0 2800)"},
   };
   for (const Case& c : cases) {
@@ -139,8 +134,7 @@ TEST(VantorDesignChecks, FixedTallCoreCellsTallBlocksAndOneSiteRowsArePlaced) {
       "MACRO TALL_B\n  CLASS BLOCK ;\n  SYMMETRY X Y ;\n  SIZE 1.52 BY 2.8 ;\nEND TALL_B\n";
   std::string def =
       withComponents(gcd, "- f1 DBL_H + FIXED ( 28000 28000 ) N ;\n- b1 TALL_B ;\n", 2);
-  def = replaceOnce(def, "\nTRACKS",
-                    "\nROW ROW_one " + kSite + " 28000 266000 N DO 1 BY 1 ;\nTRACKS");
+  def = edit(def, "\nTRACKS", "\nROW ROW_one " + kSite + " 28000 266000 N DO 1 BY 1 ;\nTRACKS");
   const fs::path dir = "accepted";
   const VantorResult r = runDesign(dir, {withMacros(lef, kTwoRowCore + block), def});
   EXPECT_EQ(r.status, 0) << r.err;

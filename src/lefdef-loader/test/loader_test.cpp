@@ -17,13 +17,7 @@ namespace {
 const std::string kLef = zovtest::readText(ZOV_TEST_DATA "/tiny.lef");
 const std::string kDef = zovtest::readText(ZOV_TEST_DATA "/tiny.def");
 
-// Text with the first `from` replaced by `to`; the piece must be there.
-std::string edit(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
+using zovtest::edit;
 
 std::string writeDesign(const std::string& lef, const std::string& def) {
   zovtest::writeText("./t.lef", lef);
