@@ -43,9 +43,11 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
       const dovrelfp::Command_Line fpParams = floorplanningOptions(argc, argv);
       std::optional<zov_report::UserErrorScope> reading(std::in_place);
       const std::string blocks = fpParams.inFileName + ".blocks";
-      const std::string problem = zov_files::cannotRead(blocks);
-      zovuserfatal(problem.empty(), "Cannot open " << blocks << " of the floorplanning instance "
-                                                   << name << ": " << problem);
+      for (const std::string& file : {blocks, fpParams.inFileName + ".nets"}) {
+        const std::string problem = zov_files::cannotRead(file);
+        zovuserfatal(problem.empty(), "Cannot open " << file << " of the floorplanning instance "
+                                                     << name << ": " << problem);
+      }
       dovrelfp::DB fpDB(fpParams.inFileName.c_str());
       refuseOverfullOutline(*fpDB.getNodes(), fpParams.reqdAR, fpParams.maxWS, blocks);
       reading.reset();

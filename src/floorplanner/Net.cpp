@@ -72,8 +72,8 @@ void Nets::updateNodeInfo(Nodes& nodes) {
       auto it = byName.find(p._nodeName);
       if (it == byName.end()) {
         if (haveLines)
-          zovfatalNow(_srcFile << ":" << _srcLines[k] << ": pin of net " << net._name
-                               << " on unknown node " << p._nodeName << "\n");
+          zovfatalNow("pin of net " << net._name << " on unknown node " << p._nodeName << " (in "
+                                    << _srcFile << ", line " << _srcLines[k] << ")\n");
         zovfatalNow("pin of net " << net._name << " on unknown node " << p._nodeName << "\n");
       }
       p._isTerminal = it->second.isTerminal;

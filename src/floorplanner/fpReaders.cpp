@@ -1,5 +1,6 @@
 // Readers of the floorplanning files: blocks, floorplan placement, nets and
-// weights. Bad input ends in a fatal report naming the file and line.
+// weights. Bad input ends in a fatal report naming the file and line; a
+// count that disagrees with the records is bad input too.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -9,9 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <sstream>
+#include <unordered_map>
 
 #include "ZovCommon/fileAccess.h"
 #include "ZovCommon/zovassert.h"
@@ -33,10 +37,13 @@ class Lexer {
   const std::string& file() const { return _file; }
   int line() const { return _line; }
   bool eof() const { return _p >= _t.size(); }
-  int peek() const { return eof() ? EOF : static_cast<unsigned char>(_t[_p]); }
+  int peek(std::size_t ahead = 0) const {
+    return _p + ahead >= _t.size() ? EOF : static_cast<unsigned char>(_t[_p + ahead]);
+  }
 
-  [[noreturn]] void fail(const std::string& msg) const {
-    zovfatalNow(_file << ":" << _line << ": " << msg << "\n");
+  [[noreturn]] void fail(const std::string& msg) const { failAt(_line, msg); }
+  [[noreturn]] void failAt(int line, const std::string& msg) const {
+    zovfatalNow(msg << " (in " << _file << ", line " << line << ")\n");
   }
 
   // White space within a line (blanks, tabs, vertical tabs, form feeds).
@@ -109,10 +116,11 @@ class Lexer {
   // Words until one equals kw (or alt, when given) or that word followed by
   // ':' (comment lines skipped), then the separator word when it was not
   // glued, then a count. The placer writes its bins with "Bins" where block
-  // files say "Blocks".
-  long count(const char* kw, const char* alt = nullptr) {
+  // files say "Blocks". `line` gets the keyword's line.
+  long count(const char* kw, const char* alt, int& line) {
     for (;;) {
       if (!nextRecord()) fail(std::string("missing ") + kw);
+      line = _line;
       const std::string w = wordHere();
       for (const char* key : {kw, alt}) {
         if (key == nullptr) continue;
@@ -184,6 +192,18 @@ class Lexer {
   int _line = 1;
 };
 
+std::string fmt(float v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+bool isOrientName(const std::string& w) {
+  for (int i = 0; i < 8; ++i)
+    if (w == toChar(static_cast<ORIENT>(i))) return true;
+  return false;
+}
+
 bool slurp(const char* fileName, std::string& out) {
   std::ifstream in(fileName, std::ios::binary);
   out.clear();
@@ -201,48 +221,67 @@ void Nodes::parseNodes(const char* fileName) {
     std::exit(1);
   }
   Lexer lx(std::move(text), fileName);
-  const long numSoft = lx.count("NumSoftRectangularBlocks", "NumSoftRectangularBins");
-  const long numHard = lx.count("NumHardRectilinearBlocks", "NumHardRectilinearBins");
-  const long numTerm = lx.count("NumTerminals");
-  std::size_t made = 0;
+  int softLine = 0, hardLine = 0, termLine = 0;
+  const long numSoft = lx.count("NumSoftRectangularBlocks", "NumSoftRectangularBins", softLine);
+  const long numHard = lx.count("NumHardRectilinearBlocks", "NumHardRectilinearBins", hardLine);
+  const long numTerm = lx.count("NumTerminals", nullptr, termLine);
+  long soft = 0, hard = 0;
+  // Line of every name, blocks and terminals alike: a name is one node.
+  std::unordered_map<std::string, int> lineOf;
   while (lx.nextRecord()) {
+    const int line = lx.line();
     const std::string name = lx.wordHere();
+    const auto [seen, isNew] = lineOf.try_emplace(name, line);
+    if (!isNew)
+      lx.failAt(line, "node name " + name + " given twice, on lines " +
+                          std::to_string(seen->second) + " and " + std::to_string(line));
     const std::string kind = lx.needWord("a block kind");
     if (kind == "softrectangular") {
       const float area = lx.real("area");
       const float minAR = lx.real("minimum aspect ratio");
       const float maxAR = lx.real("maximum aspect ratio");
       // A soft block without area has no shape to reshape.
-      if (!(area > 0.f)) lx.fail("area of block " + name + " not above 0");
+      if (!(area > 0.f)) lx.failAt(line, "area of block " + name + " not above 0");
       if (!(minAR > 0.f) || !(maxAR > 0.f))
-        lx.fail("aspect ratio of block " + name + " not above 0");
+        lx.failAt(line, "aspect ratio of block " + name + " not above 0");
+      if (minAR > maxAR)
+        lx.failAt(line, "soft block " + name + ": its least aspect ratio " + fmt(minAR) +
+                            " is above its largest " + fmt(maxAR));
       Node n(name, area, minAR, maxAR, static_cast<int>(_nodes.size()), false);
       if (!(n._width > 0.f) || !(n._height > 0.f) || !std::isfinite(n._width) ||
           !std::isfinite(n._height))
-        lx.fail("block " + name + " has no finite size for its area and aspect ratio");
+        lx.failAt(line, "block " + name + " has no finite size for its area and aspect ratio");
       n._subBlocks.push_back(n._index);
       _nodes.push_back(std::move(n));
+      ++soft;
     } else if (kind == "hardrectilinear") {
       const long nv = lx.integer("vertex count", 0, 2147483647L);
-      if (nv < 2) lx.fail("hard block " + name + " needs at least 2 vertices");
-      if (nv > 4)
-        std::cout << "ERROR in parsing .blocks file. rectilinear blocks can be only rectangles for "
-                     "now\n";
-      float minX = FLT_MAX, maxX = -FLT_MAX, minY = FLT_MAX, maxY = -FLT_MAX;
-      for (long v = 0; v < nv; ++v) {
+      if (nv != 4)
+        lx.failAt(line, "hard block " + name + " has " + std::to_string(nv) +
+                            " vertices: rectilinear blocks can be only rectangles, of 4 vertices");
+      float xs[4], ys[4];
+      for (int v = 0; v < 4; ++v) {
         lx.expect('(', "before a vertex");
-        const float x = lx.real("vertex x", ",");
+        xs[v] = lx.real("vertex x", ",");
         lx.expect(',', "in a vertex");
-        const float y = lx.real("vertex y", ")");
+        ys[v] = lx.real("vertex y", ")");
         lx.expect(')', "after a vertex");
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
       }
+      const float minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
+      const float minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
       const float w = maxX - minX, h = maxY - minY;
       if (!(w > 0.f) || !(h > 0.f) || !std::isfinite(w) || !std::isfinite(h))
-        lx.fail("hard block " + name + " has no extent");
+        lx.failAt(line, "hard block " + name + " has no extent");
+      // The four corners of the box, each once, in any order.
+      auto side = [](float v, float lo, float hi) { return v == lo ? 0 : v == hi ? 1 : 2; };
+      unsigned corners = 0;
+      for (int v = 0; v < 4; ++v) {
+        const int sx = side(xs[v], minX, maxX), sy = side(ys[v], minY, maxY);
+        if (sx < 2 && sy < 2) corners |= 1u << (sx + 2 * sy);
+      }
+      if (corners != 15u)
+        lx.failAt(line, "hard block " + name +
+                            " is not a rectangle: its 4 vertices are not the corners of a box");
       const float ar = w / h;
       Node n(name, w * h, ar, ar, static_cast<int>(_nodes.size()), false);
       // The size as read: the square root of the area would round it.
@@ -250,19 +289,28 @@ void Nodes::parseNodes(const char* fileName) {
       n._height = h;
       n._subBlocks.push_back(n._index);
       _nodes.push_back(std::move(n));
+      ++hard;
     } else if (kind == "terminal") {
       Node n(name, 0.f, 1.f, 1.f, static_cast<int>(_terminals.size()), true);
       n._subBlocks.push_back(n._index);
       _terminals.push_back(std::move(n));
     } else {
-      lx.fail("unknown block kind '" + kind + "' of " + name);
+      lx.failAt(line, "unknown block kind '" + kind + "' of " + name);
     }
-    ++made;
   }
-  const long declared = numSoft + numHard + numTerm;
-  if (static_cast<long>(made) != declared)
-    std::cout << "ERROR in parsing .blocks file. No: of blocks do not tally " << made << " vs "
-              << declared << std::endl;
+  const long terms = static_cast<long>(_terminals.size());
+  const struct {
+    const char* keyword;
+    long declared, read;
+    int line;
+    const char* what;
+  } counts[] = {{"NumSoftRectangularBlocks", numSoft, soft, softLine, "soft rectangular blocks"},
+                {"NumHardRectilinearBlocks", numHard, hard, hardLine, "hard rectilinear blocks"},
+                {"NumTerminals", numTerm, terms, termLine, "terminals"}};
+  for (const auto& c : counts)
+    if (c.declared != c.read)
+      lx.failAt(c.line, std::string(c.keyword) + " : " + std::to_string(c.declared) + " but " +
+                            std::to_string(c.read) + " " + c.what + " read");
 }
 
 void Nodes::parsePl(const char* fileName) {
@@ -276,17 +324,27 @@ void Nodes::parsePl(const char* fileName) {
 
   std::string text;
   if (!slurp(fileName, text)) {
-    std::cout << "ERROR: .pl file could not be opened successfully: "
-              << zov_report::printable(fileName) << ": " << zov_files::cannotRead(fileName)
-              << std::endl;
+    std::error_code ec;
+    const bool absent = !std::filesystem::exists(fileName, ec) && !ec;
+    zovuserfatal(absent, "Cannot open " << fileName << ": " << zov_files::cannotRead(fileName));
+    zovwarn(_terminals.empty(), fileName << " does not exist: the " << _terminals.size()
+                                         << " terminals of the instance sit at (0, 0)");
     return;
   }
+  // Line of each node's record, 0 while it has none.
+  std::vector<int> blockLine(_nodes.size(), 0), termLine(_terminals.size(), 0);
   Lexer lx(std::move(text), fileName);
   while (lx.nextRecord()) {
+    const int line = lx.line();
     const std::string name = lx.wordHere();
     auto it = byName.find(name);
     if (it == byName.end()) lx.fail("unknown node '" + name + "'");
     const Entry e = it->second;
+    int& placedOn = (e.isTerminal ? termLine : blockLine)[e.index];
+    if (placedOn != 0)
+      lx.failAt(line, name + " placed twice, on lines " + std::to_string(placedOn) + " and " +
+                          std::to_string(line));
+    placedOn = line;
     const float x = lx.real("x location");
     const float y = lx.real("y location");
     updatePlacement(e.index, e.isTerminal, x, y);
@@ -309,40 +367,46 @@ void Nodes::parsePl(const char* fileName) {
     if (lx.take(':')) {
       std::string o;
       if (!lx.wordOnLine(o)) lx.fail("orientation missing after ':'");
+      if (!isOrientName(o)) lx.fail("unknown orientation '" + o + "' of " + name);
       updateOrient(e.index, e.isTerminal, toOrient(o.c_str()));
     }
     // Words after a record (such as /FIXED) are ignored.
     lx.skipLine();
   }
+  // Blocks may start anywhere; a terminal is where its nets end.
+  const auto missing = std::find(termLine.begin(), termLine.end(), 0);
+  const auto numMissing = std::count(termLine.begin(), termLine.end(), 0);
+  zovfatal(missing == termLine.end(), numMissing << " terminal(s) without a location, "
+                                                 << _terminals[missing - termLine.begin()]._name
+                                                 << " the first: " << fileName
+                                                 << " must place every terminal");
 }
 
 void Nets::parseNets(const char* fileName) {
   std::string text;
-  if (!slurp(fileName, text)) {
-    std::cout << "ERROR: .nets file could not be opened successfully: "
-              << zov_report::printable(fileName) << ": " << zov_files::cannotRead(fileName)
-              << std::endl;
-    return;
-  }
+  zovuserfatal(slurp(fileName, text),
+               "Cannot open " << fileName << ": " << zov_files::cannotRead(fileName));
   _srcFile = fileName;
   Lexer lx(std::move(text), fileName);
-  const long numNets = lx.count("NumNets");
-  const long numPins = lx.count("NumPins");
+  int netsLine = 0, pinsLine = 0;
+  const long numNets = lx.count("NumNets", nullptr, netsLine);
+  const long numPins = lx.count("NumPins", nullptr, pinsLine);
 
   bool open = false;
   Net cur;
   unsigned degree = 0;
+  int degreeLine = 0;
   auto finish = [&]() {
     if (!open) return;
     if (cur._pins.size() != degree)
-      std::cout << "ERROR in parsing .nets file. For net " << cur._name
-                << " netDegree do not match with no: of pins. " << cur._pins.size() << " vs "
-                << degree << "\n"
-                << std::endl;
+      lx.failAt(degreeLine, "NetDegree : " + std::to_string(degree) + " but " +
+                                std::to_string(cur._pins.size()) + " pins read for net " +
+                                cur._name);
     _nets.push_back(std::move(cur));
     cur = Net();
   };
   while (lx.nextRecord()) {
+    const int line = lx.line();
     const std::string first = lx.wordHere();
     if (first == "NetDegree" || first == "NetDegree:") {
       finish();
@@ -353,6 +417,7 @@ void Nets::parseNets(const char* fileName) {
       lx.skipBlanks();
       if (lx.atEol()) lx.fail("NetDegree without a degree");
       degree = static_cast<unsigned>(lx.integer("net degree", 0, 2147483647L));
+      degreeLine = line;
       const int index = static_cast<int>(_nets.size());
       std::string name;
       if (!lx.wordOnLine(name)) name = "N" + std::to_string(index);
@@ -361,16 +426,20 @@ void Nets::parseNets(const char* fileName) {
       lx.skipLine();
       continue;
     }
-    std::string dir;
-    if (!lx.wordOnLine(dir) || (dir != "B" && dir != "O" && dir != "I")) {
-      lx.skipLine();
-      continue;
-    }
+    // A pin line: node name, then its direction, then offsets after ':';
+    // direction and offsets may be left out.
     if (!open) lx.fail("pin of " + first + " before the first NetDegree");
+    if (!lx.atEol() && lx.peek() != ':') {
+      const int next = lx.peek(1);
+      if (lx.peek() != 0 && std::strchr("BOIboi", lx.peek()) != nullptr &&
+          (next == EOF || next == ':' || std::isspace(next)))
+        lx.take(static_cast<char>(lx.peek()));
+      else
+        lx.fail("unknown pin direction '" + lx.wordHere() + "' of " + first);
+    }
     float ox = 0.f, oy = 0.f;
     if (!lx.atEol()) {
-      const std::string colon = lx.wordHere();
-      if (colon != ":") std::cout << "error in parsing" << std::endl;
+      if (!lx.take(':')) lx.fail("expected ':' before the offsets of a pin of " + first);
       lx.skipBlanks();
       if (!lx.take('%')) lx.fail("expecting % before the x offset of a pin of " + first);
       ox = lx.real("pin x offset", "%");
@@ -378,17 +447,17 @@ void Nets::parseNets(const char* fileName) {
       if (!lx.take('%')) lx.fail("expecting % before the y offset of a pin of " + first);
       oy = lx.real("pin y offset", "%");
     }
-    _srcLines.push_back(lx.line());
+    _srcLines.push_back(line);
     cur._pins.emplace_back(first, false, ox / 100.f, oy / 100.f, cur._index);
     lx.skipLine();
   }
   finish();
   if (static_cast<long>(_nets.size()) != numNets)
-    std::cout << "Error in parsing .nets file. Number of nets do not tally " << _nets.size()
-              << " vs " << numNets << std::endl;
+    lx.failAt(netsLine, "NumNets : " + std::to_string(numNets) + " but " +
+                            std::to_string(_nets.size()) + " nets read");
   if (getNumPins() != numPins)
-    std::cout << "Error in parsing .nets file. Number of pins do not tally " << getNumPins()
-              << " vs " << numPins << std::endl;
+    lx.failAt(pinsLine, "NumPins : " + std::to_string(numPins) + " but " +
+                            std::to_string(getNumPins()) + " pins read");
 }
 
 void Nets::parseWts(const char* fileName) {
@@ -399,15 +468,15 @@ void Nets::parseWts(const char* fileName) {
   }
   Lexer lx(std::move(text), fileName);
   while (lx.nextRecord()) {
+    const int line = lx.line();
     const std::string name = lx.wordHere();
     const float w = lx.real("net weight");
-    if (w < 0.f) lx.fail("negative weight of net " + name);
+    if (w < 0.f) lx.failAt(line, "negative weight of net " + name);
     auto it = _name2IdxMap.find(name);
     if (it == _name2IdxMap.end())
-      std::cout << "ERROR in parsing .wts file. Net " << name
-                << " has weight, but is not defined in .nets file" << std::endl;
-    else
-      _nets[it->second]._weight = w;
+      lx.failAt(line, "Net " + name + " has weight, but is not defined in " +
+                          (_srcFile.empty() ? std::string("the nets") : _srcFile));
+    _nets[it->second]._weight = w;
   }
 }
 

@@ -126,6 +126,15 @@ TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
   narrowLEF.insert(
       narrowLEF.find(siteEnd) + siteEnd.size(),
       "SITE narrow\n  SYMMETRY Y ;\n  CLASS core ;\n  SIZE 0.095 BY 1.4 ;\nEND narrow\n");
+  // A floorplanning instance of two blocks and a pad.
+  const std::string kFpBlocks =
+      "X\nNumSoftRectangularBlocks : 0\nNumHardRectilinearBlocks : 2\nNumTerminals : 1\n"
+      "a hardrectilinear 4 (0, 0) (0, 4) (4, 4) (4, 0)\n"
+      "b hardrectilinear 4 (0, 0) (0, 2) (6, 2) (6, 0)\np terminal\n";
+  const std::string kFpPl = "X\np 0 0\n";
+  auto fpNets = [](const std::string& firstDegree) {
+    return "X\nNumNets : 2\nNumPins : 4\n" + firstDegree + "\na B\nb B\nNetDegree : 2\np B\na B\n";
+  };
   const Case cases[] = {
       {"missingLEF",
        {{"d.aux", lefdefAux("nosuch.lef", def)}},
@@ -263,6 +272,21 @@ TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
        {"-f", "nosuch"},
        {"Cannot open nosuch.blocks of the floorplanning instance nosuch: No such file or "
         "directory"}},
+      {"missingFloorplanningNets",
+       {{"fp.blocks", kFpBlocks}, {"fp.pl", kFpPl}},
+       {},
+       {"-f", "fp"},
+       {"Cannot open fp.nets of the floorplanning instance fp: No such file or directory"}},
+      {"floorplanningNetDegree",
+       {{"fp.blocks", kFpBlocks}, {"fp.pl", kFpPl}, {"fp.nets", fpNets("NetDegree : 3")}},
+       {},
+       {"-f", "fp"},
+       {"NetDegree : 3 but 2 pins read for net N0 (in fp.nets, line 4)"}},
+      {"floorplanningPadWithoutLocation",
+       {{"fp.blocks", kFpBlocks}, {"fp.pl", "X\n"}, {"fp.nets", fpNets("NetDegree : 2")}},
+       {},
+       {"-f", "fp"},
+       {"1 terminal(s) without a location, p the first: fp.pl must place every terminal"}},
       {"unreadableSelectSoft",
        {{"d.aux", lefdefAux(lef, def)}},
        {},

@@ -450,6 +450,15 @@ TEST(VantorOutputs, OutputsNeverOverwriteInputs) {
     for (const char* ext : exts) fs::copy_file(fpData + instance + ext, dir / (base + ext));
     const VantorResult r = runVantor(dir, {"-f", base, "-save", "-noRowIroning", "-seed", "2"});
     ASSERT_EQ(r.status, 0) << r.err;
+    // ami33 has no placement file: its pads sit at (0, 0), which is said
+    // in a warning, not as an error.
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+    EXPECT_EQ(
+        r.err.find(base + ".pl does not exist: the 42 terminals of the instance sit at (0, 0)") !=
+            std::string::npos,
+        base == "ami33")
+        << r.err;
     for (const char* ext : exts)
       EXPECT_EQ(readFile(dir / (base + ext)), readFile(fpData + instance + ext)) << ext;
     const std::string converted = base + "-vantor";

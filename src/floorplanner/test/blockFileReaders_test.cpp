@@ -369,12 +369,13 @@ TEST(FpBlockFile, ValidFilesAsTheFlowsReadThem) {
        "s softrectangular 9 1 1 # square\n"
        "a hardrectilinear 4 (5, 3) (5, 0) (0, 0) (0, 3) # 5 x 3\n"
        "p terminal # pad\n"
-       "b hardrectilinear 6 (3, 2) (3, 0) (0, 0) (0, 1) (1, 1) (1, 2)\n"},
+       "b hardrectilinear 4 (3, 2) (3, 0) (0, 0) (0, 2)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     write("valid.blocks", c.blocks);
-    write("valid.pl", "h\n");
+    // The flow's reader needs every terminal placed.
+    write("valid.pl", c.blocks.find("p terminal") == std::string::npos ? "h\n" : "h\np 0 0\n");
     write("valid.nets", "h\nNumNets : 0\nNumPins : 0\n");
     write("valid.wts", "h\n");
     const auto flow = flowTable("valid");

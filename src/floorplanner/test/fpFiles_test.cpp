@@ -93,16 +93,6 @@ TEST(FpFiles, HardBlockSizeIsVertexExtentInAnyOrder) {
   EXPECT_FLOAT_EQ(nodes._nodes[0]._height, 5.f);
 }
 
-TEST(FpFiles, BlockFileTallyMessage) {
-  writeText("t.blocks",
-            "X\nNumSoftRectangularBlocks : 2\nNumHardRectilinearBlocks : 0\n"
-            "NumTerminals : 0\na softrectangular 4 1 1\n");
-  Nodes nodes;
-  const std::string out = captureOut([&] { nodes.parseNodes("t.blocks"); });
-  EXPECT_NE(out.find("ERROR in parsing .blocks file. No: of blocks do not tally 1 vs 2"),
-            std::string::npos);
-}
-
 TEST(FpFiles, PlacementRecords) {
   writeText("r.blocks", kBlocks);
   writeText("r.pl", "BENCH pl 1.0\n# c\nb1 10 20 : FE\nb2 1 2 DIMS = (4, 8) : FE\np1 3 4 /FIXED\n");
@@ -211,7 +201,7 @@ TEST(FpFiles, CopiesKeepTurnedBlocksAndTheirPins) {
 TEST(FpFiles, NetRecordsNamesOffsetsAndWeights) {
   writeText("w.blocks", kBlocks);
   writeText("w.nets", kNets);
-  writeText("w.wts", "BENCH wts 1.0\nnamed 2.5\nnosuch 3\n");
+  writeText("w.wts", "BENCH wts 1.0\nnamed 2.5\n");
   for (bool dos : {false, true}) {
     if (dos) writeText("w.nets", crlf(kNets));
     std::string out;
@@ -220,7 +210,6 @@ TEST(FpFiles, NetRecordsNamesOffsetsAndWeights) {
     out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.find("tally"), std::string::npos) << out;
     EXPECT_EQ(out.find("do not match"), std::string::npos) << out;
-    EXPECT_NE(out.find("Net nosuch has weight, but is not defined"), std::string::npos);
     const auto& nets = db.getNets()->_nets;
     ASSERT_EQ(nets.size(), 3u);
     EXPECT_EQ(nets[0]._name, "N0");
@@ -237,24 +226,15 @@ TEST(FpFiles, NetRecordsNamesOffsetsAndWeights) {
   }
 }
 
-TEST(FpFiles, NetDegreeCheckCoversTheLastNet) {
-  writeText("d.blocks", kBlocks);
-  writeText("d.nets", "X\nNumNets : 1\nNumPins : 1\nNetDegree : 2 last\nb1 B\n");
-  testing::internal::CaptureStdout();
-  DB db("d");
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("For net last netDegree do not match with no: of pins. 1 vs 2"),
-            std::string::npos);
-}
-
 TEST(FpFiles, NamesOfAnyLengthAreRead) {
   const std::string block = "top/" + std::string(3000, 'b');
   const std::string pad = "io/" + std::string(2000, 't');
-  writeText("long.blocks", "X\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 0\n"
-                           "NumTerminals : 1\n" + block + " softrectangular 4 1 1\n" + pad +
-                           " terminal\n");
-  writeText("long.nets", "X\nNumNets : 1\nNumPins : 2\nNetDegree : 2\n" + block + " B\n" + pad +
-                         " B\n");
+  writeText("long.blocks",
+            "X\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 0\n"
+            "NumTerminals : 1\n" +
+                block + " softrectangular 4 1 1\n" + pad + " terminal\n");
+  writeText("long.nets",
+            "X\nNumNets : 1\nNumPins : 2\nNetDegree : 2\n" + block + " B\n" + pad + " B\n");
   testing::internal::CaptureStdout();
   DB db("long");
   testing::internal::GetCapturedStdout();
@@ -282,6 +262,9 @@ struct BadCase {
   const char* pl;
   const char* nets;
   const char* message;
+  // The file's extension and the line, as in ".blocks, line 3"; null where
+  // the report names no line.
+  const char* where;
   const char* wts = nullptr;
 };
 
@@ -294,69 +277,168 @@ TEST_P(FpFilesBad, IsFatalWithFileAndLine) {
   if (c.pl) writeText(base + ".pl", c.pl);
   writeText(base + ".nets", c.nets ? c.nets : "X\nNumNets : 0\nNumPins : 0\n");
   if (c.wts) writeText(base + ".wts", c.wts);
+  const std::string where =
+      c.where ? std::string(" \\(in ") + base + c.where + "\\)" : std::string();
   EXPECT_DEATH(
       {
         std::cout.setstate(std::ios::badbit);
         DB db(base.c_str());
       },
-      c.message);
+      c.message + where);
 }
 
 const char* kOk =
     "X\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 0\nNumTerminals : 1\n"
     "a softrectangular 4 1 1\nt terminal\n";
 
+namespace {
+
+// Two hard blocks, a soft one and two pads: the fixture of the count, shape
+// and placement cases.
+const char* kCounted =
+    "X\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 2\nNumTerminals : 2\n"
+    "h1 hardrectilinear 4 (0, 0) (0, 5) (10, 5) (10, 0)\n"
+    "h2 hardrectilinear 4 (0, 0) (0, 2) (3, 2) (3, 0)\n"
+    "s softrectangular 8 0.5 2\n"
+    "p1 terminal\np2 terminal\n";
+
+// kCounted with `from` replaced by `to` in the block file.
+std::string counted(const std::string& from, const std::string& to) {
+  std::string t = kCounted;
+  t.replace(t.find(from), from.size(), to);
+  return t;
+}
+
+const std::string kHardCount =
+    counted("NumHardRectilinearBlocks : 2", "NumHardRectilinearBlocks : 1");
+const std::string kSoftCount =
+    counted("NumSoftRectangularBlocks : 1", "NumSoftRectangularBlocks : 2");
+const std::string kTermCount = counted("NumTerminals : 2", "NumTerminals : 3");
+const std::string kNotRect = counted("(10, 5) (10, 0)", "(10, 3) (10, 0)");
+const std::string kCornerTwice = counted("(10, 5) (10, 0)", "(10, 5) (0, 0)");
+const std::string kSixVertices =
+    counted("h1 hardrectilinear 4 (0, 0) (0, 5) (10, 5) (10, 0)",
+            "h1 hardrectilinear 6 (0, 0) (0, 5) (4, 5) (4, 2) (10, 2) (10, 0)");
+const std::string kThreeVertices = counted("h2 hardrectilinear 4 (0, 0) (0, 2) (3, 2) (3, 0)",
+                                           "h2 hardrectilinear 3 (0, 0) (0, 2) (3, 2)");
+const std::string kRatiosUpsideDown = counted("8 0.5 2", "8 2 0.5");
+const std::string kBlockTwice = counted("h2 hardrectilinear", "h1 hardrectilinear");
+const std::string kPadAsBlock = counted("p2 terminal", "s terminal");
+
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FpFilesBad,
     testing::Values(
         BadCase{"missingcount", "X\nNumSoftRectangularBlocks : 1\n", nullptr, nullptr,
-                "bad_missingcount.blocks:3: missing NumHardRectilinearBlocks"},
+                "missing NumHardRectilinearBlocks", ".blocks, line 3"},
         BadCase{"formfeed",
                 "X\nNumSoftRectangularBlocks : 0\nNumHardRectilinearBlocks : 0\n\f \v\x01\n",
-                nullptr, nullptr, "bad_formfeed.blocks:5: missing NumTerminals"},
+                nullptr, nullptr, "missing NumTerminals", ".blocks, line 5"},
         BadCase{"badnum",
                 "X\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 0\n"
                 "NumTerminals : 0\n\na softrectangular 1x 1 1\n",
-                nullptr, nullptr, "bad_badnum.blocks:6: bad area '1x'"},
+                nullptr, nullptr, "bad area '1x'", ".blocks, line 6"},
         BadCase{"hugecount", "X\nNumSoftRectangularBlocks : 99999999999\n", nullptr, nullptr,
-                "bad_hugecount.blocks:2: bad NumSoftRectangularBlocks"},
+                "bad NumSoftRectangularBlocks '99999999999'", ".blocks, line 2"},
         BadCase{"truncated",
                 "X\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 0\n"
                 "NumTerminals : 0\na softrectangular 4 1",
-                nullptr, nullptr, "bad_truncated.blocks:5: bad maximum aspect ratio"},
+                nullptr, nullptr, "bad maximum aspect ratio ''", ".blocks, line 5"},
         BadCase{"vertex",
                 "X\nNumSoftRectangularBlocks : 0\nNumHardRectilinearBlocks : 1\n"
                 "NumTerminals : 0\nh hardrectilinear 4 (0, 0) (0, 5) (10 5)\n",
-                nullptr, nullptr, "bad_vertex.blocks:5: expected ','"},
+                nullptr, nullptr, "expected ',' in a vertex", ".blocks, line 5"},
         BadCase{"kind",
                 "X\nNumSoftRectangularBlocks : 0\nNumHardRectilinearBlocks : 0\n"
                 "NumTerminals : 0\nh softrect 4 1 1\n",
-                nullptr, nullptr, "bad_kind.blocks:5: unknown block kind"},
+                nullptr, nullptr, "unknown block kind 'softrect' of h", ".blocks, line 5"},
         BadCase{"inf",
                 "X\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 0\n"
                 "NumTerminals : 0\na softrectangular 1e400 1 1\n",
-                nullptr, nullptr, "bad_inf.blocks:5: bad area"},
+                nullptr, nullptr, "bad area '1e400'", ".blocks, line 5"},
         BadCase{"zeroarea",
                 "X\nNumSoftRectangularBlocks : 2\nNumHardRectilinearBlocks : 0\n"
                 "NumTerminals : 0\na softrectangular 4 1 1\nz softrectangular 0 0.5 2\n",
-                nullptr, nullptr, "bad_zeroarea.blocks:6: area of block z not above 0"},
+                nullptr, nullptr, "area of block z not above 0", ".blocks, line 6"},
         BadCase{"nosize",
                 "X\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 0\n"
                 "NumTerminals : 0\n\nz softrectangular 1e-30 1e-20 1e-20\n",
-                nullptr, nullptr, "bad_nosize.blocks:6: block z has no finite size"},
+                nullptr, nullptr, "block z has no finite size for its area and aspect ratio",
+                ".blocks, line 6"},
+        // Counts that disagree with the records, each on its own line.
+        BadCase{"hardcount", kHardCount.c_str(), nullptr, nullptr,
+                "NumHardRectilinearBlocks : 1 but 2 hard rectilinear blocks read",
+                ".blocks, line 3"},
+        BadCase{"softcount", kSoftCount.c_str(), nullptr, nullptr,
+                "NumSoftRectangularBlocks : 2 but 1 soft rectangular blocks read",
+                ".blocks, line 2"},
+        BadCase{"termcount", kTermCount.c_str(), nullptr, nullptr,
+                "NumTerminals : 3 but 2 terminals read", ".blocks, line 4"},
+        // Shapes that are no rectangle, and a soft range upside down.
+        BadCase{"notrect", kNotRect.c_str(), nullptr, nullptr,
+                "hard block h1 is not a rectangle: its 4 vertices are not the corners of a box",
+                ".blocks, line 5"},
+        BadCase{"cornertwice", kCornerTwice.c_str(), nullptr, nullptr,
+                "hard block h1 is not a rectangle: its 4 vertices are not the corners of a box",
+                ".blocks, line 5"},
+        BadCase{"sixvertices", kSixVertices.c_str(), nullptr, nullptr,
+                "hard block h1 has 6 vertices: rectilinear blocks can be only rectangles, of 4 "
+                "vertices",
+                ".blocks, line 5"},
+        BadCase{"threevertices", kThreeVertices.c_str(), nullptr, nullptr,
+                "hard block h2 has 3 vertices: rectilinear blocks can be only rectangles, of 4 "
+                "vertices",
+                ".blocks, line 6"},
+        BadCase{"ratios", kRatiosUpsideDown.c_str(), nullptr, nullptr,
+                "soft block s: its least aspect ratio 2 is above its largest 0.5",
+                ".blocks, line 7"},
+        // One name, one node.
+        BadCase{"blocktwice", kBlockTwice.c_str(), nullptr, nullptr,
+                "node name h1 given twice, on lines 5 and 6", ".blocks, line 6"},
+        BadCase{"padasblock", kPadAsBlock.c_str(), nullptr, nullptr,
+                "node name s given twice, on lines 7 and 9", ".blocks, line 9"},
         BadCase{"negweight", kOk, nullptr,
                 "X\nNumNets : 2\nNumPins : 2\nNetDegree : 1 n0\na B\nNetDegree : 1 n1\nt B\n",
-                "bad_negweight.wts:3: negative weight of net n1", "X\nn0 2\nn1 -0.5\n"},
-        BadCase{"plnode", kOk, "X\na 1 2\nzz 3 4\n", nullptr, "bad_plnode.pl:3: unknown node 'zz'"},
-        BadCase{"plnum", kOk, "X\na 1 nan\n", nullptr, "bad_plnum.pl:2: bad y location"},
+                "negative weight of net n1", ".wts, line 3", "X\nn0 2\nn1 -0.5\n"},
+        BadCase{"wtsnet", kOk, nullptr, "X\nNumNets : 1\nNumPins : 1\nNetDegree : 1 n0\na B\n",
+                "Net nosuch has weight, but is not defined in bad_wtsnet.nets", ".wts, line 3",
+                "X\nn0 2\nnosuch 3\n"},
+        BadCase{"plnode", kOk, "X\na 1 2\nzz 3 4\n", nullptr, "unknown node 'zz'", ".pl, line 3"},
+        BadCase{"plnum", kOk, "X\na 1 nan\n", nullptr, "bad y location 'nan'", ".pl, line 2"},
+        BadCase{"pltwice", kCounted, "X\np1 1 2\np2 0 0\n# again\np1 5 6\n", nullptr,
+                "p1 placed twice, on lines 2 and 5", ".pl, line 5"},
+        BadCase{"plpadmissing", kCounted, "X\nh1 0 0\np2 1 1\n", nullptr,
+                "1 terminal\\(s\\) without a location, p1 the first: bad_plpadmissing.pl must "
+                "place every terminal",
+                nullptr},
+        BadCase{"plorient", kOk, "X\nt 1 2 : NE\n", nullptr, "unknown orientation 'NE' of t",
+                ".pl, line 2"},
         BadCase{"netnode", kOk, nullptr, "X\nNumNets : 1\nNumPins : 2\nNetDegree : 2\na B\nq B\n",
-                "bad_netnode.nets:6: pin of net N0 on unknown node q"},
+                "pin of net N0 on unknown node q", ".nets, line 6"},
         BadCase{"percent", kOk, nullptr,
                 "X\nNumNets : 1\nNumPins : 1\nNetDegree : 1\na B : 50 50\n",
-                "bad_percent.nets:5: expecting %"},
+                "expecting % before the x offset of a pin of a", ".nets, line 5"},
         BadCase{"netnum", kOk, nullptr,
                 "X\nNumNets : 1\nNumPins : 1\nNetDegree : 1\na B : %5o %5\n",
-                "bad_netnum.nets:5: bad pin x offset"}),
+                "bad pin x offset '5o'", ".nets, line 5"},
+        BadCase{"colon", kOk, nullptr, "X\nNumNets : 1\nNumPins : 1\nNetDegree : 1\na B x %5 %5\n",
+                "expected ':' before the offsets of a pin of a", ".nets, line 5"},
+        BadCase{"direction", kOk, nullptr,
+                "X\nNumNets : 1\nNumPins : 2\nNetDegree : 2\na B\nt Both\n",
+                "unknown pin direction 'Both' of t", ".nets, line 6"},
+        BadCase{"numnets", kOk, nullptr, "X\nNumNets : 2\nNumPins : 2\nNetDegree : 2\na B\nt B\n",
+                "NumNets : 2 but 1 nets read", ".nets, line 2"},
+        BadCase{"numpins", kOk, nullptr, "X\nNumNets : 1\n\nNumPins : 3\nNetDegree : 2\na B\nt B\n",
+                "NumPins : 3 but 2 pins read", ".nets, line 4"},
+        BadCase{"degree", kOk, nullptr,
+                "X\nNumNets : 2\nNumPins : 3\nNetDegree : 3 first\na B\nt B\n"
+                "NetDegree : 1\na B\n",
+                "NetDegree : 3 but 2 pins read for net first", ".nets, line 4"},
+        // The check covers the last net too.
+        BadCase{"lastdegree", kOk, nullptr,
+                "X\nNumNets : 2\nNumPins : 3\nNetDegree : 1\na B\nNetDegree : 3 last\na B\nt B\n",
+                "NetDegree : 3 but 2 pins read for net last", ".nets, line 6"}),
     [](const testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
 
 TEST(FpFiles, UnreadableBlockFileExitsNonZero) {
@@ -366,6 +448,76 @@ TEST(FpFiles, UnreadableBlockFileExitsNonZero) {
         DB db("no_such_instance");
       },
       testing::ExitedWithCode(1), "ERROR: .blocks file could not be opened successfully");
+}
+
+TEST(FpFiles, UnreadableNetFileExitsOneNamingIt) {
+  writeText("nonets.blocks", kOk);
+  writeText("nonets.pl", "X\nt 0 0\n");
+  EXPECT_EXIT(
+      {
+        std::cout.setstate(std::ios::badbit);
+        DB db("nonets");
+      },
+      testing::ExitedWithCode(1), "Cannot open nonets.nets: No such file or directory");
+}
+
+// Without a placement file the terminals stay at (0, 0), which a warning
+// says when there are terminals; nothing is an error.
+TEST(FpFiles, MissingPlacementFileIsAWarning) {
+  const std::string noPads =
+      "X\nNumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 0\nNumTerminals : 0\n"
+      "a softrectangular 4 1 1\n";
+  for (const bool pads : {true, false}) {
+    SCOPED_TRACE(pads);
+    writeText("nopl.blocks", pads ? kOk : noPads);
+    writeText("nopl.nets", "X\nNumNets : 1\nNumPins : 1\nNetDegree : 1\na B\n");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    DB db("nopl");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    const std::string warning =
+        "nopl.pl does not exist: the 1 terminals of the instance sit at (0, 0)";
+    EXPECT_EQ(err.find(warning) != std::string::npos, pads) << err;
+    if (pads) EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
+    if (pads) EXPECT_EQ(db.getNodes()->_terminals[0]._placement.x, 0.f);
+  }
+}
+
+// A pin line is the node's name, then its direction and its offsets after a
+// colon; direction and offsets may be left out, and no form loses the pin.
+TEST(FpFiles, PinLinesOfEveryForm) {
+  const struct {
+    const char* line;
+    float x, y;
+  } cases[] = {
+      {"b1", 0, 0},
+      {"b1   ", 0, 0},
+      {"b1 B", 0, 0},
+      {"b1 b", 0, 0},
+      {"b1 O : %50 %-50", 0.5f, -0.5f},
+      {"b1 I: %50 %-50", 0.5f, -0.5f},
+      {"b1 B :%50 %-50", 0.5f, -0.5f},
+      {"b1\tB\t:\t%50\t%-50", 0.5f, -0.5f},
+      {"b1 : %25 %10", 0.25f, 0.1f},
+  };
+  writeText("pins.blocks", kBlocks);
+  writeText("pins.pl", "X\np1 0 0\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    writeText("pins.nets", std::string("X\nNumNets : 1\nNumPins : 3\nNetDegree : 3\np1 B\n") +
+                               c.line + "\nb2 B\n");
+    testing::internal::CaptureStdout();
+    DB db("pins");
+    testing::internal::GetCapturedStdout();
+    const Net& net = db.getNets()->_nets.at(0);
+    ASSERT_EQ(net._pins.size(), 3u);
+    EXPECT_EQ(net._pins[1]._nodeName, "b1");
+    EXPECT_FLOAT_EQ(net._pins[1]._origOffsetX, c.x);
+    EXPECT_FLOAT_EQ(net._pins[1]._origOffsetY, c.y);
+    EXPECT_EQ(net._pins[2]._nodeName, "b2");
+  }
 }
 
 TEST(FpFiles, RealInstancesReadWithoutTallyMessages) {
