@@ -1,11 +1,12 @@
 // check_pl: the legality of a placement of a Bookshelf design, as a run's
 // final report judges it.
 //
-//   check_pl DESIGN.aux PLACED.pl [-symmetry] [-grid G]
+//   check_pl DESIGN.aux PLACED.pl [-symmetry] [-grid G] [-die X0 Y0 X1 Y1]
 //
 // -symmetry judges orientations by the nodes' symmetries as a LEF/DEF run
 // does (an empty one allows no turn or mirror beyond the row's); -grid G
-// asks every movable position to be a multiple of G.
+// asks every movable position to be a multiple of G; -die asks every
+// movable object to lie inside the box, as a LEF/DEF run's DIEAREA does.
 //
 // The output is exactly:
 //   cells n              (movable standard cells checked)
@@ -19,7 +20,9 @@
 //   in_blockages k       (movable cells and macros in a placement blockage)
 //   wrong_orient k       (movable objects in an orientation their symmetry forbids)
 //   off_grid k           (movable objects off the grid)
+//   outside_die k        (movable objects outside the die; 0 without -die)
 // The exit status is 0 for a legal placement and 1 otherwise.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -34,7 +37,13 @@
 int main(int argc, char** argv) {
   bool symmetry = false;
   double grid = 0;
+  BBox die;
   bool usage = argc < 3;
+  auto number = [&](int a, double& v) {
+    char* end = nullptr;
+    v = std::strtod(argv[a], &end);
+    return end != argv[a] && *end == '\0' && std::isfinite(v);
+  };
   for (int a = 3; a < argc && !usage; ++a) {
     if (std::strcmp(argv[a], "-symmetry") == 0) {
       symmetry = true;
@@ -42,12 +51,17 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       grid = std::strtod(argv[++a], &end);
       usage = end == argv[a] || *end != '\0' || !(grid > 0);
+    } else if (std::strcmp(argv[a], "-die") == 0 && a + 4 < argc) {
+      usage = !(number(a + 1, die.xMin) && number(a + 2, die.yMin) && number(a + 3, die.xMax) &&
+                number(a + 4, die.yMax)) ||
+              die.isEmpty();
+      a += 4;
     } else {
       usage = true;
     }
   }
   if (usage) {
-    std::cerr << "usage: check_pl DESIGN.aux PLACED.pl [-symmetry] [-grid G]\n";
+    std::cerr << "usage: check_pl DESIGN.aux PLACED.pl [-symmetry] [-grid G] [-die X0 Y0 X1 Y1]\n";
     return 2;
   }
   NullBuf nullBuf;
@@ -56,6 +70,7 @@ int main(int argc, char** argv) {
   RBPlacement& rbp = *placed;
   rbp.setSymmetriesStated(symmetry);
   rbp.setManufacturingGrid(grid);
+  rbp.setDieArea(die);
   const LegalityCounts c = checkLegality(rbp);
   const double movable = rbp.calcOverlapGeneric(1, false);
   std::cout.rdbuf(saved);
@@ -69,6 +84,7 @@ int main(int argc, char** argv) {
             << "macros_on_macros " << c.macrosOnMacros << "\n"
             << "in_blockages " << c.inBlockages << "\n"
             << "wrong_orient " << c.wrongOrient << "\n"
-            << "off_grid " << c.offGrid << "\n";
+            << "off_grid " << c.offGrid << "\n"
+            << "outside_die " << c.outsideDie << "\n";
   return c.legal() ? 0 : 1;
 }

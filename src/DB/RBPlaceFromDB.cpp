@@ -33,6 +33,7 @@ RBPlaceFromDB::RBPlaceFromDB(const DB& db, RBPlacement::Parameters params)
   // number's binary error.
   const double grid = db.context._manufacturingGrid * db.context._unitsPerMicron;
   setManufacturingGrid(std::fabs(grid - std::round(grid)) < 1e-9 * grid ? std::round(grid) : grid);
+  setDieArea(db.context._bbox);
   constructRows();
   constructCellStats();
   markMacros();

@@ -65,6 +65,7 @@ RBPlacement& RBPlacement::operator=(const RBPlacement& other) {
   _isPlacementBlockage = other._isPlacementBlockage;
   _symmetriesStated = other._symmetriesStated;
   _manufacturingGrid = other._manufacturingGrid;
+  _dieArea = other._dieArea;
   invalidateSiteIndex();
   return *this;
 }

@@ -177,6 +177,10 @@ class RBPlacement {
   // when the design has none.
   double getManufacturingGrid() const { return _manufacturingGrid; }
   void setManufacturingGrid(double grid) { _manufacturingGrid = grid > 0 ? grid : 0.0; }
+  // The die that every movable object must lie in; empty when the design
+  // has none (Bookshelf, a DEF without DIEAREA).
+  const BBox& getDieArea() const { return _dieArea; }
+  void setDieArea(const BBox& die) { _dieArea = die; }
 
   // -------------------------------------------------------------- boxes
   void initBBox();
@@ -490,6 +494,7 @@ class RBPlacement {
   std::vector<bool> _isPlacementBlockage;  // by node; may be shorter than the nodes
   bool _symmetriesStated = false;
   double _manufacturingGrid = 0.0;
+  BBox _dieArea;
 
  protected:
   // Drops rows without sub-rows and re-points the sub-rows.

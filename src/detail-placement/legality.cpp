@@ -131,6 +131,22 @@ void countOrientAndGrid(const RBPlacement& rbp, LegalityCounts& c) {
   }
 }
 
+// Movable objects not wholly inside the die area, where there is one.
+void countOutsideDie(const RBPlacement& rbp, LegalityCounts& c) {
+  const BBox& die = rbp.getDieArea();
+  if (die.isEmpty()) return;
+  const HGraphWDimensions& hg = rbp.getHGraph();
+  const PlacementWOrient& pl = rbp.getPlacement();
+  for (unsigned i = hg.getNumTerminals(); i < pl.size(); ++i) {
+    if (!rbp.isCoreCell(i) || rbp.isFixed(i)) continue;
+    const Box b = boxOf(hg, pl, i);
+    // Written as containment, so that a position that is not a number is outside.
+    const bool inside = b.x0 >= die.xMin - tol(die.xMin) && b.y0 >= die.yMin - tol(die.yMin) &&
+                        b.x1 <= die.xMax + tol(die.xMax) && b.y1 <= die.yMax + tol(die.yMax);
+    if (!inside) ++c.outsideDie;
+  }
+}
+
 }  // namespace
 
 bool orientationAllowed(const Symmetry& sym, const Orient& o, const Orient& row) {
@@ -222,6 +238,7 @@ LegalityCounts checkLegality(const RBPlacement& rbp) {
   countMacroOverlaps(rbp, c);
   countBlockageOverlaps(rbp, c);
   countOrientAndGrid(rbp, c);
+  countOutsideDie(rbp, c);
   return c;
 }
 
@@ -244,7 +261,8 @@ std::string illegalResultLine(const RBPlacement& rbp, double movableOverlap) {
       {c.macrosOnMacros, " macro(s) on other macros"},
       {c.inBlockages, " movable object(s) in placement blockages"},
       {c.wrongOrient, " object(s) in an orientation their symmetry forbids"},
-      {c.offGrid, " object(s) off the manufacturing grid"}};
+      {c.offGrid, " object(s) off the manufacturing grid"},
+      {c.outsideDie, " movable object(s) outside the die"}};
   for (const auto& [count, what] : counts) {
     if (count == 0) continue;
     os << sep << count << what;

@@ -4,7 +4,8 @@
 // no movable macro. Judged from the locations alone, not from the cell lists.
 // Where the design states its symmetries, every movable object in an
 // orientation they allow; where it has a manufacturing grid, every movable
-// object's position a multiple of it.
+// object's position a multiple of it; where it has a die area, every
+// movable object inside it.
 #ifndef DETAIL_PLACEMENT_LEGALITY_H
 #define DETAIL_PLACEMENT_LEGALITY_H
 
@@ -24,9 +25,11 @@ struct LegalityCounts {
   unsigned inBlockages = 0;     // movable cells and macros reaching into a placement blockage
   unsigned wrongOrient = 0;     // movable objects in an orientation their symmetry forbids
   unsigned offGrid = 0;         // movable objects off the manufacturing grid
+  unsigned outsideDie = 0;      // movable objects reaching outside the die area
   bool legal() const {
     return overlaps == 0 && offSite == 0 && outsideRows == 0 && macrosOnFixed == 0 &&
-           macrosOnMacros == 0 && inBlockages == 0 && wrongOrient == 0 && offGrid == 0;
+           macrosOnMacros == 0 && inBlockages == 0 && wrongOrient == 0 && offGrid == 0 &&
+           outsideDie == 0;
   }
 };
 

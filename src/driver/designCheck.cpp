@@ -1,6 +1,7 @@
 #include "driver/designCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iomanip>
 #include <sstream>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "DB/DB.h"
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
+#include "ZovCommon/numFormat.h"
 #include "ZovCommon/zovassert.h"
 #include "floorplanner/Node.h"
 
@@ -31,10 +33,29 @@ void refuseOverArea(const std::string& fileName, const char* what, double used,
 // A one-site row has no step: the placer takes its site width for one.
 double stepOf(const dbRow& r) { return r._spacing > 0 ? r._spacing : r._site->_width; }
 
+// Inside beyond rounding only: database coordinates are whole units.
+bool insideDie(const BBox& b, const BBox& die) {
+  auto tol = [](double v) { return 1e-6 + 1e-9 * std::fabs(v); };
+  return b.xMin >= die.xMin - tol(die.xMin) && b.yMin >= die.yMin - tol(die.yMin) &&
+         b.xMax <= die.xMax + tol(die.xMax) && b.yMax <= die.yMax + tol(die.yMax);
+}
+
+// "(x0, y0) to (x1, y1)", every number as it reads back.
+std::string corners(const BBox& b) {
+  std::ostringstream os;
+  os << "(" << exactNum(b.xMin) << ", " << exactNum(b.yMin) << ") to (" << exactNum(b.xMax) << ", "
+     << exactNum(b.yMax) << ")";
+  return os.str();
+}
+
 }  // namespace
 
 void refuseUnusableRows(const DB& db) {
   const std::string lef = db.lefPath();
+  const BBox& die = db.context.getBBox();
+  const dbRow* outside = nullptr;
+  BBox outsideBox;
+  unsigned numOutside = 0;
   for (const dbRow* r : db.context._rows) {
     const dbSite& s = *r->_site;
     if (s._class == dbSite::PAD) continue;
@@ -48,7 +69,21 @@ void refuseUnusableRows(const DB& db) {
                                                      << " is vertical (DO 1 BY " << r->_numSites
                                                      << " STEP 0 " << r->_spacing
                                                      << "); the placer needs horizontal rows");
+    // A DEF without DIEAREA sets no bound.
+    if (die.isEmpty()) continue;
+    const double x1 = r->_x + double(std::max(r->_numSites, 1) - 1) * stepOf(*r) + s._width;
+    const BBox box(r->_x, r->_y, x1, r->_y + s._height);
+    if (insideDie(box, die)) continue;
+    if (numOutside++ == 0) {
+      outside = r;
+      outsideBox = box;
+    }
   }
+  if (!outside) return;
+  zovuserfatalNow("Cannot place " << db.defPath() << ": row " << outside->_name << " spans "
+                                  << corners(outsideBox) << " but the DIEAREA is " << corners(die)
+                                  << "; the placer needs rows inside the die (" << numOutside
+                                  << " such row(s))");
 }
 
 void refuseMixedRows(const DB& db) {
@@ -72,7 +107,7 @@ void refuseMixedRows(const DB& db) {
   }
 }
 
-void refuseOvertallCoreCells(const DB& db) {
+void refuseCoreCellsOfOtherHeight(const DB& db) {
   double rowHeight = 0.0;
   for (const dbRow* r : db.context._rows)
     if (r->_site->_class != dbSite::PAD) rowHeight = std::max(rowHeight, r->_site->_height);
@@ -85,7 +120,7 @@ void refuseOvertallCoreCells(const DB& db) {
   unsigned count = 0;
   for (const dbCell* c : db.design._cells) {
     if (!c->_type.isCore() || isPlacementBlockage(*c) || fixed[c->_index]) continue;
-    if (!(c->_master->_height > rowHeight)) continue;
+    if (std::fabs(c->_master->_height - rowHeight) <= 1e-6 + 1e-9 * rowHeight) continue;
     if (!first) first = c;
     ++count;
   }

@@ -12,8 +12,8 @@ namespace dovrelfp {
 class Nodes;
 }
 
-// Every core row of a LEF/DEF design must be horizontal and on a site of
-// positive size.
+// Every core row of a LEF/DEF design must be horizontal, on a site of
+// positive size and, where the DEF has a DIEAREA, inside it.
 void refuseUnusableRows(const DB& db);
 // Every core row of a LEF/DEF design must have the site size and step of the
 // others: the placer works on one site grid.
@@ -21,9 +21,9 @@ void refuseMixedRows(const DB& db);
 // The same for the rows of a Bookshelf design, named by its .scl file.
 void refuseMixedRows(const RBPlacement& placement);
 
-// No movable CORE cell of a LEF/DEF design may be taller than the rows: the
-// placer puts core cells into one row each.
-void refuseOvertallCoreCells(const DB& db);
+// Every movable CORE cell of a LEF/DEF design must be as tall as the rows:
+// the placer puts core cells into one row each.
+void refuseCoreCellsOfOtherHeight(const DB& db);
 
 // The movable cells must fit the free stretches of the rows; else no legal
 // placement exists.

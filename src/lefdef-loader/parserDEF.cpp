@@ -15,20 +15,25 @@ ParserLEFDEFq& self(void* ud) { return *static_cast<ParserLEFDEFq*>(ud); }
 const char* const kFakeMasterPin = "FakedMasterPinFor";
 const char* const kFakeMaster = "FakedMasterCellFor";
 
-// Row shape from the repeat counts: 0 ok, 1 both directions, 2 illegal.
+// Rounded to the nearest whole number; false when that is no int.
+bool roundedInt(double v, int& out) {
+  const double r = std::floor(v + 0.5);
+  if (!(r >= -2147483647.0 && r <= 2147483647.0)) return false;
+  out = static_cast<int>(r);
+  return true;
+}
+
+// Row shape from the repeat counts: 0 ok, 1 both directions, 2 illegal
+// count, 3 a step beyond the coordinate range.
 int rowShape(double xNum, double yNum, double xStep, double yStep, int& dir, int& num, int& step) {
   if (xNum > 1) {
     if (yNum > 1) return 1;
     dir = 0;
-    num = static_cast<int>(std::floor(xNum + 0.5));
-    step = static_cast<int>(std::floor(xStep + 0.5));
-    return 0;
+    return !roundedInt(xNum, num) ? 2 : !roundedInt(xStep, step) ? 3 : 0;
   }
   if (yNum > 1) {
     dir = 1;
-    num = static_cast<int>(std::floor(yNum + 0.5));
-    step = static_cast<int>(std::floor(yStep + 0.5));
-    return 0;
+    return !roundedInt(yNum, num) ? 2 : !roundedInt(yStep, step) ? 3 : 0;
   }
   if (std::floor(xNum + 0.5) == 1 && std::floor(yNum + 0.5) == 1) {
     dir = 0;
@@ -57,6 +62,14 @@ bool netUse(const defiNet* net, dbNetType::Use& use) {
     return true;
   }
   return false;
+}
+
+// A horizontal row with a negative step runs leftwards from its origin:
+// its origin becomes its leftmost site, so that its sites run rightwards.
+void leftmostSiteFirst(int dir, int num, int& step, double& x) {
+  if (dir != 0 || step >= 0) return;
+  x += double(num - 1) * step;
+  step = -step;
 }
 
 }  // namespace
@@ -132,10 +145,15 @@ int ParserLEFDEFq::HandleDEFRow(defrCallbackType_e, defiRow* row, void* ud) {
     case 2:
       zov_report::Echo() << "Illegal num sites for ROW " << row->name() << std::endl;
       return 1;
+    case 3:
+      zov_report::Echo() << "Illegal step for ROW " << row->name() << std::endl;
+      return 1;
     default:
       break;
   }
-  p._rows.push_back(new dbRow(it->second, p.fromDEF(row->x()), p.fromDEF(row->y()), dir, step,
+  double x = p.fromDEF(row->x());
+  leftmostSiteFirst(dir, num, step, x);
+  p._rows.push_back(new dbRow(it->second, x, p.fromDEF(row->y()), dir, step,
                               orientFromDEF(row->orient()), num, row->name()));
   return 0;
 }
@@ -157,11 +175,16 @@ int ParserLEFDEFq::HandleDEFSite(defrCallbackType_e, defiSite* site, void* ud) {
     case 2:
       zov_report::Echo() << "Illegal num sites for SITE " << rowName << std::endl;
       return 1;
+    case 3:
+      zov_report::Echo() << "Illegal step for SITE " << rowName << std::endl;
+      return 1;
     default:
       break;
   }
-  p._rows.push_back(new dbRow(it->second, p.fromDEF(site->x_orig()), p.fromDEF(site->y_orig()), dir,
-                              step, orientFromDEF(site->orient()), num, rowName));
+  double x = p.fromDEF(site->x_orig());
+  leftmostSiteFirst(dir, num, step, x);
+  p._rows.push_back(new dbRow(it->second, x, p.fromDEF(site->y_orig()), dir, step,
+                              orientFromDEF(site->orient()), num, rowName));
   return 0;
 }
 

@@ -157,6 +157,48 @@ TEST(Legality, MovableNodesInAPlacementBlockageAreCounted) {
   EXPECT_NE(line.find(", 1 movable object(s) in placement blockages"), std::string::npos) << line;
 }
 
+// Where the design has a die area, every movable cell and macro must lie
+// inside it, beyond rounding; without one (Bookshelf) nothing is counted.
+// The rows reach past the die here, as no run accepts: x 0 to 60, the die
+// x 0 to 40.
+TEST(Legality, MovableObjectsOutsideTheDieAreCounted) {
+  ScratchDir dir;
+  GenOptions o;
+  o.cells = 2;
+  o.macros = 1;
+  o.maxWidthSites = 1;  // cells 1 x 10
+  o.rows = 6;
+  o.sites = 60;
+  auto rbp = load(writeDesign(dir, o));
+  const double mw = rbp->getHGraph().getNodeWidth(rbp->getHGraph().getNodeByName("m0").getIndex());
+  const BBox die(0, 0, 40, 60);
+  const struct {
+    std::vector<Point> pts;  // c0, c1, m0
+    unsigned outsideDie;
+  } cases[] = {
+      {{{0, 0}, {39, 50}, {40 - mw, 40}}, 0},     // touching the die's sides
+      {{{39 + 1e-7, 0}, {1, 0}, {10, 20}}, 0},    // past it by rounding only
+      {{{39.5, 0}, {1, 0}, {10, 20}}, 1},         // a cell half a unit past it
+      {{{50, 0}, {1, 0}, {40 - mw + 1, 20}}, 2},  // a cell and the macro
+      {{{0, 0}, {1, 0}, {10, 50}}, 1},            // the macro above the die
+      {{{0, 0}, {1, -10}, {10, 20}}, 1},          // a cell below it
+  };
+  for (const auto& c : cases) {
+    placeMovables(*rbp, c.pts);
+    rbp->setDieArea(BBox());
+    EXPECT_EQ(checkLegality(*rbp).outsideDie, 0u) << c.pts[0] << " " << c.pts[2];
+    rbp->setDieArea(die);
+    const LegalityCounts k = checkLegality(*rbp);
+    EXPECT_EQ(k.outsideDie, c.outsideDie) << c.pts[0] << " " << c.pts[2];
+    if (c.outsideDie) {
+      EXPECT_FALSE(k.legal());
+    }
+  }
+  placeMovables(*rbp, {Point(50, 0), Point(1, 0), Point(10, 20)});
+  EXPECT_EQ(illegalResultLine(*rbp, 0.0),
+            "THE PLACEMENT IS NOT LEGAL: 1 movable object(s) outside the die");
+}
+
 TEST(Legality, CellOnAFixedBlockCounts) {
   ScratchDir dir;
   GenOptions o;
@@ -272,20 +314,24 @@ TEST(Legality, CheckPlJudgesSymmetriesAndAGridWhenAsked) {
     const char* counts;
     int status;
   } cases[] = {
-      {"", "wrong_orient 0\noff_grid 0\n", 0},
-      {" -symmetry", "wrong_orient 1\noff_grid 0\n", 1},
-      {" -grid 2", "wrong_orient 0\noff_grid 1\n", 1},
-      {" -grid 0.5 -symmetry", "wrong_orient 1\noff_grid 0\n", 1},
+      {"", "wrong_orient 0\noff_grid 0\noutside_die 0\n", 0},
+      {" -symmetry", "wrong_orient 1\noff_grid 0\noutside_die 0\n", 1},
+      {" -grid 2", "wrong_orient 0\noff_grid 1\noutside_die 0\n", 1},
+      {" -grid 0.5 -symmetry", "wrong_orient 1\noff_grid 0\noutside_die 0\n", 1},
+      {" -die 0 0 40 40", "wrong_orient 0\noff_grid 0\noutside_die 0\n", 0},
+      // m0 turned: its box, x 10 to 30, reaches past x 29.
+      {" -die 0 0 29 40", "wrong_orient 0\noff_grid 0\noutside_die 1\n", 1},
+      {" -die 0 0 40", "usage: check_pl", 2},  // a corner short
   };
   for (const Case& c : cases) {
     const std::string out = dir / "out.txt";
-    const int rc = std::system((tool + " " + aux + " " + (dir / "placed.pl") + c.options + " > " +
-                                out + " 2>&1")
-                                   .c_str());
+    const int rc = std::system(
+        (tool + " " + aux + " " + (dir / "placed.pl") + c.options + " > " + out + " 2>&1").c_str());
     const std::string text = zovtest::readText(out);
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == c.status) << c.options << "\n" << text;
-    EXPECT_NE(text.find(std::string("in_blockages 0\n") + c.counts), std::string::npos)
-        << c.options << "\n" << text;
+    const std::string expected =
+        c.status == 2 ? std::string(c.counts) : std::string("in_blockages 0\n") + c.counts;
+    EXPECT_NE(text.find(expected), std::string::npos) << c.options << "\n" << text;
   }
 }
 

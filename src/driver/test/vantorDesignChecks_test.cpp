@@ -1,8 +1,8 @@
 // Designs the placer cannot place legally are refused before placement:
-// sites and macros without area, core cells taller than the rows, vertical
-// rows. Each run ends with exit status 1, a report naming the file and the
-// cause, and no file written beside its inputs. Designs close to those that
-// the placer can place still run.
+// sites and macros without area, core cells taller or lower than the rows,
+// vertical rows, rows outside the die. Each run ends with exit status 1, a report naming the file
+// and the cause, and no file written beside its inputs. Designs close to those that the placer can
+// place still run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,6 +47,15 @@ std::string withMacros(const std::string& lef, const std::string& macros) {
 const std::string kTwoRowCore = "MACRO DBL_H\n  CLASS CORE ;\n  SYMMETRY X Y ;\n  SITE " + kSite +
                                 " ;\n  SIZE 1.52 BY 2.8 ;\nEND DBL_H\n";
 
+// A CORE macro on the core site, half a row tall.
+const std::string kHalfRowCore = "MACRO HALF_H\n  CLASS CORE ;\n  SYMMETRY X Y ;\n  SITE " + kSite +
+                                 " ;\n  SIZE 0.57 BY 0.7 ;\nEND HALF_H\n";
+
+// The DEF with the x of every row's origin replaced by `x`.
+std::string rowsStartingAt(const std::string& def, const std::string& x) {
+  return std::regex_replace(def, std::regex("(\nROW \\S+ \\S+) 28000 "), "$1 " + x + " ");
+}
+
 // The DEF with `components` added to its COMPONENTS section.
 std::string withComponents(const std::string& def, const std::string& components, unsigned count) {
   return edit(def, "COMPONENTS 294 ;\n",
@@ -73,8 +82,9 @@ VantorResult runDesign(const fs::path& dir, const Design& d) {
 
 TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
   const std::string lef = readFile(kData + "/lib45.lef"), gcd = readFile(kData + "/gcd.def");
-  std::string twentyTall;
+  std::string twentyTall, tenLow;
   for (int k = 1; k <= 20; ++k) twentyTall += "- u" + std::to_string(k) + " DBL_H ;\n";
+  for (int k = 1; k <= 10; ++k) tenLow += "- h" + std::to_string(k) + " HALF_H ;\n";
   // Every row of gcd given up for 631 vertical rows of 85 sites, one per column.
   std::string columns;
   for (int k = 0; k < 631; ++k)
@@ -103,6 +113,20 @@ TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
        {withMacros(lef, kTwoRowCore), withComponents(gcd, twentyTall, 20)},
        "Cannot place d.def: cell u1 (macro DBL_H) is a CORE cell 5600 tall but the rows are 2800; "
        "the placer places core cells of one row height only (20 such cell(s))"},
+      {"halfRowCoreCells",
+       {withMacros(lef, kHalfRowCore), withComponents(gcd, tenLow, 10)},
+       "Cannot place d.def: cell h1 (macro HALF_H) is a CORE cell 1400 tall but the rows are "
+       "2800; the placer places core cells of one row height only (10 such cell(s))"},
+      {"rowsPastTheDie",
+       {lef, rowsStartingAt(gcd, "250000")},
+       "Cannot place d.def: row ROW_0 spans (250000, 28000) to (489780, 30800) but the DIEAREA "
+       "is (0, 0) to (296000, 296000); the placer needs rows inside the die (85 such row(s))"},
+      {"oneRowAboveTheDie",
+       {lef, edit(gcd, "\nTRACKS",
+                  "\nROW ROW_top " + kSite + " 28000 294000 N DO 631 BY 1 STEP 380 0 ;\nTRACKS")},
+       "Cannot place d.def: row ROW_top spans (28000, 294000) to (267780, 296800) but the "
+       "DIEAREA is (0, 0) to (296000, 296000); the placer needs rows inside the die (1 such "
+       "row(s))"},
       {"verticalRows",
        {lef, verticalGcd},
        "Cannot place d.def: row COL_0 is vertical (DO 1 BY 85 STEP 0 2800); the placer needs "
@@ -127,20 +151,63 @@ TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
 }
 
 TEST(VantorDesignChecks, FixedTallCoreCellsTallBlocksAndOneSiteRowsArePlaced) {
-  // A fixed two-row CORE cell does not move; a two-row BLOCK is placed as a
-  // macro; a row of one site is horizontal.
+  // Fixed CORE cells of two rows and of half a row do not move; a two-row
+  // BLOCK is placed as a macro; a row of one site is horizontal.
   const std::string lef = readFile(kData + "/lib45.lef"), gcd = readFile(kData + "/gcd.def");
   const std::string block =
       "MACRO TALL_B\n  CLASS BLOCK ;\n  SYMMETRY X Y ;\n  SIZE 1.52 BY 2.8 ;\nEND TALL_B\n";
-  std::string def =
-      withComponents(gcd, "- f1 DBL_H + FIXED ( 28000 28000 ) N ;\n- b1 TALL_B ;\n", 2);
+  std::string def = withComponents(gcd,
+                                   "- f1 DBL_H + FIXED ( 28000 28000 ) N ;\n- b1 TALL_B ;\n"
+                                   "- f2 HALF_H + FIXED ( 28000 33600 ) N ;\n",
+                                   3);
   def = edit(def, "\nTRACKS", "\nROW ROW_one " + kSite + " 28000 266000 N DO 1 BY 1 ;\nTRACKS");
   const fs::path dir = "accepted";
-  const VantorResult r = runDesign(dir, {withMacros(lef, kTwoRowCore + block), def});
+  const VantorResult r = runDesign(dir, {withMacros(lef, kTwoRowCore + kHalfRowCore + block), def});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string out = readFile(dir / "out.def");
   EXPECT_NE(out.find("- f1 DBL_H + FIXED ( 28000 28000 ) N ;"), std::string::npos);
+  EXPECT_NE(out.find("- f2 HALF_H + FIXED ( 28000 33600 ) N ;"), std::string::npos);
   EXPECT_NE(out.find("- b1 TALL_B + PLACED"), std::string::npos);
+}
+
+// Rows the placer can use are placed in: gcd as it is; its rows written from
+// their right end with a negative step, which run leftwards to where gcd's
+// start; and rows past the die of a DEF that gives no DIEAREA, which sets
+// no bound. Every component the run places starts within the rows.
+TEST(VantorDesignChecks, RowsReadAsTheyRunArePlacedIn) {
+  const std::string lef = readFile(kData + "/lib45.lef"), gcd = readFile(kData + "/gcd.def");
+  const std::string leftwards = std::regex_replace(rowsStartingAt(gcd, "267400"),
+                                                   std::regex("STEP 380 0 ;"), "STEP -380 0 ;");
+  const std::string noDie =
+      edit(rowsStartingAt(gcd, "250000"), "DIEAREA ( 0 0 ) ( 296000 296000 ) ;\n", "");
+  const struct {
+    const char* name;
+    std::string def;
+    double x0, x1;  // the rows' span
+  } cases[] = {
+      {"gcd", gcd, 28000, 267780},
+      {"negativeStep", leftwards, 28000, 267780},
+      {"noDieArea", noDie, 250000, 489780},
+  };
+  const std::regex placed(R"(PLACED \( *(-?\d+) +(-?\d+) *\))");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fs::path("rows") / c.name;
+    const VantorResult r = runDesign(dir, {lef, c.def});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string def = readFile(dir / "out.def");
+    const std::size_t from = def.find("\nCOMPONENTS"), to = def.find("\nEND COMPONENTS");
+    ASSERT_LT(from, to);
+    const std::string out = def.substr(from, to - from);
+    unsigned count = 0, outside = 0;
+    for (std::sregex_iterator it(out.begin(), out.end(), placed), end; it != end; ++it) {
+      const double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
+      ++count;
+      if (x < c.x0 || x >= c.x1 || y < 28000 || y > 263200) ++outside;
+    }
+    EXPECT_GT(count, 200u);
+    EXPECT_EQ(outside, 0u);
+  }
 }
 
 }  // namespace

@@ -143,6 +143,41 @@ TEST_F(Tiny, HeaderRowsAndTracks) {
   EXPECT_DOUBLE_EQ(tracks[1]->_step, 140);
 }
 
+// A row with a negative step runs leftwards from its origin: it is kept
+// from its leftmost site with the positive step, in either form of a row.
+// A count or step beyond the coordinate range is refused.
+TEST(Loader, RowsWithANegativeStepRunLeftwards) {
+  const std::string def = edit(kDef, "TRACKS",
+                               "ROW rl core 3420 8400 N DO 10 BY 1 STEP -380 0 ;\n"
+                               "SITE core 3420 11200 FS DO 10 BY 1 STEP -380 0 ;\nTRACKS");
+  {
+    DB db(writeDesign(kLef, def).c_str());
+    const auto& rows = db.context._rows;
+    ASSERT_EQ(rows.size(), 5u);
+    for (std::size_t r = 3; r < 5; ++r) {
+      EXPECT_DOUBLE_EQ(rows[r]->_x, 0) << rows[r]->_name;
+      EXPECT_EQ(rows[r]->_spacing, 380) << rows[r]->_name;
+      EXPECT_EQ(rows[r]->_numSites, 10) << rows[r]->_name;
+      EXPECT_EQ(rows[r]->_direction, 0) << rows[r]->_name;
+    }
+    EXPECT_DOUBLE_EQ(rows[3]->_y, 8400);
+    EXPECT_EQ(rows[4]->_orientation, Orient("FS"));
+  }
+  const struct {
+    const char* row;
+    const char* message;
+  } cases[] = {
+      {"ROW rbig core 0 8400 N DO 3000000000 BY 1 STEP 380 0 ;", "Illegal num sites for ROW rbig"},
+      {"ROW rfar core 0 8400 N DO 2 BY 1 STEP -3000000000 0 ;", "Illegal step for ROW rfar"},
+      {"ROW rtall core 0 8400 N DO 1 BY 2 STEP 0 3000000000 ;", "Illegal step for ROW rtall"},
+  };
+  for (const auto& c : cases) {
+    const std::string aux =
+        writeDesign(kLef, edit(kDef, "TRACKS", std::string(c.row) + "\nTRACKS"));
+    EXPECT_EXIT(DB db(aux.c_str()), ::testing::ExitedWithCode(1), c.message);
+  }
+}
+
 TEST_F(Tiny, Components) {
   EXPECT_EQ(orientOf(*db, "u1"), Orient("N"));
   EXPECT_EQ(orientOf(*db, "u2"), Orient("FE"));  // DEF FW
