@@ -157,6 +157,43 @@ TEST(Legality, MovableNodesInAPlacementBlockageAreCounted) {
   EXPECT_NE(line.find(", 1 movable object(s) in placement blockages"), std::string::npos) << line;
 }
 
+// Rows read from a row file carry no rails: a cell lower than its row sits
+// in it on the row's line, like a cell of the row's height, and overlaps
+// what shares its stretch of the row. Off the row's line either is outside.
+TEST(Legality, CellLowerThanItsRowSitsInIt) {
+  ScratchDir dir;
+  GenOptions o;
+  o.cells = 3;
+  o.rows = 2;  // 10 high
+  o.xStart = 1;
+  o.sites = 10;
+  o.spacing = 2;
+  o.maxWidthSites = 1;  // every cell 2 wide
+  o.nets = 2;
+  o.pinOffsets = false;
+  writeDesign(dir, o);
+  const std::string nodes = dir / "g.nodes";
+  writeText(nodes, zovtest::edit(zovtest::readText(nodes), "  c0 2 10\n", "  c0 2 4\n"));
+  auto rbp = load(dir / "g.aux");
+  const struct {
+    std::vector<Point> pts;  // c0 (4 high), c1, c2
+    unsigned overlaps, outside;
+  } cases[] = {
+      {{{1, 0}, {3, 0}, {5, 10}}, 0, 0}, {{{7, 10}, {3, 0}, {5, 10}}, 0, 0},
+      {{{3, 0}, {3, 0}, {5, 10}}, 1, 0},  // under c1
+      {{{1, 3}, {3, 0}, {5, 10}}, 0, 1},  // inside row 0, off its line
+      {{{1, 0}, {3, 5}, {5, 10}}, 0, 1},  // c1, of the row's height, between rows
+  };
+  for (const auto& c : cases) {
+    placeMovables(*rbp, c.pts);
+    const LegalityCounts k = checkLegality(*rbp);
+    EXPECT_EQ(k.cells, 3u);
+    EXPECT_EQ(k.overlaps, c.overlaps) << c.pts[0] << " " << c.pts[1];
+    EXPECT_EQ(k.outsideRows, c.outside) << c.pts[0] << " " << c.pts[1];
+    EXPECT_EQ(k.legal(), c.overlaps + c.outside == 0) << c.pts[0] << " " << c.pts[1];
+  }
+}
+
 TEST(Legality, CellOnAFixedBlockCounts) {
   ScratchDir dir;
   GenOptions o;
@@ -279,13 +316,13 @@ TEST(Legality, CheckPlJudgesSymmetriesAndAGridWhenAsked) {
   };
   for (const Case& c : cases) {
     const std::string out = dir / "out.txt";
-    const int rc = std::system((tool + " " + aux + " " + (dir / "placed.pl") + c.options + " > " +
-                                out + " 2>&1")
-                                   .c_str());
+    const int rc = std::system(
+        (tool + " " + aux + " " + (dir / "placed.pl") + c.options + " > " + out + " 2>&1").c_str());
     const std::string text = zovtest::readText(out);
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == c.status) << c.options << "\n" << text;
     EXPECT_NE(text.find(std::string("in_blockages 0\n") + c.counts), std::string::npos)
-        << c.options << "\n" << text;
+        << c.options << "\n"
+        << text;
   }
 }
 
