@@ -76,7 +76,7 @@ TEST(FpInstanceUnits, ScaledAndOddBlocksPlaceLegally) {
   } cases[] = {
       {"hundredth", 2, ""},
       {"thin", 0, "(0, 0) (0, 0.5) (40, 0.5) (40, 0)"},
-      {"speck", 0, "(0, 0) (0, 0.001) (0.001, 0.001) (0.001, 0)"},
+      {"dot", 0, "(0, 0) (0, 0.001) (0.001, 0.001) (0.001, 0)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
