@@ -161,6 +161,9 @@ LegalityCounts checkLegality(const RBPlacement& rbp) {
   const unsigned n = pl.size();
   const unsigned T = hg.getNumTerminals();
   std::vector<std::vector<RowCell>> perRow(rows.size());
+  // Rows read from a row file carry no rails: a cell lower than its row sits
+  // in it, on the row's line like any other.
+  const bool lowerCellsFit = !rbp.getSclFileName().empty();
 
   for (unsigned i = T; i < n; ++i) {
     if (!rbp.isCoreCell(i) || rbp.isFixed(i) || hg.isNodeMacro(i)) continue;
@@ -169,7 +172,8 @@ LegalityCounts checkLegality(const RBPlacement& rbp) {
     const Point e = hg.getNodeExtent(i, pl.getOrient(i));
     const double w = e.x, h = e.y;
     const unsigned r = rbp.findCoreRowIdx(p);
-    if (r == UINT_MAX || std::fabs(rows[r].getHeight() - h) > tol(h)) {
+    const double rowH = r == UINT_MAX ? 0.0 : rows[r].getHeight();
+    if (r == UINT_MAX || (std::fabs(rowH - h) > tol(h) && !(lowerCellsFit && h < rowH))) {
       ++c.outsideRows;
       continue;
     }

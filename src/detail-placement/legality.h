@@ -1,5 +1,6 @@
 // Legality of a standard-cell placement: every movable cell in a sub-row of
-// a row of its height, on the sub-row's site grid (anchored at the sub-row's
+// a row of its height (or, for rows read from a row file, of at least its
+// height), on the sub-row's site grid (anchored at the sub-row's
 // start), inside the sub-row, overlapping no other cell, no fixed node and
 // no movable macro. Judged from the locations alone, not from the cell lists.
 // Where the design states its symmetries, every movable object in an
@@ -19,7 +20,7 @@ struct LegalityCounts {
   unsigned cells = 0;           // movable standard cells checked
   unsigned overlaps = 0;        // cells overlapping an earlier cell of the row or an obstacle
   unsigned offSite = 0;         // cells in a sub-row but off its site grid
-  unsigned outsideRows = 0;     // cells in no sub-row of a row of their height
+  unsigned outsideRows = 0;     // cells in no sub-row of a row that holds their height
   unsigned macrosOnFixed = 0;   // movable macros overlapping a fixed object
   unsigned macrosOnMacros = 0;  // movable macros overlapping another movable macro
   unsigned inBlockages = 0;     // movable cells and macros reaching into a placement blockage

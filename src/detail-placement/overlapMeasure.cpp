@@ -149,9 +149,12 @@ double RBPlacement::calcOverlapGeneric(overlapData kind, bool print) const {
     box.yMax = std::max(box.yMax, r.yMax);
   }
   const double overlap = calcOverlapSpecific(_placement, box, all, kind, print);
-  const double siteArea = getContainedSiteAreaInBBox(layout);
-  // Without site area the share is reported as 0.
-  const double p = siteArea > 0 ? std::floor(overlap / siteArea * 100000 + 0.5) / 1000 : 0.0;
+  // The share of the rows' whole extent, whatever covers it: the sites that
+  // moved macros cut out of the rows belong to the layout all the same. No
+  // rows give 0.
+  const BBox core = getBBox(false);
+  const double coreArea = core.isEmpty() ? 0.0 : core.getArea();
+  const double p = coreArea > 0 ? std::floor(overlap / coreArea * 100000 + 0.5) / 1000 : 0.0;
   const char* text = kind == 3   ? "Total overlap between fixed objects is "
                      : kind == 2 ? "Total overlap between macros is "
                      : kind == 1 ? "Total overlap of all movable objects is "

@@ -170,8 +170,8 @@ void refuseOverfullRows(const RBPlacement& placement, const std::string& fileNam
 void refuseOverfullOutline(const dovrelfp::Nodes& blocks, float AR, float maxWS,
                            const std::string& instance) {
   const dovrelfp::BrovaRowSet rows = blocks.brovaRowSet(AR, maxWS);
-  const double W = static_cast<double>(rows.numSites);
-  const double H = static_cast<double>(rows.numRows) * static_cast<double>(rows.rowHeight);
+  const double W = rows.length(rows.numSites);
+  const double H = rows.length(rows.numRows * rows.rowUnits);
   std::ostringstream outline;
   outline << "the rows of its outline (" << W << " by " << H << " for aspect ratio "
           << (AR == -9999.f ? 1.f : AR) << " and whitespace " << maxWS << " %)";

@@ -32,6 +32,9 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
   StringParam fileParam("f", argc, argv);
   zovuserfatal(fileParam.found(), "Usage: prog -f filename.aux \n See -help for more params");
   std::string name = fileParam.getString();
+  // The file the design's refusals name: the instance's blocks, not the
+  // files converted from them.
+  std::string designFile;
 
   if (!zov_files::hasExtension(name, ".aux")) {
     zovwarn(false,
@@ -50,6 +53,7 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
       }
       dovrelfp::DB fpDB(fpParams.inFileName.c_str());
       refuseOverfullOutline(*fpDB.getNodes(), fpParams.reqdAR, fpParams.maxWS, blocks);
+      designFile = blocks;
       reading.reset();
       for (const std::string& in : fpDB.getInputFiles())
         if (std::filesystem::exists(in)) _outputs.addInput(in);
@@ -91,7 +95,7 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
     RBPlacement placement(name.c_str(), rbParams);
     _checkFixedPlaced(placement, name);
     refuseMixedRows(placement);
-    refuseOverfullRows(placement, name);
+    refuseOverfullRows(placement, designFile.empty() ? name : designFile);
     _workWithRBPlaceNtimes(placement, argc, argv);
   } else {
     std::cout << " Got HGraph on input ..."

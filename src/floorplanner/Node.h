@@ -49,13 +49,22 @@ class Node {
   bool _swapDimsOnSync = true;
 };
 
-// The rows that the export gives an outline: numRows rows of rowHeight, at
-// y = 0, rowHeight, ..., each of numSites sites of width 1 from x = 0.
+// The rows that the export gives an outline, on a grid of unit 10^-unitDigits:
+// numRows rows of rowUnits units, at y = 0, rowUnits, 2 rowUnits, ... units,
+// each of numSites sites one unit wide from x = 0.
 struct BrovaRowSet {
   long numRows = 0;
-  long rowHeight = 1;
+  long rowUnits = 1;
   long numSites = 0;
+  int unitDigits = 0;
+  // n units as the nearest double.
+  double length(long n) const;
+  // n units as text: a decimal number without exponent or trailing zeros.
+  std::string text(long n) const;
 };
+// A grid finer than unit 1 has at most this many sites per row and rows of
+// one unit.
+inline constexpr long kMaxGridSteps = 20000;
 
 class Nodes {
  public:

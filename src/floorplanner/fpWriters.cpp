@@ -82,22 +82,78 @@ void Nodes::saveBrovaPl(const char* baseName) const {
   closeChecked(out, path);
 }
 
+namespace {
+
+// Digits of the finest unit: lengths of 10^-12 still have exact decimal text
+// in a double.
+constexpr int kMaxUnitDigits = 12;
+
+double pow10(int d) {
+  double p = 1.0;
+  for (int i = 0; i < d; ++i) p *= 10.0;
+  return p;
+}
+
+// Whole units of 10^-d in a side. A side read as 0.7 is 0.69999999 in single
+// precision: a few of its last steps count as the next whole unit.
+double unitsIn(float side, int d) {
+  return std::floor(static_cast<double>(side) * pow10(d) * (1.0 + 0x1p-20));
+}
+
+}  // namespace
+
+double BrovaRowSet::length(long n) const { return static_cast<double>(n) / pow10(unitDigits); }
+
+std::string BrovaRowSet::text(long n) const {
+  std::string s = std::to_string(n < 0 ? -n : n);
+  const std::size_t d = static_cast<std::size_t>(unitDigits);
+  if (d > 0) {
+    if (s.size() <= d) s.insert(0, d + 1 - s.size(), '0');
+    s.insert(s.size() - d, 1, '.');
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  if (n < 0) s.insert(0, 1, '-');
+  return s;
+}
+
 BrovaRowSet Nodes::brovaRowSet(float AR, float maxWS) const {
   if (AR == -9999.f) AR = 1.f;
   const float A = getNodesArea();
   const float scaled = static_cast<float>(static_cast<double>(A) * (maxWS / 100.0 + 1.0));
   const float H = std::sqrt(scaled / AR);
-  const double sites = std::floor(static_cast<double>(AR * H)) + 1;
-  zovfatal(std::isfinite(H) && H >= 0.f && sites >= 1 && sites < 2147483647.0,
+  const double W = static_cast<double>(AR * H);
+  zovfatal(std::isfinite(H) && H >= 0.f && std::floor(W) + 1 < 2147483647.0,
            "no row set for area " << A << ", aspect ratio " << AR << " and whitespace " << maxWS
                                   << "\n");
   BrovaRowSet rows;
-  rows.numSites = static_cast<long>(sites);
   long t = 0;
   if (!_nodes.empty())
     t = std::min(static_cast<long>(getMinHeight()), static_cast<long>(getMinWidth()));
-  rows.rowHeight = t >= 10 ? t / 10 : 1;
-  const double m = std::floor(static_cast<double>(H) / static_cast<double>(rows.rowHeight));
+  if (t >= 10 || _nodes.empty()) {
+    rows.rowUnits = t >= 10 ? t / 10 : 1;
+  } else {
+    // Blocks smaller than 10 get a grid of a finer unit 10^-d, so that the
+    // same blocks in another unit give the same rows: the first d at which
+    // the smallest side is 10 units or more, but no finer than the grid
+    // bound allows. Rows are then a tenth of the smallest side, in whole
+    // units, and every block is taller than a row.
+    const float minSide = std::min(getMinHeight(), getMinWidth());
+    const double extent = std::max(W, static_cast<double>(H));
+    rows.rowUnits = 1;
+    for (int d = 1; d <= kMaxUnitDigits && std::floor(extent * pow10(d)) + 1 <= kMaxGridSteps;
+         ++d) {
+      rows.unitDigits = d;
+      const double units = unitsIn(minSide, d);
+      if (units >= 10) {
+        rows.rowUnits = static_cast<long>(units) / 10;
+        break;
+      }
+    }
+  }
+  const double step = pow10(rows.unitDigits);
+  rows.numSites = static_cast<long>(std::floor(W * step)) + 1;
+  const double m = std::floor(static_cast<double>(H) * step / static_cast<double>(rows.rowUnits));
   zovfatal(m < 2147483647.0, "too many rows for outline height " << H << "\n");
   rows.numRows = static_cast<long>(m) + 1;
   return rows;
@@ -105,21 +161,21 @@ BrovaRowSet Nodes::brovaRowSet(float AR, float maxWS) const {
 
 void Nodes::saveBrovaScl(const char* baseName, float AR, float maxWS) const {
   const BrovaRowSet rows = brovaRowSet(AR, maxWS);
-  const long numRows = rows.numRows, rowHeight = rows.rowHeight, numSites = rows.numSites;
+  const std::string height = rows.text(rows.rowUnits), site = rows.text(1);
 
   const std::string path = std::string(baseName) + ".scl";
   std::ofstream out = create(path);
   out << "VESK scl   1.0\n\n\n";
-  out << "Numrows : " << numRows << "\n";
-  for (long i = 0; i < numRows; ++i) {
+  out << "Numrows : " << rows.numRows << "\n";
+  for (long i = 0; i < rows.numRows; ++i) {
     out << "CoreRow Horizontal\n";
-    out << " Coordinate\t: " << i * rowHeight << "\n";
-    out << " Height\t: " << rowHeight << "\n";
-    out << " SiteWidth\t: 1\n";
-    out << " Sitespacing\t: 1\n";
+    out << " Coordinate\t: " << rows.text(i * rows.rowUnits) << "\n";
+    out << " Height\t: " << height << "\n";
+    out << " SiteWidth\t: " << site << "\n";
+    out << " Sitespacing\t: " << site << "\n";
     out << " Siteorient\t: N\n";
     out << " Sitesymmetry\t: Y\n";
-    out << " SubrowOrigin\t: 0 Numsites\t: " << numSites << "\n";
+    out << " SubrowOrigin\t: 0 Numsites\t: " << rows.numSites << "\n";
     out << "End\n";
   }
   closeChecked(out, path);

@@ -313,8 +313,10 @@ void BrovaBin::compStartAndEndOffsets(const BBox& box, const RowPtrs& candidates
       e = k;
       endOff = subs[k].getNumSites() - 1;
       if (subs[k].getXEnd() > box.xMax) {
-        endOff = subs[k].getNumSites() - 1 -
-                 static_cast<unsigned>(std::floor((subs[k].getXEnd() - box.xMax) / spacing));
+        // A box that ends a rounding step past the sub-row's start keeps its
+        // first site.
+        const double cut = std::floor((subs[k].getXEnd() - box.xMax) / spacing);
+        endOff = cut >= endOff ? 0u : endOff - static_cast<unsigned>(cut);
         break;
       }
     }

@@ -199,6 +199,43 @@ TEST(Legality, MovableObjectsOutsideTheDieAreCounted) {
             "THE PLACEMENT IS NOT LEGAL: 1 movable object(s) outside the die");
 }
 
+// Rows read from a row file carry no rails: a cell lower than its row sits
+// in it on the row's line, like a cell of the row's height, and overlaps
+// what shares its stretch of the row. Off the row's line either is outside.
+TEST(Legality, CellLowerThanItsRowSitsInIt) {
+  ScratchDir dir;
+  GenOptions o;
+  o.cells = 3;
+  o.rows = 2;  // 10 high
+  o.xStart = 1;
+  o.sites = 10;
+  o.spacing = 2;
+  o.maxWidthSites = 1;  // every cell 2 wide
+  o.nets = 2;
+  o.pinOffsets = false;
+  writeDesign(dir, o);
+  const std::string nodes = dir / "g.nodes";
+  writeText(nodes, zovtest::edit(zovtest::readText(nodes), "  c0 2 10\n", "  c0 2 4\n"));
+  auto rbp = load(dir / "g.aux");
+  const struct {
+    std::vector<Point> pts;  // c0 (4 high), c1, c2
+    unsigned overlaps, outside;
+  } cases[] = {
+      {{{1, 0}, {3, 0}, {5, 10}}, 0, 0}, {{{7, 10}, {3, 0}, {5, 10}}, 0, 0},
+      {{{3, 0}, {3, 0}, {5, 10}}, 1, 0},  // under c1
+      {{{1, 3}, {3, 0}, {5, 10}}, 0, 1},  // inside row 0, off its line
+      {{{1, 0}, {3, 5}, {5, 10}}, 0, 1},  // c1, of the row's height, between rows
+  };
+  for (const auto& c : cases) {
+    placeMovables(*rbp, c.pts);
+    const LegalityCounts k = checkLegality(*rbp);
+    EXPECT_EQ(k.cells, 3u);
+    EXPECT_EQ(k.overlaps, c.overlaps) << c.pts[0] << " " << c.pts[1];
+    EXPECT_EQ(k.outsideRows, c.outside) << c.pts[0] << " " << c.pts[1];
+    EXPECT_EQ(k.legal(), c.overlaps + c.outside == 0) << c.pts[0] << " " << c.pts[1];
+  }
+}
+
 TEST(Legality, CellOnAFixedBlockCounts) {
   ScratchDir dir;
   GenOptions o;

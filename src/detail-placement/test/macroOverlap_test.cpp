@@ -100,6 +100,22 @@ TEST(OverlapMeasure, GenericLineAndEmptyList) {
             0.0);
 }
 
+// The share is of the rows' whole extent (40 x 40 here), not of the sites
+// left free by the fixed block that cuts them (1440), nor of the box that
+// takes in the pads (49 x 47).
+TEST(OverlapMeasure, GenericShareIsOfTheWholeRows) {
+  GenOptions o = threeCells();
+  o.fixedBlock = true;  // 8 x 20 over rows 1 and 2
+  Fixture f(o);
+  f.at(0, Point(5, 0));
+  f.at(1, Point(5.5, 0));
+  f.at(2, Point(30, 0));
+  testing::internal::CaptureStdout();
+  f.rbp->calcOverlapGeneric(1, false);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "Total overlap of all movable objects is 5 OR 0.313 % of layout area\n");
+}
+
 // The figure of a placement counts overlap wherever the nodes lie, also off
 // the layout (from -5 to 44 in x and 42 in y here, with its pads).
 TEST(OverlapMeasure, GenericCountsOverlapOffTheLayout) {

@@ -46,6 +46,107 @@ TEST(FpExport, RowSetOfAFreeOutline) {
   EXPECT_FALSE(zovtest::fileExists("rows.blocks"));
 }
 
+namespace {
+// `count` hard blocks of w by h, sized as the block file reader sizes them.
+void addBlocks(DB& db, unsigned count, const char* w, const char* h) {
+  for (unsigned i = 0; i < count; ++i) {
+    const std::string name = "b" + std::to_string(db.getNumNodes());
+    addBlock(db, name, std::stof(w), std::stof(h));
+    Node& n = db.getNodes()->_nodes.back();
+    n._width = std::stof(w);
+    n._height = std::stof(h);
+  }
+}
+}  // namespace
+
+// Blocks of side 10 and more keep a grid of unit 1 and rows a tenth of the
+// smallest side; smaller blocks get the grid of the first unit 10^-d in
+// which that side is 10 units or more, so that the same blocks in any unit
+// give the same rows, bounded in rows and sites.
+TEST(FpExport, RowSetFollowsTheUnitOfTheBlocks) {
+  const struct {
+    std::vector<std::pair<unsigned, std::pair<const char*, const char*>>> blocks;
+    float AR;
+    int unitDigits;
+    long rowUnits, numRows, numSites;
+  } cases[] = {
+      {{{25, {"20", "20"}}}, -9999.f, 0, 2, 54, 108},
+      {{{25, {"2", "2"}}}, -9999.f, 1, 2, 54, 108},  // the same blocks in another unit
+      {{{25, {"0.02", "0.02"}}}, -9999.f, 3, 2, 54, 108},
+      {{{25, {"2", "2"}}}, 4.f, 1, 2, 27, 215},
+      {{{25, {"5", "5"}}}, -9999.f, 1, 5, 54, 269},
+      {{{25, {"0.7", "0.7"}}}, -9999.f, 2, 7, 54, 376},  // 0.7 as read is 0.69999999
+      {{{1, {"40", "0.5"}}, {24, {"20", "20"}}}, -9999.f, 2, 5, 2104, 10519},
+      // A tiny block against a large one: the grid stops at 20000 steps.
+      {{{1, {"1000", "1000"}}, {1, {"0.001", "0.001"}}}, -9999.f, 1, 1, 10724, 10724},
+      {{{1, {"2000", "2000"}}, {1, {"0.5", "0.5"}}}, -9999.f, 0, 1, 2145, 2145},
+  };
+  for (const auto& c : cases) {
+    DB db;
+    for (const auto& [count, size] : c.blocks) addBlocks(db, count, size.first, size.second);
+    const BrovaRowSet rows = db.getNodes()->brovaRowSet(c.AR, 15.f);
+    SCOPED_TRACE(std::string(c.blocks[0].second.first) + " x " + c.blocks[0].second.second);
+    EXPECT_EQ(rows.unitDigits, c.unitDigits);
+    EXPECT_EQ(rows.rowUnits, c.rowUnits);
+    EXPECT_EQ(rows.numRows, c.numRows);
+    EXPECT_EQ(rows.numSites, c.numSites);
+    EXPECT_LE(std::max(rows.numRows, rows.numSites), 20001);
+  }
+}
+
+TEST(FpExport, GridLengthsAsExactDecimals) {
+  const struct {
+    int digits;
+    long n;
+    const char* text;
+  } cases[] = {{0, 0, "0"},        {0, 120, "120"}, {1, 0, "0"},
+               {1, 5, "0.5"},      {2, 7, "0.07"},  {2, 1400, "14"},
+               {2, 1234, "12.34"}, {3, 20, "0.02"}, {12, 1, "0.000000000001"}};
+  for (const auto& c : cases) {
+    BrovaRowSet rows;
+    rows.unitDigits = c.digits;
+    EXPECT_EQ(rows.text(c.n), c.text);
+    EXPECT_EQ(rows.length(c.n), std::stod(c.text)) << c.text;
+  }
+}
+
+// The rows of a small unit are written as decimals and read back by the
+// placer as the same grid: row k at k times the height, exactly.
+TEST(FpExport, RowsOfASmallUnitReadBackExactly) {
+  DB db;
+  addBlocks(db, 25, "0.7", "0.7");
+  addNet(db, {{"b0"}, {"b1"}});
+  finish(db);
+  quiet([&] { db.saveBrova("small", -9999.f, 15.f); });
+  const auto l = readLines("small.scl");
+  ASSERT_EQ(l.size(), 4u + 54u * 9u);
+  EXPECT_EQ(l[3], "Numrows : 54");
+  EXPECT_EQ(l[6], " Height\t: 0.07");
+  EXPECT_EQ(l[7], " SiteWidth\t: 0.01");
+  EXPECT_EQ(l[8], " Sitespacing\t: 0.01");
+  EXPECT_EQ(l[11], " SubrowOrigin\t: 0 Numsites\t: 376");
+  EXPECT_EQ(l[14], " Coordinate\t: 0.07");
+  EXPECT_EQ(l[l.size() - 8], " Coordinate\t: 3.71");
+  RBPlacement::Parameters params;
+  params.verb = Verbosity("0 0 0");
+  testing::internal::CaptureStdout();
+  RBPlacement rb("small.aux", params);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(rb.getNumCoreRows(), 54u);
+  for (unsigned k = 0; k < 54; ++k) {
+    const RBPCoreRow& r = rb.coreRows()[k];
+    EXPECT_EQ(r.getY(), k * 7 / 100.0) << k;
+    EXPECT_EQ(r.getHeight(), 0.07);
+    EXPECT_EQ(r.getSiteSpacing(), 0.01);
+    ASSERT_EQ(r._subRows.size(), 1u);
+    EXPECT_EQ(r._subRows[0].getNumSites(), 376u);
+  }
+  // Every block is taller than a row: all of them are macros.
+  const HGraphWDimensions& hg = rb.getHGraph();
+  for (unsigned i = hg.getNumTerminals(); i < hg.getNumNodes(); ++i)
+    EXPECT_TRUE(hg.isNodeMacro(i)) << i;
+}
+
 TEST(FpExport, SoftBlockAddsTheBlockFile) {
   DB db;
   addBlock(db, "h", 2, 2);

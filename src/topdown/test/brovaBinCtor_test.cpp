@@ -92,6 +92,35 @@ TEST(BrovaBinMain, RowPitchOverChosenRowsAndCentreOfGravity) {
   EXPECT_EQ(bin.getContainedRightEdge(1), 10.0);
 }
 
+// On a grid of tenths a box that ends a rounding step past the rows' start
+// keeps their first sites: the sites cut off the far end are not more than
+// the row has.
+TEST(BrovaBinMain, BoxEndingJustPastTheRowStartKeepsItsFirstSite) {
+  tdtest::Design d;
+  d.siteWidth = d.siteSpacing = 0.1;
+  d.rowHeight = 1;
+  d.numRows = 2;
+  d.numSites = 10;
+  d.nodes = {{"a0", 0.1, 1}};
+  d.nets = {};
+  zovtest::ScratchDir dir;
+  auto rbp = tdtest::load(d.write(dir));
+  auto placer = setUp(*rbp, tdtest::quiet());
+  const BrovaBin& root = *placer->_layerBins[0][0];
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  BrovaBin bin({}, rbp->getHGraph(), root._coreRows, BBox(0, 0, 1e-300, 2), {}, {}, {}, {},
+               placer.get(), "edge");
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(bin._endOffsets.size(), 2u);
+  for (unsigned r = 0; r < 2; ++r) {
+    EXPECT_EQ(bin._startOffsets[r], std::make_pair(0u, 0u));
+    EXPECT_EQ(bin._endOffsets[r], std::make_pair(0u, 0u));
+  }
+  EXPECT_EQ(bin._numSites, 2u);
+}
+
 TEST(BrovaBinMain, OverCapacityIsReportedAtHigherVerbosity) {
   tdtest::Design d;
   d.numRows = 1;
