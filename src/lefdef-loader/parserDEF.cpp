@@ -294,10 +294,12 @@ int ParserLEFDEFq::HandleDEFComponent(defrCallbackType_e, defiComponent* comp, v
     int size = 0;
     int *xl, *yl, *xh, *yh;
     comp->regionBounds(&size, &xl, &yl, &xh, &yh);
+    // The component's own region: the union of its rectangles.
     region = new parserRegion;
     region->_index = static_cast<int>(p._regionIndex++);
-    region->_rects.emplace_back(p.fromDEF(xl[0]), p.fromDEF(yl[0]), p.fromDEF(xh[0]),
-                                p.fromDEF(yh[0]));
+    for (int i = 0; i < size; ++i)
+      region->_rects.emplace_back(p.fromDEF(xl[i]), p.fromDEF(yl[i]), p.fromDEF(xh[i]),
+                                  p.fromDEF(yh[i]));
     p._regions.push_back(region);
   }
   if (comp->hasRegionName()) {

@@ -197,16 +197,16 @@ int ParserLEFDEFq::HandleDEFGroup(defrCallbackType_e, defiGroup* g, void* ud) {
       die.isEmpty() ? 0 : static_cast<int>((die.xMax - die.xMin) + (die.yMax - die.yMin));
   parserRegion* region = nullptr;
   if (g->hasRegionBox()) {
+    // The group's own region: the union of its rectangles.
     int size = 0;
     int *xl, *yl, *xh, *yh;
     g->regionRects(&size, &xl, &yl, &xh, &yh);
-    for (int i = 0; i < size; ++i) {
-      region = new parserRegion;
-      region->_index = static_cast<int>(p._regionIndex++);
+    region = new parserRegion;
+    region->_index = static_cast<int>(p._regionIndex++);
+    for (int i = 0; i < size; ++i)
       region->_rects.emplace_back(p.fromDEF(xl[i]), p.fromDEF(yl[i]), p.fromDEF(xh[i]),
                                   p.fromDEF(yh[i]));
-      p._regions.push_back(region);
-    }
+    p._regions.push_back(region);
   }
   if (g->hasRegionName()) {
     std::cout << "Has Region Name: " << g->regionName() << std::endl;
