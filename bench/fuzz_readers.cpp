@@ -399,7 +399,8 @@ void fillSmallDesign(DB& db) {
   };
   dbMasterCell* inv = master("INVX1", dbMasterCellType::CORE, 4, {{"A", "INPUT"}, {"Y", "OUTPUT"}});
   dbMasterCell* lat = master("LATX1", dbMasterCellType::CORE, 6, {{"D", "INPUT"}, {"Q", "OUTPUT"}});
-  dbMasterCell* io = master("FakedMasterCellForp", dbMasterCellType::EXTPIN, 0, {{"P", "OUTPUT"}});
+  dbMasterCell* io = master("FakedMasterCellForp", dbMasterCellType::EXTPIN, 0,
+                            {{"FakedMasterPinForp", "OUTPUT"}});
   auto cell = [&](const char* name, dbMasterCell* m, Point at) {
     std::vector<dbPin*> pins;
     for (dbMasterPin* mp : m->_pins) {

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "DB/dbAuxFile.h"
 #include "HGraph/hgTextInput.h"
@@ -46,6 +48,31 @@ void printRowBasedRefusal() {
             << " A RowBasedPlacement .aux file names a row-based design (nodes, nets, rows);"
             << std::endl
             << " read it with the row-based placement reader instead." << std::endl;
+}
+
+// A design has one LEF: a line that names more files than it takes, two of
+// them LEF files, is refused for that reason (other extra names are names
+// split at a blank).
+void refuseSecondLEF(HGTextInput& in, std::initializer_list<std::string_view> read) {
+  const HGTextInput::Mark start = in.mark();
+  std::vector<std::string_view> lefs;
+  for (std::string_view name : read)
+    if (dbAuxIsLEFName(name)) lefs.push_back(name);
+  bool extra = false;
+  for (std::string_view w = in.wordOnLine(); !w.empty(); w = in.wordOnLine()) {
+    extra = true;
+    if (dbAuxIsLEFName(w)) lefs.push_back(w);
+  }
+  in.reset(start);
+  if (!extra || lefs.size() < 2) return;
+  std::ostringstream names;
+  for (std::size_t i = 0; i < lefs.size(); ++i)
+    names << (i == 0 ? "" : i + 1 == lefs.size() ? " and " : ", ") << lefs[i];
+  zovuserfatalNow(" More than one LEF file near line "
+                  << in.line() << ": a LEFDEF line names one LEF file and then one DEF file, "
+                  << "this one names " << names.str()
+                  << " (a design takes one LEF that holds the technology and the cells)"
+                  << in.where());
 }
 
 }  // namespace
@@ -87,17 +114,22 @@ DB::DB(const char* auxFile, Parameters prm) : params(prm) {
       if (q)
         std::cout << " Entering LEFDEFq parser based on the LEF/DEF reader library code "
                   << std::endl;
-      const std::string lef = dbAuxJoinPath(auxDir, in.wordOnLine());
+      const std::string_view lefName = in.wordOnLine();
+      const std::string lef = dbAuxJoinPath(auxDir, lefName);
       in.skipBlanks();
       zovuserfatal(!in.atEol(), " Unexpected end of line near line "
                                     << in.line() << ": a " << key << " line names a LEF and then "
                                     << "a DEF file, this one names one file" << in.where());
-      const std::string def = dbAuxJoinPath(auxDir, in.wordOnLine());
+      const std::string_view defName = in.wordOnLine();
+      const std::string def = dbAuxJoinPath(auxDir, defName);
+      std::string_view lgcName;
       if (qLGC || plainLGC) {
         needMore(in);
-        lgcPath = dbAuxJoinPath(auxDir, in.wordOnLine());
+        lgcName = in.wordOnLine();
+        lgcPath = dbAuxJoinPath(auxDir, lgcName);
         haveLGC = true;
       }
+      refuseSecondLEF(in, {lefName, defName, lgcName});
       in.needAuxEol();
       if (q || qLGC)
         readLEFDEFq(lef.c_str(), def.c_str());

@@ -107,6 +107,12 @@ namespace {
     zov_report::Echo() << "ERROR: IO pin " << pin
                        << " has no placement: give it + PLACED or + FIXED in the DEF PINS section"
                        << where.str() << std::endl;
+  else if (const std::string& cls = c._master->_lefClass; !cls.empty() && cls.rfind("PAD", 0) != 0)
+    // A class stored as a pad (ENDCAP).
+    zov_report::Echo() << "ERROR: component " << c._name << " (macro " << c._master->_name
+                       << ", CLASS " << cls << ") has no placement: the placer does not place "
+                       << "cells of this class; give it + PLACED or + FIXED in the DEF COMPONENTS "
+                       << "section" << where.str() << std::endl;
   else
     zov_report::Echo() << "ERROR: pad " << c._name
                        << " has no placement: give it + PLACED or + FIXED in the DEF COMPONENTS "

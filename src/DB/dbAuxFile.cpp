@@ -29,3 +29,12 @@ bool dbAuxIsLEFDEFFormat(std::string_view w) {
     if (HGTextInput::iequals(w, f)) return true;
   return false;
 }
+
+bool dbAuxIsLEFName(std::string_view name) {
+  auto endsWith = [&name](const char* tail) {
+    const std::size_t n = std::char_traits<char>::length(tail);
+    return name.size() > n && HGTextInput::iequals(name.substr(name.size() - n), tail);
+  };
+  if (endsWith(".gz")) name.remove_suffix(3);
+  return endsWith("lef");
+}

@@ -13,5 +13,8 @@ std::string dbAuxJoinPath(const std::string& dir, std::string_view name);
 void dbAuxApplyCD(std::string& auxDir, std::string_view dir);
 // One of the four LEF/DEF format words, in any case.
 bool dbAuxIsLEFDEFFormat(std::string_view word);
+// A name that reads as a LEF file's: ending in "lef" (".lef", ".tlef"), maybe
+// followed by ".gz", in any case.
+bool dbAuxIsLEFName(std::string_view name);
 
 #endif

@@ -224,10 +224,13 @@ bool CompareObstaclesByXmin::operator()(const dbLayerGeom* a, const dbLayerGeom*
 }
 
 std::string_view ioPinNameOf(const dbCell& c) {
-  const std::string_view name = c._name;
-  if (!c._master->_type.isExtPin() || name.substr(0, kIOPinCellPrefix.size()) != kIOPinCellPrefix)
-    return {};
-  return name.substr(kIOPinCellPrefix.size());
+  // The stand-in's name may carry a suffix (another cell has its plain
+  // name); its one pin, named in its own master, never does.
+  const dbMasterCell& m = *c._master;
+  if (!m._type.isExtPin() || m._pins.size() != 1) return {};
+  const std::string_view name = m._pins.front()->_name;
+  if (name.substr(0, kIOPinMasterPinPrefix.size()) != kIOPinMasterPinPrefix) return {};
+  return name.substr(kIOPinMasterPinPrefix.size());
 }
 
 bool isPlacementBlockage(const dbCell& c) {

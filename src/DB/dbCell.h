@@ -39,6 +39,9 @@ class dbMasterCell {
 
   std::string _name;
   dbMasterCellType _type;
+  // The LEF CLASS as written ("ENDCAP PRE"); empty when not given. Tells an
+  // ENDCAP from the PAD it is stored as.
+  std::string _lefClass;
   double _fallDelay = -1.234567;
   double _riseDelay = -1.234567;
   double _width;
@@ -85,9 +88,12 @@ class dbCell {
 std::ostream& operator<<(std::ostream& os, const dbCell& cell);
 
 // The loader's stand-ins for what a DEF gives without a LEF macro: a cell
-// per IO pin, named with this prefix before the pin's name, and a cell per
+// per IO pin, named with this prefix before the pin's name (and a suffix
+// where a component has that name), whose master's one pin is named with
+// the second prefix before the pin's name; and a cell per
 // placement-blockage rectangle, on a site of this name.
 inline constexpr std::string_view kIOPinCellPrefix = "FakedInstantiatedCellFor";
+inline constexpr std::string_view kIOPinMasterPinPrefix = "FakedMasterPinFor";
 inline constexpr std::string_view kBlockageSiteName = "FakedSiteForBlockages";
 // The DEF name of the IO pin the cell stands for; empty for other cells.
 std::string_view ioPinNameOf(const dbCell& c);

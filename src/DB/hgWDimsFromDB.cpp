@@ -134,12 +134,15 @@ HGraphWDimensionsFromDB::HGraphWDimensionsFromDB(const DB& db)
     const std::string& name = _nodeNames[i];
     const dbCell* cell = ea.getCellByName(name.c_str());
     const HGFNode& node = getNodeByIdx(i);
-    const bool fakeIO = name.find(kIOPinCellPrefix) != std::string::npos;
+    const std::string_view ioPin = ioPinNameOf(*cell);
+    const bool fakeIO = !ioPin.empty();
     unsigned k = 0;
     for (const HGFEdge* edge : node.edges()) {
       const unsigned p = _eonPinIdx[_eonFirst[i] + k++];
       if (fakeIO) {
-        const auto it = ea._pinTiming.find(name + "\tFakedInstantiatedPin");
+        // Timing data name an IO pin's stand-in by its plain name.
+        const auto it = ea._pinTiming.find(std::string(kIOPinCellPrefix) + std::string(ioPin) +
+                                           "\tFakedInstantiatedPin");
         if (it == ea._pinTiming.end()) continue;  // both stay 0
         const double r = it->second.resistance, cap = it->second.capacitance;
         _pinDriverRes[p] = r == DBL_MAX ? 0.0 : r;

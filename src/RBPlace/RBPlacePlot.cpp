@@ -418,6 +418,6 @@ void RBPlacement::plotGrpConstr(const Plotters::RBPlacePlotterParameters& params
                                 const char* name) const {
   std::vector<unsigned> nodes;
   for (const GroupRegion& g : _groupRegions)
-    nodes.insert(nodes.end(), g.second.begin(), g.second.end());
+    nodes.insert(nodes.end(), g.cells.begin(), g.cells.end());
   plot(params, nodes, name);
 }

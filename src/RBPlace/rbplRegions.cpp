@@ -123,23 +123,31 @@ double RBPlacement::getContainedSiteAreaInBBox(const BBox& box) const {
 void RBPlacement::initGroupRegionConstr() {
   for (unsigned c = 0; c < _constraints.size(); ++c) {
     const Constraint& con = _constraints[c];
-    if (con.getType() != Constraint::RectRegion) continue;
-    const auto& rect = static_cast<const RectRegionConstraint&>(con);
+    std::vector<BBox> rects;
+    if (con.getType() == Constraint::RectRegion)
+      rects.push_back(static_cast<const RectRegionConstraint&>(con).getRegion());
+    else if (con.getType() == Constraint::MultRectRegion)
+      rects = static_cast<const MultRectRegionConstraint&>(con).getRegions();
+    if (rects.empty()) continue;
     std::vector<unsigned> ids(con.size());
     for (unsigned i = 0; i < con.size(); ++i) ids[i] = con.getSubPlacement().cell(i);
-    _groupRegions.emplace_back(rect.getRegion(), std::move(ids));
+    _groupRegions.push_back({std::move(rects), std::move(ids)});
   }
   const unsigned n = _hgWDims ? _hgWDims->getNumNodes() : _placement.size();
   _nodeGroup.resize(n, UINT_MAX);
   if (_groupRegions.empty()) return;
   for (unsigned j = 0; j < _groupRegions.size(); ++j)
-    for (unsigned id : _groupRegions[j].second)
+    for (unsigned id : _groupRegions[j].cells)
       if (id < _nodeGroup.size()) _nodeGroup[id] = j;
   for (const GroupRegion& g : _groupRegions) {
-    std::cout << "Group Region Constraint " << g.first << std::endl;
+    std::cout << "Group Region Constraint ";
+    for (std::size_t k = 0; k < g.rects.size(); ++k) std::cout << (k ? " + " : "") << g.rects[k];
+    std::cout << std::endl;
     double a = 0.0;
-    for (unsigned id : g.second) a += _hgWDims->getNodeWidth(id) * _hgWDims->getNodeHeight(id);
-    const double s = getContainedSiteAreaInBBox(g.first);
+    for (unsigned id : g.cells) a += _hgWDims->getNodeWidth(id) * _hgWDims->getNodeHeight(id);
+    // Rectangles of a union are taken as not overlapping.
+    double s = 0.0;
+    for (const BBox& r : g.rects) s += getContainedSiteAreaInBBox(r);
     std::cout << "Region Utilization " << a * 100 / s << " % : "
               << " Cell Area " << a << ": Placeable sites area " << s << std::endl;
   }

@@ -35,6 +35,7 @@
 #include "HGraph/hgParam.h"
 #include "Placement/orient.h"
 #include "Placement/placement.h"
+#include "RBPlace/groupRegion.h"
 #include "RBPlace/rbRows.h"
 #include "ZovCommon/verbosity.h"
 #include "geometry/bbox.h"
@@ -109,7 +110,7 @@ class RBPlacement {
 
   using itCoreRow = std::vector<RBPCoreRow>::iterator;
   using itCoreRowConst = std::vector<RBPCoreRow>::const_iterator;
-  using GroupRegion = std::pair<BBox, std::vector<unsigned>>;
+  using GroupRegion = RBPGroupRegion;
   using UtilRegion = std::pair<BBox, double>;
 
   // ------------------------------------------------------- construction

@@ -81,6 +81,7 @@ ParserLEFDEFq::ParserLEFDEFq(DB& db, const char* lefFile, const char* defFile) :
   _blockageSite = new dbSite(std::string(kBlockageSiteName), dbSite::CORE, Symmetry(), 0, 0);
   _db.context._sites.push_back(_blockageSite);
   defparse(defFile);
+  nameStandIns();
   handOver();
   if (!_cellRegions.empty())
     std::stable_sort(_cellRegions.begin(), _cellRegions.end(), CompPairsByRegion());
@@ -113,6 +114,25 @@ void ParserLEFDEFq::handOver() {
     const Placement locs(map, _db.spatial.locations);
     _db.spatial.constraints.add(
         FixedGroupConstraint(SubPlacement(_db.spatial.locations, map), locs));
+  }
+}
+
+void ParserLEFDEFq::nameStandIns() {
+  std::unordered_set<std::string_view> cells, masters;
+  for (const auto& [name, cell] : _cellByName) cells.insert(name);
+  for (const auto& [name, master] : _macroByName) masters.insert(name);
+  auto freeName = [](std::string& name, std::unordered_set<std::string_view>& taken) {
+    if (taken.count(name)) {
+      const std::string base = name;
+      for (unsigned k = 1; taken.count(name); ++k) name = base + "_" + std::to_string(k);
+    }
+    taken.insert(name);
+  };
+  for (dbCell* c : _cells) {
+    dbMasterCell* m = c->_master;
+    if (m->_site != _extPinSite && m->_site != _blockageSite) continue;
+    freeName(c->_name, cells);
+    freeName(m->_name, masters);
   }
 }
 
@@ -202,6 +222,13 @@ int ParserLEFDEFq::defparse(const char* fileName) {
     std::cout << "DEF file " << fileName << ": " << _routingBlockages
               << " LAYER blockage(s) are routing blockages and do not restrict placement"
               << std::endl;
+  for (const auto& [name, line] : _blockageComponents) {
+    if (_cellByName.find(name) != _cellByName.end()) continue;
+    std::cout << std::flush;
+    zov_report::Echo() << fileName << ":" << line << ": Cell " << name
+                       << " not found in blockage (+ COMPONENT " << name << ")" << std::endl;
+    readFailed("DEF", fileName);
+  }
   for (const PendingIOPin& io : _pendingIOPins) {
     if (_ioPinNames.find(io.pin) != _ioPinNames.end()) continue;
     std::cout << std::flush;

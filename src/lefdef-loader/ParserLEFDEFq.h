@@ -140,7 +140,12 @@ class ParserLEFDEFq {
   NameMap<dbVia> _viaByName;
   NameMap<dbSite> _siteByName;
   NameMap<dbMasterCell> _macroByName;
+  // Components by name. The loader's own stand-ins (IO pins, placement
+  // blockages) and their masters are in no name map of the DEF's or LEF's:
+  // their names can never take or refuse a name the files give.
   NameMap<dbCell> _cellByName;
+  // The stand-in of each IO pin with a layer, by the pin's name.
+  NameMap<dbCell> _ioPinCells;
   NameMap<dbNet> _netByName;
   NameMap<dbNet> _snetByName;
   NameMap<parserRegion> _regionByName;
@@ -200,6 +205,9 @@ class ParserLEFDEFq {
     int line;
   };
   std::vector<PendingIOPin> _pendingIOPins;
+  // The + COMPONENT names of blockages, with their lines: looked up once the
+  // whole DEF is read (BLOCKAGES may come before COMPONENTS).
+  std::vector<std::pair<std::string, int>> _blockageComponents;
   // Database units per DEF unit, and a DEF length in database units.
   double _defScale = 1;
   double fromDEF(double v) const { return v * _defScale; }
@@ -211,6 +219,10 @@ class ParserLEFDEFq {
 
  private:
   void handOver();
+  // Gives every stand-in cell a name no component has and every stand-in
+  // master a name no LEF macro has (nor an earlier stand-in), by a suffix
+  // "_1", "_2", ... where its own name is taken.
+  void nameStandIns();
   [[noreturn]] static void readFailed(const char* what, const char* fileName);
 };
 

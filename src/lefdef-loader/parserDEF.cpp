@@ -12,7 +12,6 @@ namespace {
 
 ParserLEFDEFq& self(void* ud) { return *static_cast<ParserLEFDEFq*>(ud); }
 
-const char* const kFakeMasterPin = "FakedMasterPinFor";
 const char* const kFakeMaster = "FakedMasterCellFor";
 
 // Rounded to the nearest whole number; false when that is no int.
@@ -318,10 +317,12 @@ int ParserLEFDEFq::HandleDEFComponent(defrCallbackType_e, defiComponent* comp, v
     int size = 0;
     int *xl, *yl, *xh, *yh;
     comp->regionBounds(&size, &xl, &yl, &xh, &yh);
+    // The component's own region: the union of its rectangles.
     region = new parserRegion;
     region->_index = static_cast<int>(p._regionIndex++);
-    region->_rects.emplace_back(p.fromDEF(xl[0]), p.fromDEF(yl[0]), p.fromDEF(xh[0]),
-                                p.fromDEF(yh[0]));
+    for (int i = 0; i < size; ++i)
+      region->_rects.emplace_back(p.fromDEF(xl[i]), p.fromDEF(yl[i]), p.fromDEF(xh[i]),
+                                  p.fromDEF(yh[i]));
     p._regions.push_back(region);
   }
   if (comp->hasRegionName()) {
@@ -419,26 +420,23 @@ int ParserLEFDEFq::HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud) {
         box.add(xh, yh);
       }
     }
-    const std::string masterName = kFakeMaster + name;
-    const std::string cellName = std::string(kIOPinCellPrefix) + name;
-    if (p._macroByName.find(std::string_view(masterName)) != p._macroByName.end()) {
-      zov_report::Echo() << "Duplicate declaration of I/O pin master cell" << std::endl;
-      for (dbLayerGeom* g : ports) delete g;
-      return 1;
-    }
-    if (p._cellByName.find(std::string_view(cellName)) != p._cellByName.end()) {
+    if (p._ioPinCells.find(std::string_view(name)) != p._ioPinCells.end()) {
       zov_report::Echo() << "Duplicate IO pin name " << name << std::endl;
       for (dbLayerGeom* g : ports) delete g;
       return 1;
     }
+    // Names the run gives its own stand-ins; one a component or macro also
+    // has gets a suffix once the whole DEF is read.
+    const std::string masterName = kFakeMaster + name;
+    const std::string cellName = std::string(kIOPinCellPrefix) + name;
     const Point center((box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2);
-    auto* mp = new dbMasterPin(kFakeMasterPin + name, dbMasterPinType(dirWord, use.c_str(), ""),
-                               box, center, std::move(ports));
+    auto* mp =
+        new dbMasterPin(std::string(kIOPinMasterPinPrefix) + name,
+                        dbMasterPinType(dirWord, use.c_str(), ""), box, center, std::move(ports));
     p._db.design._pinLib.push_back(mp);
     auto* mc = new dbMasterCell(masterName, MT::EXTPIN, sub, 0, 0, Point(0, 0), {mp}, {},
                                 Symmetry(), p._extPinSite);
     mp->_cell = mc;
-    p._macroByName.emplace(masterName, mc);
     p._db.design._cellLib.push_back(mc);
     auto* ipin = new dbPin(static_cast<unsigned>(p._pins.size()), mp);
     p._pins.push_back(ipin);
@@ -447,7 +445,7 @@ int ParserLEFDEFq::HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud) {
     auto* cell = new dbCell(cellName, index, mc, local);
     cell->_defLine = static_cast<unsigned>(std::max(0, defrLineNumber()));
     ipin->_cell = cell;
-    p._cellByName.emplace(cellName, cell);
+    p._ioPinCells.emplace(name, cell);
     p._cells.push_back(cell);
     p._placed.push_back(placed);
     p._orients.push_back(orientFromDEF(pin->orient()));
@@ -515,18 +513,19 @@ dbNet* readNet(ParserLEFDEFq& p, defiNet* n, bool special, dbNetType::Use& use) 
   std::vector<dbPin*>& pins = p._netPins;
   pins.clear();
   bool logical = false;
-  std::string fakeCell, fakePin;
   for (int k = 0; k < n->numConnections(); ++k) {
-    std::string_view inst = n->instance(k);
-    std::string_view pinName = n->pin(k);
+    const std::string_view inst = n->instance(k);
+    const std::string_view pinName = n->pin(k);
     const bool io = inst == "PIN";
     if (io) {
-      fakeCell.assign(kIOPinCellPrefix).append(pinName);
-      fakePin.assign(kFakeMasterPin).append(pinName);
-      inst = fakeCell;
-      pinName = fakePin;
+      // An IO pin's stand-in has the one pin.
+      auto iit = p._ioPinCells.find(pinName);
+      if (iit != p._ioPinCells.end()) {
+        pins.push_back(iit->second->_pins.front());
+        continue;
+      }
     }
-    auto cit = p._cellByName.find(inst);
+    auto cit = io ? p._cellByName.end() : p._cellByName.find(inst);
     if (cit != p._cellByName.end()) {
       dbPin* found = nullptr;
       for (dbPin* pin : cit->second->_pins)
@@ -552,12 +551,14 @@ dbNet* readNet(ParserLEFDEFq& p, defiNet* n, bool special, dbNetType::Use& use) 
       }
       logical = true;
     } else if (special && inst == "*") {
-      for (dbCell* cell : p._cells)
+      for (dbCell* cell : p._cells) {
+        if (cell->_master->_site == p._extPinSite) continue;
         for (dbPin* pin : cell->_pins)
           if (pin->_master->_name == pinName) {
             pins.push_back(pin);
             break;
           }
+      }
       logical = true;
     } else {
       zov_report::Echo() << "Cell " << inst << " not found in net " << name << std::endl;

@@ -323,6 +323,7 @@ int ParserLEFDEFq::HandleLEFMacro(lefrCallbackType_e, lefiMacro* m, void* ud) {
   }
   auto* mc = new dbMasterCell(name, cls, static_cast<MT::PadSubClass>(sub), width, height, origin,
                               p._macroPins, p._macroObstacles, sym, site);
+  if (m->hasClass()) mc->_lefClass = m->macroClass();
   p._macroByName.emplace(name, mc);
   p._db.design._cellLib.push_back(mc);
   auto equivalence = [&](bool has, const char* other, auto& classes) {

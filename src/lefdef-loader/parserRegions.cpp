@@ -197,16 +197,16 @@ int ParserLEFDEFq::HandleDEFGroup(defrCallbackType_e, defiGroup* g, void* ud) {
       die.isEmpty() ? 0 : static_cast<int>((die.xMax - die.xMin) + (die.yMax - die.yMin));
   parserRegion* region = nullptr;
   if (g->hasRegionBox()) {
+    // The group's own region: the union of its rectangles.
     int size = 0;
     int *xl, *yl, *xh, *yh;
     g->regionRects(&size, &xl, &yl, &xh, &yh);
-    for (int i = 0; i < size; ++i) {
-      region = new parserRegion;
-      region->_index = static_cast<int>(p._regionIndex++);
+    region = new parserRegion;
+    region->_index = static_cast<int>(p._regionIndex++);
+    for (int i = 0; i < size; ++i)
       region->_rects.emplace_back(p.fromDEF(xl[i]), p.fromDEF(yl[i]), p.fromDEF(xh[i]),
                                   p.fromDEF(yh[i]));
-      p._regions.push_back(region);
-    }
+    p._regions.push_back(region);
   }
   if (g->hasRegionName()) {
     std::cout << "Has Region Name: " << g->regionName() << std::endl;
@@ -248,26 +248,19 @@ int ParserLEFDEFq::HandleDEFBlockagesStart(defrCallbackType_e, int count, void* 
 }
 
 void ParserLEFDEFq::addBlockageCell(int i, double xl, double yl, double xh, double yh) {
-  const std::string number = std::to_string(_numBlockages) + std::to_string(i);
   // Run-together numbers can repeat (1 and 11, 11 and 1): such a name gets
-  // a suffix.
-  std::string master = "FakedMasterCellForBlockage" + number;
-  std::string inst = "FakedInstantiatedCellForBlockage" + number;
-  for (unsigned k = 1; _macroByName.count(master) || _cellByName.count(inst); ++k) {
-    master = "FakedMasterCellForBlockage" + number + "_" + std::to_string(k);
-    inst = "FakedInstantiatedCellForBlockage" + number + "_" + std::to_string(k);
-  }
+  // a suffix, as one a component has (nameStandIns).
+  const std::string number = std::to_string(_numBlockages) + std::to_string(i);
+  const std::string master = "FakedMasterCellForBlockage" + number;
+  const std::string inst = "FakedInstantiatedCellForBlockage" + number;
   xl = fromDEF(xl);
   yl = fromDEF(yl);
   auto* mc = new dbMasterCell(master, dbMasterCellType::CORE, dbMasterCellType::PadUNKNOWN,
                               fromDEF(xh) - xl, fromDEF(yh) - yl, Point(0, 0), {}, {}, Symmetry(),
                               _blockageSite);
-  _macroByName.emplace(master, mc);
   _db.design._cellLib.push_back(mc);
   const unsigned index = static_cast<unsigned>(_cells.size());
-  auto* cell = new dbCell(inst, index, mc, {});
-  _cellByName.emplace(inst, cell);
-  _cells.push_back(cell);
+  _cells.push_back(new dbCell(inst, index, mc, {}));
   _placed.push_back(true);
   _orients.push_back(Orient("N"));
   _locations.emplace_back(xl, yl);
@@ -276,10 +269,17 @@ void ParserLEFDEFq::addBlockageCell(int i, double xl, double yl, double xh, doub
 
 int ParserLEFDEFq::HandleDEFBlockage(defrCallbackType_e, defiBlockage* b, void* ud) {
   ParserLEFDEFq& p = self(ud);
+  if (b->hasComponent()) p._blockageComponents.emplace_back(b->componentName(), defrLineNumber());
   if (!b->hasPlacement()) {
     ++p._routingBlockages;
     --p._numBlockages;
     return 0;
+  }
+  if (b->numRectangles() == 0 && b->numPolygons() == 0) {
+    std::cout << std::flush;
+    zov_report::Echo() << p._defFile << ":" << defrLineNumber()
+                       << ": warning: placement blockage without RECT or POLYGON: it blocks nothing"
+                       << std::endl;
   }
   // Every placement blockage is kept clear, whatever its options (SOFT,
   // PARTIAL, PUSHDOWN, COMPONENT): no cell may be placed inside it.

@@ -695,8 +695,16 @@ void DefParser::components() {
       } else if (kwEq(kw, "EEQMASTER")) {
         c._eeq = nameTok("EEQMASTER name");
         t = _lx.need("';'");
-      } else if (kwEq(kw, "FOREIGN") || kwEq(kw, "HALO") || kwEq(kw, "ROUTEHALO") ||
-                 kwEq(kw, "MASKSHIFT") || kwEq(kw, "PROPERTY")) {
+      } else if (kwEq(kw, "HALO")) {
+        // [SOFT] left bottom right top: spacings, not below 0.
+        _lx.accept("SOFT");
+        for (const char* side : {"HALO left", "HALO bottom", "HALO right", "HALO top"}) {
+          const int v = _lx.integer(side);
+          if (v < 0) _lx.fail("%s %d out of range: a halo is a spacing, 0 or more", side, v);
+        }
+        t = _lx.need("';'");
+      } else if (kwEq(kw, "FOREIGN") || kwEq(kw, "ROUTEHALO") || kwEq(kw, "MASKSHIFT") ||
+                 kwEq(kw, "PROPERTY")) {
         t = skipOption();
       } else if (kwEq(kw, "BEGINEXT")) {
         skipExt();
@@ -819,6 +827,8 @@ void DefParser::blockages() {
         else if (kwEq(kw, "PARTIAL")) {
           b._hasPartial = true;
           b._partial = _lx.number("PARTIAL");
+          if (b._partial < 0 || b._partial > 100)
+            _lx.fail("PARTIAL %g out of range: a density in percent, from 0 to 100", b._partial);
         } else if (kwEq(kw, "SPACING") || kwEq(kw, "DESIGNRULEWIDTH") || kwEq(kw, "MASK"))
           _lx.number(kw);
         else if (!kwEq(kw, "SLOTS") && !kwEq(kw, "FILLS") && !kwEq(kw, "EXCEPTPGNET"))

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "RBPlace/groupRegion.h"
 #include "geometry/bbox.h"
 #include "geometry/point.h"
 #include "topdown/topdownFwd.h"
@@ -26,8 +27,8 @@ class BrovaBin {
   using RowPtrIt = RowPtrs::const_iterator;
   using Offsets = std::vector<BinRowOffset>;
   using BinList = std::vector<BrovaBin*>;
-  // A group region: its box and the cells that belong to it.
-  using Region = std::pair<BBox, std::vector<unsigned>>;
+  // A group region: its rectangles and the cells that belong to it.
+  using Region = RBPGroupRegion;
 
   // Main constructor (root bin, children of horizontal and vertical cuts).
   // Rounds every cell's area up to whole sites and rows of the bin and writes

@@ -247,16 +247,21 @@ bool BrovaBin::findSplitPtDir(bool dir, const std::vector<Region>& regions, bool
     return b.isEmpty() || equalDouble(b.xMin, b.xMax) || equalDouble(b.yMin, b.yMax);
   };
   const double A = flat(_bbox) ? 0.0 : _bbox.getWidth() * (_bbox.yMax - _bbox.yMin);
-  std::vector<unsigned> L;
+  // The rectangles of every region (a region may be a union of several).
+  std::vector<const BBox*> L;
   for (unsigned i = 0; i < regions.size(); ++i) {
-    const BBox I = regions[i].first.intersect(_bbox);
-    if (flat(I) || A <= 0.0) continue;
-    const double r = I.getWidth() * (I.yMax - I.yMin) / A;
-    if (r > 0.9) return false;
-    if (r > 0.0025)
-      L.push_back(i);
-    else if (r > 0.001)
-      std::cout << "Ignoring Region " << i << " for alignment. Region % is " << 100 * r << "\n";
+    double whole = 0.0;
+    for (const BBox& R : regions[i].rects) {
+      const BBox I = R.intersect(_bbox);
+      if (flat(I) || A <= 0.0) continue;
+      const double r = I.getWidth() * (I.yMax - I.yMin) / A;
+      whole += r;
+      if (r > 0.0025)
+        L.push_back(&R);
+      else if (r > 0.001)
+        std::cout << "Ignoring Region " << i << " for alignment. Region % is " << 100 * r << "\n";
+    }
+    if (whole > 0.9) return false;
   }
   if (L.empty()) {
     outPos =
@@ -270,14 +275,14 @@ bool BrovaBin::findSplitPtDir(bool dir, const std::vector<Region>& regions, bool
     std::cout << "Trying to find a cutline in " << (d ? 1 : 0) << " direction \n";
     double best = DBL_MAX, p = 0.0;
     bool have = false;
-    for (unsigned i : L) {
-      const BBox I = regions[i].first.intersect(_bbox);
+    for (const BBox* Ri : L) {
+      const BBox I = Ri->intersect(_bbox);
       for (double q : {d ? I.yMin : I.xMin, d ? I.yMax : I.xMax}) {
         if (j < 4) {
           const double t = j < 2 ? 0.005 : 0.05;
           bool crosses = false;
-          for (unsigned m : L) {
-            const BBox& R = regions[m].first;
+          for (const BBox* Rm : L) {
+            const BBox& R = *Rm;
             const double lo = d ? R.yMin : R.xMin, hi = d ? R.yMax : R.xMax;
             if (lo < q && q < hi && std::min(q - lo, hi - q) > t * (hi - lo)) crosses = true;
           }

@@ -1029,16 +1029,27 @@ void PartitioningProblemForBrova::groupRegionPass(bool honorGroups,
   for (unsigned c : cells) {
     const unsigned g = c < regions.nodeGroup.size() ? regions.nodeGroup[c] : UINT_MAX;
     if (g == UINT_MAX || g >= regions.groupRegions.size()) continue;
-    const BBox& R = regions.groupRegions[g].first;
+    // A region may be the union of several rectangles: it lies on one side
+    // when all of them do, and its share of each part is the sum of theirs.
+    const std::vector<BBox>& rects = regions.groupRegions[g].rects;
+    if (rects.empty()) continue;
+    const BBox& R = rects.front();
     int part = -1;
-    if (horizontal ? R.yMin >= P0.yMin : R.xMax <= P0.xMax) {
+    if (std::all_of(rects.begin(), rects.end(), [&](const BBox& r) {
+          return horizontal ? r.yMin >= P0.yMin : r.xMax <= P0.xMax;
+        })) {
       part = 0;
-    } else if (horizontal ? R.yMax <= P1.yMax : R.xMin >= P1.xMin) {
+    } else if (std::all_of(rects.begin(), rects.end(), [&](const BBox& r) {
+                 return horizontal ? r.yMax <= P1.yMax : r.xMin >= P1.xMin;
+               })) {
       part = 1;
     } else {
       if (cache0[g] < 0.0) {
-        cache0[g] = rbp.getContainedSiteAreaInBBox(R.intersect(P0));
-        cache1[g] = rbp.getContainedSiteAreaInBBox(R.intersect(P1));
+        cache0[g] = cache1[g] = 0.0;
+        for (const BBox& r : rects) {
+          cache0[g] += rbp.getContainedSiteAreaInBBox(r.intersect(P0));
+          cache1[g] += rbp.getContainedSiteAreaInBBox(r.intersect(P1));
+        }
       }
       const double A0 = cache0[g], A1 = cache1[g];
       if (S0 + S1 > 0.0 && (A0 + A1) / (S0 + S1) > 0.9) {

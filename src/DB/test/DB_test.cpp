@@ -55,6 +55,15 @@ TEST_F(DBInput, AuxFormatLines) {
        "blanks, so a name cannot contain a blank, quoted or not"},
       {"# x\nLEFDEF : a.lef \"my a.def\"\n", " End of line expected near line 2: the file names"},
       {"CD : my dir\nLEFDEF : a.lef a.def\n", " End of line expected near line 1: the file names"},
+      // One LEF per design: a second LEF is named as such.
+      {"LEFDEF : tech.lef cells.lef a.def\n",
+       " More than one LEF file near line 1: a LEFDEF line names one LEF file and then one DEF "
+       "file, this one names tech.lef and cells.lef (a design takes one LEF that holds the "
+       "technology and the cells) (in "},
+      {"# x\nLEFDEFq : tech.tlef a.LEF b.lef.gz a.def\n",
+       " More than one LEF file near line 2: a LEFDEF line names one LEF file and then one DEF "
+       "file, this one names tech.tlef, a.LEF and b.lef.gz"},
+      {"LEFDEFLGC : a.lef b.lef a.def x.lgc\n", "this one names a.lef and b.lef"},
       {"LEFDEFLGC : a.lef a.def\n", " Unexpected end of line near line 1"},
       {"LEFDEF : a.lef\n", " Unexpected end of line near line 1"},
       {"A : x\nB : y\nC : z\nD : w\nE : v\nLEFDEF : a.lef a.def\n", nullptr},

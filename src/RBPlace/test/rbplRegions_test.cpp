@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 
 #include "Combi/mapping.h"
 #include "Constraints/regionConstr.h"
@@ -136,15 +137,33 @@ TEST(RBPlaceRegionsTest, RegionTables) {
                                                  BBox(0, 0, 10, 10), 0.5));
   rbp->_constraints.add(RectRegionConstraint(SubPlacement(rbp->_placement, Mapping(2, n, {a1, a2})),
                                              BBox(0, 10, 100, 30)));
+  // A union of two rectangles is one region with both.
+  const unsigned a3 = hg.findNodeIndex("a3");
+  const std::vector<BBox> two = {BBox(0, 0, 10, 10), BBox(50, 10, 60, 30)};
+  rbp->_constraints.add(
+      MultRectRegionConstraint(SubPlacement(rbp->_placement, Mapping(1, n, {a3})), two));
   testing::internal::CaptureStdout();
   rbp->initGroupRegionConstr();
   rbp->initRegionUtilization();
   const std::string out = testing::internal::GetCapturedStdout();
-  ASSERT_EQ(rbp->_groupRegions.size(), 2u);
+  ASSERT_EQ(rbp->_groupRegions.size(), 3u);
   EXPECT_EQ(rbp->_nodeGroup[a0], 0u);
   EXPECT_EQ(rbp->_nodeGroup[a1], 1u);  // the later region wins
   EXPECT_EQ(rbp->_nodeGroup[a2], 1u);
-  EXPECT_EQ(rbp->_nodeGroup[hg.findNodeIndex("a3")], UINT_MAX);
+  EXPECT_EQ(rbp->_nodeGroup[a3], 2u);
+  EXPECT_EQ(rbp->_nodeGroup[hg.findNodeIndex("a4")], UINT_MAX);
+  ASSERT_EQ(rbp->_groupRegions[2].rects.size(), 2u);
+  EXPECT_EQ(rbp->_groupRegions[2].rects[1], two[1]);
+  EXPECT_EQ(rbp->_groupRegions[2].cells, std::vector<unsigned>{a3});
+  // Its site area is that of both rectangles.
+  const double a3Area = hg.getNodeWidth(a3) * hg.getNodeHeight(a3);
+  const double sites =
+      rbp->getContainedSiteAreaInBBox(two[0]) + rbp->getContainedSiteAreaInBBox(two[1]);
+  std::ostringstream union2;
+  union2 << "Group Region Constraint " << two[0] << " + " << two[1] << "\nRegion Utilization "
+         << a3Area * 100 / sites << " % :  Cell Area " << a3Area << ": Placeable sites area "
+         << sites << "\n";
+  EXPECT_NE(out.find(union2.str()), std::string::npos) << out;
   ASSERT_EQ(rbp->_utilRegions.size(), 1u);
   EXPECT_EQ(rbp->_utilRegions[0].second, 0.5);
   // a0 4 x 10 and a1 6 x 10 in 500 of site area.

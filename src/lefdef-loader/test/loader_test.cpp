@@ -366,6 +366,45 @@ TEST(Loader, EquivalencesSitesRowsAndSoftGroups) {
   EXPECT_TRUE(own);
 }
 
+// A region of several rectangles, whether a REGIONS entry, a group's own
+// or a component's own, is one constraint over their union.
+TEST(Loader, RegionsOfSeveralRectanglesAreOneConstraint) {
+  const struct {
+    const char* from;
+    const char* to;
+    std::vector<const char*> members;
+  } cases[] = {
+      {"- reg1 ( 0 0 ) ( 2000 2800 ) ;",
+       "- reg1 ( 0 0 ) ( 10 10 ) ( 20 20 ) ( 30 30 ) ;",
+       {"u3", "u4"}},
+      {"- g1 u3 u4 + REGION reg1 ;",
+       "- g1 u3 u4 + REGION ( 0 0 ) ( 10 10 ) ( 20 20 ) ( 30 30 ) ;",
+       {"u3", "u4"}},
+      {"- u1 INV + PLACED",
+       "- u1 INV + REGION ( 0 0 ) ( 10 10 ) ( 20 20 ) ( 30 30 ) + PLACED",
+       {"u1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    DB db(writeDesign(kLef, edit(kDef, c.from, c.to)).c_str());
+    unsigned found = 0;
+    for (unsigned i = 0; i < db.spatial.constraints.size(); ++i) {
+      const auto* r = dynamic_cast<const MultRectRegionConstraint*>(&db.spatial.constraints[i]);
+      if (!r) continue;
+      ++found;
+      ASSERT_EQ(r->getRegions().size(), 2u);
+      expectBox(r->getRegions()[0], 0, 0, 10, 10);
+      expectBox(r->getRegions()[1], 20, 20, 30, 30);
+      std::vector<unsigned> members;
+      for (const char* m : c.members) members.push_back(cell(db, m)._index);
+      std::sort(members.begin(), members.end());
+      ASSERT_EQ(r->size(), members.size());
+      for (unsigned k = 0; k < r->size(); ++k) EXPECT_EQ(r->getSubPlacement().cell(k), members[k]);
+    }
+    EXPECT_EQ(found, 1u);
+  }
+}
+
 // DEF group members may be patterns of component names: '*' any text, '%'
 // one character. IO pins and placement blockages are no components.
 TEST(Loader, GroupMembersMayBeNamePatterns) {

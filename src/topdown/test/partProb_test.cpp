@@ -332,22 +332,32 @@ TEST(BinProblemHypergraph, NearThetasMerge) {
   }
 }
 
+// A region of several rectangles counts as their union: on one side when
+// all of them are, else by the share of its site area on each side.
 TEST(BinProblemHypergraph, GroupRegionsFixCellsWithSeventyPercentOnOneSide) {
   struct Case {
-    BBox region;
+    std::vector<BBox> region;
     unsigned mask;
   } cases[] = {
-      {BBox(0, 35, 10, 55), 2u},  // 75 % below the cut
-      {BBox(0, 44, 10, 64), 3u},  // exactly 70 % above: free
-      {BBox(0, 52, 10, 60), 1u},  // wholly above
-      {BBox(0, 2, 100, 98), 3u},  // more than 90 % of the bin
+      {{BBox(0, 35, 10, 55)}, 2u},                          // 75 % below the cut
+      {{BBox(0, 44, 10, 64)}, 3u},                          // exactly 70 % above: free
+      {{BBox(0, 52, 10, 60)}, 1u},                          // wholly above
+      {{BBox(0, 2, 100, 98)}, 3u},                          // more than 90 % of the bin
+      {{BBox(0, 52, 10, 60), BBox(50, 70, 60, 80)}, 1u},    // both above
+      {{BBox(0, 10, 10, 20), BBox(50, 30, 60, 40)}, 2u},    // both below
+      {{BBox(0, 10, 10, 20), BBox(50, 70, 60, 80)}, 3u},    // half and half: free
+      {{BBox(0, 10, 10, 20), BBox(0, 60, 100, 90)}, 1u},    // 97 % above
+      {{BBox(0, 10, 100, 40), BBox(90, 60, 100, 70)}, 2u},  // 97 % below
   };
   for (const Case& c : cases) {
     auto addGroup = [&](RBPlacement& rbp) {
       const unsigned n = rbp.getNumNodes();
       const unsigned c0 = rbp.getHGraph().findNodeIndex("c0");
-      rbp._constraints.add(
-          RectRegionConstraint(SubPlacement(rbp._placement, Mapping(1, n, {c0})), c.region));
+      const SubPlacement sub(rbp._placement, Mapping(1, n, {c0}));
+      if (c.region.size() == 1)
+        rbp._constraints.add(RectRegionConstraint(sub, c.region.front()));
+      else
+        rbp._constraints.add(MultRectRegionConstraint(sub, c.region));
       testing::internal::CaptureStdout();
       rbp.initGroupRegionConstr();
       testing::internal::GetCapturedStdout();
@@ -356,7 +366,8 @@ TEST(BinProblemHypergraph, GroupRegionsFixCellsWithSeventyPercentOnOneSide) {
     Cut cut = hCut(w.root(), 5);
     cut.groups = true;
     auto p = build(w, w.root(), cut);
-    EXPECT_EQ(p->getFixedConstr()[p->localNodeOf(w.id("c0"))], PartitionIds(c.mask)) << c.region;
+    EXPECT_EQ(p->getFixedConstr()[p->localNodeOf(w.id("c0"))], PartitionIds(c.mask))
+        << c.region.front() << " and " << c.region.size() - 1 << " more";
     EXPECT_EQ(p->getFixedConstr()[p->localNodeOf(w.id("c1"))], PartitionIds(3u));
   }
 }

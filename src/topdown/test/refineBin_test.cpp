@@ -299,6 +299,48 @@ TEST(RefineBin, SmallSplitterUpTo200CellsLargeAbove) {
   }
 }
 
+// A group region proposes a cut at an edge of one of its rectangles, of
+// either when it is the union of two, where neither crosses the cut and the
+// sides hold more than a tenth of the bin each.
+TEST(RefineBin, GroupRegionCutFollowsAnEdgeOfEveryRectangle) {
+  struct Case {
+    std::vector<BBox> region;
+    double at;  // of a vertical cut
+  };
+  const Case cases[] = {{{BBox(0, 0, 60, 100)}, 60},
+                        {{BBox(0, 0, 20, 100), BBox(140, 0, 200, 100)}, 140},
+                        {{BBox(0, 0, 10, 100), BBox(0, 0, 50, 100)}, 50}};
+  for (const Case& c : cases) {
+    auto addGroup = [&c](RBPlacement& rbp) {
+      const unsigned n = rbp.getNumNodes();
+      std::vector<unsigned> members;
+      for (unsigned i = 0; i < 10; ++i)
+        members.push_back(rbp.getHGraph().findNodeIndex("c" + std::to_string(i)));
+      const SubPlacement sub(rbp._placement, Mapping(unsigned(members.size()), n, members));
+      if (c.region.size() == 1)
+        rbp._constraints.add(RectRegionConstraint(sub, c.region.front()));
+      else
+        rbp._constraints.add(MultRectRegionConstraint(sub, c.region));
+      testing::internal::CaptureStdout();
+      rbp.initGroupRegionConstr();
+      testing::internal::GetCapturedStdout();
+    };
+    World w(generated(300, 10, 200, 7), {"-noPredeterminedCutlines"}, {}, addGroup);
+    std::vector<unsigned> cells(w.root()._cellIds.begin(), w.root()._cellIds.begin() + 250);
+    testing::internal::CaptureStdout();
+    auto bin = w.bin(cells, BBox(0, 0, 200, 100), "mid").release();
+    w.ownAll(*bin);
+    testing::internal::GetCapturedStdout();
+    std::vector<BrovaBin*> next;
+    quietly([&] { EXPECT_TRUE(w.placer->refineBin(*bin, next, BrovaPlacer::HAndV, 0, false)); });
+    ASSERT_EQ(next.size(), 2u) << c.at;
+    EXPECT_EQ(next[0]->_bbox.yMin, next[1]->_bbox.yMin) << c.at;
+    EXPECT_EQ(std::min(next[0]->_bbox.xMax, next[1]->_bbox.xMax), c.at);
+    for (BrovaBin* k : next) delete k;
+    delete bin;
+  }
+}
+
 // A group region proposes a cut; a predetermined cut line of the bin's name
 // overrides it, direction and position.
 TEST(RefineBin, PredeterminedCutOverridesGroupRegionCut) {

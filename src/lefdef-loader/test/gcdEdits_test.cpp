@@ -1,0 +1,226 @@
+// The loader on gcd with small edits: statements that the reader used to
+// take without a word, and names of the loader's own stand-ins given by the
+// files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "DB/DB.h"
+#include "DB/RBPlaceFromDB.h"
+#include "HGraph/hgWDims.h"
+#include "testsupport/testFiles.h"
+
+namespace {
+
+using zovtest::edit;
+
+const std::string kData = ZOV_SOURCE_DIR "/src/lefdef/test/data";
+const std::string kLef = zovtest::readText(kData + "/lib45.lef");
+const std::string kGcd = zovtest::readText(kData + "/gcd.def");
+
+std::string writeDesign(const std::string& lef, const std::string& def) {
+  zovtest::writeText("./g.lef", lef);
+  zovtest::writeText("./gcd.def", def);
+  zovtest::writeText("./g.aux", "LEFDEF : g.lef gcd.def\n");
+  return "./g.aux";
+}
+
+// The line of the first `piece` of `text`.
+int lineOf(const std::string& text, const std::string& piece) {
+  const auto at = text.find(piece);
+  EXPECT_NE(at, std::string::npos) << piece;
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+}
+
+// gcd's library with one more macro of `cls`, one site wide.
+std::string lefWith(const std::string& name, const std::string& cls) {
+  return edit(kLef, "END LIBRARY",
+              "MACRO " + name + "\n  CLASS " + cls +
+                  " ;\n  ORIGIN 0 0 ;\n  SIZE 0.19 BY 1.4 ;\n"
+                  "  SITE FreePDK45_38x28_10R_NP_162NW_34O ;\nEND " +
+                  name + "\n\nEND LIBRARY");
+}
+
+const std::string kAfterPins = "END PINS\n";
+
+struct Case {
+  const char* what;
+  std::string lef;
+  std::string def;
+  int status;
+  // Expected on standard error; after "gcd.def:<line>: " when `at` is given,
+  // the line being that of `at` in the DEF.
+  std::string message;
+  const char* at;
+};
+
+// Each mistake gets the warning or the refusal, with its line, that the
+// reader gives the like elsewhere; the sound forms around it load.
+TEST(GcdEdits, BlockagesHalosAndUnplacedNonPadsAreReported) {
+  auto blockages = [](const std::string& body) {
+    return edit(kGcd, kAfterPins, kAfterPins + body);
+  };
+  const Case cases[] = {
+      {"count beyond the statements", kLef,
+       blockages("BLOCKAGES 5 ;\n- PLACEMENT RECT ( 100000 100000 ) ( 120000 120000 ) ;\n"
+                 "- PLACEMENT RECT ( 150000 150000 ) ( 160000 160000 ) ;\nEND BLOCKAGES\n"),
+       0, "warning: BLOCKAGES announces 5 entries but holds 2", "BLOCKAGES 5"},
+      {"no such component", kLef,
+       blockages("BLOCKAGES 2 ;\n- PLACEMENT RECT ( 0 0 ) ( 10 10 ) ;\n"
+                 "- PLACEMENT + COMPONENT no_such_comp RECT ( 100000 100000 ) ( 120000 120000 ) ;"
+                 "\nEND BLOCKAGES\n"),
+       1, "Cell no_such_comp not found in blockage (+ COMPONENT no_such_comp)",
+       "- PLACEMENT + COMPONENT"},
+      {"no such component on a routing blockage", kLef,
+       blockages("BLOCKAGES 1 ;\n- LAYER metal1 + COMPONENT nope RECT ( 0 0 ) ( 10 10 ) ;\n"
+                 "END BLOCKAGES\n"),
+       1, "Cell nope not found in blockage", "- LAYER metal1"},
+      {"a component of the design", kLef,
+       blockages("BLOCKAGES 1 ;\n- PLACEMENT + COMPONENT _276_ RECT ( 100000 100000 )"
+                 " ( 120000 120000 ) ;\nEND BLOCKAGES\n"),
+       0, "", nullptr},
+      // BLOCKAGES before COMPONENTS: the name is looked up at the end.
+      {"a component named before its section", kLef,
+       edit(kGcd, "COMPONENTS 294 ;",
+            "BLOCKAGES 1 ;\n- PLACEMENT + COMPONENT _276_ RECT ( 0 0 ) ( 10 10 ) ;\n"
+            "END BLOCKAGES\nCOMPONENTS 294 ;"),
+       0, "", nullptr},
+      {"density above 100", kLef,
+       blockages("BLOCKAGES 1 ;\n- PLACEMENT + PARTIAL 150 RECT ( 100000 100000 )"
+                 " ( 120000 120000 ) ;\nEND BLOCKAGES\n"),
+       1, "PARTIAL 150 out of range: a density in percent, from 0 to 100", "- PLACEMENT"},
+      {"density below 0", kLef,
+       blockages("BLOCKAGES 1 ;\n- PLACEMENT + PARTIAL -0.5 RECT ( 0 0 ) ( 10 10 ) ;\n"
+                 "END BLOCKAGES\n"),
+       1, "PARTIAL -0.5 out of range", "- PLACEMENT"},
+      {"density 0 and 100", kLef,
+       blockages("BLOCKAGES 2 ;\n- PLACEMENT + PARTIAL 100 RECT ( 0 0 ) ( 10 10 ) ;\n"
+                 "- PLACEMENT + PARTIAL 0 RECT ( 20 0 ) ( 30 10 ) ;\nEND BLOCKAGES\n"),
+       0, "", nullptr},
+      {"no shape", kLef, blockages("BLOCKAGES 1 ;\n- PLACEMENT ;\nEND BLOCKAGES\n"), 0,
+       "warning: placement blockage without RECT or POLYGON: it blocks nothing", "- PLACEMENT"},
+      {"no shape, soft", kLef,
+       blockages("BLOCKAGES 2 ;\n- PLACEMENT RECT ( 0 0 ) ( 10 10 ) ;\n"
+                 "- PLACEMENT + SOFT ;\nEND BLOCKAGES\n"),
+       0, "warning: placement blockage without RECT or POLYGON", "- PLACEMENT + SOFT"},
+      {"negative halo", kLef,
+       edit(kGcd, "- _276_ NOR2_X2 ;", "- _276_ NOR2_X2 + HALO -1000 0 -1000 0 ;"), 1,
+       "HALO left -1000 out of range: a halo is a spacing, 0 or more", "- _276_"},
+      {"negative soft halo", kLef,
+       edit(kGcd, "- _276_ NOR2_X2 ;", "- _276_ NOR2_X2\n  + HALO SOFT 0 0 0 -5 ;"), 1,
+       "HALO top -5 out of range", "  + HALO SOFT"},
+      {"halo of zeros", kLef, edit(kGcd, "- _276_ NOR2_X2 ;", "- _276_ NOR2_X2 + HALO 0 0 0 0 ;"),
+       0, "", nullptr},
+      {"unplaced ENDCAP", lefWith("ENDCAP_X", "ENDCAP PRE"),
+       edit(kGcd, "- _276_ NOR2_X2 ;", "- _276_ NOR2_X2 ;\n- X0 ENDCAP_X ;"), 1,
+       "ERROR: component X0 (macro ENDCAP_X, CLASS ENDCAP PRE) has no placement: the placer does "
+       "not place cells of this class; give it + PLACED or + FIXED in the DEF COMPONENTS section "
+       "(DEF file ./gcd.def, line 115)",
+       nullptr},
+      {"unplaced pad", lefWith("PAD_X", "PAD INPUT"),
+       edit(kGcd, "- _276_ NOR2_X2 ;", "- _276_ NOR2_X2 ;\n- P0 PAD_X ;"), 1,
+       "ERROR: pad P0 has no placement: give it + PLACED or + FIXED in the DEF COMPONENTS section "
+       "(DEF file ./gcd.def, line 115)",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string aux = writeDesign(c.lef, c.def);
+    std::string message = c.message;
+    if (c.at) message = "gcd.def:" + std::to_string(lineOf(c.def, c.at)) + ": " + message;
+    EXPECT_EXIT(
+        {
+          DB db(aux.c_str());
+          RBPlaceFromDB rbp(db, RBPlacement::Parameters());
+          std::fflush(nullptr);
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(c.status), zovtest::rx(message));
+  }
+}
+
+// The loader's stand-ins for IO pins and placement blockages take names
+// that no component or macro of the files has: a component and a macro
+// named like them keep their names, and the stand-ins stay apart.
+TEST(GcdEdits, NamesLikeTheStandInsAreTheFilesOwn) {
+  // A macro named like the stand-in master of the pin clk, a component named
+  // like its stand-in cell, and a pin whose stand-in is named like the first
+  // blockage's.
+  const std::size_t nor2 = kLef.find("MACRO NOR2_X2\n");
+  const std::size_t end = kLef.find("END NOR2_X2\n", nor2) + 12;
+  std::string macro = kLef.substr(nor2, end - nor2);
+  macro.replace(macro.find("MACRO NOR2_X2"), 13, "MACRO FakedMasterCellForclk");
+  macro.replace(macro.find("END NOR2_X2"), 11, "END FakedMasterCellForclk");
+  const std::string lef = edit(kLef, "END LIBRARY", macro + "\nEND LIBRARY");
+  std::string def = kGcd;
+  const std::string comp = "FakedInstantiatedCellForclk";
+  def = edit(def, "- _276_ NOR2_X2 ;", "- " + comp + " FakedMasterCellForclk ;");
+  for (const char* pin : {"ZN", "A2", "A1"})
+    def = edit(def, std::string("( _276_ ") + pin, "( " + comp + " " + pin);
+  def = edit(def, "PINS 54 ;",
+             "PINS 55 ;\n- Blockage10 + NET clk + DIRECTION INPUT + USE SIGNAL\n"
+             "  + LAYER metal1 ( 0 0 ) ( 10 10 ) + FIXED ( 0 1000 ) N ;");
+  def = edit(def, kAfterPins,
+             kAfterPins +
+                 "BLOCKAGES 1 ;\n- PLACEMENT RECT ( 28000 28000 ) ( 30000 30800 ) ;\n"
+                 "END BLOCKAGES\n");
+  testing::internal::CaptureStdout();
+  DB db(writeDesign(lef, def).c_str());
+  testing::internal::GetCapturedStdout();
+
+  const dbCell* user = db.easyAccess.getCellByName(comp.c_str());
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(user->_master->_name, "FakedMasterCellForclk");
+  EXPECT_TRUE(user->_master->_type.isCore());
+  EXPECT_TRUE(ioPinNameOf(*user).empty());
+  EXPECT_EQ(user->_pins.size(), 5u);  // A1, A2, ZN and the supply pins of NOR2_X2
+
+  // Every cell and every master has a name of its own.
+  std::set<std::string> cells, masters;
+  for (const dbCell* c : db.design._cells) EXPECT_TRUE(cells.insert(c->_name).second) << c->_name;
+  for (const dbMasterCell* m : db.design._cellLib)
+    EXPECT_TRUE(masters.insert(m->_name).second) << m->_name;
+
+  const dbCell* clk = db.easyAccess.getCellByName("FakedInstantiatedCellForclk_1");
+  ASSERT_NE(clk, nullptr);
+  EXPECT_EQ(ioPinNameOf(*clk), "clk");
+  EXPECT_EQ(clk->_master->_name, "FakedMasterCellForclk_1");
+  const dbNet* clkNet = db.easyAccess.getNetByName("clk");
+  ASSERT_NE(clkNet, nullptr);
+  EXPECT_NE(std::find(clkNet->_cells.begin(), clkNet->_cells.end(), clk), clkNet->_cells.end());
+  // The IO pin comes first in the file and keeps the plain name.
+  const dbCell* pin = db.easyAccess.getCellByName("FakedInstantiatedCellForBlockage10");
+  ASSERT_NE(pin, nullptr);
+  EXPECT_EQ(ioPinNameOf(*pin), "Blockage10");
+  const dbCell* blockage = db.easyAccess.getCellByName("FakedInstantiatedCellForBlockage10_1");
+  ASSERT_NE(blockage, nullptr);
+  EXPECT_TRUE(isPlacementBlockage(*blockage));
+
+  // The written DEF holds the component by its own name and no stand-in.
+  db.saveDEF("./out.def", false, true);
+  const std::string out = zovtest::readText("./out.def");
+  std::remove("./out.def");
+  auto count = [&out](const std::string& piece) {
+    std::size_t n = 0;
+    for (auto at = out.find(piece); at != std::string::npos; at = out.find(piece, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(comp + " FakedMasterCellForclk "), 1u);
+  EXPECT_EQ(count("Faked"), 2u);
+
+  // The placer's netlist: the component is a movable node of its own.
+  testing::internal::CaptureStdout();
+  RBPlaceFromDB rbp(db, RBPlacement::Parameters());
+  testing::internal::GetCapturedStdout();
+  const HGraphWDimensions& hg = rbp.getHGraph();
+  const unsigned node = hg.findNodeIndex(comp);
+  ASSERT_LT(node, hg.getNumNodes());
+  EXPECT_GE(node, hg.getNumTerminals());
+  EXPECT_LT(hg.findNodeIndex("FakedInstantiatedCellForclk_1"), hg.getNumTerminals());
+}
+
+}  // namespace
