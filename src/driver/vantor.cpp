@@ -166,10 +166,6 @@ std::string componentsProblem(const std::string& def, const std::vector<dbDEFSec
   return text + ")";
 }
 
-}  // namespace
-
-namespace {
-
 // Room held while an output is written, given back when the writing runs out
 // of memory, so that the placement can still be kept in a .pl file.
 class MemoryReserve {
