@@ -1,16 +1,16 @@
-#include <cstdlib>
-#include <iostream>
+#include <new>
 
 #include "Trinex/trinexInternal.h"
-#include "ZovCommon/seed.h"
+#include "ZovCommon/zovassert.h"
 
 namespace trinex {
 
-void fatal(const char* msg) {
-  std::cerr << msg << std::endl;
-  // Like every fatal report, leave the seed log marked complete.
-  SeedHandler::clean();
-  std::exit(1);
+void fatal(const char* msg) { zovfatal(false, msg); }
+
+void outOfMemory() {
+  // Nothing stays half-made: every array goes, the capacities with it.
+  stnr1_package_done();
+  throw std::bad_alloc();
 }
 
 }  // namespace trinex

@@ -13,7 +13,7 @@ void allocate_heap(idx n) {
   try {
     _heap.resize(static_cast<std::size_t>(n + 1));
   } catch (const std::bad_alloc&) {
-    fatal("Cannot reallocate memory in allocate_heap!");
+    outOfMemory();
   }
   _max_heap_size = n + 1;
 }

@@ -45,7 +45,7 @@ void mst2_package_init(idx n) {
     dupNext.resize(static_cast<std::size_t>(n));
     byLocation.resize(static_cast<std::size_t>(n));
   } catch (const std::bad_alloc&) {
-    fatal("Cannot allocate memory in mst2_package_init()!");
+    outOfMemory();
   }
   max_n_points = n;
 }

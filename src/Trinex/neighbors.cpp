@@ -19,7 +19,7 @@ void allocate_nn_arrays(idx n) {
     aux.resize(static_cast<std::size_t>(n));
     nn.resize(static_cast<std::size_t>(8 * n));
   } catch (const std::bad_alloc&) {
-    fatal("Cannot allocate memory in allocate_nn_arrays!");
+    outOfMemory();
   }
   max_arrays_size = n;
 }

@@ -29,7 +29,7 @@ void stnr1_package_init(std::int64_t n, std::int64_t /*flags*/) {
     try {
       terms.resize(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
-      fatal("Cannot allocate memory in stnr1_package_init!");
+      outOfMemory();
     }
     max_n_terms = n;
   }

@@ -2,8 +2,9 @@
 //
 // A procedural package: all working storage lives in process-wide arrays
 // that stnr1_package_init() sizes and stnr1_package_done() frees, so one
-// computation runs at a time. Fatal conditions print one line on standard
-// error, close the seed log and end the process with exit status 1.
+// computation runs at a time. When an array cannot be allocated, every array
+// is freed and std::bad_alloc thrown; a caller's fault (a point limit
+// exceeded, bad arguments) is a fatal report.
 #ifndef TRINEX_TRINEX_H
 #define TRINEX_TRINEX_H
 

@@ -58,9 +58,11 @@ extern std::vector<heap_rec> _heap;
 extern idx _heap_size;
 extern const int coeff[4][4];
 
-// Fatal exit: message and line end on standard error, seed log closed,
-// exit status 1.
+// A fault of the caller: the system's fatal report with the message.
 [[noreturn]] void fatal(const char* msg);
+// An array could not be allocated: the package is released and
+// std::bad_alloc thrown.
+[[noreturn]] void outOfMemory();
 
 // Generator.
 std::int64_t next_rand();

@@ -46,7 +46,7 @@ void triple_package_init(idx n) {
       max_size_aux_arrays = n;
     }
   } catch (const std::bad_alloc&) {
-    fatal("Cannot allocate memory in triple_package_init!");
+    outOfMemory();
   }
 }
 
@@ -68,7 +68,7 @@ void gain_package_init(idx n) {
     grow(edge, n);
     grow(edge2, n);
   } catch (const std::bad_alloc&) {
-    fatal("Cannot allocate memory in stnr1_package_init!");
+    outOfMemory();
   }
   max_size_gain_arrays = n;
   max_n_edges = n;

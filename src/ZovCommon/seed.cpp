@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 
 #include "MD5/md5.h"
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/zovassert.h"
 
 unsigned SeedHandler::_externalSeed = UINT_MAX;
@@ -40,6 +42,34 @@ void closeSeedInFile() {
 
 // Declared after the state above so that it is destroyed first.
 SeedCleaner theSeedCleaner;
+
+const char* const kNoInitialSeed =
+    "File seeds.in exists but program was unable to read initial seed therefrom";
+
+// The next number of seeds.in, which is `what`: an unsigned decimal. A file
+// without it (`missing` says how) or with another word there ends the run
+// as the environment's fault.
+unsigned seedsInNumber(std::istream& in, const char* what, const char* missing) {
+  std::string word;
+  if (!(in >> word)) {
+    const std::string why = zov_files::cannotRead("seeds.in");
+    zovuserfatal(!in.bad(), kNoInitialSeed << ": it cannot be read: "
+                                           << (why.empty() ? zov_files::lastReason() : why));
+    zovuserfatalNow(kNoInitialSeed << ": " << missing);
+  }
+  const std::size_t first = word[0] == '+' ? 1 : 0;
+  bool number = word.size() > first;
+  unsigned long long value = 0;
+  for (std::size_t i = first; i < word.size() && number; ++i) {
+    number = word[i] >= '0' && word[i] <= '9';
+    value = 10 * value + static_cast<unsigned>(word[i] - '0');
+    number = number && value <= UINT_MAX;
+  }
+  if (word.size() > 40) word = word.substr(0, 40) + "...";
+  zovuserfatal(number, kNoInitialSeed << ": " << what << " \"" << word
+                                      << "\" is not a number from 0 to " << UINT_MAX);
+  return static_cast<unsigned>(value);
+}
 
 }  // namespace
 
@@ -111,6 +141,11 @@ void SeedHandler::_chooseInitNondetSeed() {
   if (!seedInFile->is_open()) {
     delete seedInFile;
     seedInFile = nullptr;
+    // A seeds.in that is there but cannot be opened would silently give
+    // another seed than the one it holds.
+    std::error_code ec;
+    zovuserfatal(!std::filesystem::exists("seeds.in", ec),
+                 "File seeds.in exists but cannot be read: " << zov_files::cannotRead("seeds.in"));
     if (_progOverrideExternalSeed != UINT_MAX) {
       seed = _progOverrideExternalSeed;
     } else {
@@ -134,12 +169,11 @@ void SeedHandler::_chooseInitNondetSeed() {
   } else {
     std::cerr << "File seeds.in exists and will override all seeds, including hardcoded ones "
               << std::endl;
-    unsigned flag = 0;
-    *seedInFile >> flag;
+    const unsigned flag =
+        seedsInNumber(*seedInFile, "the completion flag (its first word)", "the file is empty");
     zovwarn(flag == 0, "File seeds.in appears to come from a process that never completed\n");
-    seed = UINT_MAX;
-    zovfatal(static_cast<bool>(*seedInFile >> seed),
-             "File seeds.in exists but program was unable to read initial seed therefrom.");
+    seed = seedsInNumber(*seedInFile, "the seed (its second word)",
+                         "it holds no seed after the completion flag");
     zovwarn(_progOverrideExternalSeed == UINT_MAX,
             "\nThere is a programmatic override of the external seed, which will be ignored "
             "because seeds.in exists");

@@ -32,7 +32,9 @@ void zov_dump_stack() {}
 namespace zov_report {
 
 static void seedLineAndClean() {
-  std::cerr << "The random seed for this run was " << SeedHandler::_externalSeed << std::endl;
+  // Before the first random object there is no seed to repeat the run with.
+  if (SeedHandler::haveRandObj())
+    std::cerr << "The random seed for this run was " << SeedHandler::_externalSeed << std::endl;
   SeedHandler::clean();
 }
 
@@ -77,6 +79,8 @@ std::ostringstream& reportText() {
 static std::string takeText() {
   std::string text = reportText().str();
   reportText().str(std::string());
+  // A text cut short (no memory for more) leaves the stream failed.
+  reportText().clear();
   return text;
 }
 

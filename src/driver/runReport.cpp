@@ -1,6 +1,8 @@
 #include "driver/runReport.h"
 
 #include <cmath>
+#include <exception>
+#include <iostream>
 #include <sstream>
 
 double r2(double x) { return std::floor(100 * x + 0.5) / 100; }
@@ -20,4 +22,17 @@ std::string changeLine(double before, double after) {
     os << "  % decrease in HPWL is " << std::floor(ratio * 100000 + 0.5) / 1000;
   os << "\n";
   return os.str();
+}
+
+Saving::Saving(const std::string& name) : Saving(std::cout, name) {}
+
+Saving::Saving(std::ostream& out, const std::string& name)
+    : _out(out), _exceptions(std::uncaught_exceptions()) {
+  _out << "Saving " << name << " ... " << std::flush;
+}
+
+Saving::~Saving() {
+  // Nothing here allocates: memory may have run out.
+  const bool failed = !ok || std::uncaught_exceptions() > _exceptions;
+  _out << (failed ? "failed" : "ok") << "\n";
 }

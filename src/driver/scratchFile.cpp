@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -110,7 +111,7 @@ void installOnce() {
 int registerPath(const std::string& path, bool dir) {
   installOnce();
   char* copy = strdup(((dir ? "d" : "f") + path).c_str());
-  zovfatal(copy != nullptr, "Out of memory for the scratch file name " << path);
+  if (copy == nullptr) throw std::bad_alloc();
   for (int i = 0; i < kSlots; ++i) {
     char* expected = nullptr;
     if (gPaths[i].compare_exchange_strong(expected, copy)) return i;
@@ -138,8 +139,7 @@ ScratchFile::ScratchFile(const std::string& dir, const std::string& prefix) {
   const int fd = mkstemp(t.data());
   zovuserfatal(fd >= 0, "Cannot create a scratch file in " << dir << ": " << std::strerror(errno));
   close(fd);
-  _name = t.data();
-  _slot = registerPath(_name, false);
+  _take(t.data());
 }
 
 ScratchFile::ScratchFile(const std::string& dir, const std::string& prefix, std::nothrow_t) {
@@ -150,8 +150,19 @@ ScratchFile::ScratchFile(const std::string& dir, const std::string& prefix, std:
     return;
   }
   close(fd);
-  _name = t.data();
-  _slot = registerPath(_name, false);
+  _take(t.data());
+}
+
+void ScratchFile::_take(const char* made) {
+  // Memory may run out here: the file is not left behind.
+  try {
+    _name = made;
+    _slot = registerPath(_name, false);
+  } catch (...) {
+    unlink(made);
+    _name.clear();
+    throw;
+  }
 }
 
 ScratchFile::~ScratchFile() {
@@ -169,8 +180,13 @@ ScratchDir::ScratchDir(const std::string& dir, const std::string& prefix) {
   std::vector<char> t = templateFor(dir, prefix);
   zovuserfatal(mkdtemp(t.data()) != nullptr,
                "Cannot create a scratch directory in " << dir << ": " << std::strerror(errno));
-  _name = t.data();
-  _slot = registerPath(_name, true);
+  try {
+    _name = t.data();
+    _slot = registerPath(_name, true);
+  } catch (...) {
+    rmdir(t.data());
+    throw;
+  }
 }
 
 ScratchDir::~ScratchDir() {

@@ -29,6 +29,9 @@ class ScratchFile {
   void release();
 
  private:
+  // Takes the file just made under that name.
+  void _take(const char* made);
+
   std::string _name;
   std::string _reason;
   int _slot = -2;

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -170,13 +172,61 @@ std::string componentsProblem(const std::string& def, const std::vector<dbDEFSec
   return text + ")";
 }
 
+// Room held while an output is written, given back when the writing runs out
+// of memory, so that the placement can still be kept in a .pl file.
+class MemoryReserve {
+ public:
+  MemoryReserve() : _block(std::malloc(kBytes)) {}
+  MemoryReserve(const MemoryReserve&) = delete;
+  MemoryReserve& operator=(const MemoryReserve&) = delete;
+  ~MemoryReserve() { release(); }
+  void release() {
+    std::free(_block);
+    _block = nullptr;
+  }
+
+ private:
+  static constexpr std::size_t kBytes = 256 * 1024;
+  void* _block;
+};
+
+const char* const kOutOfMemory = "out of memory";
+
 }  // namespace
 
 bool Vantor::_writeDEF(RBPlacement& placement, const std::string& target) {
-  const std::string why = _tryWriteDEF(placement, target);
+  MemoryReserve reserve;
+  std::string why;
+  try {
+    why = _tryWriteDEF(placement, target);
+  } catch (const std::bad_alloc&) {
+    // What the writing held is released by now; the run still ends as out of
+    // memory, with its placement kept.
+    reserve.release();
+    _keepOutOfMemory(target, [&] {
+      _keepAsPl(placement, target, "Cannot write DEF file " + target + ": " + kOutOfMemory);
+    });
+    throw;
+  }
   if (why.empty()) return true;
   _keepAsPl(placement, target, why);
   return false;
+}
+
+template <class Keep>
+void Vantor::_keepOutOfMemory(const std::string& name, Keep&& keep) {
+  _outputFailed = true;
+  try {
+    keep();
+  } catch (const std::bad_alloc&) {
+    // The warning form written piece by piece: a report's text may find no
+    // room now.
+    std::cout << std::flush;
+    std::cerr << std::endl
+              << "Cannot write " << name << ": " << kOutOfMemory
+              << "\nNor can the finished placement be saved: " << kOutOfMemory << " (Warning in "
+              << SgnPartOfFileName(__FILE__) << ":" << __LINE__ << ")" << std::endl;
+  }
 }
 
 std::string Vantor::_tryWriteDEF(RBPlacement& placement, const std::string& target) {
@@ -206,21 +256,37 @@ std::string Vantor::_tryWriteDEF(RBPlacement& placement, const std::string& targ
 namespace {
 
 // The placement's .pl text written into `name`: the reason when that fails
-// (an incomplete file is removed), else empty.
+// (an incomplete file is removed, also when memory runs out), else empty.
 std::string writePl(const RBPlacement& placement, const std::string& name) {
-  std::ofstream out(name, std::ios::out | std::ios::trunc);
-  if (!out.is_open()) return zov_files::lastReason();
-  errno = 0;
-  placement.writePlacement(out, false);
-  const std::string why = zov_files::closeAndCheck(out);
-  if (!why.empty()) std::remove(name.c_str());
-  return why;
+  try {
+    // The stream opens the file before it makes its buffer.
+    std::ofstream out(name, std::ios::out | std::ios::trunc);
+    if (!out.is_open()) return zov_files::lastReason();
+    errno = 0;
+    placement.writePlacement(out, false);
+    const std::string why = zov_files::closeAndCheck(out);
+    if (!why.empty()) std::remove(name.c_str());
+    return why;
+  } catch (const std::bad_alloc&) {
+    std::remove(name.c_str());
+    throw;
+  }
 }
 
 }  // namespace
 
 bool Vantor::_savePl(const RBPlacement& placement, const std::string& name) {
-  const std::string why = writePl(placement, name);
+  MemoryReserve reserve;
+  std::string why;
+  try {
+    why = writePl(placement, name);
+  } catch (const std::bad_alloc&) {
+    reserve.release();
+    _keepOutOfMemory(name, [&] {
+      _keepInTemp(placement, name, "Cannot write " + name + ": " + kOutOfMemory, "");
+    });
+    throw;
+  }
   if (why.empty()) return true;
   _keepInTemp(placement, name, "Cannot write " + name + ": " + why, "");
   return false;

@@ -47,6 +47,8 @@ class Vantor {
                        const std::string& fpOutlinesBase, const std::string& cutLinesBase,
                        bool fpOutlinesOn, CongestionMaps* maps);
   void _saveIntermediate(RBPlacement& placement, const char* base, unsigned run);
+  // The run's placement as .def and .pl files (-save): the first of the saves.
+  void _savePlacements(RBPlacement& placement, unsigned run, bool best);
   // Settles before the runs the names of the placements they save.
   void _planOutputs(int argc, const char** argv);
   // Before the runs: every output they will write can be written (else the
@@ -69,6 +71,10 @@ class Vantor {
   bool _savePl(const RBPlacement& placement, const std::string& name);
   void _keepInTemp(const RBPlacement& placement, const std::string& name, const std::string& why,
                    const std::string& alsoTried);
+  // Writing `name` ran out of memory: `keep` keeps the placement elsewhere;
+  // when that too runs out of memory, a message says the placement is lost.
+  template <class Keep>
+  void _keepOutOfMemory(const std::string& name, Keep&& keep);
 
   std::vector<double> _pinToPinWLs;
   std::vector<double> _runTimes;

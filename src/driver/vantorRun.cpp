@@ -2,9 +2,11 @@
 // placement in a fixed order, with run times and wirelength reports.
 #include <cfloat>
 #include <cmath>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "HGraph/hgWDims.h"
 #include "Placement/pinPlEval.h"
@@ -46,6 +48,31 @@ void printEstimates(const RBPlacement& pl, const char* hpwl, const char* wtwl, c
             << pinHpwl << pinHpwlValue << "\n"
             << pinWtwl << pl.evalTraditionalWeightedHPWL(p, hg, true) << "\n";
 }
+
+// Runs its action when an exception passes through its scope (never one
+// that the action throws itself).
+template <class Action>
+class SaveOnUnwind {
+ public:
+  explicit SaveOnUnwind(Action action)
+      : _action(std::move(action)), _exceptions(std::uncaught_exceptions()) {}
+  SaveOnUnwind(const SaveOnUnwind&) = delete;
+  SaveOnUnwind& operator=(const SaveOnUnwind&) = delete;
+  ~SaveOnUnwind() {
+    if (!_armed || std::uncaught_exceptions() <= _exceptions) return;
+    try {
+      _action();
+    } catch (...) {
+      // The exception that ends the run is already on its way.
+    }
+  }
+  void dismiss() { _armed = false; }
+
+ private:
+  Action _action;
+  int _exceptions;
+  bool _armed = true;
+};
 
 }  // namespace
 
@@ -244,6 +271,16 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
     }
   }
 
+  // The placement is finished: should the reports and checks below run out
+  // of memory, it is saved while the run ends.
+  SaveOnUnwind saveFinished([&] {
+    if (!_params.save) return;
+    std::cout << "\n"
+              << " The reports of the run were cut short; its finished placement is saved first"
+              << "\n";
+    const double wl = placement.evalHPWL(placement.getPlacement(), placement.getHGraph(), true);
+    _savePlacements(placement, run, wl < bestWL);
+  });
   // 14.-16.
   runTimer.stop();
   const double T = runTimer.getUserTime();
@@ -326,6 +363,7 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
   std::cout << "\n";
 
   // 20.-21.
+  saveFinished.dismiss();
   _pinToPinWLs.push_back(pinWL);
   _runTimes.push_back(T);
   const bool best = pinWL < bestWL;

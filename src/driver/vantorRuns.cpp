@@ -18,6 +18,7 @@
 #include "ZovCommon/paramproc.h"
 #include "ZovCommon/zovassert.h"
 #include "congestion/congestionMaps.h"
+#include "driver/runReport.h"
 #include "driver/vantor.h"
 #include "topdown/brovaParams.h"
 
@@ -27,14 +28,6 @@ namespace {
 std::string runName(const std::string& base, unsigned run, unsigned numRuns) {
   return numRuns == 1 ? base : base + "-" + std::to_string(run);
 }
-
-struct Saving {
-  explicit Saving(const std::string& name) {
-    std::cout << "Saving " << name << " ... " << std::flush;
-  }
-  ~Saving() { std::cout << (ok ? "ok" : "failed") << "\n"; }
-  bool ok = true;
-};
 
 void saveXorder(const RBPlacement& placement, const std::string& name) {
   const HGraphWDimensions& hg = placement.getHGraph();
@@ -181,12 +174,8 @@ void Vantor::_saveIntermediate(RBPlacement& placement, const char* base, unsigne
   }
 }
 
-void Vantor::_saveRunResults(RBPlacement& placement, int argc, const char** argv, unsigned run,
-                             bool best, const std::string& fpOutlinesBase,
-                             const std::string& cutLinesBase, bool fpOutlinesOn,
-                             CongestionMaps* maps) {
+void Vantor::_savePlacements(RBPlacement& placement, unsigned run, bool best) {
   const unsigned numRuns = _params.numRuns;
-  // 1. The placement.
   if (_params.save && _inputKind == 0) {
     _setDBPlacement(placement);
     if (numRuns != 1) {
@@ -212,6 +201,15 @@ void Vantor::_saveRunResults(RBPlacement& placement, int argc, const char** argv
       s.ok = _savePl(placement, name);
     }
   }
+}
+
+void Vantor::_saveRunResults(RBPlacement& placement, int argc, const char** argv, unsigned run,
+                             bool best, const std::string& fpOutlinesBase,
+                             const std::string& cutLinesBase, bool fpOutlinesOn,
+                             CongestionMaps* maps) {
+  const unsigned numRuns = _params.numRuns;
+  // 1. The placement.
+  _savePlacements(placement, run, best);
   // Soft nodes have the shapes the run gave them, which neither a .pl nor a
   // DEF file holds: the design as placed goes beside the placement as a
   // complete Bookshelf design (its .pl is the same placement, with the fixed

@@ -13,8 +13,7 @@ TEST(PermutationCheckedDeathTest, ReorderSizeMismatchIsAnAssertion) {
   Permutation p(3, Mapping::_Identity);
   std::vector<int> v(4);
   EXPECT_DEATH(reorderVector(v, p),
-               "Size mismatch during reordering  \\(Error in (Combi/)?permut.h:[0-9]+\\)\n"
-               "The random seed for this run was ");
+               "Size mismatch during reordering  \\(Error in (Combi/)?permut.h:[0-9]+\\)\n");
 }
 
 TEST(PermutationCheckedDeathTest, IndexAccessChecksRanges) {

@@ -762,10 +762,12 @@ double evalHPWL_Trinex(const PlacementWOrient& pl, const HGraphWDimensions& hg, 
     maxDeg = std::max(maxDeg, hg.getEdgeByIdx(e).getDegree());
   if (maxDeg == 0) return 0.0;
   const std::int64_t cap = 8 * static_cast<std::int64_t>(maxDeg);
-  trinex::init_rand(1);
-  trinex::stnr1_package_init(cap, 0);
+  // The buffers come first: a package that runs out of memory releases
+  // itself, so nothing stays held.
   std::vector<trinex::point> pts(static_cast<size_t>(cap));
   std::vector<std::int64_t> tree(static_cast<size_t>(cap));
+  trinex::init_rand(1);
+  trinex::stnr1_package_init(cap, 0);
   double sum = 0.0;
   for (unsigned e = 0; e < hg.getNumEdges(); ++e)
     sum += oneNetHPWL_Trinex(pl, hg, e, pinMode, pts.data(), tree.data());

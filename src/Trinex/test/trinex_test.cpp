@@ -1,11 +1,16 @@
 #include "Trinex/trinex.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <csignal>
+#include <fstream>
+#include <new>
 #include <numeric>
 #include <random>
 #include <set>
@@ -317,10 +322,11 @@ void runIntoPointLimit() {
                 0.0, 0);
 }
 
-// The first contraction fills a buffer with room for one more point.
-TEST_F(TrinexExitTest, PointLimitEndsTheRunWithStatusOne) {
-  EXPECT_EXIT(runIntoPointLimit(), ::testing::ExitedWithCode(1),
-              IsText("MAX_NUM_POINTS exceeded!\n"));
+// The first contraction fills a buffer with room for one more point: a
+// fault of the caller, reported in the fatal form.
+TEST_F(TrinexExitTest, PointLimitIsAFatalReport) {
+  EXPECT_EXIT(runIntoPointLimit(), ::testing::KilledBySignal(SIGABRT),
+              HasText("\nMAX_NUM_POINTS exceeded!  (Fatal error in "));
   const std::string log = readFile("seeds.out");
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log[0], '0');
@@ -333,13 +339,71 @@ TEST(TrinexInput, BadCountsAreRefused) {
   auto run = [&](idx n, idx maxN, point* p, idx* par) {
     trinex::stnr1(n, maxN, p, par, rounds, 999999, phases, 999999, 999999, 999999, 0.0, 0);
   };
-  EXPECT_EXIT(run(3, 2, pts.data(), parent.data()), ::testing::ExitedWithCode(1),
-              "outside 0 .. max_n");
-  EXPECT_EXIT(run(-1, 2, pts.data(), parent.data()), ::testing::ExitedWithCode(1),
-              "outside 0 .. max_n");
-  EXPECT_EXIT(run(2, 2, nullptr, parent.data()), ::testing::ExitedWithCode(1), "null point");
+  const auto aborted = ::testing::KilledBySignal(SIGABRT);
+  EXPECT_EXIT(run(3, 2, pts.data(), parent.data()), aborted, "outside 0 .. max_n  \\(Fatal");
+  EXPECT_EXIT(run(-1, 2, pts.data(), parent.data()), aborted, "outside 0 .. max_n");
+  EXPECT_EXIT(run(2, 2, nullptr, parent.data()), aborted, "null point");
   pts[1].x = NAN;
-  EXPECT_EXIT(run(2, 2, pts.data(), parent.data()), ::testing::ExitedWithCode(1), "finite");
+  EXPECT_EXIT(run(2, 2, pts.data(), parent.data()), aborted, "finite");
+}
+
+// Every array of the package is released and every capacity is 0.
+void expectReleased() {
+  EXPECT_EQ(trinex::max_n_triples, 0);
+  EXPECT_TRUE(trinex::triple.empty());
+  EXPECT_TRUE(trinex::edge.empty());
+  EXPECT_TRUE(trinex::edge2.empty());
+  EXPECT_TRUE(trinex::nodes.empty());
+  EXPECT_TRUE(trinex::x_sorted.empty());
+  EXPECT_TRUE(trinex::nn.empty());
+  EXPECT_TRUE(trinex::degree.empty());
+  EXPECT_TRUE(trinex::_heap.empty());
+}
+
+// Bytes of address space the process has mapped.
+rlim_t mappedBytes() {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long pages = 0;
+  statm >> pages;
+  return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+class TrinexMemoryTest : public IsolatedDirTest {};
+
+// Memory that runs out while the package grows reaches the caller as
+// std::bad_alloc, with the package released, not half grown; it can be
+// prepared and used again.
+TEST_F(TrinexMemoryTest, RunningOutThrowsBadAllocAndReleasesThePackage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
+#endif
+  const std::vector<point> three = {{0, 0}, {2, 1}, {1, 2}};
+  struct Case {
+    const char* name;
+    idx n;
+    rlim_t room;  // address space left beyond what is mapped; 0: no limit
+  };
+  // Beyond any address space; and, under a limit, the point arrays fit but
+  // the triples (352 bytes a point) do not.
+  const Case cases[] = {{"first array", idx{1} << 44, 0},
+                        {"later array", 500000, rlim_t{120} << 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZOV_RUN_ISOLATED({
+      ASSERT_DOUBLE_EQ(runStnr1(three).length, 4);
+      struct rlimit old {};
+      getrlimit(RLIMIT_AS, &old);
+      if (c.room > 0) {
+        struct rlimit tight = old;
+        tight.rlim_cur = mappedBytes() + c.room;
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+      }
+      EXPECT_THROW(trinex::stnr1_package_init(c.n, 0), std::bad_alloc);
+      setrlimit(RLIMIT_AS, &old);
+      expectReleased();
+      EXPECT_DOUBLE_EQ(runStnr1(three).length, 4);
+    });
+  }
 }
 
 TEST(TrinexInput, UnsizedPackageGrowsForTheCall) {

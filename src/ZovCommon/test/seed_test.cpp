@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -172,12 +173,69 @@ TEST_F(SeedTest, SeedsInFromUnfinishedProcessWarnsAndRunsOn) {
       });
 }
 
-TEST_F(SeedTest, SeedsInWithoutSeedIsFatal) {
-  writeFile("seeds.in", "0\n");
+// A pattern that matches exactly `text` followed by the place of a report in
+// seed.cpp and nothing after it.
+std::string exactlyWithPlace(const std::string& text) {
+  std::string re = "^";
+  for (const char c : text) {
+    if (std::strchr(".[]{}()*+?|^$\\", c)) re += '\\';
+    re += c;
+  }
+  return re + "  \\(Fatal error in seed\\.cpp:[0-9]+\\)\n$";
+}
+
+// A seeds.in without a seed is the environment's fault: exit status 1 and a
+// report that says what is wrong with the file, with no seed line (there is
+// no seed yet) and no seed log. Any number from 0 up is a seed.
+TEST_F(SeedTest, SeedsInWithoutAReadableSeedEndsWithStatusOne) {
+  const std::string cannot =
+      "File seeds.in exists but program was unable to read initial seed therefrom: ";
+  const std::string notNumber = " is not a number from 0 to 4294967295";
+  struct Case {
+    const char* text;
+    std::string report;  // empty: the seed is read
+    unsigned seed;
+  };
+  const Case cases[] = {
+      {"", "the file is empty", 0},
+      {" \n\n", "the file is empty", 0},
+      {"0\n", "it holds no seed after the completion flag", 0},
+      {"seed\n", "the completion flag (its first word) \"seed\"" + notNumber, 0},
+      {"0\nabc\n", "the seed (its second word) \"abc\"" + notNumber, 0},
+      {"0 -5\n", "the seed (its second word) \"-5\"" + notNumber, 0},
+      {"0 4294967296\n", "the seed (its second word) \"4294967296\"" + notNumber, 0},
+      {"0 12x\n", "the seed (its second word) \"12x\"" + notNumber, 0},
+      {"0\n0\n", "", 0},
+      {"0 4294967295", "", 4294967295u},
+      {"0\n+77\n", "", 77},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    writeFile("seeds.in", c.text);
+    std::filesystem::remove("seeds.out");
+    if (c.report.empty()) {
+      ZOV_RUN_ISOLATED({
+        RandomKernel250 a(UINT_MAX);
+        EXPECT_EQ(a.getSeed(), c.seed);
+      });
+      continue;
+    }
+    auto run = [] { RandomKernel250 a(UINT_MAX); };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
+                exactlyWithPlace(kNotice + "\n" + cannot + c.report));
+    EXPECT_FALSE(exists("seeds.out"));
+  }
+}
+
+// A seeds.in that cannot be read is not passed over for another seed.
+TEST_F(SeedTest, UnreadableSeedsInEndsWithStatusOne) {
+  std::filesystem::create_directory("seeds.in");
   auto run = [] { RandomKernel250 a(UINT_MAX); };
-  EXPECT_EXIT(run(), ::testing::KilledBySignal(SIGABRT),
-              HasText("\nFile seeds.in exists but program was unable to read initial seed "
-                      "therefrom.  (Fatal error in seed.cpp:"));
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
+              exactlyWithPlace(kNotice + "\nFile seeds.in exists but program was unable to "
+                                         "read initial seed therefrom: it cannot be read: Is a "
+                                         "directory"));
+  std::filesystem::remove("seeds.in");
 }
 
 TEST_F(SeedTest, ProgrammaticOverride) {

@@ -18,7 +18,7 @@ TEST_F(CheckedReportTest, AssertionReportPrintsErrorFormAndSeedThenAborts) {
   auto check = [] { zovassert(2 < 1, "broken invariant " << 3); };
   EXPECT_EXIT(check(), ::testing::KilledBySignal(SIGABRT),
               IsText("\nbroken invariant 3  (Error in " + file + ":" + std::to_string(line) +
-                     ")\nThe random seed for this run was 4294967295\n"));
+                     ")\n"));
 }
 
 TEST(CheckedReport, HoldingAssertionEvaluatesConditionOnce) {

@@ -20,12 +20,12 @@ std::string at(int line) { return kThisFile + ":" + std::to_string(line) + ")"; 
 // process without generators.
 using ReportFormTest = IsolatedDirTest;
 
-TEST_F(ReportFormTest, FatalBeforeAnyGeneratorPrintsUnsetSeedAndAborts) {
+// Before the first generator there is no seed: the report has no seed line.
+TEST_F(ReportFormTest, FatalBeforeAnyGeneratorPrintsNoSeedLineAndAborts) {
   const int line = __LINE__ + 1;
   auto fatal = [] { zovfatal(1 + 1 == 3, " Parameter is not INT "); };
   EXPECT_EXIT(fatal(), ::testing::KilledBySignal(SIGABRT),
-              IsText("\n Parameter is not INT   (Fatal error in " + at(line) +
-                     "\nThe random seed for this run was 4294967295\n"));
+              IsText("\n Parameter is not INT   (Fatal error in " + at(line) + "\n"));
   EXPECT_FALSE(exists("seeds.out"));
 }
 
@@ -35,15 +35,14 @@ TEST_F(ReportFormTest, FatalMessageEndingInLineEndPutsLocationOnItsOwnLine) {
   EXPECT_EXIT(fatal(), ::testing::KilledBySignal(SIGABRT),
               IsText("\n Parameter not found: you need to check for this first\n"
                      "  (Fatal error in " +
-                     at(line) + "\nThe random seed for this run was 4294967295\n"));
+                     at(line) + "\n"));
 }
 
 TEST_F(ReportFormTest, FatalMessagePiecesAreStreamedWithoutSeparators) {
   const int line = __LINE__ + 1;
   auto fatal = [] { zovfatal(false, "n=" << 42 << ' ' << std::string("x") << 1.5 << 'c'); };
   EXPECT_EXIT(fatal(), ::testing::KilledBySignal(SIGABRT),
-              IsText("\nn=42 x1.5c  (Fatal error in " + at(line) +
-                     "\nThe random seed for this run was 4294967295\n"));
+              IsText("\nn=42 x1.5c  (Fatal error in " + at(line) + "\n"));
 }
 
 TEST_F(ReportFormTest, FatalAfterFirstGeneratorPrintsRunSeedAndCompletesLog) {
@@ -64,8 +63,7 @@ TEST_F(ReportFormTest, UserFatalPrintsTheFormAndExitsWithStatusOne) {
   const int line = __LINE__ + 1;
   auto fatal = [] { zovuserfatal(false, "Cannot open a.def: No such file or directory"); };
   EXPECT_EXIT(fatal(), ::testing::ExitedWithCode(1),
-              IsText("\nCannot open a.def: No such file or directory  (Fatal error in " + at(line) +
-                     "\nThe random seed for this run was 4294967295\n"));
+              IsText("\nCannot open a.def: No such file or directory  (Fatal error in " + at(line) + "\n"));
 }
 
 TEST_F(ReportFormTest, FatalInsideAUserErrorScopeExitsWithStatusOne) {

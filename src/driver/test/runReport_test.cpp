@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
+#include <sstream>
 
 namespace {
 
@@ -15,6 +17,46 @@ TEST(RunReport, PercentOfIsRoundedAndZeroForARunOfNoMeasurableTime) {
     EXPECT_FALSE(std::isnan(p)) << c.x << " of " << c.total;
     EXPECT_DOUBLE_EQ(p, c.percent) << c.x << " of " << c.total;
   }
+}
+
+// The line of a save ends in "failed" when the save says so, and also when
+// an exception (memory running out) ends the save.
+TEST(RunReport, SavingLineSaysHowTheSaveEnded) {
+  const struct {
+    const char* name;
+    bool ok;
+    bool thrown;
+    const char* line;
+  } cases[] = {
+      {"written", true, false, "Saving out.def ... ok\n"},
+      {"failure reported", false, false, "Saving out.def ... failed\n"},
+      {"out of memory", true, true, "Saving out.def ... failed\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    try {
+      Saving s(out, "out.def");
+      s.ok = c.ok;
+      if (c.thrown) throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+    }
+    EXPECT_EQ(out.str(), c.line) << c.name;
+  }
+}
+
+// A save made while an exception ends the run is judged by its own end.
+TEST(RunReport, SavingWhileAnExceptionPassesIsJudgedByItsOwnEnd) {
+  std::ostringstream out;
+  struct SaveOnTheWayOut {
+    std::ostream& out;
+    ~SaveOnTheWayOut() { Saving s(out, "out.pl"); }
+  };
+  try {
+    SaveOnTheWayOut save{out};
+    throw std::bad_alloc();
+  } catch (const std::bad_alloc&) {
+  }
+  EXPECT_EQ(out.str(), "Saving out.pl ... ok\n");
 }
 
 }  // namespace

@@ -30,11 +30,16 @@ std::string readFile(const fs::path& p) {
 
 VantorResult runVantor(const fs::path& dir, const std::vector<std::string>& args,
                        const std::string& prefix) {
+  return runProgram(ZOV_VANTOR, dir, args, prefix);
+}
+
+VantorResult runProgram(const std::string& program, const fs::path& dir,
+                        const std::vector<std::string>& args, const std::string& prefix) {
   fs::create_directories(dir);
   const fs::path outFile = fs::absolute(dir) / ".stdout";
   const fs::path errFile = fs::absolute(dir) / ".stderr";
   std::string cmd = "cd " + shellQuoted(fs::absolute(dir).string()) + " && " + prefix + " exec " +
-                    shellQuoted(ZOV_VANTOR);
+                    shellQuoted(program);
   for (const std::string& a : args) cmd += " " + shellQuoted(a);
   cmd += " > " + shellQuoted(outFile.string()) + " 2> " + shellQuoted(errFile.string());
   const int raw = std::system(cmd.c_str());

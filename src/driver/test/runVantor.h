@@ -19,6 +19,9 @@ struct VantorResult {
 // put before the command in the shell (for example a ulimit).
 VantorResult runVantor(const std::filesystem::path& dir, const std::vector<std::string>& args,
                        const std::string& prefix = "");
+// The same with another build of the program.
+VantorResult runProgram(const std::string& program, const std::filesystem::path& dir,
+                        const std::vector<std::string>& args, const std::string& prefix = "");
 
 std::string readFile(const std::filesystem::path& p);
 // The tiny fixture design copied into dir; returns the .aux path.

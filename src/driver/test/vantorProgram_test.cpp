@@ -99,6 +99,76 @@ TEST(VantorProgram, FailuresEndWithNonZeroStatusAndAReport) {
   }
 }
 
+// The seed line of a report names the seed the run used: a run refused
+// before its seed is fixed has none to name, -seed or not; one refused after
+// names it.
+TEST(VantorProgram, AReportNamesTheSeedOnlyOnceItIsFixed) {
+  const fs::path aux = fs::absolute(copyTinyDesign("seedline/design"));
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+    const char* seedLine;  // null: none
+  } cases[] = {
+      {{"-f", aux.string(), "-seed", "1", "-num", "abc"},
+       "Bad value \"abc\" for option -num",
+       nullptr},
+      {{"-f", aux.string(), "-num", "abc"}, "Bad value \"abc\" for option -num", nullptr},
+      {{"-f", "missing.aux", "-seed", "1"},
+       "Cannot open missing.aux",
+       "\nThe random seed for this run was 1\n"},
+  };
+  unsigned k = 0;
+  for (const auto& c : cases) {
+    const fs::path dir = "seedline/" + std::to_string(k++);
+    SCOPED_TRACE(dir.string());
+    const VantorResult r = runVantor(dir, c.args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    if (c.seedLine) {
+      EXPECT_NE(r.err.find(c.seedLine), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err.find("The random seed for this run was"), std::string::npos) << r.err;
+    }
+  }
+}
+
+// A seeds.in that gives no seed (left by hand, or cut short) is the
+// environment's fault: exit status 1 and a report naming the file and what
+// is wrong, before anything is read or written.
+TEST(VantorProgram, ASeedsInWithoutASeedEndsWithStatusOne) {
+  const fs::path aux = fs::absolute(copyTinyDesign("seedsin/design"));
+  const std::string cannot =
+      "File seeds.in exists but program was unable to read initial seed therefrom: ";
+  const struct {
+    const char* text;
+    std::string report;
+  } cases[] = {
+      {"", cannot + "the file is empty"},
+      {"seed\n", cannot + "the completion flag (its first word) \"seed\" is not a number"},
+      {"0\n", cannot + "it holds no seed after the completion flag"},
+  };
+  unsigned k = 0;
+  for (const auto& c : cases) {
+    const fs::path dir = "seedsin/" + std::to_string(k++);
+    fs::create_directories(dir);
+    std::ofstream(dir / "seeds.in") << c.text;
+    SCOPED_TRACE(c.text);
+    const VantorResult r = runVantor(dir, {"-f", aux.string(), "-save"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.report), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("The random seed for this run was"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "seeds.out"));
+    EXPECT_FALSE(fs::exists(dir / "out.pl"));
+  }
+  // A seed of 0 is a seed like any other.
+  const fs::path dir = "seedsin/zero";
+  fs::create_directories(dir);
+  std::ofstream(dir / "seeds.in") << "0\n0\n";
+  const VantorResult r = runVantor(dir, {"-f", aux.string(), "-num", "0"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("# The random seed for this run is 0\n"), std::string::npos);
+}
+
 // Refusals of option values are the user's error: exit status 1, before the
 // design is read.
 TEST(VantorProgram, OptionValuesAreRefusedUpFrontWithStatusOne) {
