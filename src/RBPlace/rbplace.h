@@ -45,6 +45,7 @@ class HGraphWDimensions;
 // Records of the legaliser (detail placement).
 struct macroData;
 struct greedySwapData;
+class SubRowGaps;
 
 // Kind of overlap measured: 0 all objects, 1 movable objects, 2 macros,
 // 3 fixed objects; any other value counts as 0.
@@ -335,11 +336,13 @@ class RBPlacement {
   void vaskRemOverlaps();
   void shuffleSR(RBPCoreRow::itSubRow sr);
   unsigned getNumOverlaps() const;
+  // A plain move is costed where the cell fits between the target's listed
+  // cells; `gaps` keeps those stretches across calls (made here when null).
   unsigned findBestSwap(const std::vector<unsigned>& spaceOrder,
                         const std::vector<UnderfullEntry>& underfull,
                         const RBPCoreRow::itSubRow& source, unsigned cell, Point& cellTarget,
                         unsigned& partner, Point& partnerTarget, double& gain, double& cost,
-                        const double& radius);
+                        const double& radius, SubRowGaps* gaps = nullptr);
   void swapCells(RBPSubRow* source, unsigned cell, const Point& cellTarget, RBPSubRow* target,
                  unsigned partner, const Point& partnerTarget);
   // Wirelength change of moving one, two or three cells (swapCost.cpp).

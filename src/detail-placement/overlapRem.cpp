@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -26,6 +27,108 @@ double distToSR(RBPCoreRow::itSubRow sr, Point p) {
   else if (p.x < sr->_xStart)
     d += sr->_xStart - p.x;
   return d;
+}
+
+SubRowGaps::SubRowGaps(const RBPlacement& rbp) : _rbp(rbp) {
+  unsigned n = 0;
+  for (const RBPCoreRow& row : rbp.coreRows()) {
+    _first.push_back(n);
+    n += static_cast<unsigned>(row._subRows.size());
+  }
+  _subRows.resize(n);
+}
+
+unsigned SubRowGaps::index(const RBPSubRow& sr) const {
+  const RBPCoreRow* row = &sr.getCoreRow();
+  const std::size_t r = static_cast<std::size_t>(row - _rbp.coreRows().data());
+  const std::size_t k = static_cast<std::size_t>(&sr - row->_subRows.data());
+  zovfatal(r < _first.size() && k < row->_subRows.size(), "sub-row not of this placement");
+  return _first[r] + static_cast<unsigned>(k);
+}
+
+SubRowGaps::Stretches& SubRowGaps::of(const RBPSubRow& sr) {
+  Stretches& s = _subRows[index(sr)];
+  if (s.valid) return s;
+  s.valid = true;
+  s.lo.clear();
+  s.hi.clear();
+  s.blockMax.clear();
+  const HGraphWDimensions& hg = _rbp.getHGraph();
+  const double sp = sitegrid::spacing(sr);
+  std::vector<std::pair<double, double>>& cells = _cells;
+  cells.clear();
+  for (unsigned id : sr._cellIds) {
+    const double x = _rbp.getLocation(id).x;
+    cells.emplace_back(x, x + sitegrid::footprint(hg.getNodeWidth(id), sp));
+  }
+  std::sort(cells.begin(), cells.end());
+  double at = sr._xStart;
+  const double end = sitegrid::gridEnd(sr);
+  auto add = [&s](double lo, double hi) {
+    if (!(hi > lo)) return;
+    if (s.lo.size() % kBlock == 0) s.blockMax.push_back(0.0);
+    s.lo.push_back(lo);
+    s.hi.push_back(hi);
+    s.blockMax.back() = std::max(s.blockMax.back(), hi - lo);
+  };
+  for (const auto& [lo, hi] : cells) {
+    add(at, std::min(lo, end));
+    at = std::max(at, hi);
+  }
+  add(at, end);
+  return s;
+}
+
+void SubRowGaps::changed(const RBPSubRow& sr) { _subRows[index(sr)].valid = false; }
+
+bool SubRowGaps::nearest(const RBPSubRow& sr, double fw, double at, double& out) {
+  const Stretches& s = of(sr);
+  const std::size_t n = s.lo.size();
+  const double S = sr._xStart, sp = sitegrid::spacing(sr);
+  const double x = sitegrid::snapDown(sr, at);
+  auto up = [S, sp](double v) { return sp > 0 ? S + std::ceil((v - S) / sp - 1e-9) * sp : v; };
+  double best = DBL_MAX;
+  // The grid position in stretch k nearest to x, when the cell fits there.
+  auto tryStretch = [&](std::size_t k) {
+    if (s.hi[k] - s.lo[k] < fw - 1e-9) return;
+    const double lo = up(s.lo[k]), hi = sitegrid::snapDown(sr, s.hi[k] - fw);
+    if (lo > hi + 1e-9) return;
+    const double c = std::min(std::max(x, lo), hi);
+    const double d = std::fabs(c - x);
+    if (d < best) {
+      best = d;
+      out = c;
+    }
+  };
+  const std::size_t k0 =
+      static_cast<std::size_t>(std::upper_bound(s.lo.begin(), s.lo.end(), x) - s.lo.begin());
+  // Leftward: a stretch ending at hi offers nothing nearer than x - (hi - fw).
+  for (std::size_t k = k0; k-- > 0;) {
+    if (x - (s.hi[k] - fw) > best) break;
+    if ((k + 1) % kBlock == 0 && s.blockMax[k / kBlock] < fw - 1e-9) {
+      k -= kBlock - 1;  // the whole block is too narrow
+      continue;
+    }
+    tryStretch(k);
+  }
+  // Rightward: a stretch starting at lo offers nothing nearer than lo - x.
+  for (std::size_t k = k0; k < n; ++k) {
+    if (s.lo[k] - x > best) break;
+    if (k % kBlock == 0 && s.blockMax[k / kBlock] < fw - 1e-9) {
+      k += kBlock - 1;
+      continue;
+    }
+    tryStretch(k);
+  }
+  return best != DBL_MAX;
+}
+
+bool SubRowGaps::holds(const RBPSubRow& sr, double fw, double x) {
+  const Stretches& s = of(sr);
+  const auto it = std::upper_bound(s.lo.begin(), s.lo.end(), x + 1e-9);
+  if (it == s.lo.begin()) return false;
+  const std::size_t k = static_cast<std::size_t>(it - s.lo.begin()) - 1;
+  return x + fw <= s.hi[k] + 1e-9;
 }
 
 void RBPlacement::snapCellsInSites() {
@@ -221,6 +324,26 @@ class OneCellMoves {
     }
   }
 
+  // No move to a point of height y costs less: in x a net spans at least
+  // its other pins, in y exactly them and the cell's pins. The margin covers
+  // the tolerance with which boxes grow.
+  double lowerBound(double y) const {
+    double total = 0.0;
+    for (const NetPart& part : _nets) {
+      double yMin = part.others.yMin, yMax = part.others.yMax;
+      for (unsigned q = part.first; q < part.end; ++q) {
+        yMin = std::min(yMin, y + _offs[q].yMin);
+        yMax = std::max(yMax, y + _offs[q].yMax);
+      }
+      const double x =
+          part.others.xMin <= part.others.xMax ? part.others.xMax - part.others.xMin : 0.0;
+      const double before = part.before.getHalfPerim();
+      total += x + (yMax - yMin) - before -
+               1e-5 * (1.0 + std::fabs(before) + std::fabs(yMin) + std::fabs(yMax));
+    }
+    return total;
+  }
+
   double cost(const Point& p) const {
     double total = 0.0;
     for (const NetPart& part : _nets) {
@@ -258,7 +381,13 @@ unsigned RBPlacement::findBestSwap(const std::vector<unsigned>& spaceOrder,
                                    const std::vector<UnderfullEntry>& underfull,
                                    const RBPCoreRow::itSubRow& source, unsigned cell,
                                    Point& cellTarget, unsigned& partner, Point& partnerTarget,
-                                   double& gain, double& cost, const double& radius) {
+                                   double& gain, double& cost, const double& radius,
+                                   SubRowGaps* gaps) {
+  std::unique_ptr<SubRowGaps> own;
+  if (!gaps) {
+    own = std::make_unique<SubRowGaps>(*this);
+    gaps = own.get();
+  }
   gain = -DBL_MAX;
   cost = DBL_MAX;
   unsigned result = UINT_MAX;
@@ -271,6 +400,9 @@ unsigned RBPlacement::findBestSwap(const std::vector<unsigned>& spaceOrder,
   Point ct, pt;
   thread_local OneCellMoves moves;
   bool movesBuilt = false;
+  // The bound of each core row, found once per call.
+  thread_local std::vector<double> rowBound;
+  rowBound.assign(_coreRows.size(), std::nan(""));
   for (unsigned t : spaceOrder) {
     const double f = underfull[t].second;
     if (f < 1e-6) break;
@@ -278,14 +410,26 @@ unsigned RBPlacement::findBestSwap(const std::vector<unsigned>& spaceOrder,
     if (radius != DBL_MAX && distToSR(target, loc) > radius) continue;
     const double w = fw(cell, *target);
     if (w <= f) {
-      // As the sub-row form of the cost: the cell keeps its x inside the target,
-      // on its site grid.
       if (!movesBuilt) {
         moves.build(*this, cell);
         movesBuilt = true;
       }
-      ct = Point(sitegrid::placeX(*target, _hgWDims->getNodeWidth(cell), loc.x),
-                 target->getCoreRow().getY());
+      // Once a move is known, a row that cannot beat it is not costed.
+      const double y = target->getCoreRow().getY();
+      if (gain == ws) {
+        double& b = rowBound[static_cast<std::size_t>(&target->getCoreRow() - _coreRows.data())];
+        if (std::isnan(b)) b = moves.lowerBound(y);
+        if (b >= cost) continue;
+      }
+      // As the sub-row form of the cost: the cell keeps its x inside the
+      // target, on its site grid, when it fits there between the listed
+      // cells; else it goes to the nearest place where it does. Costed at a
+      // place that is taken, the move would push the cells there aside.
+      ct = Point(sitegrid::placeX(*target, _hgWDims->getNodeWidth(cell), loc.x), y);
+      if (!gaps->holds(*target, w, ct.x)) {
+        double x;
+        if (gaps->nearest(*target, w, ct.x, x)) ct.x = x;
+      }
       const double c = moves.cost(ct);
       if (ws != gain || c < cost) {
         gain = ws;
@@ -463,8 +607,11 @@ void RBPlacement::vaskRemOverlaps() {
   // Candidates: one store, per overfull entry a list of ids, per underfull
   // entry the ids that may target it (checked on use), and the entries'
   // best candidates ordered by (cost, larger gain, earlier entry).
+  // A plain move whose target place was free when it was found is found
+  // again once that place is taken.
+  SubRowGaps gaps(*this);
   std::vector<cellMoveData> cands;
-  std::vector<char> alive;
+  std::vector<char> alive, placed;
   std::vector<std::vector<unsigned>> lists(overfull.size());
   std::vector<std::vector<unsigned>> targeting(underfull.size());
   std::vector<unsigned> best(overfull.size(), UINT_MAX);
@@ -476,12 +623,17 @@ void RBPlacement::vaskRemOverlaps() {
     d.overfullIdx = k;
     d.cell = q;
     d.underfullIdx = findBestSwap(spaceOrder, underfull, overfull[k].first, q, d.cellTarget,
-                                  d.partner, d.partnerTarget, d.gain, d.cost, radius);
+                                  d.partner, d.partnerTarget, d.gain, d.cost, radius, &gaps);
     return d.underfullIdx != UINT_MAX;
+  };
+  auto isPlaced = [&](const cellMoveData& d) {
+    const RBPSubRow& t = *underfull[d.underfullIdx].first;
+    return d.partner == UINT_MAX && gaps.holds(t, FW(d.cell, t), d.cellTarget.x);
   };
   auto addCand = [&](const cellMoveData& d) {
     cands.push_back(d);
     alive.push_back(1);
+    placed.push_back(isPlaced(d));
     const unsigned id = static_cast<unsigned>(cands.size() - 1);
     lists[d.overfullIdx].push_back(id);
     if (targeting.size() <= d.underfullIdx) targeting.resize(underfull.size());
@@ -545,6 +697,8 @@ void RBPlacement::vaskRemOverlaps() {
               e.partnerTarget);
     ++moves;
     const RBPSubRow &src = *overfull[k].first, &dst = *underfull[u].first;
+    gaps.changed(src);
+    gaps.changed(dst);
     overfull[k].second -= FW(e.cell, src);
     underfull[u].second -= FW(e.cell, dst);
     if (e.partner != UINT_MAX) {
@@ -563,6 +717,7 @@ void RBPlacement::vaskRemOverlaps() {
       }
       for (unsigned id : lists[k]) alive[id] = 0;
       shuffleSR(overfull[k].first);
+      gaps.changed(src);
     } else {
       alive[best[k]] = 0;
       if (e.partner != UINT_MAX) {
@@ -583,11 +738,12 @@ void RBPlacement::vaskRemOverlaps() {
       cellMoveData& c = cands[id];
       double fit = underfull[u].second - FW(c.cell, dst);
       if (c.partner != UINT_MAX) fit += FW(c.partner, dst);
-      if (fit < 0) {
+      if (fit < 0 || (placed[id] && !gaps.holds(dst, FW(c.cell, dst), c.cellTarget.x))) {
         ++updates;
         cellMoveData d;
         if (findFor(c.overfullIdx, c.cell, d)) {
           c = d;
+          placed[id] = isPlaced(d);
           targeting[d.underfullIdx].push_back(id);
         } else {
           alive[id] = 0;

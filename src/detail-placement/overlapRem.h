@@ -6,6 +6,8 @@
 
 #include <climits>
 #include <list>
+#include <utility>
+#include <vector>
 
 #include "RBPlace/rbplace.h"
 #include "geometry/point.h"
@@ -40,6 +42,36 @@ struct macroData {
   bool fixed = false;
   double width = 0.0;
   double height = 0.0;
+};
+
+// The free stretches between the listed cells of every sub-row (a stretch
+// ends where a cell starts; overlapping cells cover their union). A sub-row's
+// stretches are found when first asked for and again after `changed`.
+class SubRowGaps {
+ public:
+  explicit SubRowGaps(const RBPlacement& rbp);
+  // The x on the sub-row's site grid nearest to the site of `x` (the grid
+  // point at or below it), the lower one on equal distance, at which a cell
+  // of footprint `fw` covers free sites only; false when none is wide enough.
+  bool nearest(const RBPSubRow& sr, double fw, double x, double& out);
+  // [x, x + fw) covers free sites only.
+  bool holds(const RBPSubRow& sr, double fw, double x);
+  // The sub-row's cells or their locations changed.
+  void changed(const RBPSubRow& sr);
+
+ private:
+  static constexpr unsigned kBlock = 16;
+  struct Stretches {
+    bool valid = false;
+    std::vector<double> lo, hi;    // stretch k is [lo[k], hi[k]), ascending
+    std::vector<double> blockMax;  // longest stretch of each block of kBlock
+  };
+  unsigned index(const RBPSubRow& sr) const;
+  Stretches& of(const RBPSubRow& sr);
+  const RBPlacement& _rbp;
+  std::vector<unsigned> _first;  // flat index of each core row's first sub-row
+  std::vector<Stretches> _subRows;
+  std::vector<std::pair<double, double>> _cells;  // scratch: extents of one sub-row's cells
 };
 
 // |p.y - row y| plus how far p.x lies outside [xStart, xEnd].

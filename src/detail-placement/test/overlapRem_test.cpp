@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <sstream>
 
 #include "detail-placement/legality.h"
 #include "dpTestUtil.h"
@@ -196,6 +198,119 @@ TEST(VaskRemOverlaps, OverfullRowEmptiedIntoFreeRows) {
   unsigned inRow0 = rbp->_coreRows[0]._subRows[0].getNumCells();
   EXPECT_LT(inRow0, 30u);
   EXPECT_GT(inRow0, 0u);
+}
+
+// Row 0 holds ten cells over its whole length up to a fixed block; cell c,
+// which lies under the block, goes into row 0 first and so overfills it.
+// Row 1 is full but for four sites at x 20, far from c. A net pulls c up:
+// it is the cell to leave row 0, and it goes to those free sites; no cell
+// of row 1 is pushed aside to make room where c happened to be.
+TEST(VaskRemOverlaps, CoveredCellGoesToTheNearestFreeSites) {
+  ScratchDir dir;
+  std::ostringstream nodes, nets, pl;
+  nodes << "BENCH nodes 1.0\nNumNodes : 24\nNumTerminals : 2\n"
+        << "  blk 8 10 terminal\n  pad 1 1 terminal\n  c 4 10\n";
+  pl << "BENCH pl 1.0\nblk 40 0 : N /FIXED\npad 22 30 : N /FIXED\nc 41 0 : N\n";
+  for (unsigned i = 0; i < 10; ++i) {
+    nodes << "  a" << i << " 4 10\n";
+    pl << "a" << i << " " << 4 * i << " 0 : N\n";
+  }
+  // Row 1: [0, 20) and [24, 48) taken.
+  for (unsigned j = 0; j < 11; ++j) {
+    nodes << "  b" << j << " 4 10\n";
+    pl << "b" << j << " " << (j < 5 ? 4 * j : 24 + 4 * (j - 5)) << " 10 : N\n";
+  }
+  nets << "BENCH nets 1.0\nNumNets : 10\nNumPins : 20\nNetDegree : 2\n  c O\n  pad I\n";
+  for (unsigned i = 0; i + 1 < 10; ++i)
+    nets << "NetDegree : 2\n  a" << i << " O\n  a" << i + 1 << " I\n";
+  std::ostringstream scl;
+  scl << "BENCH scl 1.0\nNumRows : 2\n";
+  for (unsigned k = 0; k < 2; ++k)
+    scl << "CoreRow Horizontal\n  Coordinate : " << 10 * k
+        << "\n  Height : 10\n  Sitewidth : 1\n  Sitespacing : 1\n  Siteorient : N\n"
+           "  Sitesymmetry : Y\n  SubrowOrigin : 0 Numsites : 48\nEnd\n";
+  writeText(dir / "c.nodes", nodes.str());
+  writeText(dir / "c.nets", nets.str());
+  writeText(dir / "c.pl", pl.str());
+  writeText(dir / "c.scl", scl.str());
+  writeText(dir / "c.aux", "RowBasedPlacement : c.nodes c.nets c.pl c.scl\n");
+  auto rbp = load(dir / "c.aux");
+  const HGraphWDimensions& hg = rbp->getHGraph();
+  const unsigned c = hg.getNodeByName("c").getIndex();
+  ASSERT_FALSE(rbp->isInSubRow(c));
+  const PlacementWOrient before = rbp->getPlacement();
+
+  testing::internal::CaptureStdout();
+  rbp->vaskRemOverlaps();
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(checkLegality(*rbp).legal());
+  EXPECT_EQ(rbp->getLocation(c), Point(20, 10));
+  for (unsigned i = 0; i < rbp->getNumNodes(); ++i) {
+    if (i != c) {
+      EXPECT_EQ(rbp->getLocation(i), before[i]) << hg.getNodeByIdx(i).getName();
+    }
+  }
+}
+
+// The free stretches of a sub-row against a site-by-site search: random
+// cells (some overlapping, some off the sub-row's grid) and random queries.
+TEST(SubRowGaps, NearestFreePlaceAsBySites) {
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    ScratchDir dir;
+    GenOptions o;
+    o.cells = 60;
+    o.rows = 1;
+    o.sites = 300;
+    o.xStart = seed % 2 ? 3 : 0;
+    o.spacing = seed % 3 ? 1 : 2;
+    o.maxWidthSites = 6;
+    o.nets = 5;
+    o.seed = seed;
+    auto rbp = load(writeDesign(dir, o));
+    const HGraphWDimensions& hg = rbp->getHGraph();
+    const unsigned T = hg.getNumTerminals();
+    const double sp = o.spacing, S = o.xStart, E = S + o.sites * sp;
+    Lcg r(seed);
+    std::vector<Point> pts;
+    for (unsigned i = 0; i < o.cells; ++i)
+      pts.push_back(Point(S + sp * r.below(o.sites - 6) + (r.below(4) == 0 ? 0.5 : 0), 0));
+    placeMovables(*rbp, pts);
+    const RBPSubRow& sr = rbp->coreRows()[0]._subRows[0];
+    ASSERT_EQ(sr.getNumCells(), o.cells);
+    // Site k (from S) is taken when any cell covers part of it.
+    std::vector<char> taken(o.sites, 0);
+    for (unsigned i = T; i < T + o.cells; ++i) {
+      const double x = rbp->getLocation(i).x;
+      const double w = std::ceil(hg.getNodeWidth(i) / sp - 1e-6) * sp;
+      for (unsigned k = 0; k < o.sites; ++k)
+        if (S + k * sp < x + w && x < S + (k + 1) * sp) taken[k] = 1;
+    }
+    SubRowGaps gaps(*rbp);
+    for (unsigned q = 0; q < 200; ++q) {
+      const unsigned sites = 1 + r.below(10);
+      const double fw = sites * sp, x = S - 5 + r.uniform(0, E - S + 10);
+      // Distances count from the grid point at or below x; the lower place
+      // wins a tie.
+      const double start = S + std::floor((x - S) / sp) * sp;
+      double want = DBL_MAX, wantD = DBL_MAX;
+      for (unsigned k = 0; k + sites <= o.sites; ++k) {
+        bool freeRun = true;
+        for (unsigned j = k; j < k + sites; ++j) freeRun = freeRun && !taken[j];
+        const double p = S + k * sp, d = std::fabs(p - start);
+        if (freeRun && d < wantD - 1e-9) want = p, wantD = d;
+      }
+      double got = -1;
+      const bool found = gaps.nearest(sr, fw, x, got);
+      ASSERT_EQ(found, want != DBL_MAX) << seed << " " << q;
+      if (found) {
+        EXPECT_NEAR(got, want, 1e-9) << seed << " " << q << " x " << x;
+      }
+      const double at = S + sp * r.below(o.sites - sites + 1);
+      bool freeAt = true;
+      for (unsigned j = 0; j < sites; ++j) freeAt = freeAt && !taken[(at - S) / sp + j];
+      EXPECT_EQ(gaps.holds(sr, fw, at), freeAt) << seed << " " << q << " at " << at;
+    }
+  }
 }
 
 TEST(VaskRemOverlaps, GivingUpIsReported) {
