@@ -5,7 +5,6 @@
 
 #include "HGraph/hgWDims.h"
 #include "ZovCommon/zovassert.h"
-#include "steiner/mst8.h"
 
 const double ISPD04CongMap::_alpha = 0.6;
 BitBoard ISPD04CongMap::_netbitboard;
@@ -44,6 +43,7 @@ ISPD04CongMap::ISPD04CongMap(const HGraphWDimensions& hg, const PlacementWOrient
   _cellHeight = h / yGridCells;
   _usage.assign(std::size_t(xGridCells) * yGridCells, {0.0, 0.0});
   _netbitboard.reset(hg.getNumEdges());
+  _trees.reset(hg.getNumEdges());
 }
 
 void ISPD04CongMap::reset() { std::fill(_usage.begin(), _usage.end(), std::make_pair(0.0, 0.0)); }
@@ -135,8 +135,7 @@ void ISPD04CongMap::addNet(unsigned net, double weight) {
     addSegment(seg, weight);
     return;
   }
-  const MST8 tree(_points);
-  for (const GeomTreeEdge& e : tree.getEdges()) addSegment(e.getBBox(), weight);
+  for (const GeomTreeEdge& e : _trees.edges(net, _points)) addSegment(e.getBBox(), weight);
 }
 
 void ISPD04CongMap::addSegment(const BBox& box, double w) {

@@ -15,6 +15,7 @@
 #ifndef CONGESTION_ISPD04CONGMAP_H
 #define CONGESTION_ISPD04CONGMAP_H
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "Placement/placement.h"
 #include "geometry/bbox.h"
 #include "geometry/point.h"
+#include "steiner/netTreeCache.h"
 
 class HGraphWDimensions;
 
@@ -77,6 +79,8 @@ class ISPD04CongMap {
   double getCellWidth() const { return _cellWidth; }
   double getCellHeight() const { return _cellHeight; }
   const BBox& getLayout() const { return _layout; }
+  // Spanning trees computed for net additions since construction.
+  std::uint64_t treesBuilt() const { return _trees.builds(); }
   // (horizontal, vertical) usage of grid cell (x, y).
   const std::pair<double, double>& usage(unsigned x, unsigned y) const {
     return _usage[std::size_t(x) * _yGridCells + y];
@@ -110,6 +114,9 @@ class ISPD04CongMap {
   std::vector<std::pair<double, double>> _usage;
   // Pin points of the net being added.
   std::vector<Point> _points;
+  // Each net's tree from its last addition: removing a net whose points
+  // have not moved since needs no new tree.
+  NetTreeCache _trees;
 
   // Nets handled in the current attached-nets call; shared by all maps.
   static BitBoard _netbitboard;

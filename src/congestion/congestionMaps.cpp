@@ -63,6 +63,7 @@ CongestionMaps::CongestionMaps(RBPlacement* rbplace, double gridSize) : _rbplace
   _horizCongestion.assign(_yGridCells, std::vector<double>(_xGridCells, 0.0));
   _vertCongestion.assign(_yGridCells, std::vector<double>(_xGridCells, 0.0));
   _sortedBins.assign(std::size_t(_yGridCells) * _xGridCells, ctrSortCongMap());
+  _trees.reset(rbplace->getHGraph().getNumEdges());
 }
 
 void CongestionMaps::initializeFMatrix() {
@@ -129,14 +130,14 @@ void CongestionMaps::updateNetProb(unsigned net, bool add) {
   if (_fMatrix.empty()) initializeFMatrix();
   collectPins(net);
   if (_pins.size() < 2) return;
-  const MST8 tree(_pins);
+  const std::vector<GeomTreeEdge>& edges = _trees.edges(net, _pins);
   const double sign = add ? 1.0 : -1.0;
   auto clampRel = [&](Point p) {
     p.x = std::clamp(p.x, _layout.xMin, _layout.xMax) - _layout.xMin;
     p.y = std::clamp(p.y, _layout.yMin, _layout.yMax) - _layout.yMin;
     return p;
   };
-  for (const GeomTreeEdge& e : tree.getEdges()) {
+  for (const GeomTreeEdge& e : edges) {
     // p1 is the left end; on equal x the edge's second end.
     const bool firstLeft = e.first.x < e.second.x;
     const Point p1 = clampRel(firstLeft ? e.first : e.second);

@@ -18,12 +18,14 @@
 #ifndef CONGESTION_CONGESTIONMAPS_H
 #define CONGESTION_CONGESTIONMAPS_H
 
+#include <cstdint>
 #include <vector>
 
 #include "Combi/bitBoard.h"
 #include "HGraph/hgFixed.h"
 #include "geometry/bbox.h"
 #include "geometry/point.h"
+#include "steiner/netTreeCache.h"
 
 class RBPlacement;
 
@@ -110,6 +112,8 @@ class CongestionMaps {
   const Matrix& horizCongestion() const { return _horizCongestion; }
   const Matrix& vertCongestion() const { return _vertCongestion; }
   const Matrix& fMatrix() const { return _fMatrix; }
+  // Spanning trees computed for net updates since construction.
+  std::uint64_t treesBuilt() const { return _trees.builds(); }
 
   // ---------------------------------------------------- members, in order
   RBPlacement* _rbplace;
@@ -136,6 +140,9 @@ class CongestionMaps {
   std::vector<Point> _pins;
   PMatrix _ph, _pv;
   BitBoard _netMarks;
+  // Each net's tree from its last update: a removal at the points of the
+  // last addition needs no new tree.
+  NetTreeCache _trees;
 };
 
 #endif

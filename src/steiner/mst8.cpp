@@ -26,6 +26,16 @@ void MST8::build(const std::vector<Point>& pts, const unsigned* pairs, unsigned 
              "MST8: point " << i << " (" << p.x << ", " << p.y
                             << ") lies outside the coordinate range +-" << kMaxCoord);
   }
+  if (n == 2 && nPairs == 0) {
+    // The second point joins the first, unless both truncate to one location.
+    const int x0 = static_cast<int>(pts[0].x), y0 = static_cast<int>(pts[0].y);
+    const int x1 = static_cast<int>(pts[1].x), y1 = static_cast<int>(pts[1].y);
+    if (x0 == x1 && y0 == y1) return;
+    _edges.emplace_back(Point(x1, y1), Point(x0, y0));
+    _length = static_cast<std::uint64_t>(std::abs(x1 - x0)) +
+              static_cast<std::uint64_t>(std::abs(y1 - y0));
+    return;
+  }
   mst_package_init(static_cast<int>(n) + extra);
   start_net();
   for (std::size_t i = 0; i < n; ++i)

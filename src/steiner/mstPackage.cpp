@@ -45,6 +45,7 @@ struct Package {
   std::vector<int> heap;  // 1-based; heap[0] is the sentinel record
   int N = 0;
   std::vector<int> list;
+  long long searches = 0;  // box searches of the current mst()
   double total_dist = 0.0;
   int NFound = 0;
   xy_base* index = nullptr;
@@ -139,6 +140,7 @@ int clampCoord(long long v) {
 
 // All points in the quadrant box from p to the far corner, into pk.list.
 void collect(int x, int y, int fx, int fy) {
+  ++pk.searches;
   pk.list.clear();
   DB_set_xytree_search_box_32(pk.index, x + y, x - y, fx + fy, fx - fy);
   area_list_item* it;
@@ -148,6 +150,18 @@ void collect(int x, int y, int fx, int fy) {
 int distTo(int x, int y, int q) {
   const PointRec& r = pk.pts[static_cast<std::size_t>(q)];
   return std::abs(r.x - x) + std::abs(r.y - y);
+}
+
+// Whether the quadrant box of direction (a, b) with far corner (fx, fy)
+// reaches past every indexed point on both of its growing sides (in the
+// index's rotated coordinates u = x + y, v = x - y).
+bool boxCoversIndex(int a, int b, int fx, int fy) {
+  const xytree* root = pk.index->root;
+  const long long fu = static_cast<long long>(fx) + fy;
+  const long long fv = static_cast<long long>(fx) - fy;
+  const bool uDone = (a + b > 0) ? fu >= root->bx2 : fu <= root->bx1;
+  const bool vDone = (a - b > 0) ? fv >= root->by2 : fv <= root->by1;
+  return uDone && vDone;
 }
 
 // Grows the quadrant box of p in direction (a, b), starting from extent s,
@@ -165,6 +179,8 @@ bool growSearch(int p, int a, int b, double s, double& ex, double& ey) {
     for (int q : pk.list)
       if (distTo(x, y, q) != 0) return true;
     if (fx == kCoordLow || fx == kCoordHigh || fy == kCoordLow || fy == kCoordHigh) return false;
+    // A larger box would hold no other point.
+    if (boxCoversIndex(a, b, fx, fy)) return false;
     ex *= 2;
     ey *= 2;
   }
@@ -391,6 +407,7 @@ void mst() {
   zovfatal(pk.closed, "mst before end_net");
   _MST_Nsoln = 0;
   pk.arcs.clear();
+  pk.searches = 0;
   const int n = pk.NPts;
   for (int i = 0; i < n; ++i) {
     pk.pts[static_cast<std::size_t>(i)].nTree = 0;
@@ -472,6 +489,8 @@ bool mst_arc(int i, int* x1, int* y1, std::intptr_t* h1, int* x2, int* y2, std::
   *h2 = q.handle;
   return p.key >= 0;
 }
+
+long long mst_search_count() { return pk.searches; }
 
 bool mst_used(int i, int* nEquiv, int* nTree) {
   if (i < 0 || i >= pk.NPts) return false;

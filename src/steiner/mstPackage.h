@@ -31,6 +31,10 @@ bool mst_arc(int i, int* x1, int* y1, std::intptr_t* h1, int* x2, int* y2, std::
 // Equivalence and tree arcs at point i; false when i is out of range.
 bool mst_used(int i, int* nEquiv, int* nTree);
 
+// Box searches of the nearest-neighbour queries in the last mst() (0 after
+// mst_package_done()).
+long long mst_search_count();
+
 // The whole sequence over n points (coordinates truncated); the summed
 // length of the tree arcs.
 double mst_cost(int n, const double* xs, const double* ys);

@@ -22,9 +22,9 @@ double BrovaPlacer::brovaTimer::MLTime = 0, BrovaPlacer::brovaTimer::FMTime = 0,
        BrovaPlacer::brovaTimer::SmPlaceProb = 0, BrovaPlacer::brovaTimer::WLCalcTime = 0,
        BrovaPlacer::brovaTimer::PointSetTime = 0, BrovaPlacer::brovaTimer::FastPlaceMoveTime = 0,
        BrovaPlacer::brovaTimer::BloatTime = 0, BrovaPlacer::brovaTimer::CongMapTime = 0,
-       BrovaPlacer::brovaTimer::FeedbackProcessing = 0, BrovaPlacer::brovaTimer::FloorplanTime = 0,
-       BrovaPlacer::brovaTimer::FloorClusterTime = 0, BrovaPlacer::brovaTimer::FloorAnnealTime = 0,
-       BrovaPlacer::brovaTimer::MacroOverlapTime = 0;
+       BrovaPlacer::brovaTimer::CongCtlTime = 0, BrovaPlacer::brovaTimer::FeedbackProcessing = 0,
+       BrovaPlacer::brovaTimer::FloorplanTime = 0, BrovaPlacer::brovaTimer::FloorClusterTime = 0,
+       BrovaPlacer::brovaTimer::FloorAnnealTime = 0, BrovaPlacer::brovaTimer::MacroOverlapTime = 0;
 
 unsigned BrovaPlacer::FloorplanStats::numInstances = 0,
          BrovaPlacer::FloorplanStats::numSuccessfulInstances = 0,
@@ -44,8 +44,9 @@ std::vector<std::int64_t> BrovaPlacer::_trnxParent;
 
 void BrovaPlacer::brovaTimer::reset() {
   MLTime = FMTime = BBTime = ECOTime = SORTime = BriselTime = SmTime = SetupTime = SmPlaceProb =
-      WLCalcTime = PointSetTime = FastPlaceMoveTime = BloatTime = CongMapTime = FeedbackProcessing =
-          FloorplanTime = FloorClusterTime = FloorAnnealTime = MacroOverlapTime = 0.0;
+      WLCalcTime = PointSetTime = FastPlaceMoveTime = BloatTime = CongMapTime = CongCtlTime =
+          FeedbackProcessing = FloorplanTime = FloorClusterTime = FloorAnnealTime =
+              MacroOverlapTime = 0.0;
 }
 
 void BrovaPlacer::FloorplanStats::reset() {

@@ -72,7 +72,8 @@ class BrovaPlacer {
   struct brovaTimer {
     static double MLTime, FMTime, BBTime, ECOTime, SORTime, BriselTime, SmTime, SetupTime,
         SmPlaceProb, WLCalcTime, PointSetTime, FastPlaceMoveTime, BloatTime, CongMapTime,
-        FeedbackProcessing, FloorplanTime, FloorClusterTime, FloorAnnealTime, MacroOverlapTime;
+        CongCtlTime, FeedbackProcessing, FloorplanTime, FloorClusterTime, FloorAnnealTime,
+        MacroOverlapTime;
     static void reset();
   };
   // Counters of the floorplanning instances.

@@ -17,6 +17,7 @@
 #include "congestion/ISPD04CongMap.h"
 #include "topdown/brovaBin.h"
 #include "topdown/brovaPlacer.h"
+#include "topdown/timedScope.h"
 
 void BrovaPlacer::takeLayerSnapshot(LayerSnapshot& snap, const std::vector<BrovaBin*>& layer,
                                     const std::vector<BrovaBin*>& keptAside) const {
@@ -73,7 +74,10 @@ void BrovaPlacer::restoreLayerSnapshot(const LayerSnapshot& snap,
     t.stop();
     brovaTimer::PointSetTime += t.getUserTime();
   }
-  if (_ispdCongMap) _ispdCongMap->calculateCongestion();
+  if (_ispdCongMap) {
+    TimedScope t(brovaTimer::CongMapTime);
+    _ispdCongMap->calculateCongestion();
+  }
 }
 
 void BrovaPlacer::layerFeedback(bool bottom, bool& moreLayers, std::vector<BrovaBin*>& restoredBins,

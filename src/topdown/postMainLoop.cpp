@@ -134,6 +134,8 @@ void BrovaPlacer::printTimingReport(const Timer& runTimer) const {
   if (_params.useBloating) componentLine(os, "    Bloating took:      ", T::BloatTime, 11, total);
   if (sp.congestionWS || sp.fastCongestionWS)
     componentLine(os, "    Congestion Maps took:", T::CongMapTime, 10, total);
+  if (_params.tdCongestionCtl)
+    componentLine(os, "    Congestion Ctl took:", T::CongCtlTime, 11, total);
   if (_params.useFeedback)
     componentLine(os, "    Feedback Processing took: ", T::FeedbackProcessing, 5, total);
   if (fp) {
@@ -162,7 +164,7 @@ void BrovaPlacer::printTimingReport(const Timer& runTimer) const {
   const double measured = T::MLTime + T::FMTime + T::BBTime + T::ECOTime + T::SmTime +
                           T::SetupTime + T::SmPlaceProb + T::WLCalcTime + T::FeedbackProcessing +
                           T::FloorplanTime + T::SORTime + T::BriselTime + T::PointSetTime +
-                          T::FastPlaceMoveTime + T::BloatTime + T::CongMapTime;
+                          T::FastPlaceMoveTime + T::BloatTime + T::CongMapTime + T::CongCtlTime;
   componentLine(os, "    Total runtime of measured components: ", measured, 0, total);
   os << '\n' << "  " << MaxMem(true) << '\n';
 }

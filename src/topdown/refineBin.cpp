@@ -442,19 +442,30 @@ bool BrovaPlacer::refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins,
   if (_params.brovaNE || _params.useQuad)
     for (BrovaBin* k : kids) updatePlInfoAboutBin(k);
   if (congestionCtl && _params.tdCongestionCtl && _congMaps != nullptr) {
-    _congMaps->remCongByCells(bin._cellIds, true);
+    auto updateCong = [&](bool add) {
+      Timed t(Timers::CongCtlTime);
+      if (add)
+        _congMaps->addCongByCells(bin._cellIds, true);
+      else
+        _congMaps->remCongByCells(bin._cellIds, true);
+    };
+    updateCong(false);
     for (BrovaBin* k : kids) {
       newBins.push_back(k);
       updateInfoAboutBin(k);
       updatePlInfoAboutBin(k);
     }
-    _congMaps->addCongByCells(bin._cellIds, true);
+    updateCong(true);
     const double t = 500.0 * _congMaps->getAvgNumCellsPerGrid();
     if (cells > 30 && t > cells && kids.size() >= 2) {
       std::cout << "Threshhold : " << t << " numCells " << cells << "\n";
       auto printCong = [&](const char* when) {
-        const double q0 = _congMaps->getCongestion(kids[0]->_bbox);
-        const double q1 = _congMaps->getCongestion(kids[1]->_bbox);
+        double q0, q1;
+        {
+          Timed tc(Timers::CongCtlTime);
+          q0 = _congMaps->getCongestion(kids[0]->_bbox);
+          q1 = _congMaps->getCongestion(kids[1]->_bbox);
+        }
         std::cout << when << q0 << "  " << q1 << "\n"
                   << q0 / (q0 + q1) << "  " << q1 / (q0 + q1) << "\n";
         return std::make_pair(q0, q1);
@@ -462,12 +473,12 @@ bool BrovaPlacer::refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins,
       const auto [q0, q1] = printCong("Before ");
       // Without congestion on either side there is no share to rebalance to.
       if (q0 + q1 > 0) repartitionBins(kids[0], kids[1], q0 / (q0 + q1), q1 / (q0 + q1));
-      _congMaps->remCongByCells(bin._cellIds, true);
+      updateCong(false);
       for (BrovaBin* k : kids) {
         updateInfoAboutBin(k);
         updatePlInfoAboutBin(k);
       }
-      _congMaps->addCongByCells(bin._cellIds, true);
+      updateCong(true);
       printCong("After ");
       std::cout << "\n";
     }

@@ -304,6 +304,37 @@ TEST(ISPD04CongMap, RemovingAndAddingNetsOfCellsRestoresTheMap) {
   EXPECT_LE(maxAbs(m), 1e-9);
 }
 
+// Removing nets at the points of their addition, and recomputing the map
+// with no cell moved, take every tree from the last addition.
+TEST(ISPD04CongMap, OnlyNetsWithMovedPinsGetANewTree) {
+  RandomSetup rs(12, 100, 180);
+  ISPD04CongMap m(*rs.s->hg, rs.s->pl, kLayout, 9, 6);
+  m.calculateCongestion();
+  const std::uint64_t built = m.treesBuilt();
+  EXPECT_GT(built, 0u);
+  m.calculateCongestion();
+  EXPECT_EQ(m.treesBuilt(), built);
+  const std::vector<unsigned> moved = {2, 47, 80};
+  m.removeCongestionForAttachedNets(moved);
+  EXPECT_EQ(m.treesBuilt(), built);
+  for (unsigned c : moved) rs.s->pl[c] = rs.s->pl[c] + Point(0.5, 0.25);
+  m.addCongestionForAttachedNets(moved);
+  unsigned netsOnMoved = 0;
+  for (const Net& net : rs.nets)
+    for (const Pin& p : net)
+      if (std::find(moved.begin(), moved.end(), p.node) != moved.end()) {
+        ++netsOnMoved;
+        break;
+      }
+  EXPECT_GT(m.treesBuilt(), built);
+  EXPECT_LE(m.treesBuilt(), built + netsOnMoved);
+  const auto after = snapshot(m);
+  const std::uint64_t builtAfter = m.treesBuilt();
+  m.calculateCongestion();
+  EXPECT_EQ(m.treesBuilt(), builtAfter);
+  EXPECT_LE(maxDiff(snapshot(m), after), 1e-9);
+}
+
 TEST(ISPD04CongMap, ANetOnTwoGivenCellsIsRemovedOnce) {
   NetPlace s(3, {Net{Pin{0}, Pin{1}}, Net{Pin{1}, Pin{2}}},
              {Point(5, 5), Point(45, 25), Point(85, 45)});

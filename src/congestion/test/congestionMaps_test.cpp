@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "congTestUtil.h"
@@ -405,6 +406,32 @@ TEST(CongestionMapsNets, MovedCellsAreFollowedWhenBracketed) {
   m->addCongByCells(moved, true);
   const auto h = m->_horizCongestion, v = m->_vertCongestion;
   m->createCongestionMapProb();
+  EXPECT_LE(maxAbsDiff(m->_horizCongestion, h), 1e-9);
+  EXPECT_LE(maxAbsDiff(m->_vertCongestion, v), 1e-9);
+}
+
+// A net removed at the points where it was added takes its tree from that
+// addition; only nets whose pins moved get a new tree.
+TEST(CongestionMapsNets, OnlyNetsWithMovedPinsGetANewTree) {
+  RandomCase rc = randomCase(8, 90, 140);
+  auto m = makeMap(*rc.rbp, 10);
+  m->createCongestionMapProb();
+  const std::uint64_t built = m->treesBuilt();
+  EXPECT_EQ(built, rc.nets.size());
+  const std::vector<unsigned> moved = {4, 33, 61};
+  std::set<unsigned> netsOnMoved;
+  for (unsigned n = 0; n < rc.nets.size(); ++n)
+    for (const Pin& p : rc.nets[n])
+      if (std::find(moved.begin(), moved.end(), p.node) != moved.end()) netsOnMoved.insert(n);
+  m->remCongByCells(moved, true);
+  EXPECT_EQ(m->treesBuilt(), built);
+  for (unsigned c : moved) rc.rbp->updatePlacement(c, rc.rbp->getLocation(c) + Point(0.5, 1.5));
+  m->addCongByCells(moved, true);
+  EXPECT_EQ(m->treesBuilt(), built + netsOnMoved.size());
+  const auto h = m->_horizCongestion, v = m->_vertCongestion;
+  // The full build at unchanged points reuses every tree and gives the same maps.
+  m->createCongestionMapProb();
+  EXPECT_EQ(m->treesBuilt(), built + netsOnMoved.size());
   EXPECT_LE(maxAbsDiff(m->_horizCongestion, h), 1e-9);
   EXPECT_LE(maxAbsDiff(m->_vertCongestion, v), 1e-9);
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "ZovCommon/test/isolatedRun.h"
@@ -198,6 +199,44 @@ TEST(MstPackage, ArcsReportTreeAndEquivalenceArcs) {
   std::intptr_t h1, h2;
   EXPECT_DEATH(mst_arc(2, &x1, &y1, &h1, &x2, &y2, &h2), "out of range");
   mst_package_done();
+}
+
+// Box searches of one tree over integer points.
+long long searchesOf(const std::vector<std::pair<int, int>>& pts) {
+  mst_package_init(static_cast<int>(pts.size()) + 5);
+  start_net();
+  for (std::size_t i = 0; i < pts.size(); ++i)
+    add_new_point(pts[i].first, pts[i].second, static_cast<std::intptr_t>(i));
+  end_net();
+  mst();
+  const long long n = mst_search_count();
+  mst_package_done();
+  return n;
+}
+
+// A quadrant without a point stops growing its box once the box holds every
+// point, instead of doubling it out to the edge of the coordinate range: the
+// searches grow with the logarithm of the spread of the points, and do not
+// depend on where the points lie.
+TEST(MstPackage, EmptyQuadrantsStopAtTheLastPoint) {
+  // Eight quadrant searches per point (four to find the nearest points, four
+  // in Prim's loop), each from a box of 1 up to the spread d and one more.
+  for (const int d : {1, 1000, 100000}) {
+    for (const bool across : {true, false}) {
+      SCOPED_TRACE(std::to_string(d) + (across ? " across" : " up"));
+      const int dx = across ? d : 0, dy = across ? 0 : d;
+      const long long bound = 16 * (static_cast<long long>(std::log2(d)) + 3);
+      const long long near = searchesOf({{0, 0}, {dx, dy}});
+      EXPECT_LE(near, bound);
+      EXPECT_EQ(searchesOf({{50000000, -3000000}, {50000000 + dx, -3000000 + dy}}), near);
+      EXPECT_EQ(searchesOf({{-70000000, 9}, {-70000000 + dx, 9 + dy}}), near);
+    }
+  }
+  // Many points at a few locations: after the first searches a box starts at
+  // twice the mean radius found so far, so few boxes per search remain.
+  std::vector<std::pair<int, int>> dups;
+  for (int i = 0; i < 100; ++i) dups.emplace_back(1000 * (i % 4), 0);
+  EXPECT_LE(searchesOf(dups), 8 * 100 * 3);
 }
 
 TEST(MstPackage, MstCostSumsTreeArcs) {

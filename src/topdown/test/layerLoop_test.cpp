@@ -20,6 +20,7 @@
 #include "ZovCommon/seed.h"
 #include "ZovCommon/test/isolatedRun.h"
 #include "ZovCommon/zovtimer.h"
+#include "congestion/congestionMaps.h"
 #include "tdTestUtil.h"
 #include "testsupport/testFiles.h"
 #include "topdown/brovaBin.h"
@@ -300,13 +301,34 @@ TEST_F(LayerLoop, ProgressLinesAndTimingReport) {
         "    Total runtime of measured components: ", " Replacing Small Bins took: ",
         "  Final Average Relative Overfill: ", "  Max 1bin Overfill: "})
     EXPECT_NE(cap.out.find(text), std::string::npos) << text;
-  for (const char* absent : {"    SOR took:", "    BriselPart took:", "    Floorplanning took:",
-                             "    Fast Place Moves:", "    Bloating took:"})
+  for (const char* absent :
+       {"    SOR took:", "    BriselPart took:", "    Floorplanning took:", "    Fast Place Moves:",
+        "    Bloating took:", "    Congestion Ctl took:"})
     EXPECT_EQ(cap.out.find(absent), std::string::npos) << absent;
   const std::size_t at = cap.out.find("  Final Average Relative Overfill: ");
   ASSERT_NE(at, std::string::npos);
   EXPECT_TRUE(std::isfinite(std::stod(cap.out.substr(at + 35))));
   EXPECT_EQ(outsideCore(*rbp), 0u);
+}
+
+// Under top-down congestion control the time spent on the congestion map has
+// its own line in the breakdown.
+TEST_F(LayerLoop, CongestionControlTimeIsInTheBreakdown) {
+  auto rbp = tdtest::load(aux1k);
+  Captured cap;
+  std::unique_ptr<CongestionMaps> maps =
+      std::make_unique<CongestionMaps>(rbp.get(), CongestionMaps::kAutoGridSize);
+  maps->initializeFMatrix();
+  maps->createCongestionMapProb();
+  const std::uint64_t built = maps->treesBuilt();
+  { BrovaPlacer pl(*rbp, tdtest::params({"-verb", "1_1_1", "-tdCongestionCtl"}), maps.get()); }
+  cap.done();
+  EXPECT_GT(maps->treesBuilt(), built);
+  const std::regex line("    Congestion Ctl took: *([0-9.]+)sec \\(([0-9.]+)%\\)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(cap.out, m, line)) << cap.out;
+  EXPECT_GE(std::stod(m[1]), 0.0);
+  EXPECT_EQ(cap.out.find("    Congestion Maps took:"), std::string::npos);
 }
 
 // Same seed, same placement; each run in a fresh process (the random
