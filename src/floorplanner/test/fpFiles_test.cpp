@@ -480,8 +480,10 @@ TEST(FpFiles, MissingPlacementFileIsAWarning) {
     const std::string warning =
         "nopl.pl does not exist: the 1 terminals of the instance sit at (0, 0)";
     EXPECT_EQ(err.find(warning) != std::string::npos, pads) << err;
-    if (pads) EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
-    if (pads) EXPECT_EQ(db.getNodes()->_terminals[0]._placement.x, 0.f);
+    if (pads) {
+      EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
+      EXPECT_EQ(db.getNodes()->_terminals[0]._placement.x, 0.f);
+    }
   }
 }
 

@@ -36,7 +36,9 @@ TEST(NetTreeCache, GivesTheTreeOfThePointsAskedAndBuildsOnlyForMovedNets) {
     if (move) nets[n][0] = Point(coord(rng), coord(rng) - 0.25);
     ASSERT_TRUE(sameEdges(cache.edges(n, nets[n]), MST8(nets[n]).getEdges())) << round;
     // A move onto the old location may find the stored tree still good.
-    if (!move) ASSERT_EQ(cache.builds(), before) << round;
+    if (!move) {
+      ASSERT_EQ(cache.builds(), before) << round;
+    }
     ASSERT_LE(cache.builds(), before + 1) << round;
   }
   cache.reset(static_cast<unsigned>(nets.size()));
