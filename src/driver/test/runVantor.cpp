@@ -28,6 +28,14 @@ std::string readFile(const fs::path& p) {
   return os.str();
 }
 
+std::string placedLines(const fs::path& pl) {
+  std::string text;
+  std::istringstream in(readFile(pl));
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("#", 0) != 0) text += line + "\n";
+  return text;
+}
+
 VantorResult runVantor(const fs::path& dir, const std::vector<std::string>& args,
                        const std::string& prefix) {
   return runProgram(ZOV_VANTOR, dir, args, prefix);

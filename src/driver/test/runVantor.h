@@ -24,6 +24,8 @@ VantorResult runProgram(const std::string& program, const std::filesystem::path&
                         const std::vector<std::string>& args, const std::string& prefix = "");
 
 std::string readFile(const std::filesystem::path& p);
+// A .pl file but for its comment lines (they hold the time).
+std::string placedLines(const std::filesystem::path& pl);
 // The tiny fixture design copied into dir; returns the .aux path.
 std::filesystem::path copyTinyDesign(const std::filesystem::path& dir);
 // Lines of text that begin with the prefix.

@@ -19,15 +19,6 @@ namespace {
 const std::string kData = std::string(ZOV_SOURCE_DIR) + "/src/lefdef/test/data";
 const char* const kOutOfMemory = "Vantor has run out of memory. Exiting.\n";
 
-// The placement lines of a .pl file (its comment lines hold the time).
-std::string placedLines(const fs::path& pl) {
-  std::string text;
-  std::istringstream in(readFile(pl));
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("#", 0) != 0) text += line + "\n";
-  return text;
-}
-
 std::vector<std::string> filesIn(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());

@@ -32,15 +32,6 @@ const char* const kPhaseLines[] = {
 };
 enum Phase { Legal, Swap, Flip, Iron, Legal2, Flip2, NumPhases };
 
-// A .pl file byte for byte but for its comment lines (the time stamp).
-std::string placedLines(const fs::path& pl) {
-  std::string text;
-  std::istringstream in(readFile(pl));
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("#", 0) != 0) text += line + "\n";
-  return text;
-}
-
 TEST(VantorRun, OptionsRemoveTheirPhases) {
   struct Case {
     std::vector<std::string> options;
@@ -133,7 +124,8 @@ TEST(VantorRun, SameSeedSamePlacementOfAFloorplanningInstanceWhateverTheClock) {
     if (!placed.empty()) {
       // A new second of the clock for the second run.
       const std::time_t start = std::time(nullptr);
-      while (std::time(nullptr) == start) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      while (std::time(nullptr) == start)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const VantorResult r = runVantor(dir, {"-f", "n100", "-seed", "2", "-save", "-noRowIroning"});
     ASSERT_EQ(r.status, 0) << r.err;
