@@ -33,13 +33,6 @@ void refuseOverArea(const std::string& fileName, const char* what, double used,
 // A one-site row has no step: the placer takes its site width for one.
 double stepOf(const dbRow& r) { return r._spacing > 0 ? r._spacing : r._site->_width; }
 
-// Inside beyond rounding only: database coordinates are whole units.
-bool insideDie(const BBox& b, const BBox& die) {
-  auto tol = [](double v) { return 1e-6 + 1e-9 * std::fabs(v); };
-  return b.xMin >= die.xMin - tol(die.xMin) && b.yMin >= die.yMin - tol(die.yMin) &&
-         b.xMax <= die.xMax + tol(die.xMax) && b.yMax <= die.yMax + tol(die.yMax);
-}
-
 // "(x0, y0) to (x1, y1)", every number as it reads back.
 std::string corners(const BBox& b) {
   std::ostringstream os;
@@ -73,7 +66,7 @@ void refuseUnusableRows(const DB& db) {
     if (die.isEmpty()) continue;
     const double x1 = r->_x + double(std::max(r->_numSites, 1) - 1) * stepOf(*r) + s._width;
     const BBox box(r->_x, r->_y, x1, r->_y + s._height);
-    if (insideDie(box, die)) continue;
+    if (die.contains(box)) continue;
     if (numOutside++ == 0) {
       outside = r;
       outsideBox = box;

@@ -194,27 +194,16 @@ const char* const kOutOfMemory = "out of memory";
 
 }  // namespace
 
-bool Vantor::_writeDEF(RBPlacement& placement, const std::string& target) {
+template <class Write, class Keep>
+std::string Vantor::_writeOrKeep(const std::string& name, Write&& write, Keep&& keep) {
   MemoryReserve reserve;
-  std::string why;
   try {
-    why = _tryWriteDEF(placement, target);
+    return write();
   } catch (const std::bad_alloc&) {
     // What the writing held is released by now; the run still ends as out of
     // memory, with its placement kept.
     reserve.release();
-    _keepOutOfMemory(target, [&] {
-      _keepAsPl(placement, target, "Cannot write DEF file " + target + ": " + kOutOfMemory);
-    });
-    throw;
   }
-  if (why.empty()) return true;
-  _keepAsPl(placement, target, why);
-  return false;
-}
-
-template <class Keep>
-void Vantor::_keepOutOfMemory(const std::string& name, Keep&& keep) {
   _outputFailed = true;
   try {
     keep();
@@ -227,6 +216,18 @@ void Vantor::_keepOutOfMemory(const std::string& name, Keep&& keep) {
               << "\nNor can the finished placement be saved: " << kOutOfMemory << " (Warning in "
               << SgnPartOfFileName(__FILE__) << ":" << __LINE__ << ")" << std::endl;
   }
+  throw std::bad_alloc();
+}
+
+bool Vantor::_writeDEF(RBPlacement& placement, const std::string& target) {
+  const std::string why = _writeOrKeep(
+      target, [&] { return _tryWriteDEF(placement, target); },
+      [&] {
+        _keepAsPl(placement, target, "Cannot write DEF file " + target + ": " + kOutOfMemory);
+      });
+  if (why.empty()) return true;
+  _keepAsPl(placement, target, why);
+  return false;
 }
 
 std::string Vantor::_tryWriteDEF(RBPlacement& placement, const std::string& target) {
@@ -276,17 +277,9 @@ std::string writePl(const RBPlacement& placement, const std::string& name) {
 }  // namespace
 
 bool Vantor::_savePl(const RBPlacement& placement, const std::string& name) {
-  MemoryReserve reserve;
-  std::string why;
-  try {
-    why = writePl(placement, name);
-  } catch (const std::bad_alloc&) {
-    reserve.release();
-    _keepOutOfMemory(name, [&] {
-      _keepInTemp(placement, name, "Cannot write " + name + ": " + kOutOfMemory, "");
-    });
-    throw;
-  }
+  const std::string why = _writeOrKeep(
+      name, [&] { return writePl(placement, name); },
+      [&] { _keepInTemp(placement, name, "Cannot write " + name + ": " + kOutOfMemory, ""); });
   if (why.empty()) return true;
   _keepInTemp(placement, name, "Cannot write " + name + ": " + why, "");
   return false;

@@ -71,10 +71,11 @@ class Vantor {
   bool _savePl(const RBPlacement& placement, const std::string& name);
   void _keepInTemp(const RBPlacement& placement, const std::string& name, const std::string& why,
                    const std::string& alsoTried);
-  // Writing `name` ran out of memory: `keep` keeps the placement elsewhere;
-  // when that too runs out of memory, a message says the placement is lost.
-  template <class Keep>
-  void _keepOutOfMemory(const std::string& name, Keep&& keep);
+  // `write` writes `name` and returns why it failed (empty: it did not).
+  // Should it run out of memory, `keep` keeps the placement elsewhere (a
+  // message says so when that runs out of memory too) and bad_alloc goes on.
+  template <class Write, class Keep>
+  std::string _writeOrKeep(const std::string& name, Write&& write, Keep&& keep);
 
   std::vector<double> _pinToPinWLs;
   std::vector<double> _runTimes;

@@ -22,6 +22,7 @@
 #include "floorplanner/DB.h"
 #include "floorplanner/Net.h"
 #include "floorplanner/Node.h"
+#include "floorplanner/fpNum.h"
 
 namespace dovrelfp {
 
@@ -192,9 +193,10 @@ class Lexer {
   int _line = 1;
 };
 
+// A value of the file as it reads back.
 std::string fmt(float v) {
   std::ostringstream s;
-  s << v;
+  s << fnum(v);
   return s.str();
 }
 

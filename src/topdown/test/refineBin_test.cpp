@@ -299,6 +299,35 @@ TEST(RefineBin, SmallSplitterUpTo200CellsLargeAbove) {
   }
 }
 
+// Cells c0 ... c9 form a group of the region made of `rects`.
+void addTenCellGroup(RBPlacement& rbp, const std::vector<BBox>& rects) {
+  const unsigned n = rbp.getNumNodes();
+  std::vector<unsigned> members;
+  for (unsigned i = 0; i < 10; ++i)
+    members.push_back(rbp.getHGraph().findNodeIndex("c" + std::to_string(i)));
+  const SubPlacement sub(rbp._placement, Mapping(unsigned(members.size()), n, members));
+  if (rects.size() == 1)
+    rbp._constraints.add(RectRegionConstraint(sub, rects.front()));
+  else
+    rbp._constraints.add(MultRectRegionConstraint(sub, rects));
+  testing::internal::CaptureStdout();
+  rbp.initGroupRegionConstr();
+  testing::internal::GetCapturedStdout();
+}
+
+// The bin "mid" of 250 cells over (0, 0)-(200, 100), refined: its children
+// (the caller deletes them and `bin`).
+std::vector<BrovaBin*> refineMidBin(World& w, BrovaBin*& bin) {
+  std::vector<unsigned> cells(w.root()._cellIds.begin(), w.root()._cellIds.begin() + 250);
+  testing::internal::CaptureStdout();
+  bin = w.bin(cells, BBox(0, 0, 200, 100), "mid").release();
+  w.ownAll(*bin);
+  testing::internal::GetCapturedStdout();
+  std::vector<BrovaBin*> next;
+  quietly([&] { EXPECT_TRUE(w.placer->refineBin(*bin, next, BrovaPlacer::HAndV, 0, false)); });
+  return next;
+}
+
 // A group region proposes a cut at an edge of one of its rectangles, of
 // either when it is the union of two, where neither crosses the cut and the
 // sides hold more than a tenth of the bin each.
@@ -311,28 +340,10 @@ TEST(RefineBin, GroupRegionCutFollowsAnEdgeOfEveryRectangle) {
                         {{BBox(0, 0, 20, 100), BBox(140, 0, 200, 100)}, 140},
                         {{BBox(0, 0, 10, 100), BBox(0, 0, 50, 100)}, 50}};
   for (const Case& c : cases) {
-    auto addGroup = [&c](RBPlacement& rbp) {
-      const unsigned n = rbp.getNumNodes();
-      std::vector<unsigned> members;
-      for (unsigned i = 0; i < 10; ++i)
-        members.push_back(rbp.getHGraph().findNodeIndex("c" + std::to_string(i)));
-      const SubPlacement sub(rbp._placement, Mapping(unsigned(members.size()), n, members));
-      if (c.region.size() == 1)
-        rbp._constraints.add(RectRegionConstraint(sub, c.region.front()));
-      else
-        rbp._constraints.add(MultRectRegionConstraint(sub, c.region));
-      testing::internal::CaptureStdout();
-      rbp.initGroupRegionConstr();
-      testing::internal::GetCapturedStdout();
-    };
-    World w(generated(300, 10, 200, 7), {"-noPredeterminedCutlines"}, {}, addGroup);
-    std::vector<unsigned> cells(w.root()._cellIds.begin(), w.root()._cellIds.begin() + 250);
-    testing::internal::CaptureStdout();
-    auto bin = w.bin(cells, BBox(0, 0, 200, 100), "mid").release();
-    w.ownAll(*bin);
-    testing::internal::GetCapturedStdout();
-    std::vector<BrovaBin*> next;
-    quietly([&] { EXPECT_TRUE(w.placer->refineBin(*bin, next, BrovaPlacer::HAndV, 0, false)); });
+    World w(generated(300, 10, 200, 7), {"-noPredeterminedCutlines"}, {},
+            [&c](RBPlacement& rbp) { addTenCellGroup(rbp, c.region); });
+    BrovaBin* bin = nullptr;
+    const std::vector<BrovaBin*> next = refineMidBin(w, bin);
     ASSERT_EQ(next.size(), 2u) << c.at;
     EXPECT_EQ(next[0]->_bbox.yMin, next[1]->_bbox.yMin) << c.at;
     EXPECT_EQ(std::min(next[0]->_bbox.xMax, next[1]->_bbox.xMax), c.at);
@@ -351,31 +362,15 @@ TEST(RefineBin, PredeterminedCutOverridesGroupRegionCut) {
   };
   const Case cases[] = {{"", false, 60}, {"midH 40", true, 40}, {"midV 130", false, 130}};
   for (const Case& c : cases) {
-    auto addGroup = [](RBPlacement& rbp) {
-      const unsigned n = rbp.getNumNodes();
-      std::vector<unsigned> members;
-      for (unsigned i = 0; i < 10; ++i)
-        members.push_back(rbp.getHGraph().findNodeIndex("c" + std::to_string(i)));
-      rbp._constraints.add(RectRegionConstraint(
-          SubPlacement(rbp._placement, Mapping(unsigned(members.size()), n, members)),
-          BBox(0, 0, 60, 100)));
-      testing::internal::CaptureStdout();
-      rbp.initGroupRegionConstr();
-      testing::internal::GetCapturedStdout();
-    };
-    World w(generated(300, 10, 200, 7), {"-noPredeterminedCutlines"}, {}, addGroup);
+    World w(generated(300, 10, 200, 7), {"-noPredeterminedCutlines"}, {},
+            [](RBPlacement& rbp) { addTenCellGroup(rbp, {BBox(0, 0, 60, 100)}); });
     if (!c.cutline.empty()) {
       zovtest::writeText(w.dir / "cuts.txt", c.cutline + "\n");
       quietly([&] { w.placer->readCutlineFile(w.dir / "cuts.txt"); });
       w.placer->_params.usePredeterminedCutlines = true;
     }
-    std::vector<unsigned> cells(w.root()._cellIds.begin(), w.root()._cellIds.begin() + 250);
-    testing::internal::CaptureStdout();
-    auto bin = w.bin(cells, BBox(0, 0, 200, 100), "mid").release();
-    w.ownAll(*bin);
-    testing::internal::GetCapturedStdout();
-    std::vector<BrovaBin*> next;
-    quietly([&] { EXPECT_TRUE(w.placer->refineBin(*bin, next, BrovaPlacer::HAndV, 0, false)); });
+    BrovaBin* bin = nullptr;
+    const std::vector<BrovaBin*> next = refineMidBin(w, bin);
     ASSERT_EQ(next.size(), 2u) << c.cutline;
     const BBox& a = next[0]->_bbox;
     const BBox& b = next[1]->_bbox;
