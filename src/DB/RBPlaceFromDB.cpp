@@ -34,6 +34,7 @@ RBPlaceFromDB::RBPlaceFromDB(const DB& db, RBPlacement::Parameters params)
   const double grid = db.context._manufacturingGrid * db.context._unitsPerMicron;
   setManufacturingGrid(std::fabs(grid - std::round(grid)) < 1e-9 * grid ? std::round(grid) : grid);
   setDieArea(db.context._bbox);
+  setDieOutline(db.context._dieOutline);
   constructRows();
   constructCellStats();
   markMacros();
