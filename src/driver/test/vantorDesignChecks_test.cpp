@@ -265,4 +265,26 @@ TEST(VantorDesignChecks, RowsInsideAnLShapedDieArePlacedIn) {
   EXPECT_EQ(inCorner, 0u);
 }
 
+// Fixed cells half a row off the row lines, in each of the eight
+// orientations, and a fixed block off the site grid as well: no movable cell
+// is placed over any of them.
+TEST(VantorDesignChecks, FixedCellsOffTheRowGridKeepCellsOff) {
+  const std::string block =
+      "MACRO BLK\n  CLASS BLOCK ;\n  SYMMETRY X Y ;\n  SIZE 20.07 BY 10.13 ;\nEND BLK\n";
+  const std::string lef = withMacros(readFile(kData + "/lib45.lef"), block);
+  std::string def =
+      withComponents(readFile(kData + "/gcd.def"), "- b1 BLK + FIXED ( 130123 121811 ) N ;\n", 1);
+  const char* orients[] = {"N", "S", "E", "W", "FN", "FS", "FE", "FW"};
+  for (int k = 0; k < 8; ++k) {
+    // Half a row above a row line and half a site right of the site grid.
+    const std::string at =
+        std::to_string(60190 + 22800 * k) + " " + std::to_string(29400 + 2800 * (8 + 7 * k));
+    const std::string name = "- _" + std::to_string(536 + k) + "_ DFF_X1";
+    def = edit(def, name + " ;", name + " + FIXED ( " + at + " ) " + orients[k] + " ;");
+  }
+  const VantorResult r = runDesign("offGridFixed", {lef, def});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos) << r.out.substr(r.out.find("NOT LEGAL"));
+}
+
 }  // namespace
