@@ -1,12 +1,14 @@
 // check_pl: the legality of a placement of a Bookshelf design, as a run's
 // final report judges it.
 //
-//   check_pl DESIGN.aux PLACED.pl [-symmetry] [-grid G] [-die X0 Y0 X1 Y1]
+//   check_pl DESIGN.aux PLACED.pl [-symmetry] [-grid G] [-die X0 Y0 X1 Y1 [X2 Y2 ...]]
 //
 // -symmetry judges orientations by the nodes' symmetries as a LEF/DEF run
 // does (an empty one allows no turn or mirror beyond the row's); -grid G
 // asks every movable position to be a multiple of G; -die asks every
-// movable object to lie inside the box, as a LEF/DEF run's DIEAREA does.
+// movable object to lie inside the die, as a LEF/DEF run's DIEAREA does:
+// two points are the corners of a box, more the corners of a polygon in
+// order.
 //
 // The output is exactly:
 //   cells n              (movable standard cells checked)
@@ -27,10 +29,12 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/numFormat.h"
 #include "detail-placement/legality.h"
+#include "geometry/outline.h"
 #include "nullBuf.h"
 #include "placedDesign.h"
 
@@ -38,6 +42,7 @@ int main(int argc, char** argv) {
   bool symmetry = false;
   double grid = 0;
   BBox die;
+  std::vector<Point> outline;
   bool usage = argc < 3;
   auto number = [&](int a, double& v) {
     char* end = nullptr;
@@ -51,17 +56,31 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       grid = std::strtod(argv[++a], &end);
       usage = end == argv[a] || *end != '\0' || !(grid > 0);
-    } else if (std::strcmp(argv[a], "-die") == 0 && a + 4 < argc) {
-      usage = !(number(a + 1, die.xMin) && number(a + 2, die.yMin) && number(a + 3, die.xMax) &&
-                number(a + 4, die.yMax)) ||
-              die.isEmpty();
-      a += 4;
+    } else if (std::strcmp(argv[a], "-die") == 0) {
+      // Points up to the next word that is not a number.
+      std::vector<Point> pts;
+      double x, y;
+      while (a + 2 < argc && number(a + 1, x) && number(a + 2, y)) {
+        pts.emplace_back(x, y);
+        a += 2;
+      }
+      usage = pts.size() < 2 || (a + 1 < argc && number(a + 1, x));
+      if (usage) break;
+      if (pts.size() == 2) {
+        die = BBox(pts[0].x, pts[0].y, pts[1].x, pts[1].y);
+      } else {
+        die = BBox();
+        for (const Point& p : pts) die.add(p.x, p.y);
+        if (!outlineIsItsBox(pts)) outline = pts;
+      }
+      usage = die.isEmpty();
     } else {
       usage = true;
     }
   }
   if (usage) {
-    std::cerr << "usage: check_pl DESIGN.aux PLACED.pl [-symmetry] [-grid G] [-die X0 Y0 X1 Y1]\n";
+    std::cerr << "usage: check_pl DESIGN.aux PLACED.pl [-symmetry] [-grid G] [-die X0 Y0 X1 Y1 "
+                 "[X2 Y2 ...]]\n";
     return 2;
   }
   NullBuf nullBuf;
@@ -71,6 +90,7 @@ int main(int argc, char** argv) {
   rbp.setSymmetriesStated(symmetry);
   rbp.setManufacturingGrid(grid);
   rbp.setDieArea(die);
+  rbp.setDieOutline(outline);
   const LegalityCounts c = checkLegality(rbp);
   const double movable = rbp.calcOverlapGeneric(1, false);
   std::cout.rdbuf(saved);

@@ -34,6 +34,7 @@ RBPlaceFromDB::RBPlaceFromDB(const DB& db, RBPlacement::Parameters params)
   const double grid = db.context._manufacturingGrid * db.context._unitsPerMicron;
   setManufacturingGrid(std::fabs(grid - std::round(grid)) < 1e-9 * grid ? std::round(grid) : grid);
   setDieArea(db.context._bbox);
+  setDieOutline(db.context._dieOutline);
   constructRows();
   constructCellStats();
   markMacros();
@@ -195,15 +196,12 @@ void RBPlaceFromDB::cutRows(const BBox& box, RowReach reach) {
       if (box.yMin < it->_y + it->_height) splitRowByObstacle(*it, box);
     return;
   }
-  const bool wholeHeight = reach == RowReach::WholeHeight;
   // Rows are in ascending y: the first row a box can cut is the first at or
   // above its bottom.
   auto it = std::partition_point(_coreRows.begin(), _coreRows.end(),
                                  [&](const RBPCoreRow& r) { return r._y < box.yMin; });
-  for (; it != _coreRows.end(); ++it) {
-    if (wholeHeight ? it->_y > box.yMax : it->_y >= box.yMax) break;
-    if (!wholeHeight || it->_y + it->_height <= box.yMax) splitRowByObstacle(*it, box);
-  }
+  for (; it != _coreRows.end() && it->_y <= box.yMax; ++it)
+    if (it->_y + it->_height <= box.yMax) splitRowByObstacle(*it, box);
 }
 
 void RBPlaceFromDB::splitRowsOnNets() {
@@ -242,10 +240,11 @@ void RBPlaceFromDB::splitRowsOnFixedCells() {
     const dbCell& c = *_netlist->_cells[i];
     double w = c._master->_width, h = c._master->_height;
     if (sp.orientations[i].isRotated90()) std::swap(w, h);
-    // No cell may reach into a placement blockage: it takes the sites of
-    // every row it covers, in part or whole.
-    cutRows(BBox(p.x, p.y, p.x + w, p.y + h),
-            isPlacementBlockage(c) ? RowReach::AnyPart : RowReach::BottomEdge);
+    // A fixed cell takes the sites of every row it covers, in part or whole,
+    // wherever it sits: macros lie on their own grid, not on the rows. A cell
+    // without height (an IO pin) covers none.
+    if (!(h > 0) && !isPlacementBlockage(c)) continue;
+    cutRows(BBox(p.x, p.y, p.x + w, p.y + h), RowReach::AnyPart);
   }
   dropEmptyRowsAndRepoint();
 }

@@ -40,10 +40,9 @@ class RBPlaceFromDB : public RBPlacement {
   };
 
  private:
-  // Which rows a box cuts: those whose whole height lies in its y-range,
-  // those whose bottom lies in [box.yMin, box.yMax), or every row it covers
-  // in part.
-  enum class RowReach { WholeHeight, BottomEdge, AnyPart };
+  // Which rows a box cuts: those whose whole height lies in its y-range, or
+  // every row it covers in part.
+  enum class RowReach { WholeHeight, AnyPart };
   void cutRows(const BBox& box, RowReach reach);
 
   const DB* _db;

@@ -138,6 +138,9 @@ class dbContext {
   // The LEF MANUFACTURINGGRID in microns; 0 when the LEF gives none.
   double _manufacturingGrid = 0;
   BBox _bbox;  // die area
+  // The die's corners in order where the DIEAREA is a polygon other than
+  // its box; empty for a rectangle.
+  std::vector<Point> _dieOutline;
   // The context owns every record of these lists.
   std::vector<dbSite*> _sites;
   std::vector<dbLayer*> _layers;

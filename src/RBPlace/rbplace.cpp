@@ -66,6 +66,7 @@ RBPlacement& RBPlacement::operator=(const RBPlacement& other) {
   _symmetriesStated = other._symmetriesStated;
   _manufacturingGrid = other._manufacturingGrid;
   _dieArea = other._dieArea;
+  _dieOutline = other._dieOutline;
   invalidateSiteIndex();
   return *this;
 }

@@ -183,6 +183,10 @@ class RBPlacement {
   // has none (Bookshelf, a DEF without DIEAREA).
   const BBox& getDieArea() const { return _dieArea; }
   void setDieArea(const BBox& die) { _dieArea = die; }
+  // The die's corners in order where it is a polygon other than its box
+  // (the die area); empty for a rectangle.
+  const std::vector<Point>& getDieOutline() const { return _dieOutline; }
+  void setDieOutline(const std::vector<Point>& outline) { _dieOutline = outline; }
 
   // -------------------------------------------------------------- boxes
   void initBBox();
@@ -499,6 +503,7 @@ class RBPlacement {
   bool _symmetriesStated = false;
   double _manufacturingGrid = 0.0;
   BBox _dieArea;
+  std::vector<Point> _dieOutline;
 
  protected:
   // Drops rows without sub-rows and re-points the sub-rows.

@@ -9,6 +9,7 @@
 
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
+#include "geometry/outline.h"
 
 namespace {
 
@@ -131,18 +132,25 @@ void countOrientAndGrid(const RBPlacement& rbp, LegalityCounts& c) {
   }
 }
 
-// Movable objects not wholly inside the die area, where there is one.
+// Movable objects not wholly inside the die, where there is one: its box,
+// and its outline where that is not the box.
 void countOutsideDie(const RBPlacement& rbp, LegalityCounts& c) {
   const BBox& die = rbp.getDieArea();
   if (die.isEmpty()) return;
+  const std::vector<Point>& outline = rbp.getDieOutline();
   const HGraphWDimensions& hg = rbp.getHGraph();
   const PlacementWOrient& pl = rbp.getPlacement();
   for (unsigned i = hg.getNumTerminals(); i < pl.size(); ++i) {
     if (!rbp.isCoreCell(i) || rbp.isFixed(i)) continue;
     const Box b = boxOf(hg, pl, i);
     // Written as containment, so that a position that is not a number is outside.
-    const bool inside = b.x0 >= die.xMin - tol(die.xMin) && b.y0 >= die.yMin - tol(die.yMin) &&
-                        b.x1 <= die.xMax + tol(die.xMax) && b.y1 <= die.yMax + tol(die.yMax);
+    bool inside = b.x0 >= die.xMin - tol(die.xMin) && b.y0 >= die.yMin - tol(die.yMin) &&
+                  b.x1 <= die.xMax + tol(die.xMax) && b.y1 <= die.yMax + tol(die.yMax);
+    if (inside && !outline.empty()) {
+      const double far =
+          std::max({std::fabs(b.x0), std::fabs(b.y0), std::fabs(b.x1), std::fabs(b.y1)});
+      inside = outlineHoldsBox(outline, BBox(b.x0, b.y0, b.x1, b.y1), tol(far));
+    }
     if (!inside) ++c.outsideDie;
   }
 }

@@ -12,6 +12,7 @@
 #include "ZovCommon/numFormat.h"
 #include "ZovCommon/zovassert.h"
 #include "floorplanner/Node.h"
+#include "geometry/outline.h"
 
 namespace {
 
@@ -41,11 +42,27 @@ std::string corners(const BBox& b) {
   return os.str();
 }
 
+// "the polygon (x0, y0) (x1, y1) ...", every number as it reads back.
+std::string polygon(const std::vector<Point>& outline) {
+  std::ostringstream os;
+  os << "the polygon";
+  for (const Point& p : outline) os << " (" << exactNum(p.x) << ", " << exactNum(p.y) << ")";
+  return os.str();
+}
+
+// What a box may pass an outline's edge by, as the box test of BBox allows.
+double slack(const BBox& b) {
+  const double far =
+      std::max({std::fabs(b.xMin), std::fabs(b.yMin), std::fabs(b.xMax), std::fabs(b.yMax)});
+  return 1e-6 * std::max(1.0, far);
+}
+
 }  // namespace
 
 void refuseUnusableRows(const DB& db) {
   const std::string lef = db.lefPath();
   const BBox& die = db.context.getBBox();
+  const std::vector<Point>& outline = db.context._dieOutline;
   const dbRow* outside = nullptr;
   BBox outsideBox;
   unsigned numOutside = 0;
@@ -66,7 +83,8 @@ void refuseUnusableRows(const DB& db) {
     if (die.isEmpty()) continue;
     const double x1 = r->_x + double(std::max(r->_numSites, 1) - 1) * stepOf(*r) + s._width;
     const BBox box(r->_x, r->_y, x1, r->_y + s._height);
-    if (die.contains(box)) continue;
+    if (die.contains(box) && (outline.empty() || outlineHoldsBox(outline, box, slack(box))))
+      continue;
     if (numOutside++ == 0) {
       outside = r;
       outsideBox = box;
@@ -74,7 +92,8 @@ void refuseUnusableRows(const DB& db) {
   }
   if (!outside) return;
   zovuserfatalNow("Cannot place " << db.defPath() << ": row " << outside->_name << " spans "
-                                  << corners(outsideBox) << " but the DIEAREA is " << corners(die)
+                                  << corners(outsideBox) << " but the DIEAREA is "
+                                  << (outline.empty() ? corners(die) : polygon(outline))
                                   << "; the placer needs rows inside the die (" << numOutside
                                   << " such row(s))");
 }

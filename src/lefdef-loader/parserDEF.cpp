@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "ZovCommon/zovassert.h"
+#include "geometry/outline.h"
 #include "lefdef-loader/ParserLEFDEFq.h"
 
 namespace {
@@ -124,6 +125,13 @@ int ParserLEFDEFq::HandleDEFDieArea(defrCallbackType_e, defiBox* box, void* ud) 
   ParserLEFDEFq& p = self(ud);
   p._db.context._bbox =
       BBox(p.fromDEF(box->xl()), p.fromDEF(box->yl()), p.fromDEF(box->xh()), p.fromDEF(box->yh()));
+  std::vector<Point>& outline = p._db.context._dieOutline;
+  outline.clear();
+  if (box->numPoints() > 2) {
+    for (int i = 0; i < box->numPoints(); ++i)
+      outline.emplace_back(p.fromDEF(box->pointX(i)), p.fromDEF(box->pointY(i)));
+    if (outlineIsItsBox(outline)) outline.clear();
+  }
   return 0;
 }
 

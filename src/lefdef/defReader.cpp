@@ -425,6 +425,7 @@ void DefParser::defaultCap() {
 
 void DefParser::dieArea() {
   int n = 0;
+  _box._points.clear();
   for (;;) {
     const char* t = _lx.need("';'");
     if (isSemi(t)) break;
@@ -440,6 +441,7 @@ void DefParser::dieArea() {
       _box._yl = std::min(_box._yl, y);
       _box._yh = std::max(_box._yh, y);
     }
+    _box._points.emplace_back(x, y);
     ++n;
   }
   if (n < 2) _lx.fail("DIEAREA needs at least two points");

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lefdef {
@@ -164,7 +165,8 @@ void defrStatementBytes(std::size_t* begin, std::size_t* end);
 
 // ------------------------------------------------------------------ records
 
-// DIEAREA: the box of its points.
+// DIEAREA: the box of its points, and the points as written (two give the
+// box's corners, more the corners of a polygon in order).
 class defiBox {
  public:
   int xl() const { return _xl; }
@@ -172,10 +174,13 @@ class defiBox {
   int xh() const { return _xh; }
   int yh() const { return _yh; }
   int numPoints() const { return _numPoints; }
+  int pointX(int i) const { return _points[i].first; }
+  int pointY(int i) const { return _points[i].second; }
 
  private:
   friend class lefdef::DefParser;
   int _xl = 0, _yl = 0, _xh = 0, _yh = 0, _numPoints = 0;
+  std::vector<std::pair<int, int>> _points;
 };
 
 // Orientations are numbers: 0 N, 1 W, 2 S, 3 E, 4 FN, 5 FW, 6 FS, 7 FE.

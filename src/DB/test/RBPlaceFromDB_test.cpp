@@ -150,7 +150,9 @@ TEST_F(FromDB, RowsToRemoveAndRowlessDesigns) {
               "The design has no rows to place cells in: its DEF has no ROW of a core site");
 }
 
-TEST_F(FromDB, FixedCellsCutTheRowsTheirBottomEdgeLiesIn) {
+// A fixed cell takes its sites from every row it reaches into, however
+// little: a macro lies on its own grid, not on the rows.
+TEST_F(FromDB, FixedCellsCutEveryRowTheyCover) {
   auto db = build([](DB& db, dbtest::Builder& b, const Lib& l) {
     rows(db, l.core, 4);
     dbMasterCell* blk = b.master("BLK", dbMasterCellType::BLOCK, 50, 150, {});
@@ -166,7 +168,7 @@ TEST_F(FromDB, FixedCellsCutTheRowsTheirBottomEdgeLiesIn) {
     unsigned row;
     Extents subRows;
   } cases[] = {
-      {0, {{0, 1000}}},  // the block reaches into it from above its bottom only
+      {0, {{0, 100}, {150, 1000}}},  // the block reaches into it from above its bottom
       {1, {{0, 100}, {150, 1000}}},
       {2, {{40, 1000}}},
       {3, {{40, 600}, {750, 1000}}},  // both turned and wide cells
@@ -174,6 +176,36 @@ TEST_F(FromDB, FixedCellsCutTheRowsTheirBottomEdgeLiesIn) {
   for (const auto& c : cases) EXPECT_EQ(extents(rbp->coreRows()[c.row]), c.subRows) << c.row;
   EXPECT_TRUE(rbp->isFixed(0));
   EXPECT_FALSE(rbp->isCoreCell(0));
+}
+
+// In each of the eight orientations a fixed cell half a row up and off the
+// site grid takes the sites under its real box, rounded outward to whole
+// sites, from every row it covers: 35 x 130 at (203, 50) covers rows 0 and
+// 1, x 200 to 240; turned a quarter, 130 x 35 covers row 0, x 200 to 340.
+TEST_F(FromDB, FixedCellsOffTheGridCutTheirRealBoxInEveryOrientation) {
+  const Extents upright = {{0, 200}, {240, 1000}}, turned = {{0, 200}, {340, 1000}};
+  const Extents whole = {{0, 1000}};
+  const struct {
+    const char* orient;
+    std::vector<Extents> rows;  // 0 to 3
+  } cases[] = {
+      {"N", {upright, upright, whole, whole}},  {"S", {upright, upright, whole, whole}},
+      {"FN", {upright, upright, whole, whole}}, {"FS", {upright, upright, whole, whole}},
+      {"E", {turned, whole, whole, whole}},     {"W", {turned, whole, whole, whole}},
+      {"FE", {turned, whole, whole, whole}},    {"FW", {turned, whole, whole, whole}},
+  };
+  for (const auto& c : cases) {
+    auto db = build([&c](DB& db, dbtest::Builder& b, const Lib& l) {
+      rows(db, l.core, 4);
+      dbMasterCell* blk = b.master("BLK", dbMasterCellType::BLOCK, 35, 130, {});
+      b.cell("blk", blk, Point(203, 50), true, true, Orient(c.orient));
+      b.cell("u1", l.inv, Point(900, 300));
+    });
+    auto rbp = place(*db);
+    std::vector<Extents> got;
+    for (const RBPCoreRow& r : rbp->coreRows()) got.push_back(extents(r));
+    EXPECT_EQ(got, c.rows) << c.orient;
+  }
 }
 
 // A placement blockage is the loader's fixed instance on a site of its own:

@@ -199,6 +199,48 @@ TEST(Legality, MovableObjectsOutsideTheDieAreCounted) {
             "THE PLACEMENT IS NOT LEGAL: 1 movable object(s) outside the die");
 }
 
+// A die that is not a rectangle is judged by its outline, not its box: an L
+// of the rows' box x 0 to 60, y 0 to 60 without the quarter x 30 to 60, y 30
+// to 60.
+TEST(Legality, MovableObjectsOutsideTheDiesOutlineAreCounted) {
+  ScratchDir dir;
+  GenOptions o;
+  o.cells = 2;
+  o.macros = 1;
+  o.maxWidthSites = 1;  // cells 1 x 10
+  o.rows = 6;
+  o.sites = 60;
+  auto rbp = load(writeDesign(dir, o));
+  const HGraphWDimensions& hg = rbp->getHGraph();
+  const unsigned m = hg.getNodeByName("m0").getIndex();
+  const double mw = hg.getNodeWidth(m), mh = hg.getNodeHeight(m);
+  ASSERT_LT(mw, 30);
+  ASSERT_LT(mh, 30);
+  rbp->setDieArea(BBox(0, 0, 60, 60));
+  rbp->setDieOutline({{0, 0}, {60, 0}, {60, 30}, {30, 30}, {30, 60}, {0, 60}});
+  const struct {
+    std::vector<Point> pts;  // c0, c1, m0
+    unsigned outsideDie;
+  } cases[] = {
+      {{{0, 0}, {59, 20}, {30 - mw, 60 - mh}}, 0},        // touching the outline
+      {{{29 + 1e-7, 50}, {59, 20}, {10, 10}}, 0},         // past it by rounding only
+      {{{40, 40}, {59, 20}, {10, 10}}, 1},                // a cell in the cut-off corner
+      {{{29.5, 50}, {59, 25}, {10, 10}}, 2},              // cells across the inner edges
+      {{{0, 0}, {1, 0}, {30 - mw / 2, 30 - mh / 2}}, 1},  // the macro over the inner corner
+  };
+  for (const auto& c : cases) {
+    placeMovables(*rbp, c.pts);
+    const LegalityCounts k = checkLegality(*rbp);
+    EXPECT_EQ(k.outsideDie, c.outsideDie) << c.pts[0] << " " << c.pts[2];
+    if (c.outsideDie) {
+      EXPECT_FALSE(k.legal());
+    }
+  }
+  placeMovables(*rbp, {Point(40, 40), Point(1, 0), Point(10, 10)});
+  EXPECT_EQ(illegalResultLine(*rbp, 0.0),
+            "THE PLACEMENT IS NOT LEGAL: 1 movable object(s) outside the die");
+}
+
 // Rows read from a row file carry no rails: a cell lower than its row sits
 // in it on the row's line, like a cell of the row's height, and overlaps
 // what shares its stretch of the row. Off the row's line either is outside.
@@ -359,6 +401,12 @@ TEST(Legality, CheckPlJudgesSymmetriesAndAGridWhenAsked) {
       // m0 turned: its box, x 10 to 30, reaches past x 29.
       {" -die 0 0 29 40", "wrong_orient 0\noff_grid 0\noutside_die 1\n", 1},
       {" -die 0 0 40", "usage: check_pl", 2},  // a corner short
+      // More points are a polygon: the box by its four corners, and the box
+      // without x 0 to 8, y 25 to 40, where c0 and c1 lie.
+      {" -die 0 0 40 0 40 40 0 40", "wrong_orient 0\noff_grid 0\noutside_die 0\n", 0},
+      {" -die 0 0 40 0 40 40 8 40 8 25 0 25 -grid 0.5",
+       "wrong_orient 0\noff_grid 0\noutside_die 2\n", 1},
+      {" -die 0 0 40 0 40 40 8 40 8", "usage: check_pl", 2},
   };
   for (const Case& c : cases) {
     const std::string out = dir / "out.txt";

@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runVantor.h"
@@ -50,6 +51,11 @@ const std::string kTwoRowCore = "MACRO DBL_H\n  CLASS CORE ;\n  SYMMETRY X Y ;\n
 // A CORE macro on the core site, half a row tall.
 const std::string kHalfRowCore = "MACRO HALF_H\n  CLASS CORE ;\n  SYMMETRY X Y ;\n  SITE " + kSite +
                                  " ;\n  SIZE 0.57 BY 0.7 ;\nEND HALF_H\n";
+
+// gcd's die without its upper right quarter, which its rows reach into.
+const std::string kLDie =
+    "DIEAREA ( 0 0 ) ( 296000 0 ) ( 296000 145600 ) ( 148000 145600 ) ( 148000 296000 ) ( 0 "
+    "296000 ) ;";
 
 // The DEF with the x of every row's origin replaced by `x`.
 std::string rowsStartingAt(const std::string& def, const std::string& x) {
@@ -127,6 +133,11 @@ TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
        "Cannot place d.def: row ROW_top spans (28000, 294000) to (267780, 296800) but the "
        "DIEAREA is (0, 0) to (296000, 296000); the placer needs rows inside the die (1 such "
        "row(s))"},
+      {"rowsPastAnLShapedDie",
+       {lef, edit(gcd, "DIEAREA ( 0 0 ) ( 296000 296000 ) ;", kLDie)},
+       "Cannot place d.def: row ROW_42 spans (28000, 145600) to (267780, 148400) but the DIEAREA "
+       "is the polygon (0, 0) (296000, 0) (296000, 145600) (148000, 145600) (148000, 296000) (0, "
+       "296000); the placer needs rows inside the die (43 such row(s))"},
       {"verticalRows",
        {lef, verticalGcd},
        "Cannot place d.def: row COL_0 is vertical (DO 1 BY 85 STEP 0 2800); the placer needs "
@@ -208,6 +219,72 @@ TEST(VantorDesignChecks, RowsReadAsTheyRunArePlacedIn) {
     EXPECT_GT(count, 200u);
     EXPECT_EQ(outside, 0u);
   }
+}
+
+// Origins of the PLACED components of a saved DEF.
+std::vector<std::pair<double, double>> placedOrigins(const std::string& def) {
+  const std::size_t from = def.find("\nCOMPONENTS"), to = def.find("\nEND COMPONENTS");
+  std::vector<std::pair<double, double>> origins;
+  if (from >= to) return origins;
+  const std::string comps = def.substr(from, to - from);
+  const std::regex placed(R"(PLACED \( *(-?\d+) +(-?\d+) *\))");
+  for (std::sregex_iterator it(comps.begin(), comps.end(), placed), end; it != end; ++it)
+    origins.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+  return origins;
+}
+
+// An L-shaped die whose rows keep inside it is placed in: its upper rows
+// end left of the cut-off corner. A fixed cell reaching across the inside
+// edge, one in the corner, and IO pins on the inside edges do not stop the
+// run, and no component goes into the corner.
+TEST(VantorDesignChecks, RowsInsideAnLShapedDieArePlacedIn) {
+  const std::string lef = readFile(kData + "/lib45.lef");
+  std::string def =
+      edit(readFile(kData + "/gcd.def"), "DIEAREA ( 0 0 ) ( 296000 296000 ) ;", kLDie);
+  // Rows from y 145600 up: 315 sites, to x 147700.
+  for (int k = 42; k <= 84; ++k) {
+    const std::string y = std::to_string(28000 + 2800 * k);
+    def = std::regex_replace(
+        def,
+        std::regex("(\nROW ROW_" + std::to_string(k) + " \\S+ 28000 +" + y + " \\w+) DO 631 BY"),
+        "$1 DO 315 BY");
+  }
+  def = edit(def, "( 296000 215740 ) W", "( 148000 215740 ) W");
+  def = edit(def, "( 184430 296000 ) S", "( 184430 145600 ) S");
+  def = edit(def, "- _538_ DFF_X1 ;", "- _538_ DFF_X1 + FIXED ( 145000 200000 ) N ;");
+  def = edit(def, "- _539_ DFF_X1 ;", "- _539_ DFF_X1 + FIXED ( 200000 200000 ) N ;");
+  const fs::path dir = "lShapedDie";
+  const VantorResult r = runDesign(dir, {lef, def});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos);
+  const auto origins = placedOrigins(readFile(dir / "out.def"));
+  EXPECT_GT(origins.size(), 200u);
+  unsigned inCorner = 0;
+  for (const auto& [x, y] : origins)
+    if (x >= 148000 - 380 && y >= 145600) ++inCorner;
+  EXPECT_EQ(inCorner, 0u);
+}
+
+// Fixed cells half a row off the row lines, in each of the eight
+// orientations, and a fixed block off the site grid as well: no movable cell
+// is placed over any of them.
+TEST(VantorDesignChecks, FixedCellsOffTheRowGridKeepCellsOff) {
+  const std::string block =
+      "MACRO BLK\n  CLASS BLOCK ;\n  SYMMETRY X Y ;\n  SIZE 20.07 BY 10.13 ;\nEND BLK\n";
+  const std::string lef = withMacros(readFile(kData + "/lib45.lef"), block);
+  std::string def =
+      withComponents(readFile(kData + "/gcd.def"), "- b1 BLK + FIXED ( 130123 121811 ) N ;\n", 1);
+  const char* orients[] = {"N", "S", "E", "W", "FN", "FS", "FE", "FW"};
+  for (int k = 0; k < 8; ++k) {
+    // Half a row above a row line and half a site right of the site grid.
+    const std::string at =
+        std::to_string(60190 + 22800 * k) + " " + std::to_string(29400 + 2800 * (8 + 7 * k));
+    const std::string name = "- _" + std::to_string(536 + k) + "_ DFF_X1";
+    def = edit(def, name + " ;", name + " + FIXED ( " + at + " ) " + orients[k] + " ;");
+  }
+  const VantorResult r = runDesign("offGridFixed", {lef, def});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos) << r.out.substr(r.out.find("NOT LEGAL"));
 }
 
 }  // namespace

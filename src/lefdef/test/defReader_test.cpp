@@ -428,6 +428,37 @@ DesignEnd
 )");
 }
 
+std::vector<std::pair<int, int>> g_diePoints;
+int diePoints(defrCallbackType_e, defiBox* b, defiUserData) {
+  g_diePoints.clear();
+  for (int i = 0; i < b->numPoints(); ++i) g_diePoints.emplace_back(b->pointX(i), b->pointY(i));
+  return 0;
+}
+
+// A DIEAREA of more than two points is a polygon: its points are kept in
+// the order written, beside their box.
+TEST(DefReader, DieAreaKeepsItsPointsInOrder) {
+  const struct {
+    std::string die;
+    std::vector<std::pair<int, int>> points;
+  } cases[] = {
+      {"( 0 0 ) ( 40 30 )", {{0, 0}, {40, 30}}},
+      {"( 0 0 ) ( 40 0 ) ( 40 15 ) ( 20 15 ) ( 20 30 ) ( 0 30 )",
+       {{0, 0}, {40, 0}, {40, 15}, {20, 15}, {20, 30}, {0, 30}}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = "DESIGN a ;\nDIEAREA " + c.die + " ;\nEND DESIGN\n";
+    FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    ASSERT_NE(f, nullptr);
+    defrInit();
+    defrSetDieAreaCbk(diePoints);
+    g_diePoints.clear();
+    EXPECT_EQ(defrRead(f, "d.def", nullptr, 1), 0);
+    std::fclose(f);
+    EXPECT_EQ(g_diePoints, c.points) << c.die;
+  }
+}
+
 std::string g_text;
 std::vector<std::string> g_spans;
 
