@@ -151,7 +151,8 @@ class Lexer {
   }
   // A finite single-precision number; `more` lists the characters that may
   // follow it beside white space.
-  float real(const char* what, const char* more = "") {
+  // `text`, when given, gets the number as written.
+  float real(const char* what, const char* more = "", std::string* text = nullptr) {
     skipSpace();
     const std::size_t b = _p;
     if (!eof() && _t[_p] == '+') ++_p;
@@ -162,6 +163,7 @@ class Lexer {
     if (res.ec != std::errc() || !endOk || !std::isfinite(v) || std::fabs(v) > FLT_MAX)
       fail(std::string("bad ") + what + " '" + token(b) + "'");
     _p = res.ptr - _t.data();
+    if (text != nullptr) *text = _t.substr(b, _p - b);
     return static_cast<float>(v);
   }
   // Skips blanks (and line ends when `lines`), then requires the character.
@@ -261,21 +263,36 @@ void Nodes::parseNodes(const char* fileName) {
       if (nv != 4)
         lx.failAt(line, "hard block " + name + " has " + std::to_string(nv) +
                             " vertices: rectilinear blocks can be only rectangles, of 4 vertices");
-      float xs[4], ys[4];
+      // Corners as written: the size is their exact difference, rounded
+      // once, so that it does not depend on where the block lies.
+      ExactDecimal xs[4], ys[4];
       for (int v = 0; v < 4; ++v) {
+        std::string tx, ty;
         lx.expect('(', "before a vertex");
-        xs[v] = lx.real("vertex x", ",");
+        lx.real("vertex x", ",", &tx);
         lx.expect(',', "in a vertex");
-        ys[v] = lx.real("vertex y", ")");
+        lx.real("vertex y", ")", &ty);
         lx.expect(')', "after a vertex");
+        const bool ok = parseExactDecimal(tx, xs[v]) && parseExactDecimal(ty, ys[v]);
+        zovassert(ok, "a vertex read as a number has no exact decimal form");
       }
-      const float minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
-      const float minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
-      const float w = maxX - minX, h = maxY - minY;
-      if (!(w > 0.f) || !(h > 0.f) || !std::isfinite(w) || !std::isfinite(h))
-        lx.failAt(line, "hard block " + name + " has no extent");
+      auto less = [](const ExactDecimal& a, const ExactDecimal& b) {
+        return compareExact(a, b) < 0;
+      };
+      const ExactDecimal& minX = *std::min_element(xs, xs + 4, less);
+      const ExactDecimal& maxX = *std::max_element(xs, xs + 4, less);
+      const ExactDecimal& minY = *std::min_element(ys, ys + 4, less);
+      const ExactDecimal& maxY = *std::max_element(ys, ys + 4, less);
+      float w = 0.f, h = 0.f;
+      const bool finite = exactDifference(maxX, minX, w) && exactDifference(maxY, minY, h) &&
+                          std::isfinite(w) && std::isfinite(h);
+      if (!finite)
+        lx.failAt(line, "hard block " + name + " is larger than a single-precision size can hold");
+      if (!(w > 0.f) || !(h > 0.f)) lx.failAt(line, "hard block " + name + " has no extent");
       // The four corners of the box, each once, in any order.
-      auto side = [](float v, float lo, float hi) { return v == lo ? 0 : v == hi ? 1 : 2; };
+      auto side = [](const ExactDecimal& v, const ExactDecimal& lo, const ExactDecimal& hi) {
+        return compareExact(v, lo) == 0 ? 0 : compareExact(v, hi) == 0 ? 1 : 2;
+      };
       unsigned corners = 0;
       for (int v = 0; v < 4; ++v) {
         const int sx = side(xs[v], minX, maxX), sy = side(ys[v], minY, maxY);
