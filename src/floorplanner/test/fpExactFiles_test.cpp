@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
+#include "HGraph/hgWDims.h"
+#include "RBPlace/rbplace.h"
 #include "floorplanner/DB.h"
 #include "floorplanner/fpNum.h"
 #include "fpTestUtil.h"
@@ -16,6 +19,20 @@ using zovtest::readLines;
 using zovtest::writeText;
 
 namespace {
+
+struct Captured {
+  std::string out, err;
+};
+
+Captured capture(const std::function<void()>& f) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  f();
+  Captured c;
+  c.err = testing::internal::GetCapturedStderr();
+  c.out = testing::internal::GetCapturedStdout();
+  return c;
+}
 
 ExactDecimal exact(const char* text) {
   ExactDecimal d;
@@ -95,4 +112,55 @@ TEST(FpExactFiles, HardBlockSizeDoesNotDependOnWhereItLies) {
       EXPECT_EQ(nodes._nodes[0]._height, std::stof(s.h));
     }
   }
+}
+
+// The block file of the export keeps every hard block at its size: the
+// placer reads it back as a hard block of that size, and the floorplanner
+// as the same rectangle; soft blocks stay soft.
+TEST(FpExactFiles, WrittenBlockFileKeepsHardBlockSizes) {
+  DB db;
+  // Sized as the block file reader sizes them, not through their areas.
+  auto hard = [&db](const char* name, float w, float h) {
+    fptest::addBlock(db, name, w, h);
+    db.getNodes()->_nodes.back()._width = w;
+    db.getNodes()->_nodes.back()._height = h;
+  };
+  hard("h", 16, 41);
+  db.getNodes()->_nodes.emplace_back("s", 1419.f, 0.5f, 2.f, 1, false);
+  hard("t", 43.3f, 33.7f);
+  fptest::addTerminal(db, "p", 0, 0);
+  fptest::addNet(db, {{"h"}, {"s"}, {"t"}, {"p"}});
+  fptest::finish(db);
+  db.getNodes()->changeOrient(0, E, *db.getNets());
+  capture([&] { db.saveBrova("kept", -9999.f, 15.f); });
+  const auto b = readLines("kept.blocks");
+  ASSERT_GE(b.size(), 11u);
+  EXPECT_EQ(b[3], "NumSoftRectangularBlocks : \t1");
+  EXPECT_EQ(b[4], "NumHardRectilinearBlocks : \t2");
+  EXPECT_EQ(b[7], "h hardrectilinear 4 (0, 0) (0, 41) (16, 41) (16, 0)");
+  EXPECT_EQ(b[8], "s softrectangular 1419\t0.5\t2");
+  EXPECT_EQ(b[9], "t hardrectilinear 4 (0, 0) (0, 33.7) (43.3, 33.7) (43.3, 0)");
+
+  Nodes back;
+  back.parseNodes("kept.blocks");
+  ASSERT_EQ(back._nodes.size(), 3u);
+  EXPECT_EQ(back._nodes[0]._width, 16.f);
+  EXPECT_EQ(back._nodes[0]._height, 41.f);
+  EXPECT_EQ(back._nodes[2]._width, 43.3f);
+  EXPECT_EQ(back._nodes[2]._height, 33.7f);
+
+  RBPlacement::Parameters params;
+  params.verb = Verbosity("0 0 0");
+  std::unique_ptr<RBPlacement> rb;
+  capture([&] { rb = std::make_unique<RBPlacement>("kept.aux", params); });
+  const HGraphWDimensions& hg = rb->getHGraph();
+  const unsigned h = hg.getNumTerminals(), s = h + 1, t3 = h + 2;
+  EXPECT_EQ(hg.getNodeByIdx(h).getName(), "h");
+  EXPECT_FALSE(hg.isNodeSoft(h));
+  EXPECT_EQ(hg.getNodeWidth(h), 16.0);
+  EXPECT_EQ(hg.getNodeHeight(h), 41.0);
+  EXPECT_FALSE(hg.isNodeSoft(t3));
+  EXPECT_EQ(hg.getNodeWidth(t3), 43.3);
+  EXPECT_EQ(hg.getNodeHeight(t3), 33.7);
+  EXPECT_TRUE(hg.isNodeSoft(s));
 }
