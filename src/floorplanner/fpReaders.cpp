@@ -352,6 +352,9 @@ void Nodes::parsePl(const char* fileName) {
   }
   // Line of each node's record, 0 while it has none.
   std::vector<int> blockLine(_nodes.size(), 0), termLine(_terminals.size(), 0);
+  // The first block record, and the first block marked fixed.
+  int firstBlockLine = 0, fixedLine = 0;
+  std::string firstBlock, fixedBlock, fixedFlag;
   Lexer lx(std::move(text), fileName);
   while (lx.nextRecord()) {
     const int line = lx.line();
@@ -389,9 +392,30 @@ void Nodes::parsePl(const char* fileName) {
       if (!isOrientName(o)) lx.fail("unknown orientation '" + o + "' of " + name);
       updateOrient(e.index, e.isTerminal, toOrient(o.c_str()));
     }
-    // Words after a record (such as /FIXED) are ignored.
+    std::string flag;
+    if (lx.wordOnLine(flag) && (flag == "/FIXED" || flag == "/FIXED_NI") && !e.isTerminal &&
+        fixedLine == 0) {
+      fixedLine = line;
+      fixedFlag = flag;
+      fixedBlock = name;
+    }
+    if (!e.isTerminal && firstBlockLine == 0) {
+      firstBlockLine = line;
+      firstBlock = name;
+    }
+    // Other words after a record are ignored.
     lx.skipLine();
   }
+  // Blocks are placed afresh: a position or a fixed mark of the file does
+  // not hold. Terminals stay where the file puts them.
+  auto where = [fileName](int line) {
+    return std::string(" (in ") + fileName + ", line " + std::to_string(line) + ")";
+  };
+  zovwarn(firstBlockLine == 0, "Block positions are not kept: the blocks are placed afresh, not "
+                                   << "where " << fileName << " puts them (block " << firstBlock
+                                   << " the first)" << where(firstBlockLine));
+  zovwarn(fixedLine == 0, fixedFlag << " of block " << fixedBlock << " is ignored: a floorplanning "
+                                    << "instance has no fixed blocks" << where(fixedLine));
   // Blocks may start anywhere; a terminal is where its nets end.
   const auto missing = std::find(termLine.begin(), termLine.end(), 0);
   const auto numMissing = std::count(termLine.begin(), termLine.end(), 0);

@@ -164,3 +164,52 @@ TEST(FpExactFiles, WrittenBlockFileKeepsHardBlockSizes) {
   EXPECT_EQ(hg.getNodeHeight(t3), 33.7);
   EXPECT_TRUE(hg.isNodeSoft(s));
 }
+
+// Block positions and fixed marks of the .pl are not used: each is said
+// once, with the file and the first line; a terminal stays where it is put,
+// /FIXED or not.
+TEST(FpExactFiles, PlacementFileSaysWhatItDoesNotKeep) {
+  writeText("./kp.blocks",
+            "X\nNumSoftRectangularBlocks : 0\nNumHardRectilinearBlocks : 2\nNumTerminals : 1\n"
+            "a hardrectilinear 4 (0, 0) (0, 1) (2, 1) (2, 0)\n"
+            "b hardrectilinear 4 (0, 0) (0, 3) (2, 3) (2, 0)\np terminal\n");
+  writeText("./kp.nets", "X\nNumNets : 1\nNumPins : 3\nNetDegree : 3\na B\nb B\np B\n");
+  const struct {
+    const char* pl;
+    const char* positions;  // the warning's place, or null for none
+    const char* fixed;
+  } cases[] = {
+      {"X\np 0 0\n", nullptr, nullptr},
+      {"X\np 0 0 : N /FIXED\n", nullptr, nullptr},
+      {"X\np 0 0\n# c\nb 5 6 : N\na 1 2\n", "(block b the first) (in kp.pl, line 4)", nullptr},
+      {"X\np 0 0\na 1 2 : N # c\nb 228 239 : N /FIXED\n", "(block a the first) (in kp.pl, line 3)",
+       "/FIXED of block b is ignored"},
+      {"X\nb 1 1 /FIXED_NI\np 0 0\na 2 2 : FS /FIXED\n", "(block b the first) (in kp.pl, line 2)",
+       "/FIXED_NI of block b is ignored"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pl);
+    writeText("./kp.pl", c.pl);
+    const Captured r = capture([] { DB db("kp"); });
+    const std::string kept =
+        "Block positions are not kept: the blocks are placed afresh, not "
+        "where kp.pl puts them ";
+    const std::size_t at = r.err.find(kept);
+    if (c.positions == nullptr) {
+      EXPECT_EQ(at, std::string::npos) << r.err;
+    } else {
+      EXPECT_NE(r.err.find(kept + c.positions), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find(kept, at + 1), std::string::npos) << r.err;
+    }
+    const std::size_t fixedAt = r.err.find("FIXED");
+    if (c.fixed == nullptr) {
+      EXPECT_EQ(fixedAt, std::string::npos) << r.err;
+    } else {
+      EXPECT_NE(r.err.find(std::string(c.fixed) + ": a floorplanning instance has no fixed "
+                                                  "blocks (in kp.pl, line "),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(r.err.find("FIXED", r.err.find(c.fixed) + 8), std::string::npos) << r.err;
+    }
+  }
+}
