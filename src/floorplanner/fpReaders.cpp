@@ -108,9 +108,11 @@ class Lexer {
     if (eof()) fail(std::string("file ends where ") + what + " is expected");
     return wordHere();
   }
-  // The next word on this line, or false.
+  // At the end of the line or at a comment that ends it.
+  bool atEolOrComment() { return atEol() || _t[_p] == '#'; }
+  // The next word on this line, or false (also at a comment).
   bool wordOnLine(std::string& w) {
-    if (atEol()) return false;
+    if (atEolOrComment()) return false;
     w = wordHere();
     return true;
   }
@@ -458,7 +460,7 @@ void Nets::parseNets(const char* fileName) {
         if (!lx.wordOnLine(sep) || sep != ":") lx.fail("expected ':' after NetDegree");
       }
       lx.skipBlanks();
-      if (lx.atEol()) lx.fail("NetDegree without a degree");
+      if (lx.atEolOrComment()) lx.fail("NetDegree without a degree");
       degree = static_cast<unsigned>(lx.integer("net degree", 0, 2147483647L));
       degreeLine = line;
       const int index = static_cast<int>(_nets.size());
@@ -471,24 +473,26 @@ void Nets::parseNets(const char* fileName) {
     }
     // A pin line: node name, then its direction, then offsets after ':';
     // direction and offsets may be left out.
+    // An end-of-line comment may follow the name, the direction or the
+    // offsets.
     if (!open) lx.fail("pin of " + first + " before the first NetDegree");
-    if (!lx.atEol() && lx.peek() != ':') {
+    if (!lx.atEolOrComment() && lx.peek() != ':') {
       const int next = lx.peek(1);
       if (lx.peek() != 0 && std::strchr("BOIboi", lx.peek()) != nullptr &&
-          (next == EOF || next == ':' || std::isspace(next)))
+          (next == EOF || next == ':' || next == '#' || std::isspace(next)))
         lx.take(static_cast<char>(lx.peek()));
       else
         lx.fail("unknown pin direction '" + lx.wordHere() + "' of " + first);
     }
     float ox = 0.f, oy = 0.f;
-    if (!lx.atEol()) {
+    if (!lx.atEolOrComment()) {
       if (!lx.take(':')) lx.fail("expected ':' before the offsets of a pin of " + first);
       lx.skipBlanks();
       if (!lx.take('%')) lx.fail("expecting % before the x offset of a pin of " + first);
       ox = lx.real("pin x offset", "%");
       lx.skipBlanks();
       if (!lx.take('%')) lx.fail("expecting % before the y offset of a pin of " + first);
-      oy = lx.real("pin y offset", "%");
+      oy = lx.real("pin y offset", "%#");
     }
     _srcLines.push_back(line);
     cur._pins.emplace_back(first, false, ox / 100.f, oy / 100.f, cur._index);

@@ -213,3 +213,41 @@ TEST(FpExactFiles, PlacementFileSaysWhatItDoesNotKeep) {
     }
   }
 }
+
+// An end-of-line comment may end any line of a net file.
+TEST(FpExactFiles, NetFileLinesTakeEndOfLineComments) {
+  writeText("./cm.blocks",
+            "X\nNumSoftRectangularBlocks : 0\nNumHardRectilinearBlocks : 2\nNumTerminals : 1\n"
+            "a hardrectilinear 4 (0, 0) (0, 1) (2, 1) (2, 0)\n"
+            "b hardrectilinear 4 (0, 0) (0, 3) (2, 3) (2, 0)\np terminal\n");
+  writeText("./cm.pl", "X\np 0 0\n");
+  writeText("./cm.nets",
+            "X # header\n"
+            "NumNets : 3 # nets\n"
+            "NumPins : 7\t# pins\n"
+            "NetDegree : 3 named # a comment\n"
+            "a # no direction\n"
+            "b B # a comment\n"
+            "p B#glued\n"
+            "NetDegree : 2 # no name\n"
+            "a B : %50 %-50 # offsets\n"
+            "b O : %-25 %25# glued\n"
+            "NetDegree : 2\t#\n"
+            "a I\n"
+            "p B # end\n");
+  std::unique_ptr<DB> db;
+  capture([&] { db = std::make_unique<DB>("cm"); });
+  const auto& nets = db->getNets()->_nets;
+  ASSERT_EQ(nets.size(), 3u);
+  EXPECT_EQ(nets[0]._name, "named");
+  EXPECT_EQ(nets[1]._name, "N1");
+  EXPECT_EQ(nets[2]._name, "N2");
+  ASSERT_EQ(nets[0]._pins.size(), 3u);
+  EXPECT_EQ(nets[0]._pins[0]._nodeName, "a");
+  EXPECT_EQ(nets[0]._pins[2]._nodeName, "p");
+  ASSERT_EQ(nets[1]._pins.size(), 2u);
+  EXPECT_FLOAT_EQ(nets[1]._pins[0]._origOffsetX, 0.5f);
+  EXPECT_FLOAT_EQ(nets[1]._pins[0]._origOffsetY, -0.5f);
+  EXPECT_FLOAT_EQ(nets[1]._pins[1]._origOffsetX, -0.25f);
+  EXPECT_FLOAT_EQ(nets[1]._pins[1]._origOffsetY, 0.25f);
+}
