@@ -510,7 +510,9 @@ void Nets::parseNets(const char* fileName) {
 void Nets::parseWts(const char* fileName) {
   std::string text;
   if (!slurp(fileName, text)) {
-    std::cout << "WARNING: .wts file could not be opened successfully" << std::endl;
+    std::cout << "WARNING: .wts file could not be opened successfully: "
+              << zov_report::printable(fileName) << ": " << zov_files::cannotRead(fileName)
+              << std::endl;
     return;
   }
   Lexer lx(std::move(text), fileName);
@@ -537,7 +539,11 @@ Nets::Nets(const char* baseName) {
   const std::string base(baseName);
   parseNets((base + ".nets").c_str());
   initName2IdxMap();
-  parseWts((base + ".wts").c_str());
+  // An instance need not weigh its nets: without a weights file all weigh 1.
+  const std::string wts = base + ".wts";
+  std::error_code ec;
+  const bool absent = !std::filesystem::exists(wts, ec) && !ec;
+  if (!absent) parseWts(wts.c_str());
 }
 
 DB::DB(const char* baseName) {

@@ -251,3 +251,21 @@ TEST(FpExactFiles, NetFileLinesTakeEndOfLineComments) {
   EXPECT_FLOAT_EQ(nets[1]._pins[1]._origOffsetX, -0.25f);
   EXPECT_FLOAT_EQ(nets[1]._pins[1]._origOffsetY, 0.25f);
 }
+
+// An instance without a weights file weighs every net 1 without a word; a
+// weights file that is there but cannot be read is said.
+TEST(FpExactFiles, WeightsFileOnlyWhenThereIsOne) {
+  writeText("./w.blocks", oneHardBlock("(0, 0) (0, 1) (1, 1) (1, 0)"));
+  writeText("./w.pl", "X\np 0 0\n");
+  writeText("./w.nets", "X\nNumNets : 1\nNumPins : 2\nNetDegree : 2\nh B\np B\n");
+  std::filesystem::remove_all("w.wts");
+  Captured r = capture([] { DB db("w"); });
+  EXPECT_EQ(r.out.find("wts"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("wts"), std::string::npos) << r.err;
+  std::filesystem::create_directory("w.wts");
+  r = capture([] { DB db("w"); });
+  EXPECT_NE(r.out.find("WARNING: .wts file could not be opened successfully: w.wts: "),
+            std::string::npos)
+      << r.out;
+  std::filesystem::remove_all("w.wts");
+}
