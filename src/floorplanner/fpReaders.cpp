@@ -275,8 +275,8 @@ void Nodes::parseNodes(const char* fileName) {
         lx.expect(',', "in a vertex");
         lx.real("vertex y", ")", &ty);
         lx.expect(')', "after a vertex");
-        const bool ok = parseExactDecimal(tx, xs[v]) && parseExactDecimal(ty, ys[v]);
-        zovassert(ok, "a vertex read as a number has no exact decimal form");
+        if (!parseExactDecimal(tx, xs[v]) || !parseExactDecimal(ty, ys[v]))
+          lx.failAt(line, "bad vertex (" + tx + ", " + ty + ") of " + name);
       }
       auto less = [](const ExactDecimal& a, const ExactDecimal& b) {
         return compareExact(a, b) < 0;
