@@ -515,6 +515,8 @@ void HGraphWDimensions::markSelectedAsSoftFromFile(const std::string& fileName) 
     std::string name, type;
     double area = 0.0, minAR = 0.0, maxAR = 0.0;
     is >> name >> type;
+    // Hard blocks and terminals are listed too; a name may hold the word.
+    if (type != "softrectangular") continue;
     const unsigned idx = findNodeIndex(name);
     zovfatal(idx < getNumNodes(), name << " does not exist." << in.where(line));
     is >> area >> minAR >> maxAR;

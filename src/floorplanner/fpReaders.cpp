@@ -108,9 +108,11 @@ class Lexer {
     if (eof()) fail(std::string("file ends where ") + what + " is expected");
     return wordHere();
   }
-  // The next word on this line, or false.
+  // At the end of the line or at a comment that ends it.
+  bool atEolOrComment() { return atEol() || _t[_p] == '#'; }
+  // The next word on this line, or false (also at a comment).
   bool wordOnLine(std::string& w) {
-    if (atEol()) return false;
+    if (atEolOrComment()) return false;
     w = wordHere();
     return true;
   }
@@ -151,7 +153,8 @@ class Lexer {
   }
   // A finite single-precision number; `more` lists the characters that may
   // follow it beside white space.
-  float real(const char* what, const char* more = "") {
+  // `text`, when given, gets the number as written.
+  float real(const char* what, const char* more = "", std::string* text = nullptr) {
     skipSpace();
     const std::size_t b = _p;
     if (!eof() && _t[_p] == '+') ++_p;
@@ -162,6 +165,7 @@ class Lexer {
     if (res.ec != std::errc() || !endOk || !std::isfinite(v) || std::fabs(v) > FLT_MAX)
       fail(std::string("bad ") + what + " '" + token(b) + "'");
     _p = res.ptr - _t.data();
+    if (text != nullptr) *text = _t.substr(b, _p - b);
     return static_cast<float>(v);
   }
   // Skips blanks (and line ends when `lines`), then requires the character.
@@ -261,21 +265,36 @@ void Nodes::parseNodes(const char* fileName) {
       if (nv != 4)
         lx.failAt(line, "hard block " + name + " has " + std::to_string(nv) +
                             " vertices: rectilinear blocks can be only rectangles, of 4 vertices");
-      float xs[4], ys[4];
+      // Corners as written: the size is their exact difference, rounded
+      // once, so that it does not depend on where the block lies.
+      ExactDecimal xs[4], ys[4];
       for (int v = 0; v < 4; ++v) {
+        std::string tx, ty;
         lx.expect('(', "before a vertex");
-        xs[v] = lx.real("vertex x", ",");
+        lx.real("vertex x", ",", &tx);
         lx.expect(',', "in a vertex");
-        ys[v] = lx.real("vertex y", ")");
+        lx.real("vertex y", ")", &ty);
         lx.expect(')', "after a vertex");
+        if (!parseExactDecimal(tx, xs[v]) || !parseExactDecimal(ty, ys[v]))
+          lx.failAt(line, "bad vertex (" + tx + ", " + ty + ") of " + name);
       }
-      const float minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
-      const float minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
-      const float w = maxX - minX, h = maxY - minY;
-      if (!(w > 0.f) || !(h > 0.f) || !std::isfinite(w) || !std::isfinite(h))
-        lx.failAt(line, "hard block " + name + " has no extent");
+      auto less = [](const ExactDecimal& a, const ExactDecimal& b) {
+        return compareExact(a, b) < 0;
+      };
+      const ExactDecimal& minX = *std::min_element(xs, xs + 4, less);
+      const ExactDecimal& maxX = *std::max_element(xs, xs + 4, less);
+      const ExactDecimal& minY = *std::min_element(ys, ys + 4, less);
+      const ExactDecimal& maxY = *std::max_element(ys, ys + 4, less);
+      float w = 0.f, h = 0.f;
+      const bool finite = exactDifference(maxX, minX, w) && exactDifference(maxY, minY, h) &&
+                          std::isfinite(w) && std::isfinite(h);
+      if (!finite)
+        lx.failAt(line, "hard block " + name + " is larger than a single-precision size can hold");
+      if (!(w > 0.f) || !(h > 0.f)) lx.failAt(line, "hard block " + name + " has no extent");
       // The four corners of the box, each once, in any order.
-      auto side = [](float v, float lo, float hi) { return v == lo ? 0 : v == hi ? 1 : 2; };
+      auto side = [](const ExactDecimal& v, const ExactDecimal& lo, const ExactDecimal& hi) {
+        return compareExact(v, lo) == 0 ? 0 : compareExact(v, hi) == 0 ? 1 : 2;
+      };
       unsigned corners = 0;
       for (int v = 0; v < 4; ++v) {
         const int sx = side(xs[v], minX, maxX), sy = side(ys[v], minY, maxY);
@@ -335,6 +354,9 @@ void Nodes::parsePl(const char* fileName) {
   }
   // Line of each node's record, 0 while it has none.
   std::vector<int> blockLine(_nodes.size(), 0), termLine(_terminals.size(), 0);
+  // The first block record, and the first block marked fixed.
+  int firstBlockLine = 0, fixedLine = 0;
+  std::string firstBlock, fixedBlock, fixedFlag;
   Lexer lx(std::move(text), fileName);
   while (lx.nextRecord()) {
     const int line = lx.line();
@@ -372,9 +394,30 @@ void Nodes::parsePl(const char* fileName) {
       if (!isOrientName(o)) lx.fail("unknown orientation '" + o + "' of " + name);
       updateOrient(e.index, e.isTerminal, toOrient(o.c_str()));
     }
-    // Words after a record (such as /FIXED) are ignored.
+    std::string flag;
+    if (lx.wordOnLine(flag) && (flag == "/FIXED" || flag == "/FIXED_NI") && !e.isTerminal &&
+        fixedLine == 0) {
+      fixedLine = line;
+      fixedFlag = flag;
+      fixedBlock = name;
+    }
+    if (!e.isTerminal && firstBlockLine == 0) {
+      firstBlockLine = line;
+      firstBlock = name;
+    }
+    // Other words after a record are ignored.
     lx.skipLine();
   }
+  // Blocks are placed afresh: a position or a fixed mark of the file does
+  // not hold. Terminals stay where the file puts them.
+  auto where = [fileName](int line) {
+    return std::string(" (in ") + fileName + ", line " + std::to_string(line) + ")";
+  };
+  zovwarn(firstBlockLine == 0, "Block positions are not kept: the blocks are placed afresh, not "
+                                   << "where " << fileName << " puts them (block " << firstBlock
+                                   << " the first)" << where(firstBlockLine));
+  zovwarn(fixedLine == 0, fixedFlag << " of block " << fixedBlock << " is ignored: a floorplanning "
+                                    << "instance has no fixed blocks" << where(fixedLine));
   // Blocks may start anywhere; a terminal is where its nets end.
   const auto missing = std::find(termLine.begin(), termLine.end(), 0);
   const auto numMissing = std::count(termLine.begin(), termLine.end(), 0);
@@ -417,7 +460,7 @@ void Nets::parseNets(const char* fileName) {
         if (!lx.wordOnLine(sep) || sep != ":") lx.fail("expected ':' after NetDegree");
       }
       lx.skipBlanks();
-      if (lx.atEol()) lx.fail("NetDegree without a degree");
+      if (lx.atEolOrComment()) lx.fail("NetDegree without a degree");
       degree = static_cast<unsigned>(lx.integer("net degree", 0, 2147483647L));
       degreeLine = line;
       const int index = static_cast<int>(_nets.size());
@@ -430,24 +473,26 @@ void Nets::parseNets(const char* fileName) {
     }
     // A pin line: node name, then its direction, then offsets after ':';
     // direction and offsets may be left out.
+    // An end-of-line comment may follow the name, the direction or the
+    // offsets.
     if (!open) lx.fail("pin of " + first + " before the first NetDegree");
-    if (!lx.atEol() && lx.peek() != ':') {
+    if (!lx.atEolOrComment() && lx.peek() != ':') {
       const int next = lx.peek(1);
       if (lx.peek() != 0 && std::strchr("BOIboi", lx.peek()) != nullptr &&
-          (next == EOF || next == ':' || std::isspace(next)))
+          (next == EOF || next == ':' || next == '#' || std::isspace(next)))
         lx.take(static_cast<char>(lx.peek()));
       else
         lx.fail("unknown pin direction '" + lx.wordHere() + "' of " + first);
     }
     float ox = 0.f, oy = 0.f;
-    if (!lx.atEol()) {
+    if (!lx.atEolOrComment()) {
       if (!lx.take(':')) lx.fail("expected ':' before the offsets of a pin of " + first);
       lx.skipBlanks();
       if (!lx.take('%')) lx.fail("expecting % before the x offset of a pin of " + first);
       ox = lx.real("pin x offset", "%");
       lx.skipBlanks();
       if (!lx.take('%')) lx.fail("expecting % before the y offset of a pin of " + first);
-      oy = lx.real("pin y offset", "%");
+      oy = lx.real("pin y offset", "%#");
     }
     _srcLines.push_back(line);
     cur._pins.emplace_back(first, false, ox / 100.f, oy / 100.f, cur._index);
@@ -465,7 +510,9 @@ void Nets::parseNets(const char* fileName) {
 void Nets::parseWts(const char* fileName) {
   std::string text;
   if (!slurp(fileName, text)) {
-    std::cout << "WARNING: .wts file could not be opened successfully" << std::endl;
+    std::cout << "WARNING: .wts file could not be opened successfully: "
+              << zov_report::printable(fileName) << ": " << zov_files::cannotRead(fileName)
+              << std::endl;
     return;
   }
   Lexer lx(std::move(text), fileName);
@@ -492,7 +539,11 @@ Nets::Nets(const char* baseName) {
   const std::string base(baseName);
   parseNets((base + ".nets").c_str());
   initName2IdxMap();
-  parseWts((base + ".wts").c_str());
+  // An instance need not weigh its nets: without a weights file all weigh 1.
+  const std::string wts = base + ".wts";
+  std::error_code ec;
+  const bool absent = !std::filesystem::exists(wts, ec) && !ec;
+  if (!absent) parseWts(wts.c_str());
 }
 
 DB::DB(const char* baseName) {

@@ -1,4 +1,5 @@
 // Writers of the floorplanning files and the export into the placer's files.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -34,9 +35,11 @@ void closeChecked(std::ofstream& out, const std::string& path) {
 float unrotatedW(const Node& n) { return isQuarterTurn(n._orient) ? n._height : n._width; }
 float unrotatedH(const Node& n) { return isQuarterTurn(n._orient) ? n._width : n._height; }
 
+bool isSoft(const Node& n) { return static_cast<double>(n._maxAR - n._minAR) > 1e-6; }
+
 bool hasSoftBlock(const Nodes& nodes) {
   for (const Node& n : nodes._nodes)
-    if (static_cast<double>(n._maxAR - n._minAR) > 1e-6) return true;
+    if (isSoft(n)) return true;
   return false;
 }
 
@@ -46,12 +49,22 @@ void Nodes::saveNodes(const char* baseName) const {
   const std::string path = std::string(baseName) + ".blocks";
   std::ofstream out = create(path);
   out << "PLOM blocks  1.0\n\n\n";
-  out << "NumSoftRectangularBlocks : \t" << _nodes.size() << "\n";
-  out << "NumHardRectilinearBlocks : \t0\n";
+  const auto soft = std::count_if(_nodes.begin(), _nodes.end(), isSoft);
+  out << "NumSoftRectangularBlocks : \t" << soft << "\n";
+  out << "NumHardRectilinearBlocks : \t" << _nodes.size() - soft << "\n";
   out << "NumTerminals : \t" << _terminals.size() << "\n\n";
-  for (const Node& n : _nodes)
-    out << n._name << " softrectangular " << fnum(n._area) << "\t" << fnum(n._minAR) << "\t"
-        << fnum(n._maxAR) << "\n";
+  // A hard block by its corners: its size would round through its area and
+  // aspect ratio.
+  for (const Node& n : _nodes) {
+    if (isSoft(n)) {
+      out << n._name << " softrectangular " << fnum(n._area) << "\t" << fnum(n._minAR) << "\t"
+          << fnum(n._maxAR) << "\n";
+    } else {
+      const fnum w(unrotatedW(n)), h(unrotatedH(n));
+      out << n._name << " hardrectilinear 4 (0, 0) (0, " << h << ") (" << w << ", " << h << ") ("
+          << w << ", 0)\n";
+    }
+  }
   out << "\n";
   for (const Node& n : _terminals) out << n._name << " terminal\n";
   closeChecked(out, path);

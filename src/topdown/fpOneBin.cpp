@@ -14,6 +14,7 @@
 #include "floorplanner/CommandLine.h"
 #include "floorplanner/DovrelDBFromRBP.h"
 #include "floorplanner/SolveMulti.h"
+#include "floorplanner/fpNum.h"
 #include "topdown/brovaBin.h"
 #include "topdown/brovaPlacer.h"
 #include "topdown/macroBinUtil.h"
@@ -236,8 +237,9 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
     _placement[c] = locs[i];
     _placement.setOrient(c, orients[i]);
     if (hg.isNodeSoft(c)) {
-      double w = db->getNodes()->getNodeWidth(static_cast<unsigned>(i));
-      double h = db->getNodes()->getNodeHeight(static_cast<unsigned>(i));
+      // The chosen shape's sides as the floorplanner states them.
+      double w = dovrelfp::asWritten(db->getNodes()->getNodeWidth(static_cast<unsigned>(i)));
+      double h = dovrelfp::asWritten(db->getNodes()->getNodeHeight(static_cast<unsigned>(i)));
       if (orients[i].isRotated90()) std::swap(w, h);
       netlist._nodeWidths[c] = w;
       netlist._nodeHeights[c] = h;

@@ -407,6 +407,17 @@ TEST(HGWDimsSoft, BlocksFileMarksListedNodes) {
   EXPECT_DOUBLE_EQ(hg->_nodeHeights[tall], 6.0);
   EXPECT_FALSE(hg->_isSoft[nodeIndex(*hg, "c")]);
 
+  // Only soft records count, whatever the names of the others.
+  auto hg2 = readDesign(dir, nodesFile(2, 0, "softrectangularH 4 4\nsoftrectangularT 1 9\n"),
+                        netsFile(1, 2, "NetDegree : 2\nsoftrectangularH\nsoftrectangularT\n"));
+  hgtest::writeText(dir / "hard.blocks",
+                    "VESK blocks 1.0\nNumSoftRectangularBlocks : 0\n"
+                    "softrectangularH hardrectilinear 4 (0, 0) (0, 4) (4, 4) (4, 0)\n"
+                    "softrectangularT terminal\n");
+  captureStdout([&] { hg2->markSelectedAsSoftFromFile(dir / "hard.blocks"); });
+  EXPECT_FALSE(hg2->_isSoft[nodeIndex(*hg2, "softrectangularH")]);
+  EXPECT_FALSE(hg2->_isSoft[nodeIndex(*hg2, "softrectangularT")]);
+
   hgtest::writeText(dir / "bad.blocks", "nosuch softrectangular 1 1 1\n");
   EXPECT_DEATH(hg->markSelectedAsSoftFromFile(dir / "bad.blocks"), rx("nosuch does not exist."));
   hgtest::writeText(dir / "short.blocks", "b7 softrectangular 100 0.5\n");

@@ -159,9 +159,10 @@ TEST(FpExport, SoftBlockAddsTheBlockFile) {
             "RowBasedPlacement : soft.nodes soft.nets soft.scl soft.pl soft.blocks \n");
   const auto b = readLines("soft.blocks");
   EXPECT_EQ(b[0], "PLOM blocks  1.0");
-  EXPECT_EQ(b[3], "NumSoftRectangularBlocks : \t2");
-  EXPECT_EQ(b[4], "NumHardRectilinearBlocks : \t0");
+  EXPECT_EQ(b[3], "NumSoftRectangularBlocks : \t1");
+  EXPECT_EQ(b[4], "NumHardRectilinearBlocks : \t1");
   EXPECT_EQ(b[5], "NumTerminals : \t1");
+  EXPECT_EQ(b[7], "h hardrectilinear 4 (0, 0) (0, 2) (2, 2) (2, 0)");
   EXPECT_EQ(b[8], "s softrectangular 8\t0.5\t2");
   EXPECT_EQ(b[10], "t terminal");
   const auto n = readLines("soft.nets");
