@@ -211,6 +211,8 @@ class ParserLEFDEFq {
   // Database units per DEF unit, and a DEF length in database units.
   double _defScale = 1;
   double fromDEF(double v) const { return v * _defScale; }
+  // Refuses the repeat counts of a ROW or SITE statement, with its line.
+  void badRowCount(const char* kind, std::string_view name, double xNum, double yNum) const;
   // Size of the DEF file being read, in bytes.
   std::size_t _defBytes = 0;
   // Entries worth reserving for a section that announces `count` entries of

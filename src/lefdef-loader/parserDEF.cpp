@@ -1,10 +1,12 @@
 // DEF handlers: header, rows, tracks, vias, components, IO pins and nets.
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <iostream>
 
+#include "ZovCommon/numFormat.h"
 #include "ZovCommon/zovassert.h"
 #include "lefdef-loader/ParserLEFDEFq.h"
 
@@ -23,14 +25,17 @@ bool roundedInt(double v, int& out) {
 }
 
 // Row shape from the repeat counts: 0 ok, 1 both directions, 2 illegal
-// count, 3 a step beyond the coordinate range.
+// count, 3 a step beyond the coordinate range. A row repeats its site along
+// one direction and once along the other: DO n BY 0 holds no site.
 int rowShape(double xNum, double yNum, double xStep, double yStep, int& dir, int& num, int& step) {
   if (xNum > 1) {
     if (yNum > 1) return 1;
+    if (std::floor(yNum + 0.5) != 1) return 2;
     dir = 0;
     return !roundedInt(xNum, num) ? 2 : !roundedInt(xStep, step) ? 3 : 0;
   }
   if (yNum > 1) {
+    if (std::floor(xNum + 0.5) != 1) return 2;
     dir = 1;
     return !roundedInt(yNum, num) ? 2 : !roundedInt(yStep, step) ? 3 : 0;
   }
@@ -127,6 +132,15 @@ int ParserLEFDEFq::HandleDEFDieArea(defrCallbackType_e, defiBox* box, void* ud) 
   return 0;
 }
 
+void ParserLEFDEFq::badRowCount(const char* kind, std::string_view name, double xNum,
+                                double yNum) const {
+  std::cout << std::flush;
+  zov_report::Echo() << _defFile << ":" << defrLineNumber() << ": Illegal num sites for " << kind
+                     << " " << name << ": DO " << exactNum(xNum) << " BY " << exactNum(yNum)
+                     << "; a row repeats its site DO n BY 1 or DO 1 BY n times, n from 1 to "
+                     << INT_MAX << std::endl;
+}
+
 int ParserLEFDEFq::HandleDEFRow(defrCallbackType_e, defiRow* row, void* ud) {
   ParserLEFDEFq& p = self(ud);
   auto it = p._siteByName.find(std::string_view(row->macro()));
@@ -142,7 +156,7 @@ int ParserLEFDEFq::HandleDEFRow(defrCallbackType_e, defiRow* row, void* ud) {
       zov_report::Echo() << "Ambiguous row direction for ROW " << row->name() << std::endl;
       return 1;
     case 2:
-      zov_report::Echo() << "Illegal num sites for ROW " << row->name() << std::endl;
+      p.badRowCount("ROW", row->name(), row->xNum(), row->yNum());
       return 1;
     case 3:
       zov_report::Echo() << "Illegal step for ROW " << row->name() << std::endl;
@@ -172,7 +186,7 @@ int ParserLEFDEFq::HandleDEFSite(defrCallbackType_e, defiSite* site, void* ud) {
       zov_report::Echo() << "Ambiguous site direction for SITE " << site->name() << std::endl;
       return 1;
     case 2:
-      zov_report::Echo() << "Illegal num sites for SITE " << rowName << std::endl;
+      p.badRowCount("SITE", rowName, site->x_num(), site->y_num());
       return 1;
     case 3:
       zov_report::Echo() << "Illegal step for SITE " << rowName << std::endl;

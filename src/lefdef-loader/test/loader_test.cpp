@@ -178,6 +178,33 @@ TEST(Loader, RowsWithANegativeStepRunLeftwards) {
   }
 }
 
+// A row repeats its site along one direction and once along the other:
+// a count of zero or less holds no site and is refused with its line, in
+// either form of a row.
+TEST(Loader, RowsRepeatedZeroOrFewerTimesAreRefused) {
+  const struct {
+    const char* row;
+    const char* message;
+  } cases[] = {
+      {"ROW rz core 0 8400 N DO 10 BY 0 STEP 380 0 ;",
+       "t.def:11: Illegal num sites for ROW rz: DO 10 BY 0; a row repeats its site DO n BY 1 or "
+       "DO 1 BY n times, n from 1 to 2147483647"},
+      {"ROW rn core 0 8400 N DO 10 BY -1 STEP 380 0 ;",
+       "t.def:11: Illegal num sites for ROW rn: DO 10 BY -1;"},
+      {"ROW rv core 0 8400 N DO 0 BY 4 STEP 0 2800 ;",
+       "t.def:11: Illegal num sites for ROW rv: DO 0 BY 4;"},
+      {"ROW rw core 0 8400 N DO -3 BY 4 STEP 0 2800 ;", "t.def:11: Illegal num sites for ROW rw"},
+      {"ROW rd core 0 8400 N DO -1 BY 1 STEP 380 0 ;", "t.def:11: Illegal num sites for ROW rd"},
+      {"SITE core 0 8400 N DO 10 BY 0 STEP 380 0 ;",
+       "t.def:11: Illegal num sites for SITE Anonymous Row 3: DO 10 BY 0;"},
+  };
+  for (const auto& c : cases) {
+    const std::string aux =
+        writeDesign(kLef, edit(kDef, "TRACKS", std::string(c.row) + "\nTRACKS"));
+    EXPECT_EXIT(DB db(aux.c_str()), ::testing::ExitedWithCode(1), zovtest::rx(c.message)) << c.row;
+  }
+}
+
 TEST_F(Tiny, Components) {
   EXPECT_EQ(orientOf(*db, "u1"), Orient("N"));
   EXPECT_EQ(orientOf(*db, "u2"), Orient("FE"));  // DEF FW
