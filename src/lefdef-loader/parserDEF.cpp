@@ -76,6 +76,28 @@ void leftmostSiteFirst(int dir, int num, int& step, double& x) {
   step = -step;
 }
 
+// The pin as the DEF names it.
+void reportTwoNets(const dbPin& pin, const dbNet& net) {
+  const std::string_view io = ioPinNameOf(*pin._cell);
+  const std::string what = !io.empty()
+                               ? "IO pin " + std::string(io)
+                               : "Pin " + pin._master->_name + " of cell " + pin._cell->_name;
+  zov_report::Echo() << what << " found on two nets, " << pin._net->_name << " and " << net._name
+                     << std::endl;
+}
+
+// Moves the connections of special net `sn` to the regular net `rn` of the
+// same name; `sn` keeps its wiring.
+void unite(dbNet& rn, dbNet& sn) {
+  for (dbPin* pin : sn._pins) {
+    if (pin->_net != &sn) continue;
+    rn._pins.push_back(pin);
+    pin->_net = &rn;
+  }
+  sn._pins.clear();
+  if (sn._hasLogicalPin) rn._hasLogicalPin = true;
+}
+
 }  // namespace
 
 int ParserLEFDEFq::HandleDEFCaseSensitive(defrCallbackType_e, int value, void* ud) {
@@ -481,6 +503,14 @@ int ParserLEFDEFq::HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud) {
   }
   if (local.empty()) net->_hasLogicalPin = true;
   for (dbPin* ip : local) ip->_net = net;
+  // The net may be in the other section too: one net.
+  auto& other = special ? p._netByName : p._snetByName;
+  if (auto tit = other.find(netName); tit != other.end()) {
+    if (special)
+      unite(*tit->second, *net);
+    else
+      unite(*net, *tit->second);
+  }
   return 0;
 }
 
@@ -579,39 +609,40 @@ dbNet* readNet(ParserLEFDEFq& p, defiNet* n, bool special, dbNetType::Use& use) 
       return nullptr;
     }
   }
-  auto twoNets = [&](const dbPin* pin, const dbNet* net) {
-    zov_report::Echo() << "Pin " << pin->_master->_name << " of cell " << pin->_cell->_name
-                       << " found on two nets, " << pin->_net->_name << " and " << net->_name
-                       << std::endl;
-  };
   auto& map = special ? p._snetByName : p._netByName;
   dbNet* net = nullptr;
   auto nit = map.find(std::string_view(name));
   if (nit != map.end()) {
     net = nit->second;
-    for (dbPin* pin : pins) {
-      if (pin->_net == net) continue;
-      if (pin->_net) {
-        twoNets(pin, net);
-        return nullptr;
-      }
-      net->_pins.push_back(pin);
-      pin->_net = net;
-    }
   } else {
-    net = new dbNet(name, p._netIndex++, dbNetType(dbNetType::UNKNOWN), pins);
+    net = new dbNet(name, p._netIndex++, dbNetType(dbNetType::UNKNOWN), {});
+    net->_pins.reserve(pins.size());
     map.emplace(net->_name, net);
     if (!special && n->hasWeight()) net->_weight = n->weight();
     (special ? p._snets : p._nets).push_back(net);
-    for (dbPin* pin : pins) {
-      if (pin->_net && pin->_net != net) {
-        twoNets(pin, net);
-        return nullptr;
-      }
-      pin->_net = net;
+  }
+  // A net of both sections is one net: its regular net holds the
+  // connections of both, its special net the wiring.
+  auto& otherMap = special ? p._netByName : p._snetByName;
+  auto tit = otherMap.find(std::string_view(name));
+  dbNet* twin = tit != otherMap.end() ? tit->second : nullptr;
+  dbNet* holder = special && twin ? twin : net;
+  for (dbPin* pin : pins) {
+    if (pin->_net == holder) continue;
+    if (pin->_net && pin->_net != net && pin->_net != twin) {
+      reportTwoNets(*pin, *net);
+      return nullptr;
     }
+    // A pin on the other net of this name joins when the two are united.
+    if (pin->_net) continue;
+    holder->_pins.push_back(pin);
+    pin->_net = holder;
   }
   if (logical) net->_hasLogicalPin = true;
+  if (twin && special)
+    unite(*twin, *net);
+  else if (twin)
+    unite(*net, *twin);
   return net;
 }
 
