@@ -262,8 +262,23 @@ void DB::readPair(const char* lefFile, const char* defFile, bool strictSuffix) {
   std::cout << "Opening " << defFile << std::endl;
   const std::string defProblem = zov_files::cannotRead(defFile);
   zovuserfatal(defProblem.empty(), "Can't open DEF file " << defFile << ": " << defProblem);
-  zovuserfatal(nameOk(lefFile, ".lef", ".LEF"), "LEF file expected instead of " << lefFile << "\n");
-  zovuserfatal(nameOk(defFile, ".def", ".DEF"), "DEF file expected instead of " << defFile << "\n");
+  // A compressed file is named as such: the readers take plain text only.
+  auto refuseName = [&nameOk](const char* name, const char* what, const char* lower,
+                              const char* upper) {
+    if (nameOk(name, lower, upper)) return;
+    std::string_view plain = name;
+    for (const char* z : {".gz", ".z", ".bz2", ".xz", ".zst", ".zip"})
+      if (iendsWith(plain, z)) {
+        plain.remove_suffix(std::char_traits<char>::length(z));
+        break;
+      }
+    zovuserfatal(plain.size() == std::string_view(name).size() || !nameOk(plain, lower, upper),
+                 what << " file " << name << " is compressed: compressed files are not read; "
+                      << "uncompress it and name " << plain << " in the .aux file\n");
+    zovuserfatalNow(what << " file expected instead of " << name << "\n");
+  };
+  refuseName(lefFile, "LEF", ".lef", ".LEF");
+  refuseName(defFile, "DEF", ".def", ".DEF");
 
   parseLEFDEFq(lefFile, defFile);
   parseDEFforGCell(defFile);

@@ -160,6 +160,22 @@ TEST_F(DBInput, LEFAndDEFNameEndings) {
   }
   writeText(_dir / "a.deff", "");
   EXPECT_DEATH(DB db(aux("LEFDEF : a.lef a.deff\n").c_str()), "DEF file expected instead of");
+  // A compressed file is named as such.
+  const struct {
+    const char* line;
+    const char* message;
+  } compressed[] = {
+      {"LEFDEF : a.lef.gz a.def\n",
+       "LEF file .*/a.lef.gz is compressed: compressed files are not read; uncompress it and "
+       "name .*/a.lef in the .aux file"},
+      {"LEFDEFq : a.lef a.def.GZ\n", "DEF file .*/a.def.GZ is compressed"},
+      {"LEFDEF : a.lef a.def.xz\n", "DEF file .*a.def.xz is compressed"},
+      {"LEFDEF : a.lef a.txt.gz\n", "DEF file expected instead of .*a.txt.gz"},
+  };
+  for (const auto& c : compressed) {
+    for (const char* f : {"a.lef.gz", "a.def.GZ", "a.def.xz", "a.txt.gz"}) writeText(_dir / f, "");
+    EXPECT_EXIT(DB db(aux(c.line).c_str()), ::testing::ExitedWithCode(1), c.message) << c.line;
+  }
   EXPECT_DEATH(DB db(aux("LEFDEF : a.lef missing.def\n").c_str()), "Can't open DEF file");
 }
 
