@@ -104,8 +104,8 @@ void DB::postProcessor(const char* lgcFile) {
       if (params.movableBlocks && (mc == dbMasterCellType::RING || mc == dbMasterCellType::BLOCK))
         continue;
       zovfatal(c->_index < spatial.locationValid.size(),
-               "Database constructor failed: DB object corrupted (cell "
-                   << c->_name << " has no location entry)");
+               "Database constructor failed: DB object corrupted (" << dbCellLabel(*c)
+                                                                    << " has no location entry)");
       if (spatial.locationValid[c->_index])
         fixed.push_back(c->_index);
       else if (mc == dbMasterCellType::EXTPIN)

@@ -260,7 +260,9 @@ void ParserLEFDEFq::addBlockageCell(int i, double xl, double yl, double xh, doub
                               _blockageSite);
   _db.design._cellLib.push_back(mc);
   const unsigned index = static_cast<unsigned>(_cells.size());
-  _cells.push_back(new dbCell(inst, index, mc, {}));
+  auto* cell = new dbCell(inst, index, mc, {});
+  cell->_defLine = static_cast<unsigned>(std::max(0, defrLineNumber()));
+  _cells.push_back(cell);
   _placed.push_back(true);
   _orients.push_back(Orient("N"));
   _locations.emplace_back(xl, yl);
@@ -284,9 +286,19 @@ int ParserLEFDEFq::HandleDEFBlockage(defrCallbackType_e, defiBlockage* b, void* 
   // Every placement blockage is kept clear, whatever its options (SOFT,
   // PARTIAL, PUSHDOWN, COMPONENT): no cell may be placed inside it.
   int piece = 0;
-  for (int i = 0; i < b->numRectangles(); ++i)
+  for (int i = 0; i < b->numRectangles(); ++i) {
+    if (b->xl(i) == b->xh(i) || b->yl(i) == b->yh(i)) {
+      std::cout << std::flush;
+      zov_report::Echo() << p._defFile << ":" << defrLineNumber()
+                         << ": warning: placement blockage RECT ( " << b->xl(i) << " " << b->yl(i)
+                         << " ) ( " << b->xh(i) << " " << b->yh(i)
+                         << " ) has no area: it blocks nothing" << std::endl;
+      ++piece;
+      continue;
+    }
     p.addBlockageCell(piece++, std::min(b->xl(i), b->xh(i)), std::min(b->yl(i), b->yh(i)),
                       std::max(b->xl(i), b->xh(i)), std::max(b->yl(i), b->yh(i)));
+  }
   std::vector<int> xs, ys;
   std::vector<IntRect> rects;
   for (int i = 0; i < b->numPolygons(); ++i) {
