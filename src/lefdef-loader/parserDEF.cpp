@@ -356,6 +356,8 @@ int ParserLEFDEFq::HandleDEFComponent(defrCallbackType_e, defiComponent* comp, v
     // The component's own region: the union of its rectangles.
     region = new parserRegion;
     region->_index = static_cast<int>(p._regionIndex++);
+    region->_name = std::string("the region of COMPONENT ") + name;
+    region->_line = defrLineNumber();
     for (int i = 0; i < size; ++i)
       region->_rects.emplace_back(p.fromDEF(xl[i]), p.fromDEF(yl[i]), p.fromDEF(xh[i]),
                                   p.fromDEF(yh[i]));

@@ -164,6 +164,8 @@ int ParserLEFDEFq::HandleDEFRegion(defrCallbackType_e, defiRegion* r, void* ud) 
   }
   auto* region = new parserRegion;
   region->_index = static_cast<int>(p._regionIndex++);
+  region->_name = std::string("REGION ") + r->name();
+  region->_line = defrLineNumber();
   for (int i = 0; i < r->numRectangles(); ++i)
     region->_rects.emplace_back(p.fromDEF(r->xl(i)), p.fromDEF(r->yl(i)), p.fromDEF(r->xh(i)),
                                 p.fromDEF(r->yh(i)));
@@ -203,6 +205,8 @@ int ParserLEFDEFq::HandleDEFGroup(defrCallbackType_e, defiGroup* g, void* ud) {
     g->regionRects(&size, &xl, &yl, &xh, &yh);
     region = new parserRegion;
     region->_index = static_cast<int>(p._regionIndex++);
+    region->_name = std::string("the region of GROUP ") + g->name();
+    region->_line = defrLineNumber();
     for (int i = 0; i < size; ++i)
       region->_rects.emplace_back(p.fromDEF(xl[i]), p.fromDEF(yl[i]), p.fromDEF(xh[i]),
                                   p.fromDEF(yh[i]));
@@ -228,7 +232,11 @@ int ParserLEFDEFq::HandleDEFGroup(defrCallbackType_e, defiGroup* g, void* ud) {
     soft->_maxX = g->hasMaxX() ? limit(g->maxX()) : half;
     soft->_maxY = g->hasMaxY() ? limit(g->maxY()) : half;
     soft->_maxHalfPerim = g->hasPerim() ? limit(g->perim()) : half;
-    if (region) soft->_rects = region->_rects;
+    if (region) {
+      soft->_rects = region->_rects;
+      soft->_name = region->_name;
+      soft->_line = region->_line;
+    }
     p._regions.push_back(soft);
     region = soft;
   }
