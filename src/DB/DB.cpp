@@ -50,29 +50,50 @@ void printRowBasedRefusal() {
             << " read it with the row-based placement reader instead." << std::endl;
 }
 
-// A design has one LEF: a line that names more files than it takes, two of
-// them LEF files, is refused for that reason (other extra names are names
-// split at a blank).
-void refuseSecondLEF(HGTextInput& in, std::initializer_list<std::string_view> read) {
+// "a, b and c".
+std::string nameList(const std::vector<std::string_view>& names) {
+  std::ostringstream os;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    os << (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") << names[i];
+  return os.str();
+}
+
+// A name whose last component has an extension.
+bool hasExtension(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const std::size_t dot = base.rfind('.');
+  return dot != std::string_view::npos && dot > 0 && dot + 1 < base.size();
+}
+
+// A line that names more files than it takes is refused for that reason:
+// as a second LEF when two of them are LEF files (a design has one LEF), as
+// too many names when each is a file name. Other extra names are names split
+// at a blank, which the end-of-line check reports.
+void refuseExtraNames(HGTextInput& in, std::string_view key,
+                      std::initializer_list<std::string_view> read) {
   const HGTextInput::Mark start = in.mark();
-  std::vector<std::string_view> lefs;
+  std::vector<std::string_view> names, lefs;
   for (std::string_view name : read)
-    if (dbAuxIsLEFName(name)) lefs.push_back(name);
-  bool extra = false;
-  for (std::string_view w = in.wordOnLine(); !w.empty(); w = in.wordOnLine()) {
-    extra = true;
-    if (dbAuxIsLEFName(w)) lefs.push_back(w);
-  }
+    if (!name.empty()) names.push_back(name);
+  const std::size_t taken = names.size();
+  for (std::string_view w = in.wordOnLine(); !w.empty(); w = in.wordOnLine()) names.push_back(w);
   in.reset(start);
-  if (!extra || lefs.size() < 2) return;
-  std::ostringstream names;
-  for (std::size_t i = 0; i < lefs.size(); ++i)
-    names << (i == 0 ? "" : i + 1 == lefs.size() ? " and " : ", ") << lefs[i];
-  zovuserfatalNow(" More than one LEF file near line "
-                  << in.line() << ": a LEFDEF line names one LEF file and then one DEF file, "
-                  << "this one names " << names.str()
-                  << " (a design takes one LEF that holds the technology and the cells)"
-                  << in.where());
+  if (names.size() == taken) return;
+  for (std::string_view name : names)
+    if (dbAuxIsLEFName(name)) lefs.push_back(name);
+  if (lefs.size() >= 2)
+    zovuserfatalNow(" More than one LEF file near line "
+                    << in.line() << ": a LEFDEF line names one LEF file and then one DEF file, "
+                    << "this one names " << nameList(lefs)
+                    << " (a design takes one LEF that holds the technology and the cells)"
+                    << in.where());
+  if (!std::all_of(names.begin(), names.end(), hasExtension)) return;
+  zovuserfatalNow(
+      " Too many file names near line "
+      << in.line() << ": a " << key << " line names one LEF file"
+      << (taken == 3 ? ", one DEF file and then one LGC file" : " and then one DEF file")
+      << ", this one names " << names.size() << ": " << nameList(names) << in.where());
 }
 
 }  // namespace
@@ -129,7 +150,7 @@ DB::DB(const char* auxFile, Parameters prm) : params(prm) {
         lgcPath = dbAuxJoinPath(auxDir, lgcName);
         haveLGC = true;
       }
-      refuseSecondLEF(in, {lefName, defName, lgcName});
+      refuseExtraNames(in, key, {lefName, defName, lgcName});
       in.needAuxEol();
       if (q || qLGC)
         readLEFDEFq(lef.c_str(), def.c_str());
@@ -241,8 +262,23 @@ void DB::readPair(const char* lefFile, const char* defFile, bool strictSuffix) {
   std::cout << "Opening " << defFile << std::endl;
   const std::string defProblem = zov_files::cannotRead(defFile);
   zovuserfatal(defProblem.empty(), "Can't open DEF file " << defFile << ": " << defProblem);
-  zovuserfatal(nameOk(lefFile, ".lef", ".LEF"), "LEF file expected instead of " << lefFile << "\n");
-  zovuserfatal(nameOk(defFile, ".def", ".DEF"), "DEF file expected instead of " << defFile << "\n");
+  // A compressed file is named as such: the readers take plain text only.
+  auto refuseName = [&nameOk](const char* name, const char* what, const char* lower,
+                              const char* upper) {
+    if (nameOk(name, lower, upper)) return;
+    std::string_view plain = name;
+    for (const char* z : {".gz", ".z", ".bz2", ".xz", ".zst", ".zip"})
+      if (iendsWith(plain, z)) {
+        plain.remove_suffix(std::char_traits<char>::length(z));
+        break;
+      }
+    zovuserfatal(plain.size() == std::string_view(name).size() || !nameOk(plain, lower, upper),
+                 what << " file " << name << " is compressed: compressed files are not read; "
+                      << "uncompress it and name " << plain << " in the .aux file\n");
+    zovuserfatalNow(what << " file expected instead of " << name << "\n");
+  };
+  refuseName(lefFile, "LEF", ".lef", ".LEF");
+  refuseName(defFile, "DEF", ".def", ".DEF");
 
   parseLEFDEFq(lefFile, defFile);
   parseDEFforGCell(defFile);

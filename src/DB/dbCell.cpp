@@ -236,3 +236,12 @@ std::string_view ioPinNameOf(const dbCell& c) {
 bool isPlacementBlockage(const dbCell& c) {
   return c._master->_site && c._master->_site->_name == kBlockageSiteName;
 }
+
+std::string dbCellLabel(const dbCell& c) {
+  if (const std::string_view pin = ioPinNameOf(c); !pin.empty())
+    return "IO pin " + std::string(pin);
+  if (isPlacementBlockage(c))
+    return c._defLine != 0 ? "placement blockage of DEF line " + std::to_string(c._defLine)
+                           : std::string("placement blockage");
+  return "cell " + c._name;
+}

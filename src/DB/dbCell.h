@@ -98,6 +98,9 @@ inline constexpr std::string_view kBlockageSiteName = "FakedSiteForBlockages";
 // The DEF name of the IO pin the cell stands for; empty for other cells.
 std::string_view ioPinNameOf(const dbCell& c);
 bool isPlacementBlockage(const dbCell& c);
+// How reports name a cell, as the DEF gives it: "IO pin p", "placement
+// blockage of DEF line n" or "cell c".
+std::string dbCellLabel(const dbCell& c);
 
 // Names as byte strings.
 struct CompareCellsByName {

@@ -253,7 +253,10 @@ bool dbEasyAccess::isConsistent(const dbContext& context, const dbNetlist& netli
       const bool extPin = c._master->_type.isExtPin();
       if (extPin ? v[i] != 0 : !(v[i] > 0)) {
         std::ostringstream why;
-        why << ": cell " << c._name << " (master " << c._master->_name << ") has " << v[i];
+        why << ": " << dbCellLabel(c);
+        if (ioPinNameOf(c).empty() && !isPlacementBlockage(c))
+          why << " (master " << c._master->_name << ")";
+        why << " has " << v[i];
         return why.str();
       }
     }

@@ -196,9 +196,9 @@ bool dbNetlist::isConsistent() const {
   }
 
   for (const dbCell* c : _cells) {
-    const char* name = c->_name.c_str();
+    const std::string name = dbCellLabel(*c);
     if (!inSorted(cellLib, c->_master)) {
-      zovwarn(false, "Netlist: cell " << name << " 's master is not in the MasterCell v.");
+      zovwarn(false, "Netlist: " << name << " 's master is not in the MasterCell v.");
       ok = false;
     }
     if (c->_pins.size() != c->_master->_pins.size()) {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <sstream>
 
 #include "Constraints/fxTypeConstr.h"
 #include "DB/DB.h"
@@ -104,8 +105,8 @@ void DB::postProcessor(const char* lgcFile) {
       if (params.movableBlocks && (mc == dbMasterCellType::RING || mc == dbMasterCellType::BLOCK))
         continue;
       zovfatal(c->_index < spatial.locationValid.size(),
-               "Database constructor failed: DB object corrupted (cell "
-                   << c->_name << " has no location entry)");
+               "Database constructor failed: DB object corrupted (" << dbCellLabel(*c)
+                                                                    << " has no location entry)");
       if (spatial.locationValid[c->_index])
         fixed.push_back(c->_index);
       else if (mc == dbMasterCellType::EXTPIN)
@@ -219,26 +220,54 @@ bool DB::isConsistent() const {
   if (!parts || !sameCount) return false;
 
   const BBox& box = context.getBBox();
+  // A DEF without DIEAREA sets no bound.
+  const bool haveDie = !box.isEmpty();
+  std::ostringstream die;
+  if (haveDie)
+    die << "the DIEAREA (" << box.xMin << ", " << box.yMin << ") to (" << box.xMax << ", "
+        << box.yMax << ")";
   std::vector<bool> fixed(spatial.locations.size(), false);
   if (spatial.constraints.size() != 0) spatial.constraints.getFGCbitVec(fixed);
+  unsigned outside = 0, first = 0;
   for (unsigned i = 0; i < spatial.locations.size(); ++i) {
     if (spatial.locationValid[i]) {
       const Point& p = spatial.locations[i];
-      if (!(greaterOrEqualDouble(p.x, box.xMin) && lessOrEqualDouble(p.x, box.xMax) &&
-            greaterOrEqualDouble(p.y, box.yMin) && lessOrEqualDouble(p.y, box.yMax))) {
-        zovwarn(false, " spatial.locations has points beyond context.getBBox()\n");
-        std::cerr << " user can increase the size of the DIEAREA in DEF" << std::endl;
-        break;
-      }
+      if (haveDie &&
+          !(greaterOrEqualDouble(p.x, box.xMin) && lessOrEqualDouble(p.x, box.xMax) &&
+            greaterOrEqualDouble(p.y, box.yMin) && lessOrEqualDouble(p.y, box.yMax)) &&
+          outside++ == 0)
+        first = i;
     } else if (i < fixed.size() && fixed[i]) {
       zovwarn(false, " spatial.locations has fixed points with invalid location\n");
       break;
     }
   }
+  if (outside > 0) {
+    // Cells are in index order: the first outside is named as the DEF names it.
+    const dbCell* c = first < design._cells.size() ? design._cells[first] : nullptr;
+    const Point& p = spatial.locations[first];
+    std::ostringstream what;
+    if (c) {
+      what << ", " << dbCellLabel(*c) << " at (" << p.x << ", " << p.y << ")";
+      if (c->_defLine != 0 && !isPlacementBlockage(*c)) what << " (DEF line " << c->_defLine << ")";
+      what << " the first";
+    }
+    zovwarn(false, " " << outside << " placed cell(s) and IO pin(s) lie outside " << die.str()
+                       << what.str() << "\n");
+    std::cerr << " user can increase the size of the DIEAREA in DEF" << std::endl;
+  }
   std::cout << spatial.constraints;
   if (!spatial.constraints.allSatisfied())
     std::cout << "   *WARNING* spatial.constraints are not satisfied " << std::endl;
-  if (!spatial.constraints.inBBox(box))
-    zovwarn(false, " spatial.constraints spill beyond context.getBBox()\n");
+  // Fixed cells are judged by their locations above.
+  bool spill = false;
+  for (unsigned k = 0; haveDie && k < spatial.constraints.size(); ++k) {
+    const Constraint& c = spatial.constraints[k];
+    const Constraint::_Type t = c.getType();
+    if (t == Constraint::FixedGroup || t == Constraint::FixedXGroup || t == Constraint::FixedYGroup)
+      continue;
+    spill = spill || !c.inBBox(box);
+  }
+  if (spill) zovwarn(false, " region or group constraints reach beyond " << die.str() << "\n");
   return true;
 }

@@ -103,7 +103,7 @@ HGraphWDimensionsFromDB::HGraphWDimensionsFromDB(const DB& db)
       const dbCell* c = net->_cells[k];
       const dbPin* pin = net->commonPin(c);
       zovfatal(pin != nullptr,
-               "Net " << net->_name << " lists cell " << c->_name << " without a pin on it");
+               "Net " << net->_name << " lists " << dbCellLabel(*c) << " without a pin on it");
       HGWDimsPin p;
       p.nodeIdx = c->_index;
       p.edgeIdx = e;

@@ -11,9 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "Constraints/fxTypeConstr.h"
 #include "Placement/subPlacement.h"
+#include "ZovCommon/numFormat.h"
 #include "ZovCommon/zovassert.h"
 
 void DB::parseLEFDEFq(const char* lefFile, const char* defFile) {
@@ -81,6 +85,7 @@ ParserLEFDEFq::ParserLEFDEFq(DB& db, const char* lefFile, const char* defFile) :
   _blockageSite = new dbSite(std::string(kBlockageSiteName), dbSite::CORE, Symmetry(), 0, 0);
   _db.context._sites.push_back(_blockageSite);
   defparse(defFile);
+  checkAgainstDie();
   nameStandIns();
   handOver();
   if (!_cellRegions.empty())
@@ -114,6 +119,78 @@ void ParserLEFDEFq::handOver() {
     const Placement locs(map, _db.spatial.locations);
     _db.spatial.constraints.add(
         FixedGroupConstraint(SubPlacement(_db.spatial.locations, map), locs));
+  }
+}
+
+std::string ParserLEFDEFq::defNum(double v) const {
+  const double d = v / _defScale;
+  if (d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
+  return fmtNum(d);
+}
+
+void ParserLEFDEFq::checkAgainstDie() const {
+  const BBox& die = _db.context._bbox;
+  // A DEF without DIEAREA sets no bound.
+  if (die.isEmpty()) return;
+  auto corners = [this](const BBox& b) {
+    std::ostringstream os;
+    os << "( " << defNum(b.xMin) << " " << defNum(b.yMin) << " ) ( " << defNum(b.xMax) << " "
+       << defNum(b.yMax) << " )";
+    return os.str();
+  };
+  for (unsigned i : _fixedCells) {
+    const dbCell& c = *_cells[i];
+    const dbMasterCell& m = *c._master;
+    if (m._site == _extPinSite || m._site == _blockageSite) continue;
+    const bool turned = _orients[i].isRotated90();
+    const Point& at = _locations[i];
+    const BBox box(at.x, at.y, at.x + (turned ? m._height : m._width),
+                   at.y + (turned ? m._width : m._height));
+    if (die.contains(box)) continue;
+    const bool apart = box.xMin >= die.xMax || box.xMax <= die.xMin || box.yMin >= die.yMax ||
+                       box.yMax <= die.yMin;
+    zovuserfatalNow(_defFile << ":" << c._defLine << ": component " << c._name << " is FIXED at ( "
+                             << defNum(at.x) << " " << defNum(at.y) << " ), where its macro "
+                             << m._name << " spans " << corners(box)
+                             << (apart ? ", outside" : ", partly outside") << " the DIEAREA "
+                             << corners(die) << ": a fixed cell must lie inside the die");
+  }
+  // Members of each region, how many and the first; a group's soft limits
+  // copy the region they hold to, under its name and line.
+  struct Members {
+    unsigned count = 0;
+    const dbCell* first = nullptr;
+  };
+  std::map<std::pair<int, std::string_view>, Members> members;
+  for (const auto& [cell, region] : _cellRegions) {
+    Members& m = members[{region->_line, region->_name}];
+    if (m.count++ == 0) m.first = cell;
+  }
+  std::set<std::pair<int, std::string_view>> told;
+  for (const parserRegion* r : _regions) {
+    if (r->_rects.empty() || !told.insert({r->_line, r->_name}).second) continue;
+    bool inside = true, room = false;
+    for (const BBox& b : r->_rects) {
+      inside = inside && die.contains(b);
+      room = room || (std::min(b.xMax, die.xMax) > std::max(b.xMin, die.xMin) &&
+                      std::min(b.yMax, die.yMax) > std::max(b.yMin, die.yMin));
+    }
+    if (inside) continue;
+    std::string rects;
+    for (const BBox& b : r->_rects) rects += " " + corners(b);
+    const auto it = members.find({r->_line, r->_name});
+    if (it != members.end() && !room)
+      zovuserfatalNow(_defFile << ":" << r->_line << ": " << r->_name << rects
+                               << " lies outside the DIEAREA " << corners(die) << ": its "
+                               << it->second.count << " member(s), " << it->second.first->_name
+                               << " the first, cannot be placed in it");
+    std::cout << std::flush;
+    zov_report::Echo() << _defFile << ":" << r->_line << ": warning: " << r->_name << rects
+                       << (room ? " reaches beyond" : " lies outside") << " the DIEAREA "
+                       << corners(die)
+                       << (it == members.end() ? "; no component is in it"
+                                               : ": its members are placed in the part inside")
+                       << std::endl;
   }
 }
 

@@ -44,6 +44,10 @@ struct parserRegion {
   int _maxY = INT_MAX;
   int _maxHalfPerim = INT_MAX;
   int _index = 0;
+  // How reports name it ("REGION r1", "the region of GROUP g1") and the DEF
+  // line of its statement.
+  std::string _name;
+  int _line = 0;
 };
 
 struct CompPairsByRegion {
@@ -211,6 +215,8 @@ class ParserLEFDEFq {
   // Database units per DEF unit, and a DEF length in database units.
   double _defScale = 1;
   double fromDEF(double v) const { return v * _defScale; }
+  // Refuses the repeat counts of a ROW or SITE statement, with its line.
+  void badRowCount(const char* kind, std::string_view name, double xNum, double yNum) const;
   // Size of the DEF file being read, in bytes.
   std::size_t _defBytes = 0;
   // Entries worth reserving for a section that announces `count` entries of
@@ -219,6 +225,12 @@ class ParserLEFDEFq {
 
  private:
   void handOver();
+  // Refuses a fixed component outside the DIEAREA, and a region with
+  // members that leaves them no room inside it; warns of a region that
+  // reaches beyond it.
+  void checkAgainstDie() const;
+  // A DEF coordinate as the file writes it.
+  std::string defNum(double v) const;
   // Gives every stand-in cell a name no component has and every stand-in
   // master a name no LEF macro has (nor an earlier stand-in), by a suffix
   // "_1", "_2", ... where its own name is taken.

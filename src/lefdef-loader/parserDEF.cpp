@@ -1,10 +1,12 @@
 // DEF handlers: header, rows, tracks, vias, components, IO pins and nets.
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <iostream>
 
+#include "ZovCommon/numFormat.h"
 #include "ZovCommon/zovassert.h"
 #include "geometry/outline.h"
 #include "lefdef-loader/ParserLEFDEFq.h"
@@ -24,14 +26,17 @@ bool roundedInt(double v, int& out) {
 }
 
 // Row shape from the repeat counts: 0 ok, 1 both directions, 2 illegal
-// count, 3 a step beyond the coordinate range.
+// count, 3 a step beyond the coordinate range. A row repeats its site along
+// one direction and once along the other: DO n BY 0 holds no site.
 int rowShape(double xNum, double yNum, double xStep, double yStep, int& dir, int& num, int& step) {
   if (xNum > 1) {
     if (yNum > 1) return 1;
+    if (std::floor(yNum + 0.5) != 1) return 2;
     dir = 0;
     return !roundedInt(xNum, num) ? 2 : !roundedInt(xStep, step) ? 3 : 0;
   }
   if (yNum > 1) {
+    if (std::floor(xNum + 0.5) != 1) return 2;
     dir = 1;
     return !roundedInt(yNum, num) ? 2 : !roundedInt(yStep, step) ? 3 : 0;
   }
@@ -70,6 +75,28 @@ void leftmostSiteFirst(int dir, int num, int& step, double& x) {
   if (dir != 0 || step >= 0) return;
   x += double(num - 1) * step;
   step = -step;
+}
+
+// The pin as the DEF names it.
+void reportTwoNets(const dbPin& pin, const dbNet& net) {
+  const std::string_view io = ioPinNameOf(*pin._cell);
+  const std::string what = !io.empty()
+                               ? "IO pin " + std::string(io)
+                               : "Pin " + pin._master->_name + " of cell " + pin._cell->_name;
+  zov_report::Echo() << what << " found on two nets, " << pin._net->_name << " and " << net._name
+                     << std::endl;
+}
+
+// Moves the connections of special net `sn` to the regular net `rn` of the
+// same name; `sn` keeps its wiring.
+void unite(dbNet& rn, dbNet& sn) {
+  for (dbPin* pin : sn._pins) {
+    if (pin->_net != &sn) continue;
+    rn._pins.push_back(pin);
+    pin->_net = &rn;
+  }
+  sn._pins.clear();
+  if (sn._hasLogicalPin) rn._hasLogicalPin = true;
 }
 
 }  // namespace
@@ -135,6 +162,15 @@ int ParserLEFDEFq::HandleDEFDieArea(defrCallbackType_e, defiBox* box, void* ud) 
   return 0;
 }
 
+void ParserLEFDEFq::badRowCount(const char* kind, std::string_view name, double xNum,
+                                double yNum) const {
+  std::cout << std::flush;
+  zov_report::Echo() << _defFile << ":" << defrLineNumber() << ": Illegal num sites for " << kind
+                     << " " << name << ": DO " << exactNum(xNum) << " BY " << exactNum(yNum)
+                     << "; a row repeats its site DO n BY 1 or DO 1 BY n times, n from 1 to "
+                     << INT_MAX << std::endl;
+}
+
 int ParserLEFDEFq::HandleDEFRow(defrCallbackType_e, defiRow* row, void* ud) {
   ParserLEFDEFq& p = self(ud);
   auto it = p._siteByName.find(std::string_view(row->macro()));
@@ -150,7 +186,7 @@ int ParserLEFDEFq::HandleDEFRow(defrCallbackType_e, defiRow* row, void* ud) {
       zov_report::Echo() << "Ambiguous row direction for ROW " << row->name() << std::endl;
       return 1;
     case 2:
-      zov_report::Echo() << "Illegal num sites for ROW " << row->name() << std::endl;
+      p.badRowCount("ROW", row->name(), row->xNum(), row->yNum());
       return 1;
     case 3:
       zov_report::Echo() << "Illegal step for ROW " << row->name() << std::endl;
@@ -180,7 +216,7 @@ int ParserLEFDEFq::HandleDEFSite(defrCallbackType_e, defiSite* site, void* ud) {
       zov_report::Echo() << "Ambiguous site direction for SITE " << site->name() << std::endl;
       return 1;
     case 2:
-      zov_report::Echo() << "Illegal num sites for SITE " << rowName << std::endl;
+      p.badRowCount("SITE", rowName, site->x_num(), site->y_num());
       return 1;
     case 3:
       zov_report::Echo() << "Illegal step for SITE " << rowName << std::endl;
@@ -328,6 +364,8 @@ int ParserLEFDEFq::HandleDEFComponent(defrCallbackType_e, defiComponent* comp, v
     // The component's own region: the union of its rectangles.
     region = new parserRegion;
     region->_index = static_cast<int>(p._regionIndex++);
+    region->_name = std::string("the region of COMPONENT ") + name;
+    region->_line = defrLineNumber();
     for (int i = 0; i < size; ++i)
       region->_rects.emplace_back(p.fromDEF(xl[i]), p.fromDEF(yl[i]), p.fromDEF(xh[i]),
                                   p.fromDEF(yh[i]));
@@ -475,6 +513,14 @@ int ParserLEFDEFq::HandleDEFPin(defrCallbackType_e, defiPin* pin, void* ud) {
   }
   if (local.empty()) net->_hasLogicalPin = true;
   for (dbPin* ip : local) ip->_net = net;
+  // The net may be in the other section too: one net.
+  auto& other = special ? p._netByName : p._snetByName;
+  if (auto tit = other.find(netName); tit != other.end()) {
+    if (special)
+      unite(*tit->second, *net);
+    else
+      unite(*net, *tit->second);
+  }
   return 0;
 }
 
@@ -573,39 +619,40 @@ dbNet* readNet(ParserLEFDEFq& p, defiNet* n, bool special, dbNetType::Use& use) 
       return nullptr;
     }
   }
-  auto twoNets = [&](const dbPin* pin, const dbNet* net) {
-    zov_report::Echo() << "Pin " << pin->_master->_name << " of cell " << pin->_cell->_name
-                       << " found on two nets, " << pin->_net->_name << " and " << net->_name
-                       << std::endl;
-  };
   auto& map = special ? p._snetByName : p._netByName;
   dbNet* net = nullptr;
   auto nit = map.find(std::string_view(name));
   if (nit != map.end()) {
     net = nit->second;
-    for (dbPin* pin : pins) {
-      if (pin->_net == net) continue;
-      if (pin->_net) {
-        twoNets(pin, net);
-        return nullptr;
-      }
-      net->_pins.push_back(pin);
-      pin->_net = net;
-    }
   } else {
-    net = new dbNet(name, p._netIndex++, dbNetType(dbNetType::UNKNOWN), pins);
+    net = new dbNet(name, p._netIndex++, dbNetType(dbNetType::UNKNOWN), {});
+    net->_pins.reserve(pins.size());
     map.emplace(net->_name, net);
     if (!special && n->hasWeight()) net->_weight = n->weight();
     (special ? p._snets : p._nets).push_back(net);
-    for (dbPin* pin : pins) {
-      if (pin->_net && pin->_net != net) {
-        twoNets(pin, net);
-        return nullptr;
-      }
-      pin->_net = net;
+  }
+  // A net of both sections is one net: its regular net holds the
+  // connections of both, its special net the wiring.
+  auto& otherMap = special ? p._netByName : p._snetByName;
+  auto tit = otherMap.find(std::string_view(name));
+  dbNet* twin = tit != otherMap.end() ? tit->second : nullptr;
+  dbNet* holder = special && twin ? twin : net;
+  for (dbPin* pin : pins) {
+    if (pin->_net == holder) continue;
+    if (pin->_net && pin->_net != net && pin->_net != twin) {
+      reportTwoNets(*pin, *net);
+      return nullptr;
     }
+    // A pin on the other net of this name joins when the two are united.
+    if (pin->_net) continue;
+    holder->_pins.push_back(pin);
+    pin->_net = holder;
   }
   if (logical) net->_hasLogicalPin = true;
+  if (twin && special)
+    unite(*twin, *net);
+  else if (twin)
+    unite(*net, *twin);
   return net;
 }
 

@@ -164,6 +164,8 @@ int ParserLEFDEFq::HandleDEFRegion(defrCallbackType_e, defiRegion* r, void* ud) 
   }
   auto* region = new parserRegion;
   region->_index = static_cast<int>(p._regionIndex++);
+  region->_name = std::string("REGION ") + r->name();
+  region->_line = defrLineNumber();
   for (int i = 0; i < r->numRectangles(); ++i)
     region->_rects.emplace_back(p.fromDEF(r->xl(i)), p.fromDEF(r->yl(i)), p.fromDEF(r->xh(i)),
                                 p.fromDEF(r->yh(i)));
@@ -203,6 +205,8 @@ int ParserLEFDEFq::HandleDEFGroup(defrCallbackType_e, defiGroup* g, void* ud) {
     g->regionRects(&size, &xl, &yl, &xh, &yh);
     region = new parserRegion;
     region->_index = static_cast<int>(p._regionIndex++);
+    region->_name = std::string("the region of GROUP ") + g->name();
+    region->_line = defrLineNumber();
     for (int i = 0; i < size; ++i)
       region->_rects.emplace_back(p.fromDEF(xl[i]), p.fromDEF(yl[i]), p.fromDEF(xh[i]),
                                   p.fromDEF(yh[i]));
@@ -228,7 +232,11 @@ int ParserLEFDEFq::HandleDEFGroup(defrCallbackType_e, defiGroup* g, void* ud) {
     soft->_maxX = g->hasMaxX() ? limit(g->maxX()) : half;
     soft->_maxY = g->hasMaxY() ? limit(g->maxY()) : half;
     soft->_maxHalfPerim = g->hasPerim() ? limit(g->perim()) : half;
-    if (region) soft->_rects = region->_rects;
+    if (region) {
+      soft->_rects = region->_rects;
+      soft->_name = region->_name;
+      soft->_line = region->_line;
+    }
     p._regions.push_back(soft);
     region = soft;
   }
@@ -260,7 +268,9 @@ void ParserLEFDEFq::addBlockageCell(int i, double xl, double yl, double xh, doub
                               _blockageSite);
   _db.design._cellLib.push_back(mc);
   const unsigned index = static_cast<unsigned>(_cells.size());
-  _cells.push_back(new dbCell(inst, index, mc, {}));
+  auto* cell = new dbCell(inst, index, mc, {});
+  cell->_defLine = static_cast<unsigned>(std::max(0, defrLineNumber()));
+  _cells.push_back(cell);
   _placed.push_back(true);
   _orients.push_back(Orient("N"));
   _locations.emplace_back(xl, yl);
@@ -284,9 +294,19 @@ int ParserLEFDEFq::HandleDEFBlockage(defrCallbackType_e, defiBlockage* b, void* 
   // Every placement blockage is kept clear, whatever its options (SOFT,
   // PARTIAL, PUSHDOWN, COMPONENT): no cell may be placed inside it.
   int piece = 0;
-  for (int i = 0; i < b->numRectangles(); ++i)
+  for (int i = 0; i < b->numRectangles(); ++i) {
+    if (b->xl(i) == b->xh(i) || b->yl(i) == b->yh(i)) {
+      std::cout << std::flush;
+      zov_report::Echo() << p._defFile << ":" << defrLineNumber()
+                         << ": warning: placement blockage RECT ( " << b->xl(i) << " " << b->yl(i)
+                         << " ) ( " << b->xh(i) << " " << b->yh(i)
+                         << " ) has no area: it blocks nothing" << std::endl;
+      ++piece;
+      continue;
+    }
     p.addBlockageCell(piece++, std::min(b->xl(i), b->xh(i)), std::min(b->yl(i), b->yh(i)),
                       std::max(b->xl(i), b->xh(i)), std::max(b->yl(i), b->yh(i)));
+  }
   std::vector<int> xs, ys;
   std::vector<IntRect> rects;
   for (int i = 0; i < b->numPolygons(); ++i) {

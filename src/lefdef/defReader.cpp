@@ -382,6 +382,11 @@ void DefParser::design() {
     } else if (kwEq(t, "END")) {
       const char* w = _lx.need("DESIGN");
       if (!kwEq(w, "DESIGN")) _lx.fail("END DESIGN expected, found END %s", w);
+      // Whatever follows would be read by no one: a second design pasted
+      // after the first, or a section misplaced.
+      if (const char* rest = _lx.next())
+        _lx.fail("'%s' after END DESIGN: nothing but comments may follow the end of the design",
+                 rest);
       DEF_CALL(DesignEnd, nullptr);
       return;
     } else {

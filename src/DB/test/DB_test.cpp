@@ -48,7 +48,17 @@ TEST_F(DBInput, AuxFormatLines) {
       {"LEFDEF :a.lef a.def\n", " Error in aux file: space-separated column expected"},
       {"LEFDEF: a.lef a.def\n", " Error in aux file: space-separated column expected"},
       {"lefdef : a.lef a.def\n", nullptr},
-      {"LEFDEF : a.lef a.def extra.lgc\n", " End of line expected near line 1"},
+      // More names than the line takes, each a file's: the line names one
+      // LEF and one DEF (and one LGC file).
+      {"LEFDEF : a.lef a.def extra.lgc\n",
+       " Too many file names near line 1: a LEFDEF line names one LEF file and then one DEF "
+       "file, this one names 3: a.lef, a.def and extra.lgc (in "},
+      {"LEFDEFq : a.lef a.def b.def\n",
+       " Too many file names near line 1: a LEFDEFq line names one LEF file and then one DEF "
+       "file, this one names 3: a.lef, a.def and b.def"},
+      {"# x\nLEFDEFqLGC : a.lef a.def c.lgc dir/d.txt\n",
+       " Too many file names near line 2: a LEFDEFqLGC line names one LEF file, one DEF file and "
+       "then one LGC file, this one names 4: a.lef, a.def, c.lgc and dir/d.txt"},
       // A name with a blank is two names, quoted or not.
       {"LEFDEF : my dir/a.lef a.def\n",
        " End of line expected near line 1: the file names of an .aux file are separated by "
@@ -150,6 +160,22 @@ TEST_F(DBInput, LEFAndDEFNameEndings) {
   }
   writeText(_dir / "a.deff", "");
   EXPECT_DEATH(DB db(aux("LEFDEF : a.lef a.deff\n").c_str()), "DEF file expected instead of");
+  // A compressed file is named as such.
+  const struct {
+    const char* line;
+    const char* message;
+  } compressed[] = {
+      {"LEFDEF : a.lef.gz a.def\n",
+       "LEF file .*/a.lef.gz is compressed: compressed files are not read; uncompress it and "
+       "name .*/a.lef in the .aux file"},
+      {"LEFDEFq : a.lef a.def.GZ\n", "DEF file .*/a.def.GZ is compressed"},
+      {"LEFDEF : a.lef a.def.xz\n", "DEF file .*a.def.xz is compressed"},
+      {"LEFDEF : a.lef a.txt.gz\n", "DEF file expected instead of .*a.txt.gz"},
+  };
+  for (const auto& c : compressed) {
+    for (const char* f : {"a.lef.gz", "a.def.GZ", "a.def.xz", "a.txt.gz"}) writeText(_dir / f, "");
+    EXPECT_EXIT(DB db(aux(c.line).c_str()), ::testing::ExitedWithCode(1), c.message) << c.line;
+  }
   EXPECT_DEATH(DB db(aux("LEFDEF : a.lef missing.def\n").c_str()), "Can't open DEF file");
 }
 

@@ -151,9 +151,13 @@ TEST_F(DBPost, PointsBeyondTheDieWarnOnce) {
     b.cell("c", m, Point(2000, 0));
     b.net("n", {"a/Y", "b/A", "c/A"});
   });
-  std::size_t first = _err.find("spatial.locations has points beyond context.getBBox()");
-  ASSERT_NE(first, std::string::npos);
-  EXPECT_EQ(_err.find("spatial.locations has points beyond", first + 1), std::string::npos);
+  // Named as the DEF names the first cell outside, with the count.
+  std::size_t first = _err.find(
+      " 2 placed cell(s) and IO pin(s) lie outside the DIEAREA (0, 0) to (1000, 1000), cell b at "
+      "(1001, 0)");
+  ASSERT_NE(first, std::string::npos) << _err;
+  EXPECT_EQ(_err.find("lie outside the DIEAREA", _err.find("lie outside the DIEAREA") + 1),
+            std::string::npos);
   EXPECT_NE(_err.find(" user can increase the size of the DIEAREA in DEF"), std::string::npos);
   EXPECT_EQ(db->design.getNumCells(), 3u);
 }

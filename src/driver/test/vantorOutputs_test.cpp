@@ -233,6 +233,26 @@ TEST(VantorOutputs, GcdWithRowIroningIsLegalAndKeepsTheInputsData) {
   EXPECT_TRUE(scratchLeft(dir).empty());
 }
 
+// A net whose special wiring SPECIALNETS gives and whose connections NETS
+// gives is placed as one net; the written DEF keeps both sections as read.
+TEST(VantorOutputs, ANetInSpecialNetsAndNetsIsPlacedAndKeptAsRead) {
+  const fs::path dir = "bothNets";
+  fs::create_directories(dir);
+  std::string input = readFile(kData + "/gcd.def");
+  input.insert(input.find("NETS 364 ;"),
+               "SPECIALNETS 1 ;\n- _000_ ( _494_ ZN ) + USE SIGNAL + ROUTED metal2 200 "
+               "( 100000 100000 ) ( * 110000 ) ;\nEND SPECIALNETS\n");
+  std::ofstream(dir / "gcd.def") << input;
+  writeAux(dir, "gcd.def");
+  const VantorResult r = runVantor(dir, {"-f", "d.aux", "-save", "-seed", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos);
+  const std::string output = readFile(dir / "out.def");
+  expectLegalAndFaithful(input, output);
+  EXPECT_EQ(countOf(output, "SPECIALNETS 1 ;\n- _000_ ( _494_ ZN ) + USE SIGNAL"), 1u);
+  EXPECT_EQ(countOf(output, "- _000_ ( _494_ ZN ) ( _552_ D ) ;"), 1u);
+}
+
 // Rows whose step is twice the site width: cells of odd site counts must
 // still start on the row's own sites, origin + k * step, with and without
 // row ironing.

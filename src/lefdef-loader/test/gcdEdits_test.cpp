@@ -143,6 +143,119 @@ TEST(GcdEdits, BlockagesHalosAndUnplacedNonPadsAreReported) {
   }
 }
 
+// What lies outside the DIEAREA is named as the DEF gives it, with its
+// line: a fixed component or a region its members cannot use ends the run;
+// a region that reaches beyond the die, or has no member, is warned of.
+TEST(GcdEdits, FixedCellsAndRegionsOutsideTheDieAreNamed) {
+  const std::string phy = "- PHY_1 FILLCELL_X1  + SOURCE DIST  + FIXED ( 148080 28000 ) FS ;";
+  auto regions = [](const std::string& body, bool member) {
+    std::string def =
+        edit(kGcd, "COMPONENTS 294 ;", "REGIONS 1 ;\n" + body + "END REGIONS\nCOMPONENTS 294 ;");
+    return member ? edit(def, "- _279_ NOR2_X1 ;", "- _279_ NOR2_X1 + REGION R1 ;") : def;
+  };
+  const Case cases[] = {
+      {"fixed outside", kLef, edit(kGcd, "FIXED ( 148080 28000 ) FS", "FIXED ( 348080 28000 ) FS"),
+       1,
+       "component PHY_1 is FIXED at ( 348080 28000 ), where its macro FILLCELL_X1 spans "
+       "( 348080 28000 ) ( 348460 30800 ), outside the DIEAREA ( 0 0 ) ( 296000 296000 ): a "
+       "fixed cell must lie inside the die",
+       "- PHY_1 "},
+      {"fixed across the edge, turned", kLef,
+       edit(kGcd, "FIXED ( 148080 28000 ) FS", "FIXED ( 295000 28000 ) E"), 1,
+       "component PHY_1 is FIXED at ( 295000 28000 ), where its macro FILLCELL_X1 spans "
+       "( 295000 28000 ) ( 297800 28380 ), partly outside the DIEAREA",
+       "- PHY_1 "},
+      {"fixed at the edge", kLef,
+       edit(kGcd, "FIXED ( 148080 28000 ) FS", "FIXED ( 295620 293200 ) FS"), 0, "", nullptr},
+      {"region outside", kLef,
+       regions("- R1 ( 300000 60000 ) ( 320000 120000 ) + TYPE FENCE ;\n", true), 1,
+       "REGION R1 ( 300000 60000 ) ( 320000 120000 ) lies outside the DIEAREA ( 0 0 ) "
+       "( 296000 296000 ): its 1 member(s), _279_ the first, cannot be placed in it",
+       "- R1 "},
+      {"region of two rectangles, one inside", kLef,
+       regions("- R1 ( 300000 60000 ) ( 320000 120000 )\n  ( 60000 60000 ) ( 120000 120000 ) ;\n",
+               true),
+       0,
+       "warning: REGION R1 ( 300000 60000 ) ( 320000 120000 ) ( 60000 60000 ) ( 120000 120000 ) "
+       "reaches beyond the DIEAREA ( 0 0 ) ( 296000 296000 ): its members are placed in the part "
+       "inside",
+       "- R1 "},
+      {"region without members", kLef,
+       regions("- R1 ( 300000 60000 ) ( 320000 120000 ) ;\n", false), 0,
+       "warning: REGION R1 ( 300000 60000 ) ( 320000 120000 ) lies outside the DIEAREA ( 0 0 ) "
+       "( 296000 296000 ); no component is in it",
+       "- R1 "},
+      {"a group's own region", kLef,
+       edit(kGcd, "END NETS\n",
+            "END NETS\nGROUPS 1 ;\n- G1 _280_ _281_ + REGION ( 290000 0 ) ( 400000 100000 ) "
+            "+ SOFT MAXX 50000 ;\nEND GROUPS\n"),
+       0,
+       "warning: the region of GROUP G1 ( 290000 0 ) ( 400000 100000 ) reaches beyond the "
+       "DIEAREA ( 0 0 ) ( 296000 296000 ): its members are placed in the part inside",
+       "- G1 "},
+      {"a second design after END DESIGN", kLef, kGcd + kGcd, 1,
+       "'VERSION' after END DESIGN: nothing but comments may follow the end of the design",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string aux = writeDesign(c.lef, c.def);
+    std::string message = c.message;
+    if (c.at) message = "gcd.def:" + std::to_string(lineOf(c.def, c.at)) + ": " + message;
+    // The second copy begins on the line after the first's last.
+    if (c.def == kGcd + kGcd)
+      message = "gcd.def:" + std::to_string(1 + std::count(kGcd.begin(), kGcd.end(), '\n')) + ": " +
+                message;
+    EXPECT_EXIT(
+        {
+          DB db(aux.c_str());
+          std::fflush(nullptr);
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(c.status), zovtest::rx(message));
+  }
+}
+
+// Reports about IO pins and placement blockages name them as the DEF does,
+// never by the loader's stand-ins.
+TEST(GcdEdits, ReportsNameIOPinsAndBlockagesAsTheDEFDoes) {
+  const Case cases[] = {
+      {"an IO pin on two nets", kLef, edit(kGcd, "- _000_ (", "- _000_ ( PIN clk ) ("), 1,
+       "IO pin clk found on two nets, clk and _000_", nullptr},
+      {"an IO pin outside the die", kLef,
+       edit(kGcd, "+ FIXED ( 184430 296000 ) S ;", "+ FIXED ( 184430 396000 ) S ;"), 0,
+       "1 placed cell(s) and IO pin(s) lie outside the DIEAREA (0, 0) to (296000, 296000), IO "
+       "pin clk at (184430, 396000) (DEF line " +
+           std::to_string(lineOf(kGcd, "- clk + NET clk")) + ") the first",
+       nullptr},
+      {"a blockage without area", kLef,
+       edit(kGcd, kAfterPins,
+            kAfterPins + "BLOCKAGES 1 ;\n- PLACEMENT RECT ( 100000 100000 ) ( 100000 120000 ) "
+                         ";\nEND BLOCKAGES\n"),
+       0,
+       "warning: placement blockage RECT ( 100000 100000 ) ( 100000 120000 ) has no area: it "
+       "blocks nothing",
+       "- PLACEMENT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string aux = writeDesign(c.lef, c.def);
+    std::string message = c.message;
+    if (c.at) message = "gcd.def:" + std::to_string(lineOf(c.def, c.at)) + ": " + message;
+    if (c.status != 0) {
+      EXPECT_EXIT(DB db(aux.c_str()), ::testing::ExitedWithCode(c.status), zovtest::rx(message));
+      continue;
+    }
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    { DB db(aux.c_str()); }
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+    EXPECT_EQ(err.find("Faked"), std::string::npos) << err;
+  }
+}
+
 // The loader's stand-ins for IO pins and placement blockages take names
 // that no component or macro of the files has: a component and a macro
 // named like them keep their names, and the stand-ins stay apart.

@@ -178,6 +178,33 @@ TEST(Loader, RowsWithANegativeStepRunLeftwards) {
   }
 }
 
+// A row repeats its site along one direction and once along the other:
+// a count of zero or less holds no site and is refused with its line, in
+// either form of a row.
+TEST(Loader, RowsRepeatedZeroOrFewerTimesAreRefused) {
+  const struct {
+    const char* row;
+    const char* message;
+  } cases[] = {
+      {"ROW rz core 0 8400 N DO 10 BY 0 STEP 380 0 ;",
+       "t.def:11: Illegal num sites for ROW rz: DO 10 BY 0; a row repeats its site DO n BY 1 or "
+       "DO 1 BY n times, n from 1 to 2147483647"},
+      {"ROW rn core 0 8400 N DO 10 BY -1 STEP 380 0 ;",
+       "t.def:11: Illegal num sites for ROW rn: DO 10 BY -1;"},
+      {"ROW rv core 0 8400 N DO 0 BY 4 STEP 0 2800 ;",
+       "t.def:11: Illegal num sites for ROW rv: DO 0 BY 4;"},
+      {"ROW rw core 0 8400 N DO -3 BY 4 STEP 0 2800 ;", "t.def:11: Illegal num sites for ROW rw"},
+      {"ROW rd core 0 8400 N DO -1 BY 1 STEP 380 0 ;", "t.def:11: Illegal num sites for ROW rd"},
+      {"SITE core 0 8400 N DO 10 BY 0 STEP 380 0 ;",
+       "t.def:11: Illegal num sites for SITE Anonymous Row 3: DO 10 BY 0;"},
+  };
+  for (const auto& c : cases) {
+    const std::string aux =
+        writeDesign(kLef, edit(kDef, "TRACKS", std::string(c.row) + "\nTRACKS"));
+    EXPECT_EXIT(DB db(aux.c_str()), ::testing::ExitedWithCode(1), zovtest::rx(c.message)) << c.row;
+  }
+}
+
 TEST_F(Tiny, Components) {
   EXPECT_EQ(orientOf(*db, "u1"), Orient("N"));
   EXPECT_EQ(orientOf(*db, "u2"), Orient("FE"));  // DEF FW
@@ -233,6 +260,78 @@ TEST_F(Tiny, SpecialNetPathAndStar) {
   expectBox(vdd._wiring[0]->_rect, -100, -100, 1100, 100);
   // The vertical piece on a horizontal layer is snipped by the first.
   expectBox(vdd._wiring[1]->_rect, 900, 100, 1100, 600);
+}
+
+// The pins of a net's connections, as "cell/pin", sorted.
+std::vector<std::string> pinNames(const dbNet& n) {
+  std::vector<std::string> names;
+  for (const dbPin* p : n._pins) {
+    const std::string_view io = ioPinNameOf(*p->_cell);
+    names.push_back(io.empty() ? p->_cell->_name + "/" + p->_master->_name
+                               : "PIN/" + std::string(io));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const dbNet* specialNet(const DB& db, const std::string& name) {
+  for (const dbNet* n : db.design._sNets)
+    if (n->_name == name) return n;
+  return nullptr;
+}
+
+// A net may give its special wiring in SPECIALNETS and its connections in
+// NETS, in either order, and an IO pin marked SPECIAL may be connected in
+// NETS: one net, whose connections are those of both sections, and whose
+// special net keeps the wiring.
+TEST(Loader, ANetInBothSectionsIsOneNet) {
+  const std::string wired =
+      "- n3 ( u3 ZN ) + USE SIGNAL + ROUTED metal1 200 ( 0 0 ) ( 1000 0 ) ;\n";
+  const std::string before = edit(kDef, "END SPECIALNETS", wired + "END SPECIALNETS");
+  const std::string after =
+      edit(kDef, "END NETS\n", "END NETS\nSPECIALNETS 1 ;\n" + wired + "END SPECIALNETS\n");
+  for (const std::string& def : {before, after}) {
+    DB db(writeDesign(kLef, def).c_str());
+    EXPECT_EQ(pinNames(net(db, "n3")), (std::vector<std::string>{"u2/ZN", "u3/A", "u3/ZN"}));
+    const dbNet* special = specialNet(db, "n3");
+    ASSERT_NE(special, nullptr);
+    ASSERT_EQ(special->_wiring.size(), 1u);
+    expectBox(special->_wiring[0]->_rect, -100, -100, 1100, 100);
+    ASSERT_NE(specialNet(db, "VDD"), nullptr);
+    EXPECT_EQ(specialNet(db, "VDD")->_pins.size(), 3u);
+  }
+  // A special IO pin, with a layer and without, that NETS connects.
+  const std::string pins =
+      edit(edit(kDef, "PINS 3 ;",
+                "PINS 5 ;\n- sp + NET n4 + SPECIAL + DIRECTION INPUT + LAYER metal1 ( -10 -10 ) "
+                "( 10 10 ) + FIXED ( 0 2000 ) N ;\n- sq + NET n5 + SPECIAL + DIRECTION INPUT ;"),
+           "NETS 3 ;", "NETS 5 ;\n- n4 ( PIN sp ) ( u4 A ) ;\n- n5 ( PIN sq ) ( u4 ZN ) ;");
+  DB db(writeDesign(kLef, pins).c_str());
+  EXPECT_EQ(pinNames(net(db, "n4")), (std::vector<std::string>{"PIN/sp", "u4/A"}));
+  EXPECT_EQ(pinNames(net(db, "n5")), (std::vector<std::string>{"u4/ZN"}));
+  EXPECT_TRUE(net(db, "n5")._hasLogicalPin);
+}
+
+// A pin on two different nets stays refused, named as the DEF names it.
+TEST(Loader, APinOnTwoDifferentNetsIsRefused) {
+  const struct {
+    std::string def;
+    const char* message;
+  } cases[] = {
+      {edit(kDef, "END SPECIALNETS", "- s9 ( u2 ZN ) ;\nEND SPECIALNETS"),
+       "Pin ZN of cell u2 found on two nets, s9 and n3"},
+      {edit(kDef, "- n3 ( u2 ZN )", "- n3 ( PIN in ) ( u2 ZN )"),
+       "IO pin in found on two nets, n1 and n3"},
+      {edit(edit(kDef, "PINS 3 ;",
+                 "PINS 4 ;\n- sp + NET s8 + SPECIAL + LAYER metal1 ( 0 0 ) ( 1 1 ) + FIXED ( 0 "
+                 "2000 ) N ;"),
+            "- n3 ( u2 ZN )", "- n3 ( PIN sp ) ( u2 ZN )"),
+       "IO pin sp found on two nets, s8 and n3"},
+  };
+  for (const auto& c : cases) {
+    const std::string aux = writeDesign(kLef, c.def);
+    EXPECT_EXIT(DB db(aux.c_str()), ::testing::ExitedWithCode(1), zovtest::rx(c.message));
+  }
 }
 
 TEST_F(Tiny, BlockagesAndRegions) {

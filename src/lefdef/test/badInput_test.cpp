@@ -86,6 +86,14 @@ const Case kCases[] = {
      "bad:2: ';' expected before 'TRACKS'"},
     {true, "GROUPS 1 ;\n- g u1 u2\nEND GROUPS\nEND DESIGN\n", "bad:3: ';' expected before 'END'"},
     {true, "GCELLGRID X 0 DO 10 STEP 1\nEND DESIGN\n", "bad:2: ';' expected, found 'END'"},
+    // A second design pasted after the first, or a section after the end.
+    {true, "DESIGN a ;\nEND DESIGN\n# x\n\nDESIGN a ;\nEND DESIGN\n",
+     "bad:5: 'DESIGN' after END DESIGN: nothing but comments may follow the end of the design"},
+    {true, "END DESIGN COMPONENTS 0 ;\nEND COMPONENTS\n",
+     "bad:1: 'COMPONENTS' after END DESIGN: nothing but comments may follow the end of the design"},
+    {true, "END DESIGN\n;\n",
+     "bad:2: ';' after END DESIGN: nothing but comments may follow"
+     " the end of the design"},
 };
 
 class BadInput : public testing::TestWithParam<Case> {};
@@ -128,6 +136,18 @@ TEST(BadInput, CountsUnlikeTheEntriesOnlyWarn) {
             "w.def:1: warning: VIAS announces 2 entries but holds 0\n"
             "w.def:3: warning: NETS announces 0 entries but holds 1\n"
             "w.def:6: warning: SCANCHAINS announces 1 entries but holds 0\n");
+}
+
+// Blanks and comments may follow the end of the design.
+TEST(BadInput, CommentsAfterTheEndOfTheDesignAreRead) {
+  const char* text = "DESIGN a ;\nEND DESIGN\n\n# written by hand\n   # indented\t\n\n";
+  FILE* f = fmemopen(const_cast<char*>(text), std::strlen(text), "r");
+  ASSERT_NE(f, nullptr);
+  defrInit();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(defrRead(f, "c.def", nullptr, 1), 0);
+  std::fclose(f);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace
