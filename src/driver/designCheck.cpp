@@ -66,6 +66,14 @@ void refuseUnusableRows(const DB& db) {
   const dbRow* outside = nullptr;
   BBox outsideBox;
   unsigned numOutside = 0;
+  // The manufacturing grid in database units; 0 when the LEF gives none.
+  const double grid = db.context._manufacturingGrid * db.context._unitsPerMicron;
+  auto onGrid = [grid](double v) {
+    const double k = std::round(v / grid);
+    return std::fabs(v - k * grid) <= 1e-9 * std::max(1.0, std::fabs(v));
+  };
+  const dbRow* offGrid = nullptr;
+  unsigned numOffGrid = 0;
   for (const dbRow* r : db.context._rows) {
     const dbSite& s = *r->_site;
     if (s._class == dbSite::PAD) continue;
@@ -79,6 +87,10 @@ void refuseUnusableRows(const DB& db) {
                                                      << " is vertical (DO 1 BY " << r->_numSites
                                                      << " STEP 0 " << r->_spacing
                                                      << "); the placer needs horizontal rows");
+    // Every site of the row must be on the grid, or no cell placed on it is.
+    if (grid > 0 && !(onGrid(r->_x) && onGrid(r->_y) && (r->_numSites <= 1 || onGrid(stepOf(*r))))) {
+      if (numOffGrid++ == 0) offGrid = r;
+    }
     // A DEF without DIEAREA sets no bound.
     if (die.isEmpty()) continue;
     const double x1 = r->_x + double(std::max(r->_numSites, 1) - 1) * stepOf(*r) + s._width;
@@ -90,6 +102,14 @@ void refuseUnusableRows(const DB& db) {
       outsideBox = box;
     }
   }
+  if (offGrid)
+    zovuserfatalNow("Cannot place " << db.defPath() << ": row " << offGrid->_name << " starts at ("
+                                    << exactNum(offGrid->_x) << ", " << exactNum(offGrid->_y)
+                                    << ") with step " << exactNum(stepOf(*offGrid))
+                                    << ", off the manufacturing grid of " << exactNum(grid)
+                                    << (lef.empty() ? "" : " that LEF file " + lef + " gives")
+                                    << "; cells on its sites would be off the grid ("
+                                    << numOffGrid << " such row(s))");
   if (!outside) return;
   zovuserfatalNow("Cannot place " << db.defPath() << ": row " << outside->_name << " spans "
                                   << corners(outsideBox) << " but the DIEAREA is "

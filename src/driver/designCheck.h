@@ -13,8 +13,9 @@ class Nodes;
 }
 
 // Every core row of a LEF/DEF design must be horizontal, on a site of
-// positive size and, where the DEF has a DIEAREA, inside it (inside its
-// outline, where that is a polygon).
+// positive size, with its sites on the LEF's manufacturing grid and, where
+// the DEF has a DIEAREA, inside it (inside its outline, where that is a
+// polygon).
 void refuseUnusableRows(const DB& db);
 // Every core row of a LEF/DEF design must have the site size and step of the
 // others: the placer works on one site grid.

@@ -138,6 +138,12 @@ void ParserLEFDEFq::checkAgainstDie() const {
        << defNum(b.yMax) << " )";
     return os.str();
   };
+  // A fixed cell outside the die stays where the DEF puts it, an obstacle to
+  // nothing the placer places: said once, for the first.
+  const dbCell* first = nullptr;
+  BBox firstBox;
+  bool firstApart = false;
+  unsigned outside = 0;
   for (unsigned i : _fixedCells) {
     const dbCell& c = *_cells[i];
     const dbMasterCell& m = *c._master;
@@ -147,13 +153,21 @@ void ParserLEFDEFq::checkAgainstDie() const {
     const BBox box(at.x, at.y, at.x + (turned ? m._height : m._width),
                    at.y + (turned ? m._width : m._height));
     if (die.contains(box)) continue;
-    const bool apart = box.xMin >= die.xMax || box.xMax <= die.xMin || box.yMin >= die.yMax ||
-                       box.yMax <= die.yMin;
-    zovuserfatalNow(_defFile << ":" << c._defLine << ": component " << c._name << " is FIXED at ( "
-                             << defNum(at.x) << " " << defNum(at.y) << " ), where its macro "
-                             << m._name << " spans " << corners(box)
-                             << (apart ? ", outside" : ", partly outside") << " the DIEAREA "
-                             << corners(die) << ": a fixed cell must lie inside the die");
+    if (outside++ > 0) continue;
+    first = &c;
+    firstBox = box;
+    firstApart = box.xMin >= die.xMax || box.xMax <= die.xMin || box.yMin >= die.yMax ||
+                 box.yMax <= die.yMin;
+  }
+  if (first) {
+    std::cout << std::flush;
+    zov_report::Echo() << _defFile << ":" << first->_defLine << ": warning: component "
+                       << first->_name << " is FIXED at ( " << defNum(firstBox.xMin) << " "
+                       << defNum(firstBox.yMin) << " ), where its macro " << first->_master->_name
+                       << " spans " << corners(firstBox)
+                       << (firstApart ? ", outside" : ", partly outside") << " the DIEAREA "
+                       << corners(die) << "; it stays there (" << outside
+                       << " such fixed component(s))" << std::endl;
   }
   // Members of each region, how many and the first; a group's soft limits
   // copy the region they hold to, under its name and line.
@@ -179,18 +193,18 @@ void ParserLEFDEFq::checkAgainstDie() const {
     std::string rects;
     for (const BBox& b : r->_rects) rects += " " + corners(b);
     const auto it = members.find({r->_line, r->_name});
-    if (it != members.end() && !room)
-      zovuserfatalNow(_defFile << ":" << r->_line << ": " << r->_name << rects
-                               << " lies outside the DIEAREA " << corners(die) << ": its "
-                               << it->second.count << " member(s), " << it->second.first->_name
-                               << " the first, cannot be placed in it");
+    std::ostringstream fate;
+    if (it == members.end())
+      fate << "; no component is in it";
+    else if (room)
+      fate << ": its members are placed in the part inside";
+    else
+      fate << ": its " << it->second.count << " member(s), " << it->second.first->_name
+           << " the first, cannot be placed in it and are placed in the die";
     std::cout << std::flush;
     zov_report::Echo() << _defFile << ":" << r->_line << ": warning: " << r->_name << rects
                        << (room ? " reaches beyond" : " lies outside") << " the DIEAREA "
-                       << corners(die)
-                       << (it == members.end() ? "; no component is in it"
-                                               : ": its members are placed in the part inside")
-                       << std::endl;
+                       << corners(die) << fate.str() << std::endl;
   }
 }
 

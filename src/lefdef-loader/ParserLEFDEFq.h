@@ -225,9 +225,8 @@ class ParserLEFDEFq {
 
  private:
   void handOver();
-  // Refuses a fixed component outside the DIEAREA, and a region with
-  // members that leaves them no room inside it; warns of a region that
-  // reaches beyond it.
+  // Warns of a fixed component outside the DIEAREA, and of a region that
+  // reaches beyond it, by name and line.
   void checkAgainstDie() const;
   // A DEF coordinate as the file writes it.
   std::string defNum(double v) const;

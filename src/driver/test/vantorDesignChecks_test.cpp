@@ -1,6 +1,6 @@
 // Designs the placer cannot place legally are refused before placement:
 // sites and macros without area, core cells taller or lower than the rows,
-// vertical rows, rows outside the die. Each run ends with exit status 1, a report naming the file
+// vertical rows, rows outside the die or off the manufacturing grid. Each run ends with exit status 1, a report naming the file
 // and the cause, and no file written beside its inputs. Designs close to those that the placer can
 // place still run.
 #include <gtest/gtest.h>
@@ -138,6 +138,11 @@ TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
        "Cannot place d.def: row ROW_42 spans (28000, 145600) to (267780, 148400) but the DIEAREA "
        "is the polygon (0, 0) (296000, 0) (296000, 145600) (148000, 145600) (148000, 296000) (0, "
        "296000); the placer needs rows inside the die (43 such row(s))"},
+      {"rowOffTheManufacturingGrid",
+       {lef, edit(gcd, "ROW_50 " + kSite + " 28000  168000", "ROW_50 " + kSite + " 28  168000")},
+       "Cannot place d.def: row ROW_50 starts at (28, 168000) with step 380, off the "
+       "manufacturing grid of 10 that LEF file d.lef gives; cells on its sites would be off the "
+       "grid (1 such row(s))"},
       {"verticalRows",
        {lef, verticalGcd},
        "Cannot place d.def: row COL_0 is vertical (DO 1 BY 85 STEP 0 2800); the placer needs "

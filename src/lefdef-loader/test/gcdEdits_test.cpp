@@ -144,8 +144,8 @@ TEST(GcdEdits, BlockagesHalosAndUnplacedNonPadsAreReported) {
 }
 
 // What lies outside the DIEAREA is named as the DEF gives it, with its
-// line: a fixed component or a region its members cannot use ends the run;
-// a region that reaches beyond the die, or has no member, is warned of.
+// line, in a warning: a fixed component stays where it is, a region's
+// members are placed in the die.
 TEST(GcdEdits, FixedCellsAndRegionsOutsideTheDieAreNamed) {
   const std::string phy = "- PHY_1 FILLCELL_X1  + SOURCE DIST  + FIXED ( 148080 28000 ) FS ;";
   auto regions = [](const std::string& body, bool member) {
@@ -155,22 +155,23 @@ TEST(GcdEdits, FixedCellsAndRegionsOutsideTheDieAreNamed) {
   };
   const Case cases[] = {
       {"fixed outside", kLef, edit(kGcd, "FIXED ( 148080 28000 ) FS", "FIXED ( 348080 28000 ) FS"),
-       1,
-       "component PHY_1 is FIXED at ( 348080 28000 ), where its macro FILLCELL_X1 spans "
-       "( 348080 28000 ) ( 348460 30800 ), outside the DIEAREA ( 0 0 ) ( 296000 296000 ): a "
-       "fixed cell must lie inside the die",
+       0,
+       "warning: component PHY_1 is FIXED at ( 348080 28000 ), where its macro FILLCELL_X1 spans "
+       "( 348080 28000 ) ( 348460 30800 ), outside the DIEAREA ( 0 0 ) ( 296000 296000 ); it "
+       "stays there (1 such fixed component(s))",
        "- PHY_1 "},
       {"fixed across the edge, turned", kLef,
-       edit(kGcd, "FIXED ( 148080 28000 ) FS", "FIXED ( 295000 28000 ) E"), 1,
-       "component PHY_1 is FIXED at ( 295000 28000 ), where its macro FILLCELL_X1 spans "
+       edit(kGcd, "FIXED ( 148080 28000 ) FS", "FIXED ( 295000 28000 ) E"), 0,
+       "warning: component PHY_1 is FIXED at ( 295000 28000 ), where its macro FILLCELL_X1 spans "
        "( 295000 28000 ) ( 297800 28380 ), partly outside the DIEAREA",
        "- PHY_1 "},
       {"fixed at the edge", kLef,
        edit(kGcd, "FIXED ( 148080 28000 ) FS", "FIXED ( 295620 293200 ) FS"), 0, "", nullptr},
       {"region outside", kLef,
-       regions("- R1 ( 300000 60000 ) ( 320000 120000 ) + TYPE FENCE ;\n", true), 1,
-       "REGION R1 ( 300000 60000 ) ( 320000 120000 ) lies outside the DIEAREA ( 0 0 ) "
-       "( 296000 296000 ): its 1 member(s), _279_ the first, cannot be placed in it",
+       regions("- R1 ( 300000 60000 ) ( 320000 120000 ) + TYPE FENCE ;\n", true), 0,
+       "warning: REGION R1 ( 300000 60000 ) ( 320000 120000 ) lies outside the DIEAREA ( 0 0 ) "
+       "( 296000 296000 ): its 1 member(s), _279_ the first, cannot be placed in it and are "
+       "placed in the die",
        "- R1 "},
       {"region of two rectangles, one inside", kLef,
        regions("- R1 ( 300000 60000 ) ( 320000 120000 )\n  ( 60000 60000 ) ( 120000 120000 ) ;\n",
