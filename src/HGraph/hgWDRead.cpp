@@ -142,6 +142,24 @@ void HGraphWDimensions::readNodes(const char* fileName) {
     }
     in.eatEol();
   }
+  _nodesFileName = fileName;
+}
+
+int HGraphWDimensions::nodesFileLine(unsigned nodeIdx) const {
+  HGTextInput in;
+  if (_nodesFileName.empty() || nodeIdx >= getNumNodes() || !in.open(_nodesFileName)) return 0;
+  const std::string name = getNodeByIdx(nodeIdx).getName();
+  for (int i = 0; i < 3; ++i) {
+    in.eatHash();
+    in.skipLine();
+  }
+  for (;;) {
+    in.eatHash();
+    if (in.atEnd()) return 0;
+    const int line = in.line();
+    if (in.wordOnLine() == name) return line;
+    in.skipLine();
+  }
 }
 
 // ---------------------------------------------------------------- .nets
@@ -213,6 +231,8 @@ void HGraphWDimensions::readNets(const char* fileName) {
   in.needHeader("nets");
   in.eatHash();
   _numPins = 0;
+  _netsFileName = fileName;
+  _farthestPin[0] = _farthestPin[1] = FarPin();
 
   unsigned numPins = 0, numNetsGiven = UINT_MAX;
   int pinsLine = 0, netsLine = 0;
@@ -309,6 +329,13 @@ void HGraphWDimensions::readNets(const char* fileName) {
     // Pins are kept in single precision.
     zovfatal(std::fabs(px) <= FLT_MAX && std::fabs(py) <= FLT_MAX,
              "pin of node " << p.name << " lies beyond the number range" << in.where(p.line));
+    if (p.offset) {
+      // How far beyond its node's box the pin lies, along x and along y.
+      const double beyond[2] = {std::fabs(p.dx) - w / 2, std::fabs(p.dy) - h / 2};
+      for (int a = 0; a < 2; ++a)
+        if (beyond[a] > _farthestPin[a].outside)
+          _farthestPin[a] = FarPin{beyond[a], p.dx, p.dy, node, p.line};
+    }
     NetPinOfNode* seen = nullptr;
     if (curDegree <= kSearchDegree) {
       for (NetPinOfNode& np : netPins)

@@ -73,8 +73,11 @@ HGraphWDimensions::HGraphWDimensions(const HGraphWDimensions& other)
       _srcPinQueue(other._srcPinQueue),
       _snkPinQueue(other._snkPinQueue),
       _srcSnkPinQueue(other._srcSnkPinQueue),
-      _self(this) {
+      _self(this),
+      _nodesFileName(other._nodesFileName),
+      _netsFileName(other._netsFileName) {
   for (int i = 0; i < 4; ++i) _delayConsts[i] = other._delayConsts[i];
+  for (int a = 0; a < 2; ++a) _farthestPin[a] = other._farthestPin[a];
   // A mapping of our own: the source may change or drop its one.
   _edgeMapping = other._edgeMapping ? std::make_shared<Mapping>(*other._edgeMapping) : nullptr;
   adoptListOrder(other);

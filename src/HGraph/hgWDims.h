@@ -164,6 +164,18 @@ class HGraphWDimensions : public SubHGraph {
   void markMacrosAsSoft(double minAR, double maxAR);
   void markSelectedAsSoftFromFile(const std::string& fileName);
 
+  // --- what the readers note for later checks (hgWDRead) ---
+  // A pin of a .nets file that lies outside its node's box.
+  struct FarPin {
+    double outside = 0.0;       // how far beyond the box along its axis; 0: no such pin
+    double dx = 0.0, dy = 0.0;  // its offset from the node's centre, as read
+    unsigned node = 0;
+    int line = 0;
+  };
+  // The line of the .nodes file read last that gives node `nodeIdx`; 0 when
+  // no such file or line is found. Reads the file again.
+  int nodesFileLine(unsigned nodeIdx) const;
+
   // --- members, in declaration order ---
   std::vector<double> _nodeHeights;
   std::vector<double> _nodeWidths;
@@ -185,6 +197,11 @@ class HGraphWDimensions : public SubHGraph {
   std::vector<HGWDimsPin> _snkPinQueue;
   std::vector<HGWDimsPin> _srcSnkPinQueue;
   HGraphWDimensions* _self = nullptr;
+  // The files readNodes and readNets read last, and the pins of the latter
+  // that lie farthest outside their nodes along x ([0]) and y ([1]).
+  std::string _nodesFileName;
+  std::string _netsFileName;
+  FarPin _farthestPin[2];
 
  private:
   // Sets one node's soft mark and bounds, reshapes it into them keeping the

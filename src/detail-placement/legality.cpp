@@ -155,6 +155,23 @@ void countOutsideDie(const RBPlacement& rbp, LegalityCounts& c) {
   }
 }
 
+// Without a die area the core bounds the movable macros (a cell outside the
+// core is outside the rows as well).
+void countOutsideCore(const RBPlacement& rbp, LegalityCounts& c) {
+  if (!rbp.getDieArea().isEmpty()) return;
+  const BBox core = rbp.getBBox(false);
+  if (core.isEmpty()) return;
+  const HGraphWDimensions& hg = rbp.getHGraph();
+  const PlacementWOrient& pl = rbp.getPlacement();
+  for (unsigned i = hg.getNumTerminals(); i < pl.size(); ++i) {
+    if (!rbp.isCoreCell(i) || rbp.isFixed(i) || !hg.isNodeMacro(i)) continue;
+    const Box b = boxOf(hg, pl, i);
+    const bool inside = b.x0 >= core.xMin - tol(core.xMin) && b.y0 >= core.yMin - tol(core.yMin) &&
+                        b.x1 <= core.xMax + tol(core.xMax) && b.y1 <= core.yMax + tol(core.yMax);
+    if (!inside) ++c.outsideCore;
+  }
+}
+
 }  // namespace
 
 bool orientationAllowed(const Symmetry& sym, const Orient& o, const Orient& row) {
@@ -251,6 +268,7 @@ LegalityCounts checkLegality(const RBPlacement& rbp) {
   countBlockageOverlaps(rbp, c);
   countOrientAndGrid(rbp, c);
   countOutsideDie(rbp, c);
+  countOutsideCore(rbp, c);
   return c;
 }
 
@@ -274,7 +292,8 @@ std::string illegalResultLine(const RBPlacement& rbp, double movableOverlap) {
       {c.inBlockages, " movable object(s) in placement blockages"},
       {c.wrongOrient, " object(s) in an orientation their symmetry forbids"},
       {c.offGrid, " object(s) off the manufacturing grid"},
-      {c.outsideDie, " movable object(s) outside the die"}};
+      {c.outsideDie, " movable object(s) outside the die"},
+      {c.outsideCore, " movable macro(s) outside the core"}};
   for (const auto& [count, what] : counts) {
     if (count == 0) continue;
     os << sep << count << what;

@@ -6,7 +6,8 @@
 // Where the design states its symmetries, every movable object in an
 // orientation they allow; where it has a manufacturing grid, every movable
 // object's position a multiple of it; where it has a die area, every
-// movable object inside it.
+// movable object inside it; where it has none, every movable macro inside the
+// core.
 #ifndef DETAIL_PLACEMENT_LEGALITY_H
 #define DETAIL_PLACEMENT_LEGALITY_H
 
@@ -27,10 +28,11 @@ struct LegalityCounts {
   unsigned wrongOrient = 0;     // movable objects in an orientation their symmetry forbids
   unsigned offGrid = 0;         // movable objects off the manufacturing grid
   unsigned outsideDie = 0;      // movable objects reaching outside the die area
+  unsigned outsideCore = 0;     // without a die area: movable macros reaching outside the core
   bool legal() const {
     return overlaps == 0 && offSite == 0 && outsideRows == 0 && macrosOnFixed == 0 &&
            macrosOnMacros == 0 && inBlockages == 0 && wrongOrient == 0 && offGrid == 0 &&
-           outsideDie == 0;
+           outsideDie == 0 && outsideCore == 0;
   }
 };
 

@@ -57,6 +57,22 @@ double slack(const BBox& b) {
   return 1e-6 * std::max(1.0, far);
 }
 
+double tol(double v) { return 1e-6 + 1e-9 * std::fabs(v); }
+
+// " (in file, line n)", or " (in file)" when the line is not known.
+struct FileLine {
+  const std::string& file;
+  int line;
+};
+
+FileLine fileLine(const std::string& file, int line) { return {file, line}; }
+
+std::ostream& operator<<(std::ostream& os, const FileLine& w) {
+  os << " (in " << w.file;
+  if (w.line > 0) os << ", line " << w.line;
+  return os << ")";
+}
+
 }  // namespace
 
 void refuseUnusableRows(const DB& db) {
@@ -197,6 +213,73 @@ void refuseOverfullRows(const RBPlacement& placement, const std::string& fileNam
   for (const RBPCoreRow& r : placement.coreRows())
     for (const RBPSubRow& sr : r._subRows) rows += sr.getLength() * r._height;
   refuseOverArea(fileName, "movable cells", cells, "the free sites of its rows", rows);
+}
+
+void refuseImpossibleGeometry(const RBPlacement& placement) {
+  const HGraphWDimensions& hg = placement.getHGraph();
+  const std::vector<RBPCoreRow>& rows = placement.coreRows();
+  const BBox core = placement.getBBox(false), layout = placement.getBBox(true);
+  const std::string& nodes = hg._nodesFileName;
+  double maxRowHeight = 0.0;
+  for (const RBPCoreRow& r : rows) maxRowHeight = std::max(maxRowHeight, r._height);
+  // The longest free stretch of the rows at least h tall.
+  auto longestFor = [&rows](double h) {
+    double longest = 0.0;
+    for (const RBPCoreRow& r : rows)
+      if (r._height >= h - tol(h))
+        for (const RBPSubRow& sr : r._subRows) longest = std::max(longest, sr.getLength());
+    return longest;
+  };
+  const double coreW = core.isEmpty() ? 0.0 : core.xMax - core.xMin;
+  const double coreH = core.isEmpty() ? 0.0 : core.yMax - core.yMin;
+  for (unsigned i = 0; i < placement.getNumNodes(); ++i) {
+    if (!placement.isCoreCell(i) || placement.isFixed(i)) continue;
+    const double w = hg.getNodeWidth(i), h = hg.getNodeHeight(i);
+    zovuserfatal(w > 0 && h > 0, "Error in .nodes: movable node "
+                                     << hg.getNodeByIdx(i).getName() << " is " << exactNum(w)
+                                     << " by " << exactNum(h)
+                                     << "; a movable cell needs a positive width and height"
+                                     << fileLine(nodes, hg.nodesFileLine(i)));
+    if (rows.empty()) continue;
+    if (h <= maxRowHeight) {
+      // A cell no taller than a row lies in one free stretch of a row.
+      const double longest = longestFor(h);
+      zovuserfatal(w <= longest + tol(longest),
+                   "Error in .nodes: movable node "
+                       << hg.getNodeByIdx(i).getName() << " is " << exactNum(w)
+                       << " wide but the longest free stretch of the rows of "
+                       << placement.getSclFileName() << " that are " << exactNum(h)
+                       << " or more tall is " << exactNum(longest) << "; no row can hold it"
+                       << fileLine(nodes, hg.nodesFileLine(i)));
+    } else {
+      const bool upright = w <= coreW + tol(coreW) && h <= coreH + tol(coreH);
+      const bool turned = h <= coreW + tol(coreW) && w <= coreH + tol(coreH);
+      zovuserfatal(upright || turned, "Error in .nodes: movable node "
+                                          << hg.getNodeByIdx(i).getName() << " is " << exactNum(w)
+                                          << " by " << exactNum(h) << " but the rows of "
+                                          << placement.getSclFileName() << " span "
+                                          << exactNum(coreW) << " by " << exactNum(coreH)
+                                          << "; it fits the core in no orientation"
+                                          << fileLine(nodes, hg.nodesFileLine(i)));
+    }
+  }
+
+  // A pin farther beyond its node than the layout reaches lies outside the
+  // layout wherever its node sits in it.
+  if (layout.isEmpty()) return;
+  const double extent[2] = {layout.xMax - layout.xMin, layout.yMax - layout.yMin};
+  const char* const axis[2] = {"x", "y"};
+  const char* const side[2] = {"width", "height"};
+  for (int a = 0; a < 2; ++a) {
+    const HGraphWDimensions::FarPin& f = hg._farthestPin[a];
+    zovuserfatal(!(f.outside > extent[a] + tol(extent[a])),
+                 "Error in .nets: the pin of node "
+                     << hg.getNodeByIdx(f.node).getName() << " at offset (" << exactNum(f.dx)
+                     << ", " << exactNum(f.dy) << ") from its centre lies " << exactNum(f.outside)
+                     << " beyond the node along " << axis[a] << ", more than the layout's "
+                     << side[a] << " " << exactNum(extent[a]) << "; no placement can hold it"
+                     << fileLine(hg._netsFileName, f.line));
+  }
 }
 
 void refuseOverfullOutline(const dovrelfp::Nodes& blocks, float AR, float maxWS,

@@ -31,6 +31,12 @@ void refuseCoreCellsOfOtherHeight(const DB& db);
 // placement exists.
 void refuseOverfullRows(const RBPlacement& placement, const std::string& fileName);
 
+// Every movable node of a Bookshelf design must have a positive width and
+// height and fit a free stretch of a row of its height or, taller than the
+// rows, the core; no pin may lie farther beyond its node than the layout
+// reaches. The report names the .nodes or .nets file and the line.
+void refuseImpossibleGeometry(const RBPlacement& placement);
+
 // The blocks of a floorplanning instance must fit the rows that its outline
 // (aspect ratio and whitespace as given to the export) gets, by area and each
 // block in one of its orientations.

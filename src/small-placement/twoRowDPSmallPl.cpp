@@ -271,12 +271,27 @@ twoRowDPSmallPlacer::twoRowDPSmallPlacer(SmallPlacementProblem& problem, Paramet
     _allowedViolation[1] = s.rowViolation(1);
   };
   takeLists();
-  for (double result = go(lists); result != DBL_MAX; result = go(lists)) {
+  // A search's lists are kept only when their cost as laid out here is below
+  // the best: the search sums the same cost in another order, and at large
+  // costs the two sums differ by more than its margin, so that its cost alone
+  // would find the same lists better than themselves without end. Every list
+  // pair kept costs less than the one before, so the loop ends.
+  std::vector<std::vector<int>> kept(2);
+  for (;;) {
+    kept[0] = lists[0];
+    kept[1] = lists[1];
+    const double before = _bestCost;
+    const double result = go(lists);
+    if (result == DBL_MAX) break;
     takeLists();
     // Summation order differs between the search and this replay.
     const double tolerance = std::max(1e-6, 1e-9 * std::fabs(result));
-    zovfatal(std::fabs(_bestCost - result) < tolerance,
+    zovfatal(_bestCost == result || std::fabs(_bestCost - result) < tolerance,
              "best cost from algorithm and newly calculated value disagree");
+    if (_bestCost < before) continue;
+    lists.swap(kept);
+    takeLists();
+    break;
   }
   // Sampled once per placer, when the entry pool is at its largest.
   MaxMem::update("Dynamic Programming Two-Row SmallPlacer");

@@ -241,6 +241,40 @@ TEST(Legality, MovableObjectsOutsideTheDiesOutlineAreCounted) {
             "THE PLACEMENT IS NOT LEGAL: 1 movable object(s) outside the die");
 }
 
+// Without a die area (Bookshelf) the core bounds the movable macros, beyond
+// rounding; with one, the die does. The core is x 0 to 60, y 0 to 60.
+TEST(Legality, MovableMacrosOutsideTheCoreAreCountedWithoutADie) {
+  ScratchDir dir;
+  GenOptions o;
+  o.cells = 2;
+  o.macros = 1;
+  o.maxWidthSites = 1;  // cells 1 x 10
+  o.rows = 6;
+  o.sites = 60;
+  auto rbp = load(writeDesign(dir, o));
+  const double mw = rbp->getHGraph().getNodeWidth(rbp->getHGraph().getNodeByName("m0").getIndex());
+  const struct {
+    Point m0;
+    bool inside;
+  } cases[] = {
+      {{60 - mw, 40}, true},         // touching the core's top right corner
+      {{60 - mw + 1e-7, 40}, true},  // past it by rounding only
+      {{60 - mw + 1, 0}, false},     // right of it
+      {{10, 41}, false},             // above it
+      {{10, -9e18}, false},          // far below it
+  };
+  for (const auto& c : cases) {
+    placeMovables(*rbp, {Point(0, 0), Point(1, 0), c.m0});
+    EXPECT_EQ(checkLegality(*rbp).legal(), c.inside) << c.m0;
+    rbp->setDieArea(BBox(-100, -1e19, 100, 100));
+    EXPECT_TRUE(checkLegality(*rbp).legal()) << c.m0;
+    rbp->setDieArea(BBox());
+  }
+  placeMovables(*rbp, {Point(0, 0), Point(1, 0), Point(10, -9e18)});
+  EXPECT_EQ(illegalResultLine(*rbp, 0.0),
+            "THE PLACEMENT IS NOT LEGAL: 1 movable macro(s) outside the core");
+}
+
 // Rows read from a row file carry no rails: a cell lower than its row sits
 // in it on the row's line, like a cell of the row's height, and overlaps
 // what shares its stretch of the row. Off the row's line either is outside.

@@ -166,6 +166,58 @@ TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
   }
 }
 
+// A Bookshelf design that no placement can satisfy is refused with the line
+// of the node or pin that makes it so; what a placement can hold is placed.
+// The tiny design's rows span 60 by 48, its layout with the pads 64 by 48.
+TEST(VantorDesignChecks, BookshelfGeometryNoPlacementCanHold) {
+  struct Case {
+    const char* name;
+    const char* file;  // ".nodes" or ".nets"
+    const char* from;
+    const char* to;
+    const char* message;  // null: placed
+  } const cases[] = {
+      {"zeroWidth", ".nodes", "a3 2 12", "a3 0 12",
+       "Error in .nodes: movable node a3 is 0 by 12; a movable cell needs a positive width and "
+       "height (in tiny.nodes, line 12)"},
+      {"zeroHeight", ".nodes", "a3 2 12", "a3 2 0", "movable node a3 is 2 by 0; "},
+      {"tallerThanTheCore", ".nodes", "a0 4 12", "a0 4 9e18",
+       "Error in .nodes: movable node a0 is 4 by 9e+18 but the rows of tiny.scl span 60 by 48; it "
+       "fits the core in no orientation (in tiny.nodes, line 9)"},
+      {"fitsTheCoreInNoOrientation", ".nodes", "a0 4 12", "a0 4 61",
+       "movable node a0 is 4 by 61 but the rows of tiny.scl span 60 by 48"},
+      {"widerThanEveryRow", ".nodes", "a1 3 12", "a1 61 12",
+       "Error in .nodes: movable node a1 is 61 wide but the longest free stretch of the rows of "
+       "tiny.scl that are 12 or more tall is 60; no row can hold it (in tiny.nodes, line 10)"},
+      {"pinFarAbove", ".nets", "a5 O : 0 0\n  a30 I : 0 0\n  a3 I : 0 0",
+       "a5 O : 0 0\n  a30 I : 0 0\n  a3 I : 0 1e6",
+       "Error in .nets: the pin of node a3 at offset (0, 1e+06) from its centre lies 999994 "
+       "beyond the node along y, more than the layout's height 48; no placement can hold it "
+       "(in tiny.nets, line 8)"},
+      {"pinFarLeft", ".nets", "a5 O : 0 0\n", "a5 O : -70 0\n",
+       "the pin of node a5 at offset (-70, 0) from its centre lies 67 beyond the node along x, "
+       "more than the layout's width 64; no placement can hold it (in tiny.nets, line 6)"},
+      {"padOfNoSize", ".nodes", "p1 1 1 terminal", "p1 0 0 terminal", nullptr},
+      {"pinBeyondItsCellWithinTheLayout", ".nets", "a5 O : 0 0\n", "a5 O : -60 40\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fs::path("geometry") / c.name;
+    copyTinyDesign(dir);
+    const fs::path file = dir / (std::string("tiny") + c.file);
+    const std::string text = edit(readFile(file), c.from, c.to);
+    std::ofstream(file, std::ios::binary) << text;
+    const VantorResult r = runVantor(dir, {"-f", "tiny.aux"});
+    if (!c.message) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Layer:    0.0"), std::string::npos) << "placement had started";
+  }
+}
+
 TEST(VantorDesignChecks, FixedTallCoreCellsTallBlocksAndOneSiteRowsArePlaced) {
   // Fixed CORE cells of two rows and of half a row do not move; a two-row
   // BLOCK is placed as a macro; a row of one site is horizontal.

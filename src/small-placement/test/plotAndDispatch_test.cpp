@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -140,4 +142,68 @@ TEST(SmallPlacer, RefusesWhatNoPlacerTakes) {
   BaseSmallPlacer::Parameters bad = dp;
   bad.algorithm = static_cast<BaseSmallPlacer::Parameters::Algorithm>(7);
   EXPECT_DEATH(SmallPlacer(*two, bad), rx("invalid optimization algorithm"));
+}
+
+namespace {
+
+// Places random problems with every placer, one pin far above, right or left
+// of its cell or a net reaching far outside the rows (to infinity at the
+// last); whether every solution is made and puts each cell on a row.
+bool placeUnderHugeCosts() {
+  const double sizes[] = {1e15, 1e17, 9e18, 3e38, 1e300, INFINITY};
+  struct Case {
+    const char* algorithm;
+    unsigned rows;
+  } const cases[] = {{"Branch", 1}, {"DynamicP", 1}, {"DynamicP", 2}};
+  std::mt19937 rng(53);
+  bool ok = true;
+  for (const Case& c : cases)
+    for (const double size : sizes)
+      for (unsigned where = 0; where < 4; ++where)
+        for (unsigned trial = 0; trial < 12; ++trial) {
+          RandomShape shape;
+          shape.numRows = c.rows;
+          shape.numCells = 2 + trial % 6;
+          shape.numNets = 1 + trial % 9;
+          auto p = randomProblem(rng, shape);
+          if (where == 3 || size > 1e38) {
+            p->_netBBoxes[0] = BBox(-size, -size, size, size);
+          } else {
+            // The first pin of cell 0, or a pin of its own.
+            BBox* pin = nullptr;
+            for (unsigned n = 0; n < p->getNumNets() && !pin; ++n)
+              if (!p->getPinOffset(0, n).isEmpty()) pin = &p->_netlist.getPinOffset(0, n);
+            if (!pin) pin = &p->_netlist.getPinOffset(0, 0);
+            const double at[3][2] = {{0, size}, {size, 0}, {-size, 0}};
+            *pin = BBox(at[where][0], at[where][1], at[where][0], at[where][1]);
+          }
+          if (trial % 2) {
+            std::vector<unsigned> order(p->getNumCells());
+            for (unsigned q = 0; q < order.size(); ++q) order[q] = q;
+            giveSolution(*p, order);
+          }
+          SmallPlacer placer(*p, params({"-smPlAlgo", c.algorithm}));
+          const Placement& pl = p->_solutions[0]._placement;
+          ok = ok && p->_solutions[0]._populated;
+          for (unsigned q = 0; q < p->getNumCells(); ++q) {
+            bool onRow = false;
+            for (const SmallPlacementRow& r : p->_rows)
+              onRow = onRow ||
+                      (pl[q].y == r.yMin && pl[q].x >= r.xMin - 1e-9 && pl[q].x <= r.xMax + 1e-9);
+            ok = ok && onRow;
+          }
+        }
+  return ok;
+}
+
+}  // namespace
+
+// Every placer ends whatever the size of its costs.
+TEST(SmallPlacer, EndsWhateverTheSizeOfTheCosts) {
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        std::exit(placeUnderHugeCosts() ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }

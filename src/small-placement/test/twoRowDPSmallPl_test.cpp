@@ -1,7 +1,9 @@
 #include "small-placement/twoRowDPSmallPl.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "smallPlTestUtil.h"
@@ -173,4 +175,27 @@ TEST(TwoRowDPSmallPlacer, SearchBytesOverflowIsDetected) {
   EXPECT_LT(placer.searchBytes(small), 100000u);
   const std::size_t huge[4] = {1u << 20, 1u << 20, 1u << 20, 0};
   EXPECT_EQ(placer.searchBytes(huge), SIZE_MAX);
+}
+
+// One pin 1e17 above its cell: the search and the replay of its lists sum
+// the cost in different orders, 16 apart at that size, and the same lists
+// were taken as better than themselves without end.
+TEST(TwoRowDPSmallPlacer, EndsWhenAHugePinOffsetAbsorbsTheCost) {
+  EXPECT_EXIT(
+      {
+        alarm(20);
+        auto p = emptyProblem({3, 2, 3, 2}, 3, {makeRow(0, 0, 7, 10), makeRow(0, 10, 7, 20)});
+        p->_netlist.getPinOffset(0, 0) = BBox(3, 1e17, 3, 1e17);
+        p->_netlist.getPinOffset(1, 0) = BBox(0, 5, 0, 5);
+        p->_netlist.getPinOffset(1, 1) = BBox(2, 5, 2, 5);
+        p->_netlist.getPinOffset(2, 1) = BBox(1, 5, 1, 5);
+        p->_netlist.getPinOffset(0, 2) = BBox(0, 5, 0, 5);
+        p->_netlist.getPinOffset(3, 2) = BBox(2, 5, 2, 5);
+        const double fillWL = p->calculateWL(fillOf(*p));
+        twoRowDPSmallPlacer placer(*p, params({}));
+        const bool ok =
+            p->_solutions[0]._populated && p->calculateWL(p->_solutions[0]._placement) <= fillWL;
+        std::exit(ok ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
