@@ -158,7 +158,7 @@ TEST(Legality, MovableNodesInAPlacementBlockageAreCounted) {
 }
 
 // Where the design has a die area, every movable cell and macro must lie
-// inside it, beyond rounding; without one (Bookshelf) nothing is counted.
+// inside it, beyond rounding; without one (Bookshelf) none is outside it.
 // The rows reach past the die here, as no run accepts: x 0 to 60, the die
 // x 0 to 40.
 TEST(Legality, MovableObjectsOutsideTheDieAreCounted) {
