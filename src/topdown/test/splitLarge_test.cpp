@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Constraints/regionConstr.h"
 #include "RBPlace/rbRows.h"
 #include "binTestUtil.h"
 #include "splitTestUtil.h"
@@ -216,6 +217,40 @@ TEST(SplitSmallDeath, OneRowBinHorizontally) {
   testing::internal::GetCapturedStdout();
   testing::internal::GetCapturedStderr();
   checkSplit(*bin, kids, false, "");
+}
+
+// A cell that its group's region holds below the cut stays below, also when
+// no split balances (any two of the three large cells overfill a part): the
+// branch and bound fails, and its second try starts from the first one's
+// result.
+TEST(SplitSmall, RegionHeldCellStaysOnItsSideWhenNoSplitBalances) {
+  tdtest::Design d;
+  d.numRows = 2;
+  d.nodes = bintest::cells(4, 50);
+  d.nodes[3].w = 15;
+  d.nets = {{{"c0"}, {"c3"}}, {{"c1"}, {"c2"}}};
+  auto holdBelow = [](RBPlacement& rbp) {
+    const unsigned c3 = rbp.getHGraph().findNodeIndex("c3");
+    const SubPlacement sub(rbp._placement, Mapping(1, rbp.getNumNodes(), {c3}));
+    rbp._constraints.add(RectRegionConstraint(sub, BBox(0, 0, 100, 10)));
+    testing::internal::CaptureStdout();
+    rbp.initGroupRegionConstr();
+    testing::internal::GetCapturedStdout();
+  };
+  World w(d, {}, {}, holdBelow);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  Owned kids;
+  {
+    SplitSmallBinHorizontally s(w.root(), *w.placer, w.placer->getParams().splitterParams);
+    kids = take(s);
+  }
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  checkSplit(w.root(), kids, true, "");
+  for (const auto& k : kids)
+    if (std::find(k->_cellIds.begin(), k->_cellIds.end(), w.id("c3")) != k->_cellIds.end())
+      EXPECT_LE(k->_bbox.yMax, 10) << k->_name;
 }
 
 TEST(SplitLargeProperty, BothWaysWithRepartitioningAndOneSet) {
