@@ -248,9 +248,11 @@ TEST(SplitSmall, RegionHeldCellStaysOnItsSideWhenNoSplitBalances) {
   testing::internal::GetCapturedStdout();
   testing::internal::GetCapturedStderr();
   checkSplit(w.root(), kids, true, "");
-  for (const auto& k : kids)
-    if (std::find(k->_cellIds.begin(), k->_cellIds.end(), w.id("c3")) != k->_cellIds.end())
+  for (const auto& k : kids) {
+    if (std::find(k->_cellIds.begin(), k->_cellIds.end(), w.id("c3")) != k->_cellIds.end()) {
       EXPECT_LE(k->_bbox.yMax, 10) << k->_name;
+    }
+  }
 }
 
 TEST(SplitLargeProperty, BothWaysWithRepartitioningAndOneSet) {
