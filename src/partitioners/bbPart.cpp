@@ -59,7 +59,8 @@ BBPart::BBPart(PartitioningProblem& problem, Parameters params)
            "BBPart produces only one solution;" << static_cast<int>(numUsed) << " requested\n");
 
   // A node whose fixed set allows both sides is free (an empty set means
-  // free too); it starts with both sides allowed in the slot.
+  // free too); it starts with both sides allowed in the slot. Any other node
+  // is held to its side, whatever the slot says of it.
   const Partitioning& fixed = problem.getFixedConstr();
   const unsigned n = _graph.getNumNodes();
   zovfatal(fixed.size() >= n && _soln.size() >= n,
@@ -69,6 +70,8 @@ BBPart::BBPart(PartitioningProblem& problem, Parameters params)
     if (f.isEmpty() || (f.isInPart(0) && f.isInPart(1))) {
       _movables.push_back(i);
       _soln[i] = PartitionIds(3);
+    } else {
+      _soln[i] = PartitionIds(1u << sideOf(f));
     }
   }
   if (verb.forMajStats) std::cout << " Found " << _movables.size() << " movables" << std::endl;

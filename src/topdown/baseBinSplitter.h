@@ -33,6 +33,16 @@ class BaseBinSplitter {
   unsigned shiftSplitRowAndSnap(unsigned row, double cellArea0, double cellArea1,
                                 std::vector<double>& partCaps, double whitespace,
                                 double snapRange) const;
+  // The cut of congestion-driven whitespace: each part's whitespace follows
+  // its weight (its congestion), within the limits of the plain cut. In a bin
+  // that holds macros these give the macros room to be floorplanned: uniform
+  // whitespace where the macros dominate the bin, else at least the macro-bin
+  // whitespace on each side (uniform when the bin has less). In any other bin
+  // with room for its cells neither part is left overfull.
+  unsigned congestionSplitRow(double cellArea0, double cellArea1, double weight0, double weight1,
+                              std::vector<double>& partCaps) const;
+  double congestionXSplit(double cellArea0, double cellArea1, double snapRange, double weight0,
+                          double weight1, std::vector<double>& partCaps) const;
   std::pair<double, double> getCongestionRatiosH(unsigned row, const ISPD04CongMap& map) const;
   std::pair<double, double> getCongestionRatiosV(double x, const ISPD04CongMap& map) const;
   bool partAreasForFillerCells(bool vertical, std::vector<double>& targets) const;
@@ -57,6 +67,10 @@ class BaseBinSplitter {
   BrovaSplitterParams _params;
 
  private:
+  // How a congestion-driven cut is held in this bin: kFree (not at all),
+  // kUniform, or kFloor with the least whitespace of a part.
+  enum class CutLimit { kFree, kUniform, kFloor };
+  CutLimit congestionCutLimit(double cellArea0, double cellArea1, double& floor) const;
   // Row of a split with a part without cell area: one third of the rows.
   unsigned oneThirdRow(double cellArea0, double cellArea1, std::vector<double>& partCaps) const;
   // The first two children become siblings, the second after the first.

@@ -372,6 +372,11 @@ double BrovaBin::largestMacroArea() const {
   return a;
 }
 
+bool BrovaBin::macrosDominate() const {
+  return !lessThanDouble(_totalMacroArea, 0.95 * _totalCellArea) ||
+         !lessThanDouble(largestMacroArea(), 0.05 * _totalCellArea);
+}
+
 // --- neighbours, adjacency ---
 
 void BrovaBin::linkNeighbors() {

@@ -63,6 +63,14 @@ class BrovaBin {
   double getContainedAreaInBBox(const BBox& box) const;
   double getWidestCellWidth() const;
   double largestMacroArea() const;
+  // Macros make up nearly all of the cell area, or one macro at least a
+  // twentieth of it: such a bin gets uniform whitespace.
+  bool macrosDominate() const;
+  // Smallest whitespace of either part of a cut in a bin that holds macros
+  // without their dominating it (the second when the bin has less than the
+  // first).
+  static constexpr double kMacroBinSafeWS = 0.1;
+  static constexpr double kMacroBinMinLocalWS = 0.05;
 
   // --- neighbours, adjacency, centre ---
   void linkNeighbors();

@@ -173,6 +173,50 @@ unsigned BaseBinSplitter::shiftSplitRowAndSnap(unsigned row, double A0, double A
   return snapRowToOracleFeature(r, A0, A1, partCaps, minWS, maxPct);
 }
 
+BaseBinSplitter::CutLimit BaseBinSplitter::congestionCutLimit(double A0, double A1,
+                                                              double& floor) const {
+  const BrovaBin& b = *_bin;
+  // A part without cells is cut by the one-third rule whatever the weights.
+  if (A0 == 0.0 || A1 == 0.0) return CutLimit::kFree;
+  const double ws = b._capacity > 0 ? (b._capacity - b._totalCellArea) / b._capacity : -1.0;
+  if (lessThanDouble(0, b._totalMacroArea)) {
+    if (b.macrosDominate()) return CutLimit::kUniform;
+    for (double f : {BrovaBin::kMacroBinSafeWS, BrovaBin::kMacroBinMinLocalWS})
+      if (ws >= f) {
+        floor = f;
+        return CutLimit::kFloor;
+      }
+    return CutLimit::kUniform;
+  }
+  // Without macros: no part is overfilled while the bin has room for both.
+  floor = 0.0;
+  return ws >= 0.0 ? CutLimit::kFloor : CutLimit::kFree;
+}
+
+unsigned BaseBinSplitter::congestionSplitRow(double A0, double A1, double weight0, double weight1,
+                                             std::vector<double>& partCaps) const {
+  double floor = 0.0;
+  const CutLimit limit = congestionCutLimit(A0, A1, floor);
+  if (limit == CutLimit::kUniform) return findBestSplitRow(A0, A1, 1.0, 1.0, partCaps);
+  const unsigned r = findBestSplitRow(A0, A1, weight0, weight1, partCaps);
+  if (limit == CutLimit::kFloor &&
+      (1.0 - A0 / partCaps[0] < floor || 1.0 - A1 / partCaps[1] < floor))
+    return shiftSplitRow(r, A0, A1, partCaps, floor);
+  return r;
+}
+
+double BaseBinSplitter::congestionXSplit(double A0, double A1, double snapRange, double weight0,
+                                         double weight1, std::vector<double>& partCaps) const {
+  double floor = 0.0;
+  const CutLimit limit = congestionCutLimit(A0, A1, floor);
+  if (limit == CutLimit::kUniform) return _bin->findXSplit(A0, A1, snapRange, 1.0, 1.0, partCaps);
+  const double x = _bin->findXSplit(A0, A1, snapRange, weight0, weight1, partCaps);
+  if (limit == CutLimit::kFloor &&
+      (1.0 - A0 / partCaps[0] < floor || 1.0 - A1 / partCaps[1] < floor))
+    return _bin->shiftXSplit(x, floor, A0, A1, partCaps);
+  return x;
+}
+
 std::pair<double, double> BaseBinSplitter::getCongestionRatiosH(unsigned row,
                                                                 const ISPD04CongMap& map) const {
   const BBox& b = _bin->_bbox;

@@ -1249,7 +1249,16 @@ void PartitioningProblemForBrova::setBuffer() {
   _solnBuffers = _buffer.get();
   Partitioning& soln = (*_buffer)[0];
   if (_bins.size() == 1) {
-    for (unsigned i = 0; i < n; ++i) soln[i] = kFree;
+    // A cell held to one side by its group's region or by pre-fixing starts
+    // on that side: the partitioners that read the slot take a one-sided
+    // entry as the node's fixed side and a free one as theirs to place.
+    const Partitioning* fixed = _fixed.get();
+    for (unsigned i = 0; i < n; ++i) {
+      const PartitionIds f =
+          fixed != nullptr && i < fixed->size() && !hg.isTerminal(i) ? (*fixed)[i] : kFree;
+      const unsigned m = f.getUnsigned() & kFree.getUnsigned();
+      soln[i] = m != 0 ? PartitionIds(m) : kFree;
+    }
     if (_ownsSubHGraph && n >= 2) {
       soln[0] = kPart0;
       soln[1] = kPart1;

@@ -386,12 +386,11 @@ bool BrovaPlacer::refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins,
   };
   if (_params.mixedSize) {
     BrovaSplitterParams& s = _params.splitterParams;
-    if (!lessThanDouble(bin._totalMacroArea, 0.95 * bin._totalCellArea) ||
-        !lessThanDouble(bin.largestMacroArea(), 0.05 * bin._totalCellArea)) {
+    if (bin.macrosDominate()) {
       s.safeWS = s.minLocalWS = -1;
     } else if (lessThanDouble(0, bin._totalMacroArea)) {
-      if (s.safeWS > 0) s.safeWS = std::max(0.1, s.safeWS);
-      if (s.minLocalWS > 0) s.minLocalWS = std::max(0.05, s.minLocalWS);
+      if (s.safeWS > 0) s.safeWS = std::max(BrovaBin::kMacroBinSafeWS, s.safeWS);
+      if (s.minLocalWS > 0) s.minLocalWS = std::max(BrovaBin::kMacroBinMinLocalWS, s.minLocalWS);
     }
   }
   BrovaSplitterParams small = _params.splitterParams;

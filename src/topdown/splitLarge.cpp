@@ -155,7 +155,7 @@ double LargeSplit::chooseCut(double cut, const double A[2], std::vector<double>&
                   : _s.shiftSplitRow(r, A[0], A[1], O, ws);
     if (congestionRule()) {
       const auto q = ratios(cut);
-      return _s.findBestSplitRow(A[0], A[1], q.first, q.second, O);
+      return _s.congestionSplitRow(A[0], A[1], q.first, q.second, O);
     }
     return _s.findBestSplitRow(A[0], A[1], 1.0, 1.0, O);
   }
@@ -163,7 +163,7 @@ double LargeSplit::chooseCut(double cut, const double A[2], std::vector<double>&
   if (wsRule(ws)) return _bin.shiftXSplitAndSnap(cut, ws, A[0], A[1], 5.0, O);
   if (congestionRule()) {
     const auto q = ratios(cut);
-    return _bin.findXSplit(A[0], A[1], 0.0, q.first, q.second, O);
+    return _s.congestionXSplit(A[0], A[1], 0.0, q.first, q.second, O);
   }
   return _bin.findXSplit(A[0], A[1], 0.0, 1.0, 1.0, O);
 }

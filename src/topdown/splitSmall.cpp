@@ -124,7 +124,7 @@ class SmallSplit {
       if (ws) return _s.shiftSplitRow(r, A[0], A[1], K, L);
       if (p.congestionWS || p.fastCongestionWS) {
         const auto g = ratios(cut);
-        return _s.findBestSplitRow(A[0], A[1], g.first, g.second, K);
+        return _s.congestionSplitRow(A[0], A[1], g.first, g.second, K);
       }
       return _s.findBestSplitRow(A[0], A[1], 1.0, 1.0, K);
     }
@@ -132,7 +132,7 @@ class SmallSplit {
     if (ws) return _bin.shiftXSplit(cut, L, A[0], A[1], K);
     if (p.congestionWS || p.fastCongestionWS) {
       const auto g = ratios(cut);
-      return _bin.findXSplit(A[0], A[1], snap, g.first, g.second, K);
+      return _s.congestionXSplit(A[0], A[1], snap, g.first, g.second, K);
     }
     return _bin.findXSplit(A[0], A[1], snap, 1.0, 1.0, K);
   }

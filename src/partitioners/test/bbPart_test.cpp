@@ -149,6 +149,24 @@ TEST(BBPart, FreeNodesWithEmptyFixedSetAreMovable) {
   EXPECT_EQ(tw.problem->getCosts()[0], 1);
 }
 
+// A node fixed to one side stays there whatever the slot says of it, also
+// when the slot leaves it free or names the other side.
+TEST(BBPart, FixedNodeKeepsItsSideWhateverTheSlotHolds) {
+  for (const unsigned slotMask : {3u, 2u}) {
+    TestGraph g(4, {{0, 1}, {1, 2}, {2, 3}}, {4, 1, 1, 1}, {1, 1, 1});
+    TwoWayProblem tw(g, 0.2);
+    tw.fixed[0] = PartitionIds(1);
+    tw.buffer[0][0] = PartitionIds(slotMask);
+    for (unsigned v = 1; v < 4; ++v) tw.fixed[v] = tw.buffer[0][v] = PartitionIds(3);
+    BBPart bb(*tw.problem, BBPart::Parameters());
+    EXPECT_EQ(bb.getMovables().size(), 3u);
+    EXPECT_EQ(tw.buffer[0][0], PartitionIds(1)) << "slot " << slotMask;
+    EXPECT_EQ(tw.problem->getCosts()[0], cutHalfUp(g, tw.buffer[0])) << "slot " << slotMask;
+    EXPECT_EQ(tw.problem->getViolations()[0], violationOf(*tw.problem, tw.buffer[0]))
+        << "slot " << slotMask;
+  }
+}
+
 TEST(BBPart, ParametersFromCommandLine) {
   BBPart::Parameters p = paramsFrom({"-bbPushLimit", "77", "-reorderVertices"});
   EXPECT_EQ(p.bbPushLimit, 77u);

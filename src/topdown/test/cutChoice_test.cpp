@@ -60,11 +60,11 @@ TEST(CutChoice, OneThirdRuleGivesTheFullPartRoomForItsCells) {
     double A0, A1;
     unsigned row;
   } cases[] = {
-      {3, 0, 1500, 2},    // the rule's row 1 holds only 1000
-      {3, 0, 2500, 2},    // cannot fit: part 0 keeps one row
-      {5, 3500, 0, 1},    // the rule's row 2 leaves part 0 only 3000
-      {5, 4500, 0, 1},    // cannot fit: part 1 keeps one row
-      {7, 0, 3900, 4},    // fits: the rule's row stands
+      {3, 0, 1500, 2},  // the rule's row 1 holds only 1000
+      {3, 0, 2500, 2},  // cannot fit: part 0 keeps one row
+      {5, 3500, 0, 1},  // the rule's row 2 leaves part 0 only 3000
+      {5, 4500, 0, 1},  // cannot fit: part 1 keeps one row
+      {7, 0, 3900, 4},  // fits: the rule's row stands
       {7, 0, 4200, 5},
   };
   for (const auto& c : cases) {
@@ -113,6 +113,36 @@ TEST(CutChoice, BestRowByWeightedWhitespace) {
     EXPECT_EQ(t.s.findBestSplitRow(c.A0, c.A1, c.w0, c.w1, caps), c.row) << c.n << " " << c.A0;
     EXPECT_EQ(caps[1], 1000.0 * c.row);
     EXPECT_EQ(caps[0], 1000.0 * (c.n - c.row));
+  }
+}
+
+// Ten rows of 1000, part 0 twenty times as congested as part 1. With part
+// areas 3160 / 3160 the weighted cost alone is least at row 3, where part 1
+// is overfull; with 2620 / 3700 at row 4, where part 1 keeps 7.5 %. The cut
+// keeps the plain cut's limits: no overfull part; in a bin with macros at
+// least 10 % on each side, or uniform whitespace where one macro is a
+// twentieth of the cell area.
+TEST(CutChoice, CongestionRowKeepsThePlainLimits) {
+  const struct {
+    const char* what;
+    double macroW;  // two macros macroW x 20, or none
+    unsigned rows[2];
+  } cases[] = {
+      {"no macros", 0, {4, 4}}, {"small macros", 8, {4, 5}}, {"dominating macro", 20, {5, 6}}};
+  const double areas[2][2] = {{3160, 3160}, {2620, 3700}};
+  for (const auto& c : cases) {
+    tdtest::Design d;
+    d.numRows = 10;
+    d.nodes = bintest::cells(60, 10);
+    if (c.macroW > 0) d.nodes.insert(d.nodes.end(), {{"m0", c.macroW, 20}, {"m1", c.macroW, 20}});
+    World w(d);
+    BaseBinSplitter s(w.root(), *w.placer, w.placer->getParams().splitterParams);
+    for (unsigned k = 0; k < 2; ++k) {
+      std::vector<double> caps(2);
+      EXPECT_EQ(s.congestionSplitRow(areas[k][0], areas[k][1], 20, 1, caps), c.rows[k])
+          << c.what << " " << k;
+      EXPECT_EQ(caps[1], 1000.0 * c.rows[k]) << c.what << " " << k;
+    }
   }
 }
 

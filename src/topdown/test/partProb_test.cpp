@@ -366,9 +366,13 @@ TEST(BinProblemHypergraph, GroupRegionsFixCellsWithSeventyPercentOnOneSide) {
     Cut cut = hCut(w.root(), 5);
     cut.groups = true;
     auto p = build(w, w.root(), cut);
-    EXPECT_EQ(p->getFixedConstr()[p->localNodeOf(w.id("c0"))], PartitionIds(c.mask))
+    const unsigned c0 = p->localNodeOf(w.id("c0")), c1 = p->localNodeOf(w.id("c1"));
+    EXPECT_EQ(p->getFixedConstr()[c0], PartitionIds(c.mask))
         << c.region.front() << " and " << c.region.size() - 1 << " more";
-    EXPECT_EQ(p->getFixedConstr()[p->localNodeOf(w.id("c1"))], PartitionIds(3u));
+    EXPECT_EQ(p->getFixedConstr()[c1], PartitionIds(3u));
+    // The starting slot holds the same sides.
+    EXPECT_EQ(p->getSolnBuffers()[0][c0], PartitionIds(c.mask)) << c.region.front();
+    EXPECT_EQ(p->getSolnBuffers()[0][c1], PartitionIds(3u));
   }
 }
 

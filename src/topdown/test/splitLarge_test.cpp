@@ -12,8 +12,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "Constraints/regionConstr.h"
 #include "RBPlace/rbRows.h"
 #include "binTestUtil.h"
+#include "congestion/ISPD04CongMap.h"
 #include "splitTestUtil.h"
 #include "tdTestUtil.h"
 #include "topdown/brovaBin.h"
@@ -216,6 +218,106 @@ TEST(SplitSmallDeath, OneRowBinHorizontally) {
   testing::internal::GetCapturedStdout();
   testing::internal::GetCapturedStderr();
   checkSplit(*bin, kids, false, "");
+}
+
+// A cell that its group's region holds below the cut stays below, also when
+// no split balances (any two of the three large cells overfill a part): the
+// branch and bound fails, and its second try starts from the first one's
+// result.
+TEST(SplitSmall, RegionHeldCellStaysOnItsSideWhenNoSplitBalances) {
+  tdtest::Design d;
+  d.numRows = 2;
+  d.nodes = bintest::cells(4, 50);
+  d.nodes[3].w = 15;
+  d.nets = {{{"c0"}, {"c3"}}, {{"c1"}, {"c2"}}};
+  auto holdBelow = [](RBPlacement& rbp) {
+    const unsigned c3 = rbp.getHGraph().findNodeIndex("c3");
+    const SubPlacement sub(rbp._placement, Mapping(1, rbp.getNumNodes(), {c3}));
+    rbp._constraints.add(RectRegionConstraint(sub, BBox(0, 0, 100, 10)));
+    testing::internal::CaptureStdout();
+    rbp.initGroupRegionConstr();
+    testing::internal::GetCapturedStdout();
+  };
+  World w(d, {}, {}, holdBelow);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  Owned kids;
+  {
+    SplitSmallBinHorizontally s(w.root(), *w.placer, w.placer->getParams().splitterParams);
+    kids = take(s);
+  }
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  checkSplit(w.root(), kids, true, "");
+  for (const auto& k : kids) {
+    if (std::find(k->_cellIds.begin(), k->_cellIds.end(), w.id("c3")) != k->_cellIds.end()) {
+      EXPECT_LE(k->_bbox.yMax, 10) << k->_name;
+    }
+  }
+}
+
+// Four 30 x 30 macros held to one side, 36 linked cells to the other, 28 %
+// whitespace: the wires all lie on the cells' side, and congestion-driven
+// whitespace would leave the macros 10 %. Macros dominating the bin, both
+// sides keep the bin's whitespace as in the plain cut.
+TEST(SplitSmall, CongestionCutGivesDominatingMacrosTheirShare) {
+  for (const bool horizontal : {true, false}) {
+    tdtest::Design d;
+    d.numRows = 10;
+    for (unsigned i = 0; i < 4; ++i) d.nodes.push_back({"m" + std::to_string(i), 30, 30});
+    for (unsigned i = 0; i < 36; ++i) d.nodes.push_back({"c" + std::to_string(i), 10, 10});
+    for (unsigned i = 0; i + 1 < 36; ++i)
+      d.nets.push_back({{"c" + std::to_string(i)}, {"c" + std::to_string(i + 1)}});
+    d.nets.push_back({{"m0"}, {"m1"}});
+    // Macros below or left, cells above or right.
+    const BBox macroSide = horizontal ? BBox(0, 0, 100, 40) : BBox(0, 0, 40, 100);
+    const BBox cellSide = horizontal ? BBox(0, 60, 100, 100) : BBox(60, 0, 100, 100);
+    auto hold = [&](RBPlacement& rbp) {
+      const HGraphFixed& hg = rbp.getHGraph();
+      std::vector<unsigned> macros, cells;
+      for (unsigned i = 0; i < 4; ++i) macros.push_back(hg.findNodeIndex("m" + std::to_string(i)));
+      for (unsigned i = 0; i < 36; ++i) cells.push_back(hg.findNodeIndex("c" + std::to_string(i)));
+      const unsigned n = rbp.getNumNodes();
+      rbp._constraints.add(
+          RectRegionConstraint(SubPlacement(rbp._placement, Mapping(4, n, macros)), macroSide));
+      rbp._constraints.add(
+          RectRegionConstraint(SubPlacement(rbp._placement, Mapping(36, n, cells)), cellSide));
+      testing::internal::CaptureStdout();
+      rbp.initGroupRegionConstr();
+      testing::internal::GetCapturedStdout();
+    };
+    World w(d, {"-congestionWS"}, {}, hold);
+    BrovaPlacer& pl = *w.placer;
+    for (unsigned i = 0; i < 36; ++i) {
+      const double a = 5 + 9.0 * (i % 10), b = 62 + 9.0 * (i / 10);
+      pl._placement[w.id("c" + std::to_string(i))] = horizontal ? Point(a, b) : Point(b, a);
+    }
+    for (unsigned i = 0; i < 4; ++i) {
+      const double a = 30.0 * i, b = 5;
+      pl._placement[w.id("m" + std::to_string(i))] = horizontal ? Point(a, b) : Point(b, a);
+    }
+    pl._ispdCongMap =
+        std::make_unique<ISPD04CongMap>(pl.getHGraph(), pl._placement, w.rbp->getBBox(true), 5, 5);
+    pl._ispdCongMap->calculateCongestion();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Owned kids;
+    if (horizontal) {
+      SplitSmallBinHorizontally s(w.root(), pl, pl.getParams().splitterParams);
+      kids = take(s);
+    } else {
+      SplitSmallBinVertically s(w.root(), pl, pl.getParams().splitterParams);
+      kids = take(s);
+    }
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    checkSplit(w.root(), kids, horizontal, "");
+    ASSERT_EQ(kids.size(), 2u);
+    const BrovaBin& macroBin = *kids[horizontal ? 1 : 0];
+    EXPECT_EQ(macroBin._totalMacroArea, 3600) << horizontal;
+    for (const auto& k : kids)
+      EXPECT_NEAR(1 - k->_totalCellArea / k->_capacity, 0.28, 0.02) << k->_name;
+  }
 }
 
 TEST(SplitLargeProperty, BothWaysWithRepartitioningAndOneSet) {
