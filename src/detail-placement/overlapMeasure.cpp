@@ -1,5 +1,6 @@
 // Overlap of the nodes of a placement, by kind, and the out-of-core check.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <iostream>
 #include <set>
@@ -104,18 +105,20 @@ double RBPlacement::calcOverlapSpecific(const PlacementWOrient& pl, BBox box,
       for (unsigned x = x0; x < x1; ++x) bins[std::size_t(y) * g + x].push_back(i);
   }
   std::set<BBox, BoxLess> regions;
-  std::vector<unsigned> handled;
+  // The node u last compared with each node: a node that shares several
+  // bins with u is compared once. (A crowded bin, as in a wide layout whose
+  // cells lie at one end, costs its size per node, not its square.)
+  std::vector<unsigned> comparedWith(pl.size(), UINT_MAX);
   for (unsigned u : nodes) {
     if (!takesPart(u) || !lookedFor(u)) continue;
     const BBox ru = nodeRect(hg, pl, u);
     unsigned x0, x1, y0, y1;
     macroBinRange(ru, box, bw, bh, g, g, x0, x1, y0, y1);
-    handled.clear();
     for (unsigned y = y0; y < y1; ++y)
       for (unsigned x = x0; x < x1; ++x)
         for (unsigned v : bins[std::size_t(y) * g + x]) {
-          if (v == u || std::find(handled.begin(), handled.end(), v) != handled.end()) continue;
-          handled.push_back(v);
+          if (v == u || comparedWith[v] == u) continue;
+          comparedWith[v] = u;
           // A placement blockage over a fixed node is no overlap: only movable
           // nodes must keep out of it.
           if (_isFixed[u] && _isFixed[v] &&

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -98,6 +99,25 @@ TEST(OverlapMeasure, GenericLineAndEmptyList) {
   EXPECT_EQ(out.rfind("Total overlap of all movable objects is 5 OR ", 0), 0u) << out;
   EXPECT_EQ(f.rbp->calcOverlapSpecific(f.rbp->getPlacement(), f.rbp->getBBox(true), {}, 0, false),
             0.0);
+}
+
+// A wide layout whose cells all lie at one end puts them into one bin of the
+// measuring grid: each cell is compared with each other once, so the figure
+// takes no longer than the bin's pairs.
+TEST(OverlapMeasure, CellsCrowdedIntoOneBinOfAWideLayout) {
+  GenOptions o;
+  o.cells = 4000;
+  o.rows = 1;
+  o.sites = 100000000;
+  o.maxWidthSites = 1;
+  o.nets = 10;
+  Fixture f(o);
+  for (unsigned i = 0; i < o.cells; ++i) f.at(i, Point(i, 0));
+  f.at(1, Point(0.5, 0));   // half over c0
+  f.at(3, Point(1.75, 0));  // three quarters over c2
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_DOUBLE_EQ(f.overlap(1), 5.0 + 7.5);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
 }
 
 // The share is of the rows' whole extent (40 x 40 here), not of the sites
