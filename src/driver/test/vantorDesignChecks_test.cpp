@@ -1,8 +1,8 @@
 // Designs the placer cannot place legally are refused before placement:
 // sites and macros without area, core cells taller or lower than the rows,
-// vertical rows, rows outside the die. Each run ends with exit status 1, a report naming the file
-// and the cause, and no file written beside its inputs. Designs close to those that the placer can
-// place still run.
+// vertical rows, rows outside the die, rows that share sites. Each run ends with exit status 1, a
+// report naming the file and the cause, and no file written beside its inputs. Designs close to
+// those that the placer can place still run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +22,7 @@ namespace {
 
 const std::string kData = std::string(ZOV_SOURCE_DIR) + "/src/lefdef/test/data";
 const std::string kSite = "FreePDK45_38x28_10R_NP_162NW_34O";
+const std::string kRow2 = "ROW ROW_2 " + kSite + " 28000  33600 FS DO 631 BY 1 STEP 380 0 ;";
 
 using zovtest::edit;
 
@@ -127,6 +128,21 @@ TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
        "Cannot place d.def: row ROW_top spans (28000, 294000) to (267780, 296800) but the "
        "DIEAREA is (0, 0) to (296000, 296000); the placer needs rows inside the die (1 such "
        "row(s))"},
+      {"rowGivenTwice",
+       {lef, edit(gcd, kRow2, kRow2 + "\n" + kRow2)},
+       "Cannot place d.def: row ROW_2 (line 11) spanning (28000, 33600) to (267780, 36400) "
+       "overlaps row ROW_2 (line 10) spanning (28000, 33600) to (267780, 36400); rows may abut "
+       "but must not share site area"},
+      {"rowHalfARowUp",
+       {lef, edit(gcd, kRow2, "ROW ROW_2 " + kSite + " 28000  32200 FS DO 631 BY 1 STEP 380 0 ;")},
+       "Cannot place d.def: row ROW_2 (line 10) spanning (28000, 32200) to (267780, 35000) "
+       "overlaps row ROW_1 (line 9) spanning (28000, 30800) to (267780, 33600)"},
+      {"rowsSharingSitesAtOneY",
+       {lef, edit(gcd, kRow2,
+                  "ROW ROW_2 " + kSite + " 28000  33600 FS DO 300 BY 1 STEP 380 0 ;\nROW ROW_2b " +
+                      kSite + " 141620  33600 FS DO 331 BY 1 STEP 380 0 ;")},
+       "Cannot place d.def: row ROW_2b (line 11) spanning (141620, 33600) to (267400, 36400) "
+       "overlaps row ROW_2 (line 10) spanning (28000, 33600) to (142000, 36400)"},
       {"verticalRows",
        {lef, verticalGcd},
        "Cannot place d.def: row COL_0 is vertical (DO 1 BY 85 STEP 0 2800); the placer needs "
@@ -172,8 +188,9 @@ TEST(VantorDesignChecks, FixedTallCoreCellsTallBlocksAndOneSiteRowsArePlaced) {
 
 // Rows the placer can use are placed in: gcd as it is; its rows written from
 // their right end with a negative step, which run leftwards to where gcd's
-// start; and rows past the die of a DEF that gives no DIEAREA, which sets
-// no bound. Every component the run places starts within the rows.
+// start; rows past the die of a DEF that gives no DIEAREA, which sets no
+// bound; and a row given as two rows that abut. Every component the run places starts within the
+// rows.
 TEST(VantorDesignChecks, RowsReadAsTheyRunArePlacedIn) {
   const std::string lef = readFile(kData + "/lib45.lef"), gcd = readFile(kData + "/gcd.def");
   const std::string leftwards = std::regex_replace(rowsStartingAt(gcd, "267400"),
@@ -188,6 +205,11 @@ TEST(VantorDesignChecks, RowsReadAsTheyRunArePlacedIn) {
       {"gcd", gcd, 28000, 267780},
       {"negativeStep", leftwards, 28000, 267780},
       {"noDieArea", noDie, 250000, 489780},
+      {"rowInTwoAbuttingParts",
+       edit(gcd, kRow2,
+            "ROW ROW_2 " + kSite + " 28000  33600 FS DO 300 BY 1 STEP 380 0 ;\nROW ROW_2b " +
+                kSite + " 142000  33600 FS DO 331 BY 1 STEP 380 0 ;"),
+       28000, 267780},
   };
   const std::regex placed(R"(PLACED \( *(-?\d+) +(-?\d+) *\))");
   for (const auto& c : cases) {
