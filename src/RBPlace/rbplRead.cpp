@@ -300,6 +300,12 @@ void RBPlacement::constructRows(const char* sclName) {
              "row at line " << blockLine << " of " << sclName << " has height " << height
                             << ", site width " << siteWidth << " and site spacing " << spacing
                             << " (each must be given and positive)");
+    // So far from 0 that the top edge is not y + height: the row's cells
+    // could not be told from those of the next row.
+    zovfatal(std::fabs((y + height) - y - height) <= 1e-6 * height,
+             "row at line " << blockLine << " of " << sclName << " lies at y " << exactNum(y)
+                            << ", too far out for its height " << exactNum(height)
+                            << ": its top edge rounds to " << exactNum(y + height));
 
     _coreRows.emplace_back(Orient(orientText.c_str()), height, siteWidth, Symmetry(symText.c_str()),
                            spacing, y, &_placement);
@@ -319,6 +325,14 @@ void RBPlacement::constructRows(const char* sclName) {
                                                       << " sites ends beyond the number range"
                                                       << in.where());
         row.appendNewSubRow(x, xEnd);
+        // Coordinates too large for the sites' spacing round the end so that
+        // the sub-row holds another number of sites.
+        const unsigned held = row._subRows.back()._numSites;
+        zovfatal(held == numSites, "sub-row of " << numSites << " sites from x " << exactNum(x)
+                                                 << " lies too far out for its site spacing "
+                                                 << exactNum(spacing) << ": it ends at "
+                                                 << exactNum(xEnd) << ", which holds " << held
+                                                 << " sites" << in.where(subRowLine));
         sites.emplace_back(x, y, xEnd, y + height);
         siteLines.push_back(subRowLine);
       }

@@ -468,6 +468,19 @@ const ErrorCase kErrors[] = {
      "S scl 1.0\nNumRows : 1e0\nCoreRow Horizontal\n Coordinate : 0\n Height : 10\n"
      " Sitewidth : 1\n SubrowOrigin : 0 Numsites : 10\nEnd\n",
      nullptr, nullptr, "got '1e0': NumRows is a count.* \\(in .*d\\.scl, line 2\\)"},
+    // Coordinates so large that the sites' edges round.
+    {"SubRowTooFarOut", nullptr,
+     "S scl 1.0\nNumRows : 1\nCoreRow Horizontal\n Coordinate : 0\n Height : 10\n"
+     " Sitewidth : 1\n SubrowOrigin : 1e17 Numsites : 476\nEnd\n",
+     nullptr, nullptr,
+     "sub-row of 476 sites from x 1e\\+17 lies too far out for its site spacing 1: it ends at "
+     "100000000000000480, which holds 480 sites \\(in .*d\\.scl, line 7\\)"},
+    {"RowTooFarUp", nullptr,
+     "S scl 1.0\nNumRows : 1\nCoreRow Horizontal\n Coordinate : 1e17\n Height : 12\n"
+     " Sitewidth : 1\n SubrowOrigin : 0 Numsites : 10\nEnd\n",
+     nullptr, nullptr,
+     "row at line 3 of .*d\\.scl lies at y 1e\\+17, too far out for its height 12: its top edge "
+     "rounds to 100000000000000016"},
     // Sub-rows that share sites: of one row, of two rows at one y, of rows
     // whose heights overlap.
     {"SubRowGivenTwice", nullptr,
