@@ -350,6 +350,14 @@ void RBPlacement::constructRows(const char* sclName) {
   zovwarn(rowsRead == numRows,
           "NumRows : " << numRows << " but " << rowsRead << " rows read" << in.where(numRowsLine));
   refuseOverlappingSubRows(sites, siteLines, in);
+  // Look-ups search a row's sub-rows by x: put them in ascending order.
+  auto byX = [](const RBPSubRow& a, const RBPSubRow& b) { return a._xStart < b._xStart; };
+  for (RBPCoreRow& row : _coreRows) {
+    if (std::is_sorted(row._subRows.begin(), row._subRows.end(), byX)) continue;
+    std::cout << " Sub-rows of the row at y " << row._y << " of " << sclName
+              << " are not in ascending x: sorted" << std::endl;
+    std::stable_sort(row._subRows.begin(), row._subRows.end(), byX);
+  }
 
   // Look-ups search the rows by y: put them in ascending order.
   if (!std::is_sorted(_coreRows.begin(), _coreRows.end(), RowHeightCmp())) {

@@ -322,6 +322,28 @@ TEST(RBPlaceReadTest, AbuttingSubRowsAndRowsAreRead) {
   EXPECT_EQ(rbp->coreRows()[0]._subRows.size(), 3u);
 }
 
+// Sub-rows given from right to left are put in ascending x, which the
+// sub-row look-up needs.
+TEST(RBPlaceReadTest, SubRowsAreSortedByX) {
+  ScratchDir dir;
+  Design d = rbtest::smallDesign();
+  d.scl = "T scl 1.0\n\nNumRows : 3\n" + rbtest::rowBlock(0, 10, "N", {{60, 40}, {0, 50}}) +
+          rbtest::rowBlock(10, 10, "FS", {{0, 100}}) + rbtest::rowBlock(20, 10, "N", {{0, 100}});
+  testing::internal::CaptureStdout();
+  RBPlacement rbp(d.write(dir).c_str(), rbtest::quietParams());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Sub-rows of the row at y 0 of " + dir.path() +
+                     "/d.scl are not in ascending x: sorted"),
+            std::string::npos)
+      << out;
+  const auto& subs = rbp.coreRows()[0]._subRows;
+  ASSERT_EQ(subs.size(), 2u);
+  EXPECT_EQ(subs[0]._xStart, 0);
+  EXPECT_EQ(subs[1]._xStart, 60);
+  EXPECT_EQ(rbp.coreRows()[0].findSubRow(70)->_xStart, 60);
+  EXPECT_TRUE(rbp.isConsistent());
+}
+
 // The whole body is read whatever NumRows says; a wrong count is a warning
 // with file, line and both numbers.
 TEST(RBPlaceReadTest, RowCountThatDisagreesWithTheBody) {
