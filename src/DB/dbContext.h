@@ -73,6 +73,7 @@ class dbRow {
   Orient _orientation;
   int _numSites;
   std::string _name;
+  unsigned _defLine = 0;  // where its DEF statement is (0: unknown)
 };
 
 // DEF TRACKS, one per layer of the statement.

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
+#include <iterator>
+#include <set>
 
 #include "ZovCommon/numFormat.h"
 #include "ZovCommon/zovassert.h"
@@ -217,4 +219,49 @@ std::ostream& operator<<(std::ostream& os, const RBPCoreRow& row) {
      << "  SubRows: " << row._subRows.size() << " Total Sites: " << row.getNumSites() << std::endl;
   for (const RBPSubRow& sr : row._subRows) os << sr;
   return os;
+}
+
+// --------------------------------------------------------------- row overlap
+
+std::optional<std::pair<std::size_t, std::size_t>> findOverlappingBoxes(
+    const std::vector<BBox>& boxes) {
+  // Events in x; at one x the boxes that end leave before those that begin.
+  struct Event {
+    double x;
+    bool begins;
+    std::size_t box;
+  };
+  std::vector<Event> events;
+  events.reserve(2 * boxes.size());
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const BBox& b = boxes[i];
+    if (!(b.xMin < b.xMax) || !(b.yMin < b.yMax)) continue;
+    events.push_back({b.xMin, true, i});
+    events.push_back({b.xMax, false, i});
+  }
+  std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+    return a.x < b.x || (a.x == b.x && !a.begins && b.begins);
+  });
+  // The boxes over the sweep line by their bottom: until an overlap is
+  // found their y-ranges are disjoint, so only the neighbours of a new box
+  // can overlap it.
+  std::set<std::pair<double, std::size_t>> active;
+  auto ordered = [](std::size_t a, std::size_t b) {
+    return std::pair(std::min(a, b), std::max(a, b));
+  };
+  for (const Event& e : events) {
+    const BBox& b = boxes[e.box];
+    if (!e.begins) {
+      active.erase({b.yMin, e.box});
+      continue;
+    }
+    const auto above = active.lower_bound({b.yMin, 0});
+    if (above != active.end() && above->first < b.yMax) return ordered(above->second, e.box);
+    if (above != active.begin()) {
+      const std::size_t below = std::prev(above)->second;
+      if (boxes[below].yMax > b.yMin) return ordered(below, e.box);
+    }
+    active.insert({b.yMin, e.box});
+  }
+  return std::nullopt;
 }

@@ -12,13 +12,17 @@
 #define RBPLACE_RBROWS_H
 
 #include <climits>
+#include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Placement/orient.h"
 #include "Placement/placement.h"
 #include "Placement/symmetry.h"
+#include "geometry/bbox.h"
 
 // Where a cell is listed: core row, sub-row, position in the sub-row's list.
 // UINT_MAX three times for a cell listed nowhere.
@@ -149,6 +153,12 @@ void copySubRowsWithCells(std::vector<RBPSubRow>& to, const std::vector<RBPSubRo
                           RBPCoreRow* owner);
 
 inline double RBPSubRow::cellX(unsigned id) const { return (*_coreRow->_placement)[id].x; }
+
+// Two of `boxes` that share area, in the order given; nullopt when no two do.
+// Boxes that only touch share none. For the overlap checks of rows: callers
+// shrink the boxes by what rounding may add. A sweep in x, n log n.
+std::optional<std::pair<std::size_t, std::size_t>> findOverlappingBoxes(
+    const std::vector<BBox>& boxes);
 
 // Text of a number for a written file: the six-digit general form when it
 // reads back as the same value, else the shortest exact form.

@@ -1,11 +1,13 @@
 // The Bookshelf design reader: .aux, .scl, .pl and .lgt files.
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <numeric>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/fileAccess.h"
+#include "ZovCommon/numFormat.h"
 #include "ZovCommon/zovassert.h"
 
 namespace {
@@ -62,8 +65,52 @@ double needNumber(HGTextInput& in, const char* what) {
   return v;
 }
 
+// A count, the whole word a decimal number (a count read by its leading
+// digits would take "9e18" for 9).
+unsigned needCount(HGTextInput& in, const char* what) {
+  const std::string_view tok = in.word();
+  const int line = in.line();
+  unsigned v = 0;
+  zovfatal(HGTextInput::parseUnsigned(tok, v),
+           " Number expected near line " << line << ", got '" << tok << "': " << what
+                                         << " is a count, a whole decimal number from 0 to "
+                                         << UINT_MAX << in.where(line));
+  return v;
+}
+
 // One word after a keyword, exactly ":".
 void needColon(HGTextInput& in) { in.needWord(":", in.line()); }
+
+// "x 0 to 476, y 72 to 84", every number as it reads back.
+std::string extent(const BBox& b) {
+  std::ostringstream os;
+  os << "x " << exactNum(b.xMin) << " to " << exactNum(b.xMax) << ", y " << exactNum(b.yMin)
+     << " to " << exactNum(b.yMax);
+  return os.str();
+}
+
+// Sub-rows that share sites, of one row or of two, would take cells on top
+// of each other. Sites that touch are fine; an overlap below a millionth of
+// a site is rounding.
+void refuseOverlappingSubRows(const std::vector<BBox>& sites, const std::vector<int>& lines,
+                              const HGTextInput& in) {
+  std::vector<BBox> inner;
+  inner.reserve(sites.size());
+  for (const BBox& b : sites) {
+    const double dx = 0.5e-6 * b.getWidth(), dy = 0.5e-6 * b.getHeight();
+    inner.emplace_back(b.xMin + dx, b.yMin + dy, b.xMax - dx, b.yMax - dy);
+  }
+  const auto pair = findOverlappingBoxes(inner);
+  if (!pair) return;
+  const auto [a, b] = *pair;
+  const std::size_t first = lines[a] <= lines[b] ? a : b, second = first == a ? b : a;
+  zovfatalNow("The sub-row at line " << lines[second] << " (" << extent(sites[second])
+                                     << ") overlaps the sub-row at line " << lines[first] << " ("
+                                     << extent(sites[first])
+                                     << "): rows and sub-rows may abut but must not share site "
+                                        "area"
+                                     << in.where(lines[second]));
+}
 
 }  // namespace
 
@@ -180,7 +227,7 @@ void RBPlacement::constructRows(const char* sclName) {
   in.needCaseWord("NumRows", in.line());
   const int numRowsLine = in.line();
   needColon(in);
-  const unsigned numRows = in.needUnsigned();
+  const unsigned numRows = needCount(in, "NumRows");
   in.skipToEol();
   // A row takes dozens of bytes: the count cannot claim more than the file holds.
   _coreRows.reserve(_coreRows.size() + std::min<std::size_t>(numRows, in.size() / 32 + 1));
@@ -190,6 +237,9 @@ void RBPlacement::constructRows(const char* sclName) {
   double height = -1.23456;
   double siteWidth = -1.23456;
   std::size_t rowsRead = 0;
+  // Every sub-row's sites, and the line that gives it.
+  std::vector<BBox> sites;
+  std::vector<int> siteLines;
   for (;;) {
     in.eatHash();
     if (in.atEnd()) break;
@@ -250,24 +300,41 @@ void RBPlacement::constructRows(const char* sclName) {
              "row at line " << blockLine << " of " << sclName << " has height " << height
                             << ", site width " << siteWidth << " and site spacing " << spacing
                             << " (each must be given and positive)");
+    // So far from 0 that the top edge is not y + height: the row's cells
+    // could not be told from those of the next row.
+    zovfatal(std::fabs((y + height) - y - height) <= 1e-6 * height,
+             "row at line " << blockLine << " of " << sclName << " lies at y " << exactNum(y)
+                            << ", too far out for its height " << exactNum(height)
+                            << ": its top edge rounds to " << exactNum(y + height));
 
     _coreRows.emplace_back(Orient(orientText.c_str()), height, siteWidth, Symmetry(symText.c_str()),
                            spacing, y, &_placement);
     RBPCoreRow& row = _coreRows.back();
     for (;;) {  // "SubrowOrigin" is read
+      const int subRowLine = in.line();
       needColon(in);
       const double x = needNumber(in, "sub-row origin");
       in.needCaseWord("Numsites", in.line());
       needColon(in);
-      const unsigned sites = in.needUnsigned();
-      if (sites == 0) {
+      const unsigned numSites = needCount(in, "Numsites");
+      if (numSites == 0) {
         zovwarn(false, "sub-row of 0 sites ignored" << in.where());
       } else {
-        const double xEnd = x + siteWidth + (sites - 1) * spacing;
-        zovfatal(std::isfinite(xEnd), "sub-row from " << x << " of " << sites
+        const double xEnd = x + siteWidth + (numSites - 1) * spacing;
+        zovfatal(std::isfinite(xEnd), "sub-row from " << x << " of " << numSites
                                                       << " sites ends beyond the number range"
                                                       << in.where());
         row.appendNewSubRow(x, xEnd);
+        // Coordinates too large for the sites' spacing round the end so that
+        // the sub-row holds another number of sites.
+        const unsigned held = row._subRows.back()._numSites;
+        zovfatal(held == numSites, "sub-row of " << numSites << " sites from x " << exactNum(x)
+                                                 << " lies too far out for its site spacing "
+                                                 << exactNum(spacing) << ": it ends at "
+                                                 << exactNum(xEnd) << ", which holds " << held
+                                                 << " sites" << in.where(subRowLine));
+        sites.emplace_back(x, y, xEnd, y + height);
+        siteLines.push_back(subRowLine);
       }
       in.skipToEol();
       in.eatHash();
@@ -282,6 +349,15 @@ void RBPlacement::constructRows(const char* sclName) {
 
   zovwarn(rowsRead == numRows,
           "NumRows : " << numRows << " but " << rowsRead << " rows read" << in.where(numRowsLine));
+  refuseOverlappingSubRows(sites, siteLines, in);
+  // Look-ups search a row's sub-rows by x: put them in ascending order.
+  auto byX = [](const RBPSubRow& a, const RBPSubRow& b) { return a._xStart < b._xStart; };
+  for (RBPCoreRow& row : _coreRows) {
+    if (std::is_sorted(row._subRows.begin(), row._subRows.end(), byX)) continue;
+    std::cout << " Sub-rows of the row at y " << row._y << " of " << sclName
+              << " are not in ascending x: sorted" << std::endl;
+    std::stable_sort(row._subRows.begin(), row._subRows.end(), byX);
+  }
 
   // Look-ups search the rows by y: put them in ascending order.
   if (!std::is_sorted(_coreRows.begin(), _coreRows.end(), RowHeightCmp())) {

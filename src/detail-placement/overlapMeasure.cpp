@@ -1,5 +1,6 @@
 // Overlap of the nodes of a placement, by kind, and the out-of-core check.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <iostream>
 #include <set>
@@ -94,28 +95,55 @@ double RBPlacement::calcOverlapSpecific(const PlacementWOrient& pl, BBox box,
         return nonTerm || fixed;
     }
   };
-  const double bw = box.getWidth() / g, bh = box.getHeight() / g;
+  // The grid's columns and rows split the binned nodes' corners into equal
+  // shares, so that no bin is crowded however the nodes lie in the box (all
+  // at one end of a wide layout, say). Two nodes that overlap share a bin.
+  std::vector<double> xs, ys;
+  for (unsigned i : nodes) {
+    if (!takesPart(i) || !binned(i)) continue;
+    const BBox r = nodeRect(hg, pl, i);
+    if (!std::isnan(r.xMin)) xs.push_back(r.xMin);
+    if (!std::isnan(r.yMin)) ys.push_back(r.yMin);
+  }
+  auto cuts = [g](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    std::vector<double> c;
+    for (unsigned k = 1; k < g && !v.empty(); ++k) c.push_back(v[v.size() * k / g]);
+    return c;
+  };
+  const std::vector<double> xCuts = cuts(xs), yCuts = cuts(ys);
+  auto slot = [](const std::vector<double>& c, double v) {
+    return static_cast<unsigned>(std::upper_bound(c.begin(), c.end(), v) - c.begin());
+  };
+  // The bins [x0, x1] x [y0, y1] that a node's box reaches.
+  auto reach = [&](const BBox& r, unsigned& x0, unsigned& x1, unsigned& y0, unsigned& y1) {
+    x0 = slot(xCuts, r.xMin);
+    x1 = std::max(x0, slot(xCuts, r.xMax));
+    y0 = slot(yCuts, r.yMin);
+    y1 = std::max(y0, slot(yCuts, r.yMax));
+  };
   std::vector<std::vector<unsigned>> bins(static_cast<std::size_t>(g) * g);
   for (unsigned i : nodes) {
     if (!takesPart(i) || !binned(i)) continue;
     unsigned x0, x1, y0, y1;
-    macroBinRange(nodeRect(hg, pl, i), box, bw, bh, g, g, x0, x1, y0, y1);
-    for (unsigned y = y0; y < y1; ++y)
-      for (unsigned x = x0; x < x1; ++x) bins[std::size_t(y) * g + x].push_back(i);
+    reach(nodeRect(hg, pl, i), x0, x1, y0, y1);
+    for (unsigned y = y0; y <= y1; ++y)
+      for (unsigned x = x0; x <= x1; ++x) bins[std::size_t(y) * g + x].push_back(i);
   }
   std::set<BBox, BoxLess> regions;
-  std::vector<unsigned> handled;
+  // The node u last compared with each node: a node that shares several
+  // bins with u is compared once.
+  std::vector<unsigned> comparedWith(pl.size(), UINT_MAX);
   for (unsigned u : nodes) {
     if (!takesPart(u) || !lookedFor(u)) continue;
     const BBox ru = nodeRect(hg, pl, u);
     unsigned x0, x1, y0, y1;
-    macroBinRange(ru, box, bw, bh, g, g, x0, x1, y0, y1);
-    handled.clear();
-    for (unsigned y = y0; y < y1; ++y)
-      for (unsigned x = x0; x < x1; ++x)
+    reach(ru, x0, x1, y0, y1);
+    for (unsigned y = y0; y <= y1; ++y)
+      for (unsigned x = x0; x <= x1; ++x)
         for (unsigned v : bins[std::size_t(y) * g + x]) {
-          if (v == u || std::find(handled.begin(), handled.end(), v) != handled.end()) continue;
-          handled.push_back(v);
+          if (v == u || comparedWith[v] == u) continue;
+          comparedWith[v] = u;
           // A placement blockage over a fixed node is no overlap: only movable
           // nodes must keep out of it.
           if (_isFixed[u] && _isFixed[v] &&

@@ -8,6 +8,7 @@
 
 #include "DB/DB.h"
 #include "HGraph/hgWDims.h"
+#include "RBPlace/rbRows.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/numFormat.h"
 #include "ZovCommon/zovassert.h"
@@ -153,6 +154,37 @@ void refuseMixedRows(const DB& db) {
                                  << stepOf(*r) << " but row " << first->_name << " "
                                  << stepOf(*first) << "; " << kOneGrid);
   }
+}
+
+void refuseOverlappingRows(const DB& db) {
+  std::vector<const dbRow*> rows;
+  std::vector<BBox> boxes;
+  for (const dbRow* r : db.context._rows) {
+    const dbSite& s = *r->_site;
+    if (s._class == dbSite::PAD) continue;
+    const double x1 = r->_x + double(std::max(r->_numSites, 1) - 1) * stepOf(*r) + s._width;
+    // Shrunk by what rounding may add; sites that touch share no area.
+    const double dx = 0.5e-6 * s._width, dy = 0.5e-6 * s._height;
+    rows.push_back(r);
+    boxes.emplace_back(r->_x + dx, r->_y + dy, x1 - dx, r->_y + s._height - dy);
+  }
+  const auto pair = findOverlappingBoxes(boxes);
+  if (!pair) return;
+  const dbRow &a = *rows[pair->first], &b = *rows[pair->second];
+  // The later statement is named first.
+  const bool aFirst = a._defLine <= b._defLine;
+  const dbRow &early = aFirst ? a : b, &late = aFirst ? b : a;
+  auto describe = [](const dbRow& r) {
+    std::ostringstream os;
+    os << "row " << r._name;
+    if (r._defLine != 0) os << " (line " << r._defLine << ")";
+    const double x1 = r._x + double(std::max(r._numSites, 1) - 1) * stepOf(r) + r._site->_width;
+    os << " spanning " << corners(BBox(r._x, r._y, x1, r._y + r._site->_height));
+    return os.str();
+  };
+  zovuserfatalNow("Cannot place " << db.defPath() << ": " << describe(late) << " overlaps "
+                                  << describe(early)
+                                  << "; rows may abut but must not share site area");
 }
 
 void refuseCoreCellsOfOtherHeight(const DB& db) {

@@ -22,6 +22,9 @@ void refuseUnusableRows(const DB& db);
 void refuseMixedRows(const DB& db);
 // The same for the rows of a Bookshelf design, named by its .scl file.
 void refuseMixedRows(const RBPlacement& placement);
+// No two core rows of a LEF/DEF design may share site area: the placer
+// would put cells on top of each other. Rows that abut are fine.
+void refuseOverlappingRows(const DB& db);
 
 // Every movable CORE cell of a LEF/DEF design must be as tall as the rows:
 // the placer puts core cells into one row each.

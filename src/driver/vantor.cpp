@@ -132,6 +132,7 @@ void Vantor::_loadLefDefAndRun(const std::string& name, int argc, const char** a
   std::cout << rbParams << "\n";
   refuseUnusableRows(*_db);
   refuseMixedRows(*_db);
+  refuseOverlappingRows(*_db);
   refuseCoreCellsOfOtherHeight(*_db);
   if (rbParams.remCongestion) _db->routingInfo.readLEFDEF(_db->design, _db->context, name.c_str());
   auto placement = std::make_unique<RBPlaceFromDB>(*_db, rbParams);

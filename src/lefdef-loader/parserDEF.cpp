@@ -198,6 +198,7 @@ int ParserLEFDEFq::HandleDEFRow(defrCallbackType_e, defiRow* row, void* ud) {
   leftmostSiteFirst(dir, num, step, x);
   p._rows.push_back(new dbRow(it->second, x, p.fromDEF(row->y()), dir, step,
                               orientFromDEF(row->orient()), num, row->name()));
+  p._rows.back()->_defLine = static_cast<unsigned>(std::max(0, defrLineNumber()));
   return 0;
 }
 
@@ -228,6 +229,7 @@ int ParserLEFDEFq::HandleDEFSite(defrCallbackType_e, defiSite* site, void* ud) {
   leftmostSiteFirst(dir, num, step, x);
   p._rows.push_back(new dbRow(it->second, x, p.fromDEF(site->y_orig()), dir, step,
                               orientFromDEF(site->orient()), num, rowName));
+  p._rows.back()->_defLine = static_cast<unsigned>(std::max(0, defrLineNumber()));
   return 0;
 }
 

@@ -16,45 +16,126 @@
 
 namespace {
 
-// Sorted starts and ends of the bin's site stretches; coverage at p is the
-// number of stretches with start < p <= end.
-struct Skyline {
-  std::vector<double> starts, ends;
+// The site coverage of a bin at its grid positions p(k) = xMin + k·σ, k from
+// 0: the number of the bin's site stretches with start < p(k) <= end. The
+// count changes only at the positions just past a stretch's start or end, so
+// the sweeps below go from change to change instead of from site to site; a
+// row of any length costs the same.
+class Skyline {
+ public:
+  // The bin's stretches; `checkRows` makes the row tests of the cut search,
+  // `reportLeft` prints the starts left of the bin.
+  Skyline(const BrovaBin& bin, bool checkRows, bool reportLeft);
+
   double sigma = 0.0, unit = 0.0;
 
-  long count(double p) const {
-    const auto s = std::lower_bound(starts.begin(), starts.end(), p) - starts.begin();
-    const auto e = std::lower_bound(ends.begin(), ends.end(), p) - ends.begin();
-    return static_cast<long>(s - e);
+  double at(long long k) const { return _xMin + static_cast<double>(k) * sigma; }
+  // The first k >= 0 with p(k) > x.
+  long long firstAbove(double x) const;
+  // The last k with p(k) <= x; -1 when x < xMin.
+  long long lastAtOrBefore(double x) const { return firstAbove(x) - 1; }
+  long long count(long long k) const {
+    return static_cast<long long>(std::upper_bound(_starts.begin(), _starts.end(), k) -
+                                  _starts.begin()) -
+           static_cast<long long>(std::upper_bound(_ends.begin(), _ends.end(), k) - _ends.begin());
   }
+  // The last k' >= k with count(k') = count(k).
+  long long runEnd(long long k) const {
+    long long next = kFar;
+    for (const std::vector<long long>* v : {&_starts, &_ends}) {
+      const auto it = std::upper_bound(v->begin(), v->end(), k);
+      if (it != v->end()) next = std::min(next, *it);
+    }
+    return next - 1;
+  }
+  // The first k' <= k with count(k') = count(k).
+  long long runBegin(long long k) const {
+    long long prev = 0;
+    for (const std::vector<long long>* v : {&_starts, &_ends}) {
+      const auto it = std::upper_bound(v->begin(), v->end(), k);
+      if (it != v->begin()) prev = std::max(prev, *(it - 1));
+    }
+    return prev;
+  }
+  // The site area of the positions 0 .. k.
+  double areaUpTo(long long k) const;
+
+  // Far beyond any grid position a sweep reaches.
+  static constexpr long long kFar = 1ll << 62;
+
+ private:
+  double _xMin = 0.0;
+  // Per stretch, the first position past its start, and past its end.
+  std::vector<long long> _starts, _ends;
 };
 
-Skyline buildSkyline(const BrovaBin& bin) {
-  Skyline sk;
-  const RBPCoreRow& first = *bin._coreRows.at(0);
-  sk.sigma = first.getSiteSpacing();
-  sk.unit = first.getSiteWidth() * first.getHeight();
-  for (const RBPCoreRow* r : bin._coreRows) {
-    zovfatal(r->getHeight() == first.getHeight() && r->getSiteWidth() == first.getSiteWidth(),
-             "coreRows w/ different sites");
-    zovfatal(r->getSiteSpacing() == first.getSiteSpacing(), "coreRows w/ different spacing");
+Skyline::Skyline(const BrovaBin& bin, bool checkRows, bool reportLeft) : _xMin(bin._bbox.xMin) {
+  if (bin._coreRows.empty()) return;
+  const RBPCoreRow& first = *bin._coreRows[0];
+  sigma = first.getSiteSpacing();
+  unit = first.getSiteWidth() * first.getHeight();
+  if (checkRows) {
+    for (const RBPCoreRow* r : bin._coreRows) {
+      zovfatal(r->getHeight() == first.getHeight() && r->getSiteWidth() == first.getSiteWidth(),
+               "coreRows w/ different sites");
+      zovfatal(r->getSiteSpacing() == first.getSiteSpacing(), "coreRows w/ different spacing");
+    }
+    zovfatal(sigma > 0.0, "bin " << bin._name << " has rows of site spacing " << sigma);
   }
-  zovfatal(sk.sigma > 0.0, "bin " << bin._name << " has rows of site spacing " << sk.sigma);
   for (unsigned i = 0; i < bin._coreRows.size(); ++i) {
     const RBPCoreRow& row = *bin._coreRows[i];
     const BinRowOffset& s = bin._startOffsets[i];
     const BinRowOffset& e = bin._endOffsets[i];
     for (unsigned k = s.first; k <= e.first && e.first >= s.first; ++k) {
       const RBPSubRow& sr = row._subRows[k];
-      sk.starts.push_back(sr.getXStart() + (k == s.first ? s.second * row.getSiteSpacing() : 0.0));
-      sk.ends.push_back(k == e.first
-                            ? sr.getXStart() + e.second * row.getSiteSpacing() + row.getSiteWidth()
-                            : sr.getXEnd());
+      const double a = sr.getXStart() + (k == s.first ? s.second * row.getSiteSpacing() : 0.0);
+      const double b = k == e.first
+                           ? sr.getXStart() + e.second * row.getSiteSpacing() + row.getSiteWidth()
+                           : sr.getXEnd();
+      if (reportLeft && a < bin._bbox.xMin) std::cout << bin._bbox.xMin << " vs " << a << '\n';
+      if (sigma > 0.0) {
+        _starts.push_back(firstAbove(a));
+        _ends.push_back(firstAbove(b));
+      }
     }
   }
-  std::sort(sk.starts.begin(), sk.starts.end());
-  std::sort(sk.ends.begin(), sk.ends.end());
-  return sk;
+  std::sort(_starts.begin(), _starts.end());
+  std::sort(_ends.begin(), _ends.end());
+}
+
+long long Skyline::firstAbove(double x) const {
+  if (!(x >= _xMin)) return 0;
+  const double q = std::floor((x - _xMin) / sigma);
+  if (!(q < double(kFar))) return kFar;
+  long long k = static_cast<long long>(q) + 1;
+  while (k > 0 && at(k - 1) > x) --k;
+  while (k < kFar && at(k) <= x) ++k;
+  return k;
+}
+
+double Skyline::areaUpTo(long long k) const {
+  double area = 0.0;
+  for (long long j = 0; j <= k;) {
+    const long long last = std::min(runEnd(j), k);
+    area += unit * static_cast<double>(count(j)) * static_cast<double>(last - j + 1);
+    j = last + 1;
+  }
+  return area;
+}
+
+// The first j in [lo, hi] for which `pred` holds, or hi + 1; `pred` is false
+// up to some j and true from there on.
+template <class Pred>
+long long firstTrue(long long lo, long long hi, Pred pred) {
+  long long a = lo, b = hi + 1;
+  while (a < b) {
+    const long long mid = a + (b - a) / 2;
+    if (pred(mid))
+      b = mid;
+    else
+      a = mid + 1;
+  }
+  return a;
 }
 
 bool talks(const BrovaBin& bin) {
@@ -64,9 +145,25 @@ bool talks(const BrovaBin& bin) {
 
 }  // namespace
 
+void BrovaBin::computePartAreas(double x, std::vector<double>& partCaps) const {
+  if (partCaps.size() < 2) partCaps.resize(2, 0.0);
+  partCaps[0] = 0.0;
+  if (_coreRows.empty()) {
+    partCaps[1] = _capacity;
+    return;
+  }
+  const Skyline sk(*this, false, true);
+  if (x >= _bbox.xMin && sk.sigma > 0.0) {
+    // The positions up to x, and at most one beyond the bin.
+    const long long k = std::min(sk.lastAtOrBefore(x), sk.firstAbove(_bbox.xMax));
+    partCaps[0] = sk.areaUpTo(k);
+  }
+  partCaps[1] = _capacity - partCaps[0];
+}
+
 double BrovaBin::findXSplitUsingSkyline(double cell0, double cell1, double w0, double w1,
                                         std::vector<double>& partCaps) const {
-  const Skyline sk = buildSkyline(*this);
+  const Skyline sk(*this, true, false);
   partCaps.assign(2, 0.0);
   const double W = _bbox.getWidth(), sigma = sk.sigma;
   if (cell0 == 0.0 || cell1 == 0.0) {
@@ -83,19 +180,71 @@ double BrovaBin::findXSplitUsingSkyline(double cell0, double cell1, double w0, d
     computePartAreas(x, partCaps);
     return x;
   }
-  double best = DBL_MAX, result = 0.0, s = 0.0;
-  for (double p = _bbox.xMin; p <= _bbox.xMax; p += sigma) {
-    s += sk.unit * static_cast<double>(sk.count(p));
-    const double L = (s - cell0) / s;
-    const double R = (_capacity - s - cell1) / (_capacity - s);
-    const double cost =
-        (L >= 0 || R >= 0) ? std::fabs(w0 * R - w1 * L) : std::fabs(w0 * L - w1 * R);
+  // Every position's cost is undefined: none is taken.
+  if (std::isnan(w0) || std::isnan(w1)) return 0.0;
+  const double C = _capacity;
+  auto L = [&](double s) { return (s - cell0) / s; };
+  auto R = [&](double s) { return (C - s - cell1) / (C - s); };
+  auto balanced = [&](double s) { return L(s) >= 0 || R(s) >= 0; };
+  // Signed balance: falls with s where `balanced`, rises elsewhere (for
+  // weights of one sign); the cost is its magnitude.
+  auto gap = [&](double s) { return balanced(s) ? w0 * R(s) - w1 * L(s) : w0 * L(s) - w1 * R(s); };
+  double best = DBL_MAX, result = 0.0;
+  auto consider = [&](long long k, double s) {
+    const double cost = std::fabs(gap(s));
     if (cost < best) {
       best = cost;
-      result = p;
+      result = sk.at(k);
       partCaps[0] = s;
-      partCaps[1] = _capacity - s;
+      partCaps[1] = C - s;
     }
+  };
+  const bool oneSign =
+      std::isfinite(w0) && std::isfinite(w1) && ((w0 >= 0 && w1 >= 0) || (w0 <= 0 && w1 <= 0));
+  const long long K = sk.lastAtOrBefore(_bbox.xMax);
+  double before = 0.0;  // site area of the positions left of the run
+  for (long long a = 0; a <= K;) {
+    const long long b = std::min(sk.runEnd(a), K);
+    const double d = sk.unit * static_cast<double>(sk.count(a));
+    auto s = [&](long long k) { return before + d * static_cast<double>(k - a + 1); };
+    if (d == 0.0) {
+      consider(a, s(a));  // the run's positions all cost the same
+    } else if (!oneSign || !(d > 0.0)) {
+      for (long long k = a; k <= b; ++k) consider(k, s(k));
+    } else {
+      // Pieces where the signs of L, of R's numerator and of its denominator
+      // hold. In each the balance is monotone, so the cost falls up to where
+      // the balance changes sign and rises after it; of equal costs the
+      // leftmost position wins, as in a sweep.
+      std::vector<long long> cuts{a, b + 1};
+      cuts.push_back(firstTrue(a, b, [&](long long k) { return s(k) - cell0 >= 0; }));
+      cuts.push_back(firstTrue(a, b, [&](long long k) { return C - s(k) - cell1 < 0; }));
+      cuts.push_back(firstTrue(a, b, [&](long long k) { return C - s(k) <= 0; }));
+      cuts.push_back(firstTrue(a, b, [&](long long k) { return C - s(k) < 0; }));
+      std::sort(cuts.begin(), cuts.end());
+      cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+      auto cost = [&](long long k) { return std::fabs(gap(s(k))); };
+      for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const long long p = cuts[i], q = cuts[i + 1] - 1;
+        if (q - p < 4) {
+          for (long long k = p; k <= q; ++k) consider(k, s(k));
+          continue;
+        }
+        const bool falls = balanced(s(p)) == (w0 >= 0 && w1 >= 0);
+        const long long z = firstTrue(p, q, [&](long long k) {
+          const double g = gap(s(k));
+          return falls ? !(g > 0) : !(g < 0);
+        });
+        long long at = z;
+        if (z > p && (z > q || !(cost(z) < cost(z - 1)))) {
+          const double least = cost(z - 1);
+          at = firstTrue(p, z - 1, [&](long long k) { return !(cost(k) > least); });
+        }
+        consider(at, s(at));
+      }
+    }
+    before = s(b);
+    a = b + 1;
   }
   return result;
 }
@@ -151,7 +300,7 @@ double BrovaBin::findXSplit(double cell0, double cell1, double snapRange, double
 
 double BrovaBin::shiftXSplit(double x, double m, double cell0, double cell1,
                              std::vector<double>& partCaps) const {
-  const Skyline sk = buildSkyline(*this);
+  const Skyline sk(*this, true, false);
   if (partCaps.size() < 2) partCaps.resize(2);
   partCaps[0] = partCaps[1] = 0.0;
   const double W = _bbox.getWidth(), xMin = _bbox.xMin, xMax = _bbox.xMax, sigma = sk.sigma;
@@ -164,11 +313,10 @@ double BrovaBin::shiftXSplit(double x, double m, double cell0, double cell1,
       std::cout << "Part 1 of V split has no cell area, giving it one third of total area\n";
     x = std::min(xMin + 0.6667 * W, xMax - sigma);
   }
-  double P = xMin - sigma, area0 = 0.0;
-  for (double p = xMin; p <= x && p <= xMax + 5 * sigma; p += sigma) {
-    area0 += sk.unit * static_cast<double>(sk.count(p));
-    P = p;
-  }
+  // The grid position at or left of x (and of the sweep's end beyond the bin).
+  const long long kP = std::min(sk.lastAtOrBefore(x), sk.lastAtOrBefore(xMax + 5 * sigma));
+  const double P = sk.at(kP);
+  double area0 = sk.areaUpTo(kP);
   double area1 = _capacity - area0;
   partCaps[0] = area0;
   partCaps[1] = area1;
@@ -183,39 +331,77 @@ double BrovaBin::shiftXSplit(double x, double m, double cell0, double cell1,
     area0 = partCaps[0] = a0;
     area1 = partCaps[1] = a1;
   };
+  // The cut moves a position at a time; over a run of equal coverage the
+  // areas change by equal steps and the tests below turn true once, so the
+  // positions before the first that stops the move are passed at once.
   if (ws(cell1, area1) > ws(cell0, area0)) {
-    double v = P + sigma;
-    if (v >= xMax) return warn(P);
+    long long v = kP + 1;
+    if (sk.at(v) >= xMax) return warn(P);
+    const long long last = sk.lastAtOrBefore(xMax);  // the move may not pass it
     for (;;) {
       const double d = static_cast<double>(sk.count(v)) * sk.unit;
-      if (d >= area1) return warn(v - sigma);
-      const double a0 = area0 + d, a1 = area1 - d;
-      if (ws(cell0, a0) >= m) {
-        if (ws(cell1, a1) >= m) {
-          store(a0, a1);
-          return v;
-        }
-        return warn(v - sigma);
+      const long long end = std::min(sk.runEnd(v), last);
+      // The sites ending at v + j change sides after j earlier moves.
+      auto stops = [&](long long k) {
+        const double n = static_cast<double>(k - v);
+        return d >= area1 - d * n || ws(cell0, area0 + d * n + d) >= m;
+      };
+      const long long k = d > 0.0 ? firstTrue(v, end, stops) : (stops(v) ? v : end + 1);
+      if (k > end) {
+        const double n = static_cast<double>(end + 1 - v);
+        store(area0 + d * n, area1 - d * n);
+        v = end + 1;
+        zovfatal(v <= last, "Couldn't return an xsplit");
+        continue;
       }
-      store(a0, a1);
-      v += sigma;
-      zovfatal(v <= xMax, "Couldn't return an xsplit");
+      const double n = static_cast<double>(k - v);
+      if (n > 0) store(area0 + d * n, area1 - d * n);
+      v = k;
+      if (d >= area1) return warn(sk.at(v - 1));
+      const double a0 = area0 + d, a1 = area1 - d;
+      if (ws(cell1, a1) >= m) {
+        store(a0, a1);
+        return sk.at(v);
+      }
+      return warn(sk.at(v - 1));
     }
   }
-  double v = P - sigma;
-  if (v <= xMin) return warn(P);
+  long long v = kP - 1;
+  if (sk.at(v) <= xMin) return warn(P);
   for (;;) {
-    const double d = static_cast<double>(sk.count(v + sigma)) * sk.unit;
-    if (d >= area0) return warn(v + sigma);
-    const double a0 = area0 - d, a1 = area1 + d;
-    if (ws(cell0, a0) >= m && ws(cell1, a1) >= m) {
-      store(a0, a1);
-      return v;
+    // The sites ending on the current cut, at v + 1, change sides.
+    const double d = static_cast<double>(sk.count(v + 1)) * sk.unit;
+    const long long begin = std::max(sk.runBegin(v + 1) - 1, 0ll);
+    auto stops = [&](long long k) {
+      const double n = static_cast<double>(v - k);
+      return d >= area0 - d * n || ws(cell1, area1 + d * n + d) >= m;
+    };
+    // The stop tests turn true as the cut moves left: the positions that do
+    // not stop are found from the left.
+    long long k;
+    if (d > 0.0) {
+      const long long j = firstTrue(begin, v, [&](long long q) { return !stops(q); });
+      k = j - 1;  // the rightmost position that stops; begin - 1 for none
+    } else {
+      k = stops(v) ? v : begin - 1;
     }
-    if (ws(cell0, a0) < m && ws(cell1, a1) >= m) return warn(v + sigma);
-    store(a0, a1);
-    v -= sigma;
-    zovfatal(v >= xMin, "Couldn't return an xsplit");
+    if (k < begin) {
+      const double n = static_cast<double>(v - begin + 1);
+      store(area0 - d * n, area1 + d * n);
+      v = begin - 1;
+      zovfatal(v >= 0, "Couldn't return an xsplit");
+      continue;
+    }
+    const double n = static_cast<double>(v - k);
+    if (n > 0) store(area0 - d * n, area1 + d * n);
+    v = k;
+    if (d >= area0) return warn(sk.at(v + 1));
+    const double a0 = area0 - d, a1 = area1 + d;
+    if (ws(cell0, a0) >= m) {
+      store(a0, a1);
+      return sk.at(v);
+    }
+    return warn(sk.at(v + 1));
   }
 }
 

@@ -308,6 +308,42 @@ TEST(RBPlaceReadTest, RowFileVariants) {
   EXPECT_TRUE(rbp.isConsistent());
 }
 
+// Sub-rows and rows that only touch share no sites, also where the ends are
+// sums of decimal site widths.
+TEST(RBPlaceReadTest, AbuttingSubRowsAndRowsAreRead) {
+  ScratchDir dir;
+  Design d = rbtest::smallDesign();
+  d.scl = "T scl 1.0\n\nNumRows : 3\n" +
+          rbtest::rowBlock(0, 10, "N", {{0, 3}, {0.3, 3}, {0.6, 30}}, 0.1, 0.1) +
+          rbtest::rowBlock(10, 10, "FS", {{0, 100}}) + rbtest::rowBlock(20, 10, "N", {{0, 100}});
+  d.pl = "X pl 1.0\n";
+  auto rbp = load(d.write(dir));
+  ASSERT_EQ(rbp->getNumCoreRows(), 3u);
+  EXPECT_EQ(rbp->coreRows()[0]._subRows.size(), 3u);
+}
+
+// Sub-rows given from right to left are put in ascending x, which the
+// sub-row look-up needs.
+TEST(RBPlaceReadTest, SubRowsAreSortedByX) {
+  ScratchDir dir;
+  Design d = rbtest::smallDesign();
+  d.scl = "T scl 1.0\n\nNumRows : 3\n" + rbtest::rowBlock(0, 10, "N", {{60, 40}, {0, 50}}) +
+          rbtest::rowBlock(10, 10, "FS", {{0, 100}}) + rbtest::rowBlock(20, 10, "N", {{0, 100}});
+  testing::internal::CaptureStdout();
+  RBPlacement rbp(d.write(dir).c_str(), rbtest::quietParams());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Sub-rows of the row at y 0 of " + dir.path() +
+                     "/d.scl are not in ascending x: sorted"),
+            std::string::npos)
+      << out;
+  const auto& subs = rbp.coreRows()[0]._subRows;
+  ASSERT_EQ(subs.size(), 2u);
+  EXPECT_EQ(subs[0]._xStart, 0);
+  EXPECT_EQ(subs[1]._xStart, 60);
+  EXPECT_EQ(rbp.coreRows()[0].findSubRow(70)->_xStart, 60);
+  EXPECT_TRUE(rbp.isConsistent());
+}
+
 // The whole body is read whatever NumRows says; a wrong count is a warning
 // with file, line and both numbers.
 TEST(RBPlaceReadTest, RowCountThatDisagreesWithTheBody) {
@@ -435,6 +471,70 @@ const ErrorCase kErrors[] = {
      " Sitewidth : 1e308\n SubrowOrigin : 1e308 Numsites : 10\nEnd\n",
      nullptr, nullptr,
      "sub-row from 1e\\+308 of 10 sites ends beyond the number range \\(in .*d\\.scl, line 7\\)"},
+    // Counts are whole decimal words, not their leading digits.
+    {"SitesWithAnExponent", nullptr,
+     "S scl 1.0\nNumRows : 1\nCoreRow Horizontal\n Coordinate : 0\n Height : 10\n"
+     " Sitewidth : 1\n SubrowOrigin : 0 Numsites : 9e18\nEnd\n",
+     nullptr, nullptr,
+     " Number expected near line 7, got '9e18': Numsites is a count, a whole decimal number from 0 "
+     "to 4294967295 \\(in .*d\\.scl, line 7\\)"},
+    {"SitesWithLetters", nullptr,
+     "S scl 1.0\nNumRows : 1\nCoreRow Horizontal\n Coordinate : 0\n Height : 10\n"
+     " Sitewidth : 1\n SubrowOrigin : 0 Numsites : 476abc\nEnd\n",
+     nullptr, nullptr, "got '476abc': Numsites is a count.* \\(in .*d\\.scl, line 7\\)"},
+    {"HexSites", nullptr,
+     "S scl 1.0\nNumRows : 1\nCoreRow Horizontal\n Coordinate : 0\n Height : 10\n"
+     " Sitewidth : 1\n SubrowOrigin : 0 Numsites : 0x10\nEnd\n",
+     nullptr, nullptr, "got '0x10': Numsites is a count.* \\(in .*d\\.scl, line 7\\)"},
+    {"RowCountWithAnExponent", nullptr,
+     "S scl 1.0\nNumRows : 1e0\nCoreRow Horizontal\n Coordinate : 0\n Height : 10\n"
+     " Sitewidth : 1\n SubrowOrigin : 0 Numsites : 10\nEnd\n",
+     nullptr, nullptr, "got '1e0': NumRows is a count.* \\(in .*d\\.scl, line 2\\)"},
+    // Coordinates so large that the sites' edges round.
+    {"SubRowTooFarOut", nullptr,
+     "S scl 1.0\nNumRows : 1\nCoreRow Horizontal\n Coordinate : 0\n Height : 10\n"
+     " Sitewidth : 1\n SubrowOrigin : 1e17 Numsites : 476\nEnd\n",
+     nullptr, nullptr,
+     "sub-row of 476 sites from x 1e\\+17 lies too far out for its site spacing 1: it ends at "
+     "100000000000000480, which holds 480 sites \\(in .*d\\.scl, line 7\\)"},
+    {"RowTooFarUp", nullptr,
+     "S scl 1.0\nNumRows : 1\nCoreRow Horizontal\n Coordinate : 1e17\n Height : 12\n"
+     " Sitewidth : 1\n SubrowOrigin : 0 Numsites : 10\nEnd\n",
+     nullptr, nullptr,
+     "row at line 3 of .*d\\.scl lies at y 1e\\+17, too far out for its height 12: its top edge "
+     "rounds to 100000000000000016"},
+    // Sub-rows that share sites: of one row, of two rows at one y, of rows
+    // whose heights overlap.
+    {"SubRowGivenTwice", nullptr,
+     "S scl 1.0\nNumRows : 1\nCoreRow Horizontal\n Coordinate : 0\n Height : 10\n"
+     " Sitewidth : 1\n SubrowOrigin : 0 Numsites : 10\n SubrowOrigin : 0 Numsites : 10\nEnd\n",
+     nullptr, nullptr,
+     "The sub-row at line 8 \\(x 0 to 10, y 0 to 10\\) overlaps the sub-row at line 7 \\(x 0 to "
+     "10, y 0 to 10\\): rows and sub-rows may abut but must not share site area \\(in "
+     ".*d\\.scl, line 8\\)"},
+    {"SubRowsOverlapping", nullptr,
+     "S scl 1.0\nNumRows : 1\nCoreRow Horizontal\n Coordinate : 0\n Height : 10\n"
+     " Sitewidth : 1\n SubrowOrigin : 20 Numsites : 10\n SubrowOrigin : 0 Numsites : 21\nEnd\n",
+     nullptr, nullptr,
+     "The sub-row at line 8 \\(x 0 to 21, y 0 to 10\\) overlaps the sub-row at line 7"},
+    {"RowsAtOneYOverlapping", nullptr,
+     "S scl 1.0\nNumRows : 2\n"
+     "CoreRow Horizontal\n Coordinate : 10\n Height : 10\n Sitewidth : 1\n"
+     " SubrowOrigin : 0 Numsites : 10\nEnd\n"
+     "CoreRow Horizontal\n Coordinate : 10\n Height : 10\n Sitewidth : 1\n"
+     " SubrowOrigin : 5 Numsites : 10\nEnd\n",
+     nullptr, nullptr,
+     "The sub-row at line 13 \\(x 5 to 15, y 10 to 20\\) overlaps the sub-row at line 7 "
+     "\\(x 0 to 10, y 10 to 20\\)"},
+    {"RowsOfOverlappingHeights", nullptr,
+     "S scl 1.0\nNumRows : 2\n"
+     "CoreRow Horizontal\n Coordinate : 0\n Height : 10\n Sitewidth : 1\n"
+     " SubrowOrigin : 0 Numsites : 100\nEnd\n"
+     "CoreRow Horizontal\n Coordinate : 9.5\n Height : 10\n Sitewidth : 1\n"
+     " SubrowOrigin : 99 Numsites : 10\nEnd\n",
+     nullptr, nullptr,
+     "The sub-row at line 13 \\(x 99 to 109, y 9.5 to 19.5\\) overlaps the sub-row at line 7 "
+     "\\(x 0 to 100, y 0 to 10\\)"},
     {"InfinitePlCoordinate", nullptr, nullptr, "X pl 1.0\na0 1 0\na1 -inf 2 : N\n", nullptr,
      "x coordinate expected, got '-inf' \\(in .*d\\.pl, line 3\\)"},
     {"NanPlCoordinate", nullptr, nullptr, "X pl 1.0\na0 1 nan\n", nullptr,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +100,70 @@ TEST(OverlapMeasure, GenericLineAndEmptyList) {
   EXPECT_EQ(out.rfind("Total overlap of all movable objects is 5 OR ", 0), 0u) << out;
   EXPECT_EQ(f.rbp->calcOverlapSpecific(f.rbp->getPlacement(), f.rbp->getBBox(true), {}, 0, false),
             0.0);
+}
+
+// A wide layout whose cells all lie at one end puts them into one bin of the
+// measuring grid: each cell is compared with each other once, so the figure
+// takes no longer than the bin's pairs.
+TEST(OverlapMeasure, CellsCrowdedIntoOneBinOfAWideLayout) {
+  GenOptions o;
+  o.cells = 4000;
+  o.rows = 1;
+  o.sites = 100000000;
+  o.maxWidthSites = 1;
+  o.nets = 10;
+  Fixture f(o);
+  for (unsigned i = 0; i < o.cells; ++i) f.at(i, Point(i, 0));
+  f.at(1, Point(0.5, 0));   // half over c0
+  f.at(3, Point(1.75, 0));  // three quarters over c2
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_DOUBLE_EQ(f.overlap(1), 5.0 + 7.5);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+}
+
+// The figure against all pairs of nodes, on random placements that crowd
+// part of the layout, spill off it and stack cells.
+TEST(OverlapMeasureProperty, BinnedFigureIsThatOfAllPairs) {
+  GenOptions o;
+  o.cells = 300;
+  o.fixedBlock = true;
+  Fixture f(o);
+  RBPlacement& rbp = *f.rbp;
+  const HGraphWDimensions& hg = rbp.getHGraph();
+  const unsigned n = rbp.getNumNodes(), T = f.T;
+  auto rect = [&](unsigned i) {
+    const Point p = rbp.getPlacement()[i];
+    return BBox(p.x, p.y, p.x + hg.getNodeWidth(i), p.y + hg.getNodeHeight(i));
+  };
+  auto counts = [](const BBox& r) {
+    return !(r.xMin > r.xMax || r.yMin > r.yMax) && !equalDouble(r.getWidth(), 0.0) &&
+           !equalDouble(r.getHeight(), 0.0) && r.getArea() != 0.0 && std::fabs(r.getArea()) >= 1e-6;
+  };
+  Lcg r(3);
+  for (int round = 0; round < 6; ++round) {
+    // Most cells in a corner a tenth of the layout wide, some beyond it.
+    for (unsigned i = 0; i < o.cells; ++i) {
+      const bool crowd = r.below(4) != 0;
+      f.at(i, Point(crowd ? r.below(60) / 10.0 : r.below(80) - 10.0,
+                    10.0 * r.below(crowd ? 2 : 5) + (r.below(3) == 0 ? 5 : 0)));
+    }
+    for (int kind : {0, 1, 3}) {
+      std::set<std::vector<double>> regions;
+      for (unsigned u = 0; u < n; ++u)
+        for (unsigned v = 0; v < n; ++v) {
+          if (u == v || !(rbp.isCoreCell(u) || u < T) || !(rbp.isCoreCell(v) || v < T)) continue;
+          const bool uMov = u >= T && !rbp.isFixed(u);
+          if (kind == 1 && !uMov) continue;
+          if (kind == 3 && !(rbp.isFixed(u) && rbp.isFixed(v))) continue;
+          if (kind != 3 && !(v >= T || rbp.isFixed(v))) continue;
+          const BBox x = rect(u).intersect(rect(v)).intersect(rbp.getBBox(true));
+          if (counts(x)) regions.insert({x.xMin, x.yMin, x.xMax, x.yMax});
+        }
+      double all = 0.0;
+      for (const auto& x : regions) all += (x[2] - x[0]) * (x[3] - x[1]);
+      EXPECT_EQ(f.overlap(kind), all) << round << " " << kind;
+    }
+  }
 }
 
 // The share is of the rows' whole extent (40 x 40 here), not of the sites

@@ -1,8 +1,8 @@
 // Designs the placer cannot place legally are refused before placement:
 // sites and macros without area, core cells taller or lower than the rows,
-// vertical rows, rows outside the die or off the manufacturing grid. Each run ends with exit status 1, a report naming the file
-// and the cause, and no file written beside its inputs. Designs close to those that the placer can
-// place still run.
+// vertical rows, rows outside the die or off the manufacturing grid, rows that share sites. Each
+// run ends with exit status 1, a report naming the file and the cause, and no file written beside
+// its inputs. Designs close to those that the placer can place still run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +23,7 @@ namespace {
 
 const std::string kData = std::string(ZOV_SOURCE_DIR) + "/src/lefdef/test/data";
 const std::string kSite = "FreePDK45_38x28_10R_NP_162NW_34O";
+const std::string kRow2 = "ROW ROW_2 " + kSite + " 28000  33600 FS DO 631 BY 1 STEP 380 0 ;";
 
 using zovtest::edit;
 
@@ -143,6 +144,21 @@ TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
        "Cannot place d.def: row ROW_50 starts at (28, 168000) with step 380, off the "
        "manufacturing grid of 10 that LEF file d.lef gives; cells on its sites would be off the "
        "grid (1 such row(s))"},
+      {"rowGivenTwice",
+       {lef, edit(gcd, kRow2, kRow2 + "\n" + kRow2)},
+       "Cannot place d.def: row ROW_2 (line 11) spanning (28000, 33600) to (267780, 36400) "
+       "overlaps row ROW_2 (line 10) spanning (28000, 33600) to (267780, 36400); rows may abut "
+       "but must not share site area"},
+      {"rowHalfARowUp",
+       {lef, edit(gcd, kRow2, "ROW ROW_2 " + kSite + " 28000  32200 FS DO 631 BY 1 STEP 380 0 ;")},
+       "Cannot place d.def: row ROW_2 (line 10) spanning (28000, 32200) to (267780, 35000) "
+       "overlaps row ROW_1 (line 9) spanning (28000, 30800) to (267780, 33600)"},
+      {"rowsSharingSitesAtOneY",
+       {lef, edit(gcd, kRow2,
+                  "ROW ROW_2 " + kSite + " 28000  33600 FS DO 300 BY 1 STEP 380 0 ;\nROW ROW_2b " +
+                      kSite + " 141620  33600 FS DO 331 BY 1 STEP 380 0 ;")},
+       "Cannot place d.def: row ROW_2b (line 11) spanning (141620, 33600) to (267400, 36400) "
+       "overlaps row ROW_2 (line 10) spanning (28000, 33600) to (142000, 36400)"},
       {"verticalRows",
        {lef, verticalGcd},
        "Cannot place d.def: row COL_0 is vertical (DO 1 BY 85 STEP 0 2800); the placer needs "
@@ -240,8 +256,9 @@ TEST(VantorDesignChecks, FixedTallCoreCellsTallBlocksAndOneSiteRowsArePlaced) {
 
 // Rows the placer can use are placed in: gcd as it is; its rows written from
 // their right end with a negative step, which run leftwards to where gcd's
-// start; and rows past the die of a DEF that gives no DIEAREA, which sets
-// no bound. Every component the run places starts within the rows.
+// start; rows past the die of a DEF that gives no DIEAREA, which sets no
+// bound; and a row given as two rows that abut. Every component the run places starts within the
+// rows.
 TEST(VantorDesignChecks, RowsReadAsTheyRunArePlacedIn) {
   const std::string lef = readFile(kData + "/lib45.lef"), gcd = readFile(kData + "/gcd.def");
   const std::string leftwards = std::regex_replace(rowsStartingAt(gcd, "267400"),
@@ -256,6 +273,11 @@ TEST(VantorDesignChecks, RowsReadAsTheyRunArePlacedIn) {
       {"gcd", gcd, 28000, 267780},
       {"negativeStep", leftwards, 28000, 267780},
       {"noDieArea", noDie, 250000, 489780},
+      {"rowInTwoAbuttingParts",
+       edit(gcd, kRow2,
+            "ROW ROW_2 " + kSite + " 28000  33600 FS DO 300 BY 1 STEP 380 0 ;\nROW ROW_2b " +
+                kSite + " 142000  33600 FS DO 331 BY 1 STEP 380 0 ;"),
+       28000, 267780},
   };
   const std::regex placed(R"(PLACED \( *(-?\d+) +(-?\d+) *\))");
   for (const auto& c : cases) {
