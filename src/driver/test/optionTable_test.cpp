@@ -111,6 +111,9 @@ const std::vector<Row>& placementRows() {
       {"fastCongestionWS", {"-fastCongestionWS"}},
       {"branchingFactor", {"-branchingFactor", "3"}},
       {"useNameHier", {"-useNameHier", "/"}},
+      // The cells' names (a0, a1, ...) hold these delimiters.
+      {"useNameHier_0_5", {"-useNameHier", "0.5"}},
+      {"useNameHier_1e_300", {"-useNameHier", "1e-300"}},
       {"lookAhead", {"-lookAhead", "1"}},
       {"propFromPl", {"-propFromPl"}},
       {"useQvn", {"-useQvn"}},
