@@ -382,11 +382,12 @@ void ClusteredHGraph::createLevels(const FillableHierarchy& h) {
       madeLevel = true;
     }
 
+    // In doubles: a large growth takes the sizes beyond 32 bits.
     const double grown = double(slice - numZero) * g;
-    const unsigned v = static_cast<unsigned>(std::ceil(grown + numZero));
-    const unsigned w = static_cast<unsigned>(std::ceil(std::fma(g, grown, double(numZero))));
-    if (v + (w - v) / 4 < numNodes)
-      target = v;
+    const double v = std::ceil(grown + numZero);
+    const double w = std::ceil(std::fma(g, grown, double(numZero)));
+    if (v + std::floor((w - v) / 4) < numNodes)
+      target = static_cast<unsigned>(v);
     else
       target = numNodes + 1;
     // A growth of 1 or less would make the same slice again and again.
