@@ -188,10 +188,9 @@ BaseTiverm::Parameters::Parameters(int argc, const char** argv)
                      << vcycling.getString() << "\" in command line (NoVcycles, Exclusive, "
                      << "Relaxed, Relaxed2, Comprehensive or Initial is expected)" << std::endl);
   if (hasString(twoCalls))
-    zovuserfatal(lookUp(twoCalls.getString(), kTwoCallNames, useTwoPartCalls),
-                 "unknown option for useTwoPartCalls: \""
-                     << twoCalls.getString()
-                     << "\" (ALL, TOPONLY, ALLBUTLAST or NEVER is expected)");
+    requireOptionValue(lookUp(twoCalls.getString(), kTwoCallNames, useTwoPartCalls),
+                       "useTwoPartCalls", twoCalls.getString(),
+                       "ALL, TOPONLY, ALLBUTLAST or NEVER");
 }
 
 std::ostream& operator<<(std::ostream& os, const BaseTiverm::Parameters& p) {

@@ -360,6 +360,11 @@ const std::vector<Row>& stdOnlyRows() {
        "Bad value \"2.5\" for option -toleranceAlpha: a number from 0 to 1"},
       {"useTwoPartCalls_ALL", {"-useTwoPartCalls", "ALL"}},
       {"useTwoPartCalls_NEVER", {"-useTwoPartCalls", "NEVER"}},
+      {"useTwoPartCalls_1",
+       {"-useTwoPartCalls", "1"},
+       Outcome::Refused,
+       "Bad value \"1\" for option -useTwoPartCalls: ALL, TOPONLY, ALLBUTLAST or NEVER is "
+       "expected"},
       {"mlNetThreshold", {"-mlNetThreshold", "50"}},
       {"mlClusterToTerminals", {"-mlClusterToTerminals", "1"}},
       {"seedTopLvlSoln", {"-seedTopLvlSoln"}},
