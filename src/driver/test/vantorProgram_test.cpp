@@ -145,7 +145,10 @@ TEST(VantorProgram, ASeedsInWithoutASeedEndsWithStatusOne) {
   } cases[] = {
       {"", cannot + "the file is empty"},
       {"seed\n", cannot + "the completion flag (its first word) \"seed\" is not a number"},
-      {"0\n", cannot + "it holds no seed after the completion flag"},
+      {"0\n", cannot +
+                  "it holds no seed after the completion flag; seeds.in must hold the completion "
+                  "flag 0 and then the seed, numbers from 0 to 4294967295 separated by white "
+                  "space (as -seed writes it)"},
   };
   unsigned k = 0;
   for (const auto& c : cases) {
