@@ -70,6 +70,8 @@ BaseTiverm::Parameters::Parameters(int argc, const char** argv)
         << " -mlNetThreshold       <unsigned>  (0 for \"none\")\n"
         << " -mlClusterToTerminals <bool> \n"
         << " -seedTopLvlSoln     <bool> [false] \n"
+        << " -doFlat              <bool> (no clustering: the flat partitioner alone)\n"
+        << " -maxPassesAfterTopLevels <unsigned> [2] (flat passes on the lower levels)\n"
         << "\n"
         << "   Vcycling Parameters: \n"
         << " -mlVcycling          <NoVcycles|Exclusive|Relaxed|Relaxed2|Comprehensive|Initial>\n"

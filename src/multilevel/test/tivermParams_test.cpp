@@ -159,6 +159,8 @@ TEST(TivermParameters, HelpPrintsTextAndReadsNoFurther) {
       " -mlNetThreshold       <unsigned>  (0 for \"none\")\n"
       " -mlClusterToTerminals <bool> \n"
       " -seedTopLvlSoln     <bool> [false] \n"
+      " -doFlat              <bool> (no clustering: the flat partitioner alone)\n"
+      " -maxPassesAfterTopLevels <unsigned> [2] (flat passes on the lower levels)\n"
       "\n"
       "   Vcycling Parameters: \n"
       " -mlVcycling          <NoVcycles|Exclusive|Relaxed|Relaxed2|Comprehensive|Initial>\n"
