@@ -281,6 +281,21 @@ TEST(HierarchyLevels, DigitDelimitersGiveConsistentLevels) {
   }
 }
 
+// A growth far beyond any level size goes from the top straight to the
+// graph; the sizes it gives exceed 32 bits on the way.
+TEST(HierarchyLevels, HugeGrowthGivesTopAndGraph) {
+  Design d = makeDesign(8, 10, 30, 7);
+  const auto params = fillParams(10);
+  FillableHierarchy h(cstrs(d.names), "/", *d.graph, params);
+  for (const double growth : {1e10, 1e300}) {
+    BaseClusteredHGraph::Parameters p = treeParams(100);
+    p.levelGrowth = growth;
+    ClusteredHGraph tree(h, *d.graph, p);
+    ASSERT_EQ(tree.getNumLevels(), 2u) << growth;
+    checkTree(tree, nullptr, false, false);
+  }
+}
+
 TEST(HierarchyLevels, TopSizeAtLeastTheGraphMakesNoLevel) {
   Design d = makeDesign(2, 2, 10, 6);
   const auto params = fillParams(10);
