@@ -78,7 +78,7 @@ BaseClusteredHGraph::Parameters::Parameters(int argc, const char** argv)
   if (helpShort.found() || helpLong.found()) {
     std::cout << " --Clustering Options: \n"
               << "  -clClusterRatio    <double> [1.3] (> 1.0)  \n"
-              << "  -levelGrowth       <double> [2.5]  \n"
+              << "  -levelGrowth       <double> [2.5] (> 1.0)  \n"
               << "  -clMaxNewClRatio   <double> [9.0](multiple of average)"
               << "(0=no limit)\n"
               << "  -clMaxChildClRatio <double> [4.5](multiple of average)"
@@ -97,7 +97,12 @@ BaseClusteredHGraph::Parameters::Parameters(int argc, const char** argv)
     requireOptionValue(clusterRatio > 1.0, "clClusterRatio", ratio.getValueText(),
                        "a number above 1.0");
   }
-  if (hasDouble(growth)) levelGrowth = growth.getDouble();
+  if (hasDouble(growth)) {
+    levelGrowth = growth.getDouble();
+    // Consecutive levels of the same size or larger make no tree.
+    requireOptionValue(levelGrowth > 1.0, "levelGrowth", growth.getValueText(),
+                       "a number above 1.0");
+  }
   // Limits where 0 means none.
   if (hasDouble(newRatio)) {
     maxNewClRatio = newRatio.getDouble();

@@ -22,6 +22,15 @@ FillableHierarchy::FillableHierarchy(const std::vector<const char*>& names, cons
     : GenericHierarchy(names, delims), _hgraph(graph), _fillParams(params) {
   _nodeEdges.resize(_names.size());
   _areas.assign(_names.size(), 0.0);
+  // The leaves hold graph nodes by index: an inner node may bear the name of
+  // a graph node that was not given (a terminal "x" beside cells "x/a").
+  _graphNodes.assign(_names.size(), UINT_MAX);
+  for (unsigned i = 0; i < names.size(); ++i) {
+    if (_parents[i] == UINT_MAX) continue;  // a repeated name
+    const unsigned g = graph.findNodeIndex(_names[i]);
+    zovfatal(g < graph.getNumNodes(), "no such node: " << _names[i]);
+    _graphNodes[i] = g;
+  }
   const unsigned numNets = graph.getNumEdges();
   _edgeWeights.assign(numNets, 0.0);
   _edgeDegrees.assign(numNets, 0);
@@ -31,17 +40,21 @@ FillableHierarchy::FillableHierarchy(const std::vector<const char*>& names, cons
   fillWithHEM();
 }
 
-unsigned FillableHierarchy::appendNode(const std::string& name, double area) {
+unsigned FillableHierarchy::appendNode(const std::string& name, double area, unsigned graphNode) {
   const unsigned idx = addNode(name);
   _nodeEdges.emplace_back();
   _areas.push_back(area);
+  _graphNodes.push_back(graphNode);
   return idx;
 }
 
 void FillableHierarchy::putAllNodesInHierarchy() {
+  std::vector<bool> held(_hgraph.getNumNodes(), false);
+  for (unsigned g : _graphNodes)
+    if (g != UINT_MAX) held[g] = true;
   for (unsigned i = 0; i < _hgraph.getNumNodes(); ++i) {
+    if (held[i]) continue;
     const std::string name = _hgraph.getNodeByIdx(i).getName();
-    if (findNode(name) != UINT_MAX) continue;
     if (_children[_root].empty()) {
       // The root is a leaf (one name was given): a new root takes it in, so
       // that every graph node stays a leaf.
@@ -53,7 +66,7 @@ void FillableHierarchy::putAllNodesInHierarchy() {
       _children[newRoot].push_back(_root);
       _root = newRoot;
     }
-    const unsigned idx = appendNode(name, _hgraph.getWeight(i, 0));
+    const unsigned idx = appendNode(name, _hgraph.getWeight(i, 0), i);
     _parents[idx] = _root;
     _children[_root].push_back(idx);
   }
@@ -61,7 +74,7 @@ void FillableHierarchy::putAllNodesInHierarchy() {
 
 void FillableHierarchy::setAreas(unsigned n) {
   if (_children[n].empty()) {
-    _areas[n] = _hgraph.getWeight(_hgraph.getNodeByName(_names[n]).getIndex(), 0);
+    _areas[n] = _hgraph.getWeight(_graphNodes[n], 0);
     return;
   }
   _areas[n] = 0;
@@ -93,6 +106,7 @@ void FillableHierarchy::fillWithHEM() {
   _parents.reserve(room);
   _children.reserve(room);
   _nodeEdges.reserve(room);
+  _graphNodes.reserve(room);
   for (const HGFEdge* e : _hgraph.edges()) {
     _edgeWeights[e->getIndex()] = e->getWeight();
     _edgeDegrees[e->getIndex()] = static_cast<int>(e->getDegree());
@@ -102,7 +116,7 @@ void FillableHierarchy::fillWithHEM() {
 
 void FillableHierarchy::fillNodeWithHEM(unsigned n) {
   if (_children[n].empty()) {
-    const HGFNode& node = _hgraph.getNodeByName(_names[n]);
+    const HGFNode& node = _hgraph.getNodeByIdx(_graphNodes[n]);
     for (const HGFEdge* e : node.edges())
       if (e->getDegree() > 1) _nodeEdges[n].push_back(e->getIndex());
     return;
@@ -368,11 +382,12 @@ void ClusteredHGraph::createLevels(const FillableHierarchy& h) {
       madeLevel = true;
     }
 
+    // In doubles: a large growth takes the sizes beyond 32 bits.
     const double grown = double(slice - numZero) * g;
-    const unsigned v = static_cast<unsigned>(std::ceil(grown + numZero));
-    const unsigned w = static_cast<unsigned>(std::ceil(std::fma(g, grown, double(numZero))));
-    if (v + (w - v) / 4 < numNodes)
-      target = v;
+    const double v = std::ceil(grown + numZero);
+    const double w = std::ceil(std::fma(g, grown, double(numZero)));
+    if (v + std::floor((w - v) / 4) < numNodes)
+      target = static_cast<unsigned>(v);
     else
       target = numNodes + 1;
     // A growth of 1 or less would make the same slice again and again.
@@ -382,7 +397,7 @@ void ClusteredHGraph::createLevels(const FillableHierarchy& h) {
 
   if (madeLevel) {
     std::vector<unsigned> map(numNodes, UINT_MAX);
-    for (unsigned p : leaves) map[base.getNodeByName(h.getName(p)).getIndex()] = ancestor[p];
+    for (unsigned p : leaves) map[h.getGraphNode(p)] = ancestor[p];
     _clMaps.insert(_clMaps.begin(), std::move(map));
   }
   _topLevelPartitioning.assign(numNodes, PartitionIds(0xFFFFFFFFu));

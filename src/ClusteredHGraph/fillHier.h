@@ -25,13 +25,16 @@ struct FillableHierarchyParameters {
 
 class FillableHierarchy : public GenericHierarchy {
  public:
-  // The graph and the options are held by reference. Graph nodes whose names
-  // are not given become leaves under the root.
+  // The graph and the options are held by reference. Every name must be the
+  // name of a graph node; graph nodes whose names are not given become leaves
+  // under the root.
   FillableHierarchy(const std::vector<const char*>& names, const char* delims,
                     const HGraphFixed& graph, const FillableHierarchyParameters& params);
   ~FillableHierarchy() override = default;
 
   const HGraphFixed& getHGraph() const { return _hgraph; }
+  // The graph node of a leaf; UINT_MAX for an inner node.
+  unsigned getGraphNode(unsigned node) const { return _graphNodes[node]; }
   double getArea(unsigned node) const { return _areas[node]; }
   const std::vector<unsigned>& getNodeEdges(unsigned node) const { return _nodeEdges[node]; }
   double getEdgeWeight(unsigned net) const { return _edgeWeights[net]; }
@@ -46,10 +49,11 @@ class FillableHierarchy : public GenericHierarchy {
                                      unsigned node);
 
   // Appends a hierarchy node with its per-node data.
-  unsigned appendNode(const std::string& name, double area);
+  unsigned appendNode(const std::string& name, double area, unsigned graphNode = UINT_MAX);
 
   const HGraphFixed& _hgraph;
   const FillableHierarchyParameters& _fillParams;
+  std::vector<unsigned> _graphNodes;
   std::vector<std::vector<unsigned>> _nodeEdges;
   std::vector<double> _areas;
   std::vector<double> _edgeWeights;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <unordered_set>
 
 #include "ZovCommon/infolines.h"
 #include "ZovCommon/zovassert.h"
@@ -28,8 +27,10 @@ std::size_t genHierCommonPrefixLength(std::string_view a, std::string_view b,
     if (ba != bb) break;
     if (ba) {
       // Both names have a component boundary here: the components so far agree.
+      // Two different delimiters end the common part, or the result would not
+      // be a prefix of both names.
       result = i;
-      if (i == a.size() || i == b.size()) break;
+      if (i == a.size() || i == b.size() || a[i] != b[i]) break;
       continue;
     }
     if (a[i] != b[i]) break;
@@ -51,97 +52,117 @@ unsigned GenericHierarchy::findNode(const std::string& name) const {
 unsigned GenericHierarchy::addNode(const std::string& name) {
   const unsigned idx = static_cast<unsigned>(_names.size());
   _names.push_back(name);
-  _nameMap[name] = idx;
+  // A made-up name (ROOT, x++cluster) may equal a given one: the first node
+  // of a name keeps it.
+  _nameMap.emplace(name, idx);
   _parents.push_back(UINT_MAX);
   _children.emplace_back();
   return idx;
 }
 
-void GenericHierarchy::linkByParentNames(const std::vector<std::string>& parentNames) {
+void GenericHierarchy::linkByParents(const std::vector<unsigned>& parents) {
   for (auto& list : _children) list.clear();
-  std::fill(_parents.begin(), _parents.end(), UINT_MAX);
+  _parents = parents;
+  _root = UINT_MAX;
+  for (unsigned i = 0; i < _names.size(); ++i) {
+    if (_parents[i] == UINT_MAX) continue;
+    if (_parents[i] == i)
+      _root = i;
+    else
+      _children[_parents[i]].push_back(i);
+  }
+}
+
+void GenericHierarchy::linkByParentNames(const std::vector<std::string>& parentNames) {
+  std::vector<unsigned> parents(_names.size());
   for (unsigned i = 0; i < _names.size(); ++i) {
     auto it = _nameMap.find(parentNames[i]);
     zovfatal(it != _nameMap.end(), _names[i] << "'s parent was not defined: " << parentNames[i]);
-    _parents[i] = it->second;
-    if (it->second == i)
-      _root = i;
-    else
-      _children[it->second].push_back(i);
+    parents[i] = it->second;
   }
+  linkByParents(parents);
 }
 
 GenericHierarchy::GenericHierarchy(const std::vector<const char*>& names, const char* delimsIn) {
   zovfatal(!names.empty(), "a name hierarchy needs at least one name");
   const std::string_view delims = delimsIn ? delimsIn : "";
-  const std::size_t n = names.size();
-  std::unordered_set<std::string> given;
+  const unsigned n = static_cast<unsigned>(names.size());
+  // The node of each given name: the first of equal names. The tree is built
+  // over the distinct names; a repeated name is a node without a parent.
+  std::unordered_map<std::string, unsigned> given;
   given.reserve(n);
   std::vector<std::string> list;
-  list.reserve(2 * n);
-  for (const char* s : names) {
-    zovfatal(s != nullptr, "null name given to the name hierarchy");
-    list.emplace_back(s);
-    given.insert(list.back());
+  list.reserve(2 * std::size_t(n));
+  for (unsigned i = 0; i < n; ++i) {
+    zovfatal(names[i] != nullptr, "null name given to the name hierarchy");
+    if (given.emplace(names[i], i).second) list.emplace_back(names[i]);
   }
   std::sort(list.begin(), list.end());
 
   // The common prefixes of neighbours in byte order are the internal nodes.
   std::vector<std::string> prefixes;
-  std::unordered_set<std::string> collected;
-  for (std::size_t i = 1; i < n; ++i) {
+  std::unordered_map<std::string, unsigned> prefixNode;
+  for (std::size_t i = 1; i < list.size(); ++i) {
     const std::size_t len = genHierCommonPrefixLength(list[i - 1], list[i], delims);
     std::string pre = list[i].substr(0, len);
-    if (given.count(pre) || collected.count(pre)) continue;
-    collected.insert(pre);
-    prefixes.push_back(pre);
+    if (given.count(pre) || prefixNode.count(pre)) continue;
+    prefixNode.emplace(pre, n + static_cast<unsigned>(prefixes.size()));
+    prefixes.push_back(std::move(pre));
   }
   list.insert(list.end(), prefixes.begin(), prefixes.end());
   std::sort(list.begin(), list.end());
 
-  auto nodeName = [](const std::string& s) { return s.empty() ? std::string("ROOT") : s; };
-  std::unordered_map<std::string, std::string> parentOf;
-  parentOf.reserve(list.size() + 1);
-  parentOf[nodeName(list[0])] = nodeName(list[0]);
-  std::vector<std::string> clusteredLeaves;
-  std::unordered_set<std::string> isClustered;
+  // Nodes: the names in the given order, the prefixes, the cluster nodes.
+  // Links go by node, so that no name, given or made up, stands for another.
+  const unsigned numNamed = n + static_cast<unsigned>(prefixes.size());
+  auto nodeOf = [&](const std::string& s) {
+    auto g = given.find(s);
+    return g != given.end() ? g->second : prefixNode.at(s);
+  };
+  std::vector<unsigned> parents(numNamed, UINT_MAX);
+  std::vector<unsigned> clusterOf(n, UINT_MAX);
+  std::vector<unsigned> clusteredLeaves;
+  const unsigned first = nodeOf(list[0]);
+  parents[first] = first;
   for (std::size_t j = 1; j < list.size(); ++j) {
     const std::size_t len = genHierCommonPrefixLength(list[j - 1], list[j], delims);
-    std::string pre = list[j].substr(0, len);
-    if (given.count(pre)) {
-      parentOf[list[j]] = pre + "++cluster";
-      if (isClustered.insert(pre).second) clusteredLeaves.push_back(pre);
-    } else {
-      parentOf[nodeName(list[j])] = nodeName(pre);
+    const std::string pre = list[j].substr(0, len);
+    const unsigned node = nodeOf(list[j]);
+    auto g = given.find(pre);
+    if (g != given.end()) {
+      unsigned& cluster = clusterOf[g->second];
+      if (cluster == UINT_MAX) {
+        cluster = numNamed + static_cast<unsigned>(clusteredLeaves.size());
+        clusteredLeaves.push_back(g->second);
+      }
+      parents[node] = cluster;
+      continue;
     }
+    auto p = prefixNode.find(pre);
+    zovfatal(p != prefixNode.end(), list[j] << "'s parent was not defined: " << pre);
+    parents[node] = p->second;
   }
+  // A cluster node takes the place of its leaf; the leaf and the names it
+  // prefixes are its children.
+  parents.resize(numNamed + clusteredLeaves.size());
+  for (unsigned leaf : clusteredLeaves) {
+    const unsigned cluster = clusterOf[leaf];
+    parents[cluster] = parents[leaf] == leaf ? cluster : parents[leaf];
+    parents[leaf] = cluster;
+  }
+  unsigned roots = 0;
+  for (std::size_t i = 0; i < parents.size(); ++i) roots += parents[i] == i;
+  zovfatal(roots == 1, "a name hierarchy with " << roots << " roots");
 
-  // Nodes: the names in the given order, the prefixes, the cluster nodes.
-  const std::size_t total = n + prefixes.size() + clusteredLeaves.size();
+  const std::size_t total = parents.size();
   _names.reserve(total);
   _parents.reserve(total);
   _children.reserve(total);
   _nameMap.reserve(total);
-  std::vector<std::string> parentNames;
-  parentNames.reserve(total);
-  for (const char* s : names) {
-    addNode(s);
-    parentNames.push_back(parentOf[s]);
-  }
-  for (const std::string& pre : prefixes) {
-    const std::string name = nodeName(pre);
-    addNode(name);
-    parentNames.push_back(parentOf[name]);
-  }
-  for (const std::string& leaf : clusteredLeaves) {
-    const std::string cluster = leaf + "++cluster";
-    const unsigned leafIdx = _nameMap.at(leaf);
-    const std::string leafParent = parentNames[leafIdx];
-    addNode(cluster);
-    parentNames.push_back(leafParent == leaf ? cluster : leafParent);
-    parentNames[leafIdx] = cluster;
-  }
-  linkByParentNames(parentNames);
+  for (const char* s : names) addNode(s);
+  for (const std::string& pre : prefixes) addNode(pre.empty() ? std::string("ROOT") : pre);
+  for (unsigned leaf : clusteredLeaves) addNode(_names[leaf] + "++cluster");
+  linkByParents(parents);
 }
 
 namespace {

@@ -23,7 +23,8 @@ std::size_t genHierCommonPrefixLength(std::string_view a, std::string_view b,
 
 class GenericHierarchy {
  public:
-  // From at least one name; the names are copied.
+  // From at least one name; the names are copied. Node i is the i-th name; a
+  // name given again is a node without a parent.
   GenericHierarchy(const std::vector<const char*>& names, const char* delims);
   // From an HCL hierarchy file.
   explicit GenericHierarchy(const char* fileName);
@@ -43,13 +44,17 @@ class GenericHierarchy {
   unsigned getParent(unsigned node) const { return _parents[node]; }
   const std::vector<unsigned>& getChildren(unsigned node) const { return _children[node]; }
   unsigned getRoot() const { return _root; }
-  // UINT_MAX when no node has that name.
+  // The first node of that name; UINT_MAX when no node has it.
   unsigned findNode(const std::string& name) const;
 
  protected:
-  // Appends a node (no parent, no children) and enters its name.
+  // Appends a node (no parent, no children) and enters its name unless an
+  // earlier node has it.
   unsigned addNode(const std::string& name);
-  // Sets every parent from its name and builds the child lists in node order.
+  // Sets the parents (UINT_MAX: none) and builds the child lists in node
+  // order; a node that is its own parent is the root.
+  void linkByParents(const std::vector<unsigned>& parents);
+  // The same with every parent given by its name.
   void linkByParentNames(const std::vector<std::string>& parentNames);
 
   std::vector<std::string> _names;

@@ -110,11 +110,11 @@ BBox nodeBox(const HGraphWDimensions& hg, const PlacementWOrient& pl, unsigned i
 }
 
 // The boxes of an obstacle file; a file that cannot be read, or a word that
-// is not a number, is fatal with file and line.
+// is not a number, is the user's error, reported with file and line.
 std::vector<BBox> readObstacleFile(const std::string& fileName) {
   std::vector<BBox> boxes;
   HGTextInput in;
-  zovfatal(in.open(fileName), " Could not open obstacle file " << fileName);
+  zovuserfatal(in.open(fileName), " Could not open obstacle file " << fileName);
   // Boxes of four numbers, xMin yMin xMax yMax, across line ends.
   for (;;) {
     in.skipSpace();
@@ -123,10 +123,10 @@ std::vector<BBox> readObstacleFile(const std::string& fileName) {
     double v[4];
     for (unsigned k = 0; k < 4; ++k) {
       const std::string_view tok = in.word();
-      zovfatal(!tok.empty(),
-               "obstacle box of " << k << " numbers at the end of the file" << in.where(boxLine));
-      zovfatal(HGTextInput::parseDouble(tok, v[k]) && std::isfinite(v[k]),
-               "obstacle coordinate expected, got '" << tok << "'" << in.where());
+      zovuserfatal(!tok.empty(), "obstacle box of " << k << " numbers at the end of the file"
+                                                    << in.where(boxLine));
+      zovuserfatal(HGTextInput::parseDouble(tok, v[k]) && std::isfinite(v[k]),
+                   "obstacle coordinate expected, got '" << tok << "'" << in.where());
     }
     // An inverted box covers nothing, in either direction.
     if (!(v[0] <= v[2] && v[1] <= v[3])) {

@@ -267,6 +267,12 @@ void OptionRecorder::record(const char* key, Param::Type type) {
 
 bool OptionRecorder::known(const char* key) const { return recorded->count(lowerCase(key)) != 0; }
 
+std::vector<std::string> OptionRecorder::keys() const {
+  std::vector<std::string> out;
+  for (const auto& entry : *recorded) out.push_back(entry.first);
+  return out;
+}
+
 unsigned OptionRecorder::reportUnread(int argc, const char* const argv[]) const {
   constexpr unsigned kFlag = 1u << Param::BOOL;
   constexpr unsigned kText = 1u << Param::STRING;

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class Param {
  public:
@@ -104,6 +105,8 @@ class OptionRecorder {
   static void record(const char* key, Param::Type type);
   // True when some recorded Param asked for the key (case is ignored).
   bool known(const char* key) const;
+  // The recorded keys, in lower case.
+  std::vector<std::string> keys() const;
 
   // Walks the command line with the recorded keys: warns about every option
   // that no key matches, every word that is no option's value and every key

@@ -45,6 +45,10 @@ SeedCleaner theSeedCleaner;
 
 const char* const kNoInitialSeed =
     "File seeds.in exists but program was unable to read initial seed therefrom";
+// What a refusal of the file's words says it must hold.
+const char* const kSeedsInForm =
+    "; seeds.in must hold the completion flag 0 and then the seed, numbers from 0 to 4294967295 "
+    "separated by white space (as -seed writes it)";
 
 // The next number of seeds.in, which is `what`: an unsigned decimal. A file
 // without it (`missing` says how) or with another word there ends the run
@@ -55,7 +59,7 @@ unsigned seedsInNumber(std::istream& in, const char* what, const char* missing) 
     const std::string why = zov_files::cannotRead("seeds.in");
     zovuserfatal(!in.bad(), kNoInitialSeed << ": it cannot be read: "
                                            << (why.empty() ? zov_files::lastReason() : why));
-    zovuserfatalNow(kNoInitialSeed << ": " << missing);
+    zovuserfatalNow(kNoInitialSeed << ": " << missing << kSeedsInForm);
   }
   const std::size_t first = word[0] == '+' ? 1 : 0;
   bool number = word.size() > first;
@@ -67,7 +71,8 @@ unsigned seedsInNumber(std::istream& in, const char* what, const char* missing) 
   }
   if (word.size() > 40) word = word.substr(0, 40) + "...";
   zovuserfatal(number, kNoInitialSeed << ": " << what << " \"" << word
-                                      << "\" is not a number from 0 to " << UINT_MAX);
+                                      << "\" is not a number from 0 to " << UINT_MAX
+                                      << kSeedsInForm);
   return static_cast<unsigned>(value);
 }
 

@@ -61,7 +61,8 @@ RowIroningParameters::RowIroningParameters(int argc, const char** argv)
               << "\n\t -ironMixed    (1D and 2D) "
               << "\n\t -ironCluster "
               << "\n\t -ironNoDP "
-              << "\n\t -ironRightToLeftFirst " << std::endl;
+              << "\n\t -ironRightToLeftFirst "
+              << "\n\t -ironLeftToRightFirst (the default) " << std::endl;
     return;
   }
   readIronOption("ironPasses", passes, argc, argv);

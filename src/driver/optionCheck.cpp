@@ -1,5 +1,7 @@
 #include "driver/optionCheck.h"
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -58,20 +60,35 @@ const DriverOption kDriverOptions[] = {
     {"plotFSFP", Param::STRING},
 };
 
-// Options of the multilevel partitioner's help text that are read and
-// checked but that nothing uses.
-const DriverOption kNoEffect[] = {
-    {"mlTimeLimit", Param::DOUBLE},
-    {"mlNetThreshold", Param::UNSIGNED},
-    {"mlClusterToTerminals", Param::UNSIGNED},
-    {"vcNumFailures", Param::UNSIGNED},
-    {"vcImproveRatio", Param::DOUBLE},
-    {"vc1ClusterRatio", Param::DOUBLE},
-    {"vc1FirstLevel", Param::UNSIGNED},
-    {"vc1LevelGrowth", Param::DOUBLE},
-    {"vc2ClusterRatio", Param::DOUBLE},
-    {"vc2FirstLevel", Param::UNSIGNED},
-    {"vc2LevelGrowth", Param::DOUBLE},
+struct NoEffectOption {
+  const char* key;
+  Param::Type type;
+  const char* why;
+};
+
+const char kMultilevelUnused[] = "the multilevel partitioner does not use it";
+const char kNoDetailPlot[] = "no plot of a run reads it";
+
+// Options that are read and checked but that nothing uses: those of the
+// multilevel partitioner's help text, and the detailed plots' flags.
+const NoEffectOption kNoEffect[] = {
+    {"mlTimeLimit", Param::DOUBLE, kMultilevelUnused},
+    {"mlNetThreshold", Param::UNSIGNED, kMultilevelUnused},
+    {"mlClusterToTerminals", Param::UNSIGNED, kMultilevelUnused},
+    {"maxNumPassesAtBottom", Param::UNSIGNED, kMultilevelUnused},
+    {"vcNumFailures", Param::UNSIGNED, kMultilevelUnused},
+    {"vcImproveRatio", Param::DOUBLE, kMultilevelUnused},
+    {"vc1ClusterRatio", Param::DOUBLE, kMultilevelUnused},
+    {"vc1FirstLevel", Param::UNSIGNED, kMultilevelUnused},
+    {"vc1LevelGrowth", Param::DOUBLE, kMultilevelUnused},
+    {"vc2ClusterRatio", Param::DOUBLE, kMultilevelUnused},
+    {"vc2FirstLevel", Param::UNSIGNED, kMultilevelUnused},
+    {"vc2LevelGrowth", Param::DOUBLE, kMultilevelUnused},
+    {"dpPlotNodes", Param::BOOL, kNoDetailPlot},
+    {"dpPlotNodesNames", Param::BOOL, kNoDetailPlot},
+    {"dpPlotNets", Param::BOOL, kNoDetailPlot},
+    {"dpPlotSiteMap", Param::BOOL, kNoDetailPlot},
+    {"dpPlotRows", Param::BOOL, kNoDetailPlot},
 };
 
 bool isFloorplanningInstance(int argc, const char** argv) {
@@ -88,10 +105,12 @@ dovrelfp::Command_Line floorplanningOptions(int argc, const char** argv) {
   return options;
 }
 
-unsigned checkCommandLine(int argc, const char** argv) {
-  // Whatever an option set refuses here is the user's doing.
-  zov_report::UserErrorScope userErrors;
-  OptionRecorder recorder;
+namespace {
+
+// The option sets of a run, built from the command line, and the options the
+// driver reads itself: under a recorder, every option the program reads.
+// Returns the number of options given that have no effect.
+unsigned readEveryOption(int argc, const char** argv) {
   // Before the partitioners' registries, whose refusals list names the
   // placer refuses in turn.
   refuseNonFMPartitioner(argc, argv);
@@ -106,18 +125,45 @@ unsigned checkCommandLine(int argc, const char** argv) {
     BrovaParameters placer(argc, argv);
     RowIroningParameters ironing(argc, argv);
     RBPlacement::Parameters placement(argc, argv);
-    Plotters::RBPlacePlotter::Parameters plots(argc, argv, true);
+    // The placer's netlist keeps its lists in index order or as read.
+    const std::pair<const char*, unsigned> sorts[] = {{"hgNodeSort", placement.nodeSortMethod},
+                                                      {"hgEdgeSort", placement.edgeSortMethod}};
+    for (const auto& [key, method] : sorts)
+      if (method != HGraphParameters::NoSort && method != HGraphParameters::ByIndex)
+        requireOptionValue(false, key, StringParam(key, argc, argv).getString(), "index or none");
+    Plotters::RBPlacePlotter::Parameters plots(argc, argv, false);
     // The floorplanner's own options count only for a floorplanning instance.
     if (isFloorplanningInstance(argc, argv)) floorplanningOptions(argc, argv);
   }
   for (const DriverOption& o : kDriverOptions) Param(o.key, o.type, argc, argv);
-  unsigned warnings = 0;
-  for (const DriverOption& o : kNoEffect) {
+  unsigned noEffect = 0;
+  for (const NoEffectOption& o : kNoEffect) {
     if (!Param(o.key, o.type, argc, argv).found()) continue;
-    zovwarn(false, "Option -" << o.key
-                              << " has no effect: the multilevel partitioner does not "
-                                 "use it");
-    ++warnings;
+    zovwarn(false, "Option -" << o.key << " has no effect: " << o.why);
+    ++noEffect;
   }
+  return noEffect;
+}
+
+}  // namespace
+
+unsigned checkCommandLine(int argc, const char** argv) {
+  // Whatever an option set refuses here is the user's doing.
+  zov_report::UserErrorScope userErrors;
+  OptionRecorder recorder;
+  const unsigned warnings = readEveryOption(argc, argv);
   return warnings + recorder.reportUnread(argc, argv);
+}
+
+std::vector<std::string> optionsRead(int argc, const char** argv) {
+  zov_report::UserErrorScope userErrors;
+  OptionRecorder recorder;
+  readEveryOption(argc, argv);
+  std::vector<std::string> keys;
+  for (const std::string& key : recorder.keys()) {
+    bool used = true;
+    for (const NoEffectOption& o : kNoEffect) used = used && strcasecmp(o.key, key.c_str()) != 0;
+    if (used) keys.push_back(key);
+  }
+  return keys;
 }

@@ -4,12 +4,19 @@
 #ifndef DRIVER_OPTIONCHECK_H
 #define DRIVER_OPTIONCHECK_H
 
+#include <string>
+#include <vector>
+
 #include "floorplanner/CommandLine.h"
 
 // Refuses (exit status 1) a bad option value; warns about unknown options,
 // stray words and options that have no effect. Returns the number of
 // warnings.
 unsigned checkCommandLine(int argc, const char** argv);
+
+// The options (keys in lower case) that the program reads for a run of this
+// command line and that have an effect.
+std::vector<std::string> optionsRead(int argc, const char** argv);
 
 // A floorplanning instance's options. Without -s they seed the C library's
 // generator from the clock; it is started again as a run that reads no such

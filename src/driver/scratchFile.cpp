@@ -65,7 +65,9 @@ void removeTree(const char* path) {
   rmdir(path);
 }
 
-void cleanUp() {
+// Removes every registered path. Inside a signal handler the strings stay
+// allocated (free is not safe there); otherwise they are freed.
+void removeRegistered(bool inSignalHandler) {
   for (int i = 0; i < kSlots; ++i) {
     char* p = gPaths[i].exchange(nullptr);
     if (!p) continue;
@@ -73,16 +75,19 @@ void cleanUp() {
       removeTree(p + 1);
     else
       unlink(p + 1);
-    // Not freed: this may run inside a signal handler.
+    if (!inSignalHandler) std::free(p);
   }
 }
+
+// At exit(), whose callers' owners are never destroyed.
+void cleanUp() { removeRegistered(false); }
 
 constexpr int kSignals[] = {SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL, SIGTERM,
                             SIGINT,  SIGHUP,  SIGQUIT, SIGXCPU, SIGXFSZ};
 
 void onSignal(int sig) {
   const int saved = errno;
-  cleanUp();
+  removeRegistered(true);
   errno = saved;
   // The handler was reset to the default one on entry.
   raise(sig);

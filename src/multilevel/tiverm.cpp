@@ -1,6 +1,7 @@
 #include "multilevel/tiverm.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <iostream>
 #include <new>
@@ -384,7 +385,8 @@ void Tiverm::_doLastVCycle(double& bestCost, unsigned bestSlot) {
   BaseClusteredHGraph::Parameters options = treeOptions(0);
   options.clType = ClHG_ClusteringType::HEM;
   options.weightOption = 6;
-  options.sizeOfTop = static_cast<unsigned>(options.sizeOfTop * options.levelGrowth);
+  options.sizeOfTop =
+      static_cast<unsigned>(std::min(options.sizeOfTop * options.levelGrowth, double(UINT_MAX)));
   if (verb.forActions > 1)
     std::cout << "Before last VCycle(s), best cost is " << bestCost << std::endl
               << "Improvement threshold is " << 100 * _params.lastVCycleImproveThreshold << "%"

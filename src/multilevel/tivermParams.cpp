@@ -70,6 +70,8 @@ BaseTiverm::Parameters::Parameters(int argc, const char** argv)
         << " -mlNetThreshold       <unsigned>  (0 for \"none\")\n"
         << " -mlClusterToTerminals <bool> \n"
         << " -seedTopLvlSoln     <bool> [false] \n"
+        << " -doFlat              <bool> (no clustering: the flat partitioner alone)\n"
+        << " -maxPassesAfterTopLevels <unsigned> [2] (flat passes on the lower levels)\n"
         << "\n"
         << "   Vcycling Parameters: \n"
         << " -mlVcycling          <NoVcycles|Exclusive|Relaxed|Relaxed2|Comprehensive|Initial>\n"
@@ -188,10 +190,9 @@ BaseTiverm::Parameters::Parameters(int argc, const char** argv)
                      << vcycling.getString() << "\" in command line (NoVcycles, Exclusive, "
                      << "Relaxed, Relaxed2, Comprehensive or Initial is expected)" << std::endl);
   if (hasString(twoCalls))
-    zovuserfatal(lookUp(twoCalls.getString(), kTwoCallNames, useTwoPartCalls),
-                 "unknown option for useTwoPartCalls: \""
-                     << twoCalls.getString()
-                     << "\" (ALL, TOPONLY, ALLBUTLAST or NEVER is expected)");
+    requireOptionValue(lookUp(twoCalls.getString(), kTwoCallNames, useTwoPartCalls),
+                       "useTwoPartCalls", twoCalls.getString(),
+                       "ALL, TOPONLY, ALLBUTLAST or NEVER");
 }
 
 std::ostream& operator<<(std::ostream& os, const BaseTiverm::Parameters& p) {

@@ -43,6 +43,8 @@ BaseSmallPlacer::Parameters::Parameters(int argc, const char** argv) : verb(argc
     std::cout << "  -smPlSkipInitSoln" << std::endl;
     std::cout << "  -smPlAlgo {Branch | DynamicP}" << std::endl;
     std::cout << "  -smPlMinWL {None | HalfRowHeight | RowHeight | TwiceRowHeight}" << std::endl;
+    std::cout << "  -smPlLeftOnly (the branch search fills rows from the left end only)"
+              << std::endl;
     std::cout << "  -subsetBound <bool> " << std::endl;
     std::cout << "  -smPlStart {Random | Analytic}" << std::endl;
     std::cout << "  -smPlSplit {Random | Even | All}" << std::endl;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "ZovCommon/paramproc.h"
@@ -25,6 +26,42 @@ bool readPercent(const char* key, double& member, int argc, const char** argv) {
   requireOptionValue(p.getDouble() <= 100, key, p.getValueText(), "a percentage up to 100");
   member = p.getDouble() / 100.0;
   return true;
+}
+
+// The option that set a tolerance, as a report names it: "-minTol 30", or
+// "-minTol 5 (its default)" when it was not given.
+struct ToleranceSetter {
+  std::string key;
+  std::string value;
+  bool given = false;
+  std::string text() const { return "-" + key + " " + value + (given ? "" : " (its default)"); }
+};
+
+ToleranceSetter defaultSetter(const char* key, double fraction) {
+  std::ostringstream os;
+  os << fraction * 100;
+  return {key, os.str(), false};
+}
+
+// Reads a tolerance, a percentage from 0 to 100, into `member` as a fraction;
+// when it is given, `setter` (if any) names it.
+bool readTolerance(const char* key, double& member, int argc, const char** argv,
+                   ToleranceSetter* setter = nullptr) {
+  Param p(key, Param::DOUBLE, argc, argv);
+  if (!haveDouble(p)) return false;
+  requireOptionValue(p.getDouble() >= 0 && p.getDouble() <= 100, key, p.getValueText(),
+                     "a percentage from 0 to 100");
+  member = p.getDouble() / 100.0;
+  if (setter) *setter = {key, p.getValueText(), true};
+  return true;
+}
+
+// Refuses a least tolerance above the tolerance it bounds, naming both
+// options and their values.
+void requireAtMost(const ToleranceSetter& least, double leastValue, const ToleranceSetter& bound,
+                   double boundValue, const char* rule) {
+  zovuserfatal(leastValue <= boundValue, least.text()
+                                             << " is larger than " << bound.text() << ": " << rule);
 }
 
 // The level after a meta-option, if any.
@@ -70,23 +107,20 @@ BrovaSplitterParams::BrovaSplitterParams(int argc, const char** argv) : verb(arg
     nameHierDelimiter = nameHier.getString();
   }
 
-  if (readPercent("constTol", defaultTol, argc, argv)) wsTolMethod = false;
-  readPercent("defaultTol", defaultTol, argc, argv);
-
-  zovuserfatal(defaultTol >= 0, "The default tolerance must be non-negative");
-  readPercent("minTol", minTol, argc, argv);
-  zovuserfatal(minTol >= 0, "The minimum tolerance must be non-negative");
-  zovuserfatal(minTol <= defaultTol,
-               "Default tolerance must be at least as much as minimum tolerance");
-  readPercent("defaultRepartTol", defaultRepartTol, argc, argv);
-  zovuserfatal(defaultRepartTol >= 0, "The default repartitioning tolerance must be non-negative");
-  readPercent("minRepartTol", minRepartTol, argc, argv);
-  zovuserfatal(minRepartTol >= 0, "The minimum repartitioning tolerance must be non-negative");
-  zovuserfatal(minRepartTol <= defaultRepartTol,
-               "Default repartitining tolerance must be at least as much as minimum repartitioning "
-               "tolerance");
-  readPercent("tolCap", tolCap, argc, argv);
-  zovuserfatal(tolCap >= 0, "Tolerance cap must be non-negative");
+  ToleranceSetter defaultSet = defaultSetter("defaultTol", defaultTol);
+  if (readTolerance("constTol", defaultTol, argc, argv, &defaultSet)) wsTolMethod = false;
+  readTolerance("defaultTol", defaultTol, argc, argv, &defaultSet);
+  ToleranceSetter minSet = defaultSetter("minTol", minTol);
+  readTolerance("minTol", minTol, argc, argv, &minSet);
+  requireAtMost(minSet, minTol, defaultSet, defaultTol,
+                "-minTol must be at most the default tolerance (-defaultTol or -constTol)");
+  ToleranceSetter repartSet = defaultSetter("defaultRepartTol", defaultRepartTol);
+  readTolerance("defaultRepartTol", defaultRepartTol, argc, argv, &repartSet);
+  ToleranceSetter minRepartSet = defaultSetter("minRepartTol", minRepartTol);
+  readTolerance("minRepartTol", minRepartTol, argc, argv, &minRepartSet);
+  requireAtMost(minRepartSet, minRepartTol, repartSet, defaultRepartTol,
+                "-minRepartTol must be at most -defaultRepartTol");
+  readTolerance("tolCap", tolCap, argc, argv);
 
   const bool safeGiven = readPercent("safeWS", safeWS, argc, argv);
   zovwarn(safeWS >= 0, "Negative safe white space disables non uniform white space");

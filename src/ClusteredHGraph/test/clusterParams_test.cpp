@@ -111,6 +111,12 @@ TEST(ClusteringParametersDeathTest, ValuesTheOptionsDoNotTakeAreRefused) {
       {{"-clClusterRatio", "1.0"},
        "Bad value \"1.0\" for option -clClusterRatio: a number above 1.0 is expected"},
       {{"-clClusterRatio", "fast"}, "Bad value \"fast\" for option -clClusterRatio"},
+      // Levels that do not shrink: an abort, or a level per matching pass.
+      {{"-levelGrowth", "-1"},
+       "Bad value \"-1\" for option -levelGrowth: a number above 1.0 is expected"},
+      {{"-levelGrowth", "0"}, "Bad value \"0\" for option -levelGrowth"},
+      {{"-levelGrowth", "0.5"}, "Bad value \"0.5\" for option -levelGrowth"},
+      {{"-levelGrowth", "1"}, "Bad value \"1\" for option -levelGrowth"},
       {{"-clMaxNewClRatio", "-1"}, "Bad value \"-1\" for option -clMaxNewClRatio"},
       {{"-clMaxChildClRatio", "-0.5"}, "Bad value \"-0.5\" for option -clMaxChildClRatio"},
       {{"-clMaxClArea", "150"},
@@ -135,7 +141,7 @@ TEST(ClusteringParameters, HelpListsOptionsAndStillReads) {
             " -clust     {HEM, PHEM, BHEM, GRHEM, CutOpt, Random} \n"
             " --Clustering Options: \n"
             "  -clClusterRatio    <double> [1.3] (> 1.0)  \n"
-            "  -levelGrowth       <double> [2.5]  \n"
+            "  -levelGrowth       <double> [2.5] (> 1.0)  \n"
             "  -clMaxNewClRatio   <double> [9.0](multiple of average)(0=no limit)\n"
             "  -clMaxChildClRatio <double> [4.5](multiple of average)(0=no limit) \n"
             "  -clMaxClArea       <double> [0.0](percent of total)(0=no limit) \n"

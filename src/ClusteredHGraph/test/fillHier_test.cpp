@@ -199,6 +199,18 @@ TEST(FillableHierarchy, ZeroAreaInnerNodesLeaveOnlyThePositiveLeaf) {
   EXPECT_EQ(h.getParent(h.findNode("n/q")), UINT_MAX);
 }
 
+// A graph node that is not given keeps its own leaf even when an inner node
+// of the hierarchy bears its name (the prefix "x" of the cells "x/a", "x/b").
+TEST(FillableHierarchy, GraphNodeNamedLikeAnInnerNodeIsALeaf) {
+  std::vector<std::string> names = {"x", "ROOT", "x/a", "x/b", "y/c", "y/d"};
+  NamedTestGraph g(names, {{0, 2}, {2, 3}, {3, 4}, {4, 5}, {1, 5}}, {0, 0, 2, 3, 4, 5}, 2);
+  const std::vector<std::string> given(names.begin() + 2, names.end());
+  const auto params = fillParams(0);
+  FillableHierarchy h(cstrs(given), "/", g, params);
+  checkFilled(h, g);
+  EXPECT_EQ(h.getGraphNode(h.getParent(0)), UINT_MAX) << "x/a hangs under the prefix x";
+}
+
 // ---------------------------------------------------------------- levels
 
 BaseClusteredHGraph::Parameters treeParams(unsigned sizeOfTop) {
@@ -238,6 +250,50 @@ TEST(HierarchyLevels, FilledHierarchyGivesConsistentLevels) {
   const unsigned top = tree.getNumLevels() - 1;
   EXPECT_LE(tree.getGraph(top).getNumNodes(), 200u);
   checkTree(tree, nullptr, false, false);
+}
+
+// The cells of a bin named a<k>, with terminals beside them, and the
+// delimiters of a number ("-useNameHier 0.5"): the levels cover every node.
+TEST(HierarchyLevels, DigitDelimitersGiveConsistentLevels) {
+  std::mt19937 rng(11);
+  std::vector<std::string> names;
+  const unsigned numTerms = 6;
+  for (unsigned t = 0; t < numTerms; ++t) names.push_back("PART" + std::to_string(t));
+  for (unsigned i = 0; i < 2000; i += 1 + rng() % 4) names.push_back("a" + std::to_string(i));
+  const unsigned n = static_cast<unsigned>(names.size());
+  std::vector<std::vector<unsigned>> nets;
+  auto below = [&rng](unsigned k) { return static_cast<unsigned>(rng() % k); };
+  for (unsigned j = numTerms; j + 1 < n; ++j)
+    nets.push_back({j, j + 1 + below(std::min(5u, n - j - 1))});
+  for (unsigned t = 0; t < numTerms; ++t) nets.push_back({t, numTerms + below(n - numTerms)});
+  std::vector<double> w(n, 0.0);
+  for (unsigned i = numTerms; i < n; ++i) w[i] = 1.0 + rng() % 4;
+  NamedTestGraph g(names, nets, w, numTerms);
+  const std::vector<std::string> cells(names.begin() + numTerms, names.end());
+  for (const char* delims : {"0.5", "1e-300", "0"}) {
+    SCOPED_TRACE(delims);
+    const auto params = fillParams(10);
+    FillableHierarchy h(cstrs(cells), delims, g, params);
+    checkFilled(h, g);
+    ClusteredHGraph tree(h, g, treeParams(50));
+    ASSERT_GE(tree.getNumLevels(), 2u);
+    checkTree(tree, nullptr, false, false);
+  }
+}
+
+// A growth far beyond any level size goes from the top straight to the
+// graph; the sizes it gives exceed 32 bits on the way.
+TEST(HierarchyLevels, HugeGrowthGivesTopAndGraph) {
+  Design d = makeDesign(8, 10, 30, 7);
+  const auto params = fillParams(10);
+  FillableHierarchy h(cstrs(d.names), "/", *d.graph, params);
+  for (const double growth : {1e10, 1e300}) {
+    BaseClusteredHGraph::Parameters p = treeParams(100);
+    p.levelGrowth = growth;
+    ClusteredHGraph tree(h, *d.graph, p);
+    ASSERT_EQ(tree.getNumLevels(), 2u) << growth;
+    checkTree(tree, nullptr, false, false);
+  }
 }
 
 TEST(HierarchyLevels, TopSizeAtLeastTheGraphMakesNoLevel) {

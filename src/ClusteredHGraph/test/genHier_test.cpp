@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,10 +50,20 @@ TEST(CommonPrefix, Cases) {
   struct Case {
     const char *a, *b, *delims, *expect;
   } cases[] = {
-      {"x/ab", "x/ab/k", "/", "x/ab"}, {"x/ab", "x/am/k", "/", "x"},  {"abc/x", "abd/y", "/", ""},
-      {"a/b", "a/b", "/", "a/b"},      {"x/y", "x.z", "./", "x"},     {"ab", "abc", "/", ""},
-      {"abc/x", "abd/y", "", "ab"},    {"abc", "abd", nullptr, "ab"}, {"", "abc", "/", ""},
+      {"x/ab", "x/ab/k", "/", "x/ab"},
+      {"x/ab", "x/am/k", "/", "x"},
+      {"abc/x", "abd/y", "/", ""},
+      {"a/b", "a/b", "/", "a/b"},
+      {"x/y", "x.z", "./", "x"},
+      {"ab", "abc", "/", ""},
+      {"abc/x", "abd/y", "", "ab"},
+      {"abc", "abd", nullptr, "ab"},
+      {"", "abc", "/", ""},
       {"u1", "u10", "", "u1"},
+      // Two different delimiters at one position end the common part.
+      {"a1000", "a1001", "01", "a100"},
+      {"a10", "a15", "0.5", "a1"},
+      {"x/y", "x.y", "./", "x"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(prefix(c.a, c.b, c.delims), c.expect) << c.a << " | " << c.b;
@@ -123,6 +134,93 @@ TEST(GenericHierarchy, InvariantsOnManyNames) {
   }
   for (unsigned i = 0; i < names.size(); ++i) EXPECT_TRUE(h.getChildren(i).empty());
   EXPECT_EQ(h.getName(h.getParent(420)), "top/m1++cluster");
+}
+
+// Every node is in one tree: one root, each parent lists its child once,
+// every given name (its first node) is a leaf reached from the root.
+void expectOneTree(const GenericHierarchy& h, const std::vector<std::string>& names) {
+  const unsigned root = h.getRoot();
+  ASSERT_LT(root, h.getNumNodes());
+  EXPECT_EQ(h.getParent(root), root);
+  std::vector<unsigned> reached(h.getNumNodes(), 0);
+  std::vector<unsigned> stack{root};
+  while (!stack.empty()) {
+    const unsigned v = stack.back();
+    stack.pop_back();
+    if (++reached[v] > 1) break;
+    for (unsigned c : h.getChildren(v)) {
+      EXPECT_EQ(h.getParent(c), v) << h.getName(c);
+      stack.push_back(c);
+    }
+  }
+  for (unsigned i = 0; i < h.getNumNodes(); ++i) {
+    const bool first =
+        i >= names.size() || std::find(names.begin(), names.end(), names[i]) - names.begin() == i;
+    EXPECT_EQ(reached[i], first ? 1u : 0u) << "node " << i << " " << h.getName(i);
+    if (i < names.size()) {
+      EXPECT_EQ(h.getName(i), names[i]);
+      EXPECT_TRUE(h.getChildren(i).empty()) << names[i];
+    } else {
+      EXPECT_FALSE(h.getChildren(i).empty()) << h.getName(i);
+    }
+  }
+}
+
+GenericHierarchy hierarchyOf(const std::vector<std::string>& names, const char* delims) {
+  std::vector<const char*> p;
+  for (const std::string& s : names) p.push_back(s.c_str());
+  return GenericHierarchy(p, delims);
+}
+
+// Whatever the names and delimiters, the hierarchy is one tree: names that
+// hold delimiters anywhere, delimiters that sort among the name characters,
+// names that prefix others.
+TEST(GenericHierarchy, AnyNamesAndDelimitersGiveOneTree) {
+  std::mt19937 rng(7);
+  const std::string alphabets[] = {"ab/", "a0151.", "xy/.", "01", "a1e-30"};
+  for (int trial = 0; trial < 600; ++trial) {
+    const std::string& alpha = alphabets[trial % 5];
+    std::string delims;
+    for (char c : alpha)
+      if (rng() % 2) delims += c;
+    std::vector<std::string> names;
+    const unsigned n = 1 + rng() % 30;
+    while (names.size() < n) {
+      std::string s;
+      for (unsigned k = 0, len = 1 + rng() % 6; k < len; ++k) s += alpha[rng() % alpha.size()];
+      if (std::find(names.begin(), names.end(), s) == names.end()) names.push_back(s);
+    }
+    SCOPED_TRACE("delimiters \"" + delims + "\", first name " + names[0]);
+    expectOneTree(hierarchyOf(names, delims.c_str()), names);
+    if (HasFailure()) return;
+  }
+  // Cell names as the placer's netlists have them, a subset of a bin, with
+  // the delimiters of a number given as the option's value.
+  std::vector<std::string> cells;
+  for (unsigned i = 0; i < 2000; i += 1 + rng() % 3) cells.push_back("a" + std::to_string(i));
+  for (const char* delims : {"0.5", "1e-300", "0", "1"}) {
+    SCOPED_TRACE(delims);
+    expectOneTree(hierarchyOf(cells, delims), cells);
+  }
+}
+
+// Given names that equal the made-up ones (ROOT, x++cluster), or that repeat,
+// leave the tree whole; a repeated name is a node without a parent.
+TEST(GenericHierarchy, NamesLikeMadeUpOnesOrRepeatedStayInOneTree) {
+  const struct {
+    std::vector<std::string> names;
+    const char* delims;
+  } cases[] = {
+      {{"ROOT", "ROOT/x", "a/y"}, "/"},   {{"ROOT", "a/x", "b/y"}, "/"},
+      {{"a", "a++cluster", "a/b"}, "+/"}, {{"a", "a/b", "a++cluster/c", "a++cluster"}, "/"},
+      {{"u", "v", "u", "w/x"}, "/"},      {{"u", "u"}, "/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names[0] + " " + c.names[1]);
+    const GenericHierarchy h = hierarchyOf(c.names, c.delims);
+    expectOneTree(h, c.names);
+    EXPECT_EQ(h.findNode(c.names[0]), 0u);
+  }
 }
 
 TEST(GenericHierarchy, SaveAndLoadKeepNamesParentsRoot) {

@@ -146,6 +146,7 @@ TEST(RBPlaceObstacleTest, ObstacleFile) {
   }
 }
 
+// The user's file: exit status 1, not an abort.
 TEST(RBPlaceObstacleDeathTest, UnreadableObstacleFilesAreFatal) {
   struct Case {
     const char* text;  // null: no file
@@ -165,7 +166,7 @@ TEST(RBPlaceObstacleDeathTest, UnreadableObstacleFilesAreFatal) {
     RBPlacement::Parameters p = rbtest::quietParams();
     p.obstacleFile = dir / "obs.txt";
     if (c.text) rbtest::writeText(p.obstacleFile, c.text);
-    EXPECT_DEATH(RBPlacement(aux.c_str(), p), c.message);
+    EXPECT_EXIT(RBPlacement(aux.c_str(), p), ::testing::ExitedWithCode(1), c.message);
   }
 }
 

@@ -191,6 +191,10 @@ TEST_F(SeedTest, SeedsInWithoutAReadableSeedEndsWithStatusOne) {
   const std::string cannot =
       "File seeds.in exists but program was unable to read initial seed therefrom: ";
   const std::string notNumber = " is not a number from 0 to 4294967295";
+  // Every such report ends by saying what the file must hold.
+  const std::string form =
+      "; seeds.in must hold the completion flag 0 and then the seed, numbers from 0 to "
+      "4294967295 separated by white space (as -seed writes it)";
   struct Case {
     const char* text;
     std::string report;  // empty: the seed is read
@@ -222,7 +226,7 @@ TEST_F(SeedTest, SeedsInWithoutAReadableSeedEndsWithStatusOne) {
     }
     auto run = [] { RandomKernel250 a(UINT_MAX); };
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
-                exactlyWithPlace(kNotice + "\n" + cannot + c.report));
+                exactlyWithPlace(kNotice + "\n" + cannot + c.report + form));
     EXPECT_FALSE(exists("seeds.out"));
   }
 }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
 #include "detail-placement/legality.h"
+#include "driver/optionCheck.h"
 #include "partitioners/partRegistry.h"
 #include "runVantor.h"
 
@@ -39,6 +41,8 @@ struct Row {
   std::vector<std::string> args;
   Outcome outcome = Outcome::Legal;
   const char* message = "";
+  // A file the run reads, written beside the design: name and text.
+  std::pair<const char*, const char*> file = {nullptr, nullptr};
 };
 
 // Rows run on every design: the placer, the flow after it and the values
@@ -74,8 +78,12 @@ const std::vector<Row>& placementRows() {
       {"doFastPlaceMoves", {"-doFastPlaceMoves"}},
       {"doFastPlaceMoves_noWtCut", {"-doFastPlaceMoves", "-noWtCut"}},
       {"doFastPlaceMoves_faster", {"-doFastPlaceMoves", "-faster"}},
+      {"fastPlaceHPWL", {"-fastPlaceHPWL"}},
+      {"fastPlaceBI1ST", {"-fastPlaceBI1ST"}},
+      {"fastPlaceTrnx", {"-fastPlaceTrnx"}},
       {"prePartFix", {"-prePartFix"}},
       {"prePartFixMargins", {"-prePartFix", "-prePartFixMargin", "0.3", "-prePartFixLimit", "0.2"}},
+      {"noPrePartFix", {"-prePartFix", "-noPrePartFix"}},
       {"prePartFixLimit_10",
        {"-prePartFixLimit", "10"},
        Outcome::Refused,
@@ -98,19 +106,32 @@ const std::vector<Row>& placementRows() {
       {"lookAheadFP", {"-lookAheadFP"}},
       {"noMS", {"-noMS"}},
       {"noMS_skipLegal", {"-noMS", "-skipLegal"}, Outcome::InCore},
+      {"noBrovaRemoveMacroOverlap", {"-noBrovaRemoveMacroOverlap"}},
+      {"macroOverlapIncreasing", {"-macroOverlapIncreasing"}},
       // Bin splitting.
       {"repart", {"-repart"}},
       {"tolerances",
        {"-defaultTol", "20", "-minTol", "5", "-defaultRepartTol", "20", "-minRepartTol", "5"}},
       {"tolCap", {"-tolCap", "30"}},
       {"constTol", {"-constTol", "10"}},
+      {"constTol_0", {"-constTol", "0", "-minTol", "0"}},
+      {"constTol_0_minTol",
+       {"-constTol", "0"},
+       Outcome::Refused,
+       "-minTol 5 (its default) is larger than -constTol 0: -minTol must be at most the default "
+       "tolerance (-defaultTol or -constTol)"},
       {"uniformWS", {"-uniformWS"}},
       {"safeWS", {"-safeWS", "6", "-minLocalWS", "3"}},
       {"smallWS", {"-smallWS", "3"}},
       {"congestionWS", {"-congestionWS"}},
       {"fastCongestionWS", {"-fastCongestionWS"}},
       {"branchingFactor", {"-branchingFactor", "3"}},
+      {"branchingFactorAdjustCutoff", {"-branchingFactorAdjustCutoff", "50"}},
+      {"extraBranchCutoff", {"-extraBranchCutoff", "1"}},
       {"useNameHier", {"-useNameHier", "/"}},
+      // The cells' names (a0, a1, ...) hold these delimiters.
+      {"useNameHier_0_5", {"-useNameHier", "0.5"}},
+      {"useNameHier_1e_300", {"-useNameHier", "1e-300"}},
       {"lookAhead", {"-lookAhead", "1"}},
       {"propFromPl", {"-propFromPl"}},
       {"useQvn", {"-useQvn"}},
@@ -123,6 +144,10 @@ const std::vector<Row>& placementRows() {
       {"useOracleDirection", {"-useOracleDirection"}},
       {"ECO", {"-ECO", "0"}},
       {"WSOracle", {"-WSOracle"}},
+      {"WSOracleTol", {"-WSOracleTol", "5"}},
+      {"adjustWSByDensity", {"-adjustWSByDensity"}},
+      {"newFuzzy", {"-newFuzzy"}},
+      {"newFuzzyOnlyRepart", {"-repart", "-newFuzzyOnlyRepart"}},
       {"boost", {"-boost"}},
       {"boostLayerFactor", {"-boost", "-boostLayer", "3", "-boostFactor", "3"}},
       {"noFeedback", {"-noFeedback"}},
@@ -167,6 +192,8 @@ const std::vector<Row>& placementRows() {
       {"ironRightToLeftFirst", {"-ironRightToLeftFirst"}},
       // Other options and plots.
       {"freeshapeFloorplan", {"-freeshapeFloorplan"}},
+      {"shredTopology", {"-freeshapeFloorplan", "-shredTopology", "star"}},
+      {"freeshapeFloorplanWL", {"-freeshapeFloorplan", "-centerOfGravityFSFP", "-pinToPinFSFP"}},
       // Values refused when the options are read.
       {"selectSoft",
        {"-selectSoft", "soft.blocks"},
@@ -256,6 +283,37 @@ const std::vector<Row>& stdOnlyRows() {
       {"keepDB", {"-keepDB"}},
       {"num", {"-num", "2"}},
       {"log", {"-log", "log.txt"}},
+      {"saveAsFloorplan", {"-saveAsFloorplan"}},
+      // Boxes whose sites are removed: one in the core, one beside it (the
+      // design without whitespace has no room to give).
+      {"obstacleFile",
+       {"-obstacleFile", "obstacles.txt"},
+       Outcome::Legal,
+       "",
+       {"obstacles.txt", "20 20 40 30\n-50 -50 -40 -40\n"}},
+      {"obstacleFile_word",
+       {"-obstacleFile", "obstacles.txt"},
+       Outcome::Refused,
+       "obstacle coordinate expected, got 'x' (in obstacles.txt, line 1)",
+       {"obstacles.txt", "x 0 10 10\n"}},
+      {"snapToSites", {"-snapToSites"}},
+      // The netlist as it is read.
+      {"hgRmBigNets", {"-hgRmBigNets", "-hgNetThreshold", "10"}},
+      {"hgMakeAllSrcSnk", {"-hgMakeAllSrcSnk"}},
+      {"hgSort_index", {"-hgNodeSort", "index", "-hgEdgeSort", "index"}},
+      {"hgNodeSort_ascdeg",
+       {"-hgNodeSort", "ascdeg"},
+       Outcome::Refused,
+       "Bad value \"ascdeg\" for option -hgNodeSort: index or none is expected"},
+      {"hgEdgeSort_descdeg",
+       {"-hgEdgeSort", "descdeg"},
+       Outcome::Refused,
+       "Bad value \"descdeg\" for option -hgEdgeSort: index or none is expected"},
+      {"numRowsToRemove", {"-numRowsToRemove", "1"}},
+      {"remCongestion", {"-remCongestion"}},
+      {"spaceCellsAlg_PIN1", {"-spaceCellsAlg", "PIN1"}},
+      {"spaceCellsAlg_PIN2", {"-spaceCellsAlg", "PIN2"}},
+      {"overlapRemCutoff", {"-overlapRemCutoff", "10"}},
       // Partitioner options.
       {"part_FM", {"-part", "FM"}},
       {"part_FMDD", {"-part", "FMDD"}},
@@ -304,6 +362,7 @@ const std::vector<Row>& stdOnlyRows() {
       {"maxNumPasses", {"-maxNumPasses", "3"}},
       {"relaxedTolerancePasses", {"-relaxedTolerancePasses", "1"}},
       {"randomizedPart", {"-randomizedPart"}},
+      {"noWiggleTerms", {"-noWiggleTerms"}},
       {"unCork", {"-unCork", "1"}},
       {"skipNetsLargerThan", {"-skipNetsLargerThan", "20"}},
       {"skipLargestNets", {"-skipLargestNets", "5"}},
@@ -318,6 +377,10 @@ const std::vector<Row>& stdOnlyRows() {
       {"clust_Random", {"-clust", "Random"}},
       {"clClusterRatio", {"-clClusterRatio", "1.5"}},
       {"levelGrowth", {"-levelGrowth", "3"}},
+      {"levelGrowth_minus_1",
+       {"-levelGrowth", "-1"},
+       Outcome::Refused,
+       "Bad value \"-1\" for option -levelGrowth: a number above 1.0 is expected"},
       {"clMaxNewClRatio", {"-clMaxNewClRatio", "5"}},
       {"clMaxChildClRatio", {"-clMaxChildClRatio", "3"}},
       {"clMaxClArea", {"-clMaxClArea", "10"}},
@@ -347,9 +410,16 @@ const std::vector<Row>& stdOnlyRows() {
        "Bad value \"2.5\" for option -toleranceAlpha: a number from 0 to 1"},
       {"useTwoPartCalls_ALL", {"-useTwoPartCalls", "ALL"}},
       {"useTwoPartCalls_NEVER", {"-useTwoPartCalls", "NEVER"}},
+      {"useTwoPartCalls_1",
+       {"-useTwoPartCalls", "1"},
+       Outcome::Refused,
+       "Bad value \"1\" for option -useTwoPartCalls: ALL, TOPONLY, ALLBUTLAST or NEVER is "
+       "expected"},
       {"mlNetThreshold", {"-mlNetThreshold", "50"}},
       {"mlClusterToTerminals", {"-mlClusterToTerminals", "1"}},
       {"seedTopLvlSoln", {"-seedTopLvlSoln"}},
+      {"doFlat", {"-doFlat"}},
+      {"maxPassesAfterTopLevels", {"-maxPassesAfterTopLevels", "1"}},
       {"mlVcycling_Exclusive", {"-mlVcycling", "Exclusive"}},
       {"mlVcycling_Relaxed", {"-mlVcycling", "Relaxed"}},
       {"mlVcycling_Comprehensive", {"-mlVcycling", "Comprehensive"}},
@@ -383,6 +453,7 @@ const std::vector<Row>& stdOnlyRows() {
       {"smPlAlgo_DynamicP", {"-smPlAlgo", "DynamicP"}},
       {"smPlMinWL_RowHeight", {"-smPlMinWL", "RowHeight"}},
       {"subsetBound", {"-subsetBound"}},
+      {"smPlLeftOnly", {"-smPlLeftOnly"}},
       {"smPlStart_Random", {"-smPlStart", "Random"}},
       {"smPlSplit_Even", {"-smPlSplit", "Even"}},
       {"smPlAlgo_word",
@@ -413,6 +484,8 @@ const std::vector<Row>& stdOnlyRows() {
       {"plotFSFP", {"-plotFSFP", "p"}},
       {"plotFPOutlines", {"-plotFPOutlines", "-plot", "p"}},
       {"plotCutLines", {"-plotCutLines", "-plot", "p"}},
+      {"cutLineLayerCap", {"-plotCutLines", "-plot", "p", "-cutLineLayerCap", "3"}},
+      {"plotWindow", {"-plot", "p", "-xmin", "0", "-xmax", "100", "-ymin", "0", "-ymax", "50"}},
       {"adaptivePlotting", {"-adaptivePlotting", "640x480", "-plot", "p"}},
       {"noAdaptivePlotting", {"-noAdaptivePlotting", "-plot", "p"}},
       {"noCompressedPlotting", {"-noCompressedPlotting", "-plot", "p"}},
@@ -510,6 +583,7 @@ TEST_P(OptionTable, RunEndsInsideTheCoreAndLegalOrIsRefusedUpFront) {
 #else
   const fs::path dir = fs::absolute(run);
   const std::string aux = makeDesign(d, dir);
+  if (row.file.first != nullptr) std::ofstream(dir / row.file.first) << row.file.second;
   std::vector<std::string> args = {"-f", aux, "-save"};
   // The run's seed is 1 unless the row gives its own.
   if (std::find(row.args.begin(), row.args.end(), "-seed") == row.args.end())
@@ -593,6 +667,37 @@ TEST(OptionTableCover, EveryHelpOptionHasARow) {
     }
   }
   EXPECT_GT(listed, 150u);
+}
+
+// The help keeps up with the program: every option a run reads, and that
+// has an effect, is listed.
+TEST(OptionTableCover, EveryOptionARunReadsIsInTheHelp) {
+  const VantorResult r = runVantor("helpRead", {"-help"});
+  ASSERT_EQ(r.status, 0);
+  std::set<std::string> listed;
+  std::string word;
+  auto take = [&listed, &word] {
+    std::size_t at = word.find_first_not_of("-+");
+    if (at != 0 && at != std::string::npos && std::isalpha(static_cast<unsigned char>(word[at]))) {
+      std::string key = word.substr(at);
+      for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      listed.insert(key);
+    }
+    word.clear();
+  };
+  for (char c : r.out) {
+    if (std::isspace(static_cast<unsigned char>(c)) || std::strchr(",|()[]{}<>", c) != nullptr)
+      take();
+    else
+      word += c;
+  }
+  take();
+  const char* argv[] = {"vantor", "-f", "design.aux"};
+  testing::internal::CaptureStdout();
+  const std::vector<std::string> read = optionsRead(3, argv);
+  testing::internal::GetCapturedStdout();
+  EXPECT_GT(read.size(), 200u);
+  for (const std::string& key : read) EXPECT_EQ(listed.count(key), 1u) << "-" << key;
 }
 
 // The help offers for -part the names a run takes, and only those.

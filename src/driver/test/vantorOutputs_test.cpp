@@ -433,8 +433,11 @@ TEST(VantorOutputs, AFailureAfterPlacementLeavesNoScratchFiles) {
   // out.def cannot be written: a directory holds the name.
   fs::create_directories(dir / "out.def");
   const VantorResult r = runVantor(dir, {"-f", "d.aux", "-save", "-noRowIroning"});
-  EXPECT_NE(r.status, 0);
+  // The user's error, and nothing of the run left allocated at its end (what
+  // a sanitizer build reports).
+  EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("Cannot write DEF file out.def"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
   EXPECT_EQ(scratchLeft(dir), std::vector<std::string>());
 }
 

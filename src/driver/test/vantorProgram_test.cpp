@@ -145,7 +145,10 @@ TEST(VantorProgram, ASeedsInWithoutASeedEndsWithStatusOne) {
   } cases[] = {
       {"", cannot + "the file is empty"},
       {"seed\n", cannot + "the completion flag (its first word) \"seed\" is not a number"},
-      {"0\n", cannot + "it holds no seed after the completion flag"},
+      {"0\n", cannot +
+                  "it holds no seed after the completion flag; seeds.in must hold the completion "
+                  "flag 0 and then the seed, numbers from 0 to 4294967295 separated by white "
+                  "space (as -seed writes it)"},
   };
   unsigned k = 0;
   for (const auto& c : cases) {
@@ -212,7 +215,8 @@ TEST(VantorProgram, ArgumentsNothingReadsAreReported) {
   const fs::path aux = fs::absolute(copyTinyDesign("unread/design"));
   const VantorResult r =
       runVantor("unread", {"-f", aux.string(), "-seed", "1", "-fooBar", "3", "-save", "extra",
-                           "-mlTimeLimit", "10", "-ironRightToLeftFirst", "-minx", "-5"});
+                           "-mlTimeLimit", "10", "-ironRightToLeftFirst", "-minx", "-5",
+                           "-dpPlotNodes", "-maxNumPassesAtBottom", "2"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string unknown =
       "Unknown option -fooBar: nothing reads it, so it is ignored (and so is the word \"3\" after "
@@ -222,7 +226,11 @@ TEST(VantorProgram, ArgumentsNothingReadsAreReported) {
       "a flag and takes no value) (Warning in ";
   const std::string noEffect =
       "Option -mlTimeLimit has no effect: the multilevel partitioner does not use it (Warning in ";
-  for (const std::string& w : {unknown, stray, noEffect}) EXPECT_EQ(countOf(r.err, w), 1u) << w;
+  const std::string noPlot = "Option -dpPlotNodes has no effect: no plot of a run reads it";
+  const std::string noPasses =
+      "Option -maxNumPassesAtBottom has no effect: the multilevel partitioner does not use it";
+  for (const std::string& w : {unknown, stray, noEffect, noPlot, noPasses})
+    EXPECT_EQ(countOf(r.err, w), 1u) << w;
   EXPECT_EQ(countOf(r.err, "Unknown option"), 1u) << r.err;
   EXPECT_EQ(countOf(r.err, "Stray word"), 1u) << r.err;
   // Reported before the input is read (the log holds both streams in order).

@@ -101,7 +101,11 @@ TEST(TivermParametersDeathTest, BadValues) {
        " -savePartProb followed by an unkown mode \"Sometimes\" in command line"},
       {{"-mlVcycling", "Often"},
        " -mlVcycling followed by an unkown mode \"Often\" in command line"},
-      {{"-useTwoPartCalls", "TWICE"}, "unknown option for useTwoPartCalls"},
+      // The option is known; its value is not.
+      {{"-useTwoPartCalls", "TWICE"},
+       "Bad value \"TWICE\" for option -useTwoPartCalls: ALL, TOPONLY, ALLBUTLAST or NEVER is "
+       "expected"},
+      {{"-useTwoPartCalls", "1"}, "Bad value \"1\" for option -useTwoPartCalls: ALL, TOPONLY"},
       // Each V-cycle option is named as given.
       {{"-vcNumFailures", "3"}, "Bad value \"3\" for option -vcNumFailures: 1 or 2 is expected"},
       {{"-vcImproveRatio", "0.5"},
@@ -155,6 +159,8 @@ TEST(TivermParameters, HelpPrintsTextAndReadsNoFurther) {
       " -mlNetThreshold       <unsigned>  (0 for \"none\")\n"
       " -mlClusterToTerminals <bool> \n"
       " -seedTopLvlSoln     <bool> [false] \n"
+      " -doFlat              <bool> (no clustering: the flat partitioner alone)\n"
+      " -maxPassesAfterTopLevels <unsigned> [2] (flat passes on the lower levels)\n"
       "\n"
       "   Vcycling Parameters: \n"
       " -mlVcycling          <NoVcycles|Exclusive|Relaxed|Relaxed2|Comprehensive|Initial>\n"

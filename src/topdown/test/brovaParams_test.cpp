@@ -163,6 +163,12 @@ TEST(BrovaParameters, HelpPrintsHelpAndReadsNothing) {
   EXPECT_NE(out.find("  -prePartFixMargin <double fraction 0..1> [0.2]\n"), std::string::npos);
   EXPECT_NE(out.find("  -prePartFixLimit <double fraction 0..1> [0.1]\n"), std::string::npos);
   EXPECT_NE(out.find("  -staticTimingAnalysis\t<double> [ClockPeriod 0.0]\n"), std::string::npos);
+  // The tolerances' ranges, as the options are checked.
+  EXPECT_NE(out.find("  -minTol          <double %> [5] (from 0 to the default tolerance)\n"),
+            std::string::npos);
+  EXPECT_NE(
+      out.find("  -constTol        <double %> [10] (constant tolerance, from -minTol to 100)\n"),
+      std::string::npos);
   EXPECT_NE(out.find("  -faster    <unsigned>\n\n"), std::string::npos);
   EXPECT_EQ(out.substr(out.size() - 2), "\n\n");
 }
@@ -177,14 +183,26 @@ TEST(BrovaParametersDeathTest, BadValuesAreFatal) {
   const FatalCase cases[] = {
       {{"-replaceSmallBins", "sometimes"}, "invalid string follows '-replaceSmallBins'"},
       {{"-safeWS", "1"}, "Safe white space must be larger than min local white space"},
-      {{"-minTol", "30"}, "Default tolerance must be at least as much as minimum tolerance"},
-      {{"-defaultTol", "-1"}, "The default tolerance must be non-negative"},
-      {{"-minTol", "-1"}, "The minimum tolerance must be non-negative"},
-      {{"-defaultRepartTol", "-1"}, "The default repartitioning tolerance must be non-negative"},
+      // A least tolerance above the one it bounds names both options.
+      {{"-minTol", "30"},
+       "-minTol 30 is larger than -defaultTol 20 (its default): -minTol must be at most the "
+       "default tolerance (-defaultTol or -constTol)"},
+      {{"-constTol", "0"}, "-minTol 5 (its default) is larger than -constTol 0: -minTol must"},
+      {{"-defaultTol", "0"}, "-minTol 5 (its default) is larger than -defaultTol 0: -minTol"},
+      {{"-defaultTol", "10", "-minTol", "30"}, "-minTol 30 is larger than -defaultTol 10: "},
+      {{"-constTol", "10", "-defaultTol", "4"},
+       "-minTol 5 (its default) is larger than "
+       "-defaultTol 4: "},
       {{"-minRepartTol", "50"},
-       "Default repartitining tolerance must be at least as much as minimum repartitioning "
-       "tolerance"},
-      {{"-tolCap", "-3"}, "Tolerance cap must be non-negative"},
+       "-minRepartTol 50 is larger than -defaultRepartTol 10 (its default): -minRepartTol must "
+       "be at most -defaultRepartTol"},
+      {{"-defaultTol", "-1"},
+       "Bad value \"-1\" for option -defaultTol: a percentage from 0 to 100 is expected"},
+      {{"-minTol", "-1"}, "Bad value \"-1\" for option -minTol: a percentage from 0 to 100"},
+      {{"-constTol", "-2"}, "Bad value \"-2\" for option -constTol: a percentage from 0 to 100"},
+      {{"-defaultRepartTol", "-1"},
+       "Bad value \"-1\" for option -defaultRepartTol: a percentage from 0 to 100"},
+      {{"-tolCap", "-3"}, "Bad value \"-3\" for option -tolCap: a percentage from 0 to 100"},
       {{"-smallWS", "-1"}, "Small white space must be non-negative"},
       {{"-ECO", "-WSOracle"}, "WSOracle and ECO mode are currently incompatible together"},
       {{"-branchingFactor", "0"}, "-branchingFactor must be at least 1"},
@@ -208,7 +226,8 @@ TEST(BrovaParametersDeathTest, BadValuesAreFatal) {
        "Bad value \"many\" for option -smallPlaceThreshold: an unsigned number"},
       {{"-branchingFactor", "-2"}, "Bad value \"-2\" for option -branchingFactor"},
       {{"-setLayerSeeds", "3:x:4"}, "Bad value \"3:x:4\" for option -setLayerSeeds"},
-      {{"-defaultTol", "150"}, "Bad value \"150\" for option -defaultTol: a percentage up to 100"},
+      {{"-defaultTol", "150"},
+       "Bad value \"150\" for option -defaultTol: a percentage from 0 to 100"},
       {{"-safeWS", "101"}, "Bad value \"101\" for option -safeWS"},
       {{"-ECO", "150"}, "Bad value \"150\" for option -ECO"},
       {{"-tryHarder", "lots"}, "Bad value \"lots\" for option -tryHarder"},
@@ -282,6 +301,10 @@ TEST(BrovaSplitterParams, AcceptedCombinations) {
   p = params({"-constTol", "20"});
   EXPECT_FALSE(p.splitterParams.wsTolMethod);
   EXPECT_DOUBLE_EQ(p.splitterParams.defaultTol, 0.2);
+  // A constant tolerance of 0 with a least tolerance of 0.
+  p = params({"-constTol", "0", "-minTol", "0"});
+  EXPECT_EQ(p.splitterParams.defaultTol, 0.0);
+  EXPECT_EQ(p.splitterParams.minTol, 0.0);
   p = params({"-useNameHier", "::"});
   EXPECT_TRUE(p.splitterParams.useNameHier);
   EXPECT_EQ(p.splitterParams.nameHierDelimiter, "::");

@@ -8,6 +8,7 @@
 //
 // A failing allocation throws std::bad_alloc, as operator new does when
 // memory runs out.
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -90,15 +91,71 @@ const Install install;
 
 }  // namespace
 
-void* operator new(std::size_t n) {
+// Every form of operator new and delete is replaced, so that each block is
+// taken and given back by the same allocator (malloc and free), whatever form
+// the library uses: the nothrow forms (std::stable_sort's buffer), the array
+// and the aligned forms. Each form fails on demand alike.
+namespace {
+
+void* allocate(std::size_t n, std::size_t alignment) {
   if (failNow()) throw std::bad_alloc();
+  if (n == 0) n = 1;
   for (;;) {
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    void* p = nullptr;
+    if (alignment <= alignof(std::max_align_t)) {
+      p = std::malloc(n);
+    } else if (posix_memalign(&p, alignment, n) != 0) {
+      p = nullptr;
+    }
+    if (p) return p;
     const std::new_handler handler = std::get_new_handler();
     if (!handler) throw std::bad_alloc();
     handler();
   }
 }
 
+void* allocateOrNull(std::size_t n, std::size_t alignment) noexcept {
+  try {
+    return allocate(n, alignment);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+constexpr std::size_t kPlain = alignof(std::max_align_t);
+
+}  // namespace
+
+void* operator new(std::size_t n) { return allocate(n, kPlain); }
+void* operator new[](std::size_t n) { return allocate(n, kPlain); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  return allocateOrNull(n, kPlain);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  return allocateOrNull(n, kPlain);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+  return allocate(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return allocate(n, static_cast<std::size_t>(a));
+}
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return allocateOrNull(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return allocateOrNull(n, static_cast<std::size_t>(a));
+}
+
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
