@@ -74,6 +74,18 @@ std::ostream& operator<<(std::ostream& os, const FileLine& w) {
   return os << ")";
 }
 
+// The placer compares positions to a millionth of their size: on a row
+// whose edges lie farther from 0 than a million site spacings (or row
+// heights) it cannot tell neighbouring sites apart.
+constexpr double kReach = 1e6;
+
+// Whether the row box (x0, y0) to (x1, y1) lies beyond the reach of its
+// site spacing and height.
+bool beyondReach(double x0, double y0, double x1, double y1, double spacing, double height) {
+  return !(std::max(std::fabs(x0), std::fabs(x1)) <= kReach * spacing &&
+           std::max(std::fabs(y0), std::fabs(y1)) <= kReach * height);
+}
+
 }  // namespace
 
 void refuseUnusableRows(const DB& db) {
@@ -91,6 +103,8 @@ void refuseUnusableRows(const DB& db) {
   };
   const dbRow* offGrid = nullptr;
   unsigned numOffGrid = 0;
+  const dbRow* far = nullptr;
+  unsigned numFar = 0;
   for (const dbRow* r : db.context._rows) {
     const dbSite& s = *r->_site;
     if (s._class == dbSite::PAD) continue;
@@ -108,16 +122,30 @@ void refuseUnusableRows(const DB& db) {
     if (grid > 0 && !(onGrid(r->_x) && onGrid(r->_y) && (r->_numSites <= 1 || onGrid(stepOf(*r))))) {
       if (numOffGrid++ == 0) offGrid = r;
     }
-    // A DEF without DIEAREA sets no bound.
-    if (die.isEmpty()) continue;
     const double x1 = r->_x + double(std::max(r->_numSites, 1) - 1) * stepOf(*r) + s._width;
     const BBox box(r->_x, r->_y, x1, r->_y + s._height);
+    if (beyondReach(box.xMin, box.yMin, box.xMax, box.yMax, stepOf(*r), s._height) && numFar++ == 0)
+      far = r;
+    // A DEF without DIEAREA sets no bound.
+    if (die.isEmpty()) continue;
     if (die.contains(box) && (outline.empty() || outlineHoldsBox(outline, box, slack(box))))
       continue;
     if (numOutside++ == 0) {
       outside = r;
       outsideBox = box;
     }
+  }
+  if (far) {
+    const double x1 = far->_x + double(std::max(far->_numSites, 1) - 1) * stepOf(*far) +
+                      far->_site->_width;
+    zovuserfatalNow("Cannot place " << db.defPath() << ": row " << far->_name << " spans "
+                                    << corners(BBox(far->_x, far->_y, x1,
+                                                    far->_y + far->_site->_height))
+                                    << ", farther from 0 than a million steps of " << stepOf(*far)
+                                    << " or heights of " << far->_site->_height
+                                    << "; the placer tells positions apart only to a millionth of "
+                                       "their size ("
+                                    << numFar << " such row(s))");
   }
   if (offGrid)
     zovuserfatalNow("Cannot place " << db.defPath() << ": row " << offGrid->_name << " starts at ("
@@ -331,4 +359,33 @@ void refuseOverfullOutline(const dovrelfp::Nodes& blocks, float AR, float maxWS,
                                  << h << ") fits " << outline.str() << " in no orientation");
   }
   refuseOverArea(instance, "blocks", area, outline.str(), W * H);
+}
+
+void refuseRowsBeyondReach(const RBPlacement& placement) {
+  const RBPCoreRow* far = nullptr;
+  double farX0 = 0, farX1 = 0;
+  unsigned count = 0;
+  for (const RBPCoreRow& r : placement.coreRows()) {
+    if (r._subRows.empty()) continue;
+    double x0 = r._subRows.front().getXStart(), x1 = r._subRows.front().getXEnd();
+    for (const RBPSubRow& sr : r._subRows) {
+      x0 = std::min(x0, sr.getXStart());
+      x1 = std::max(x1, sr.getXEnd());
+    }
+    if (!beyondReach(x0, r._y, x1, r._y + r._height, r._siteSpacing, r._height) || count++ > 0)
+      continue;
+    far = &r;
+    farX0 = x0;
+    farX1 = x1;
+  }
+  if (!far) return;
+  zovuserfatalNow("Cannot place " << placement.getSclFileName() << ": the row at y "
+                                  << exactNum(far->_y) << " spans x " << exactNum(farX0) << " to "
+                                  << exactNum(farX1)
+                                  << ", farther from 0 than a million site spacings of "
+                                  << exactNum(far->_siteSpacing) << " or row heights of "
+                                  << exactNum(far->_height)
+                                  << "; the placer tells positions apart only to a millionth of "
+                                     "their size ("
+                                  << count << " such row(s))");
 }

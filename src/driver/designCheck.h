@@ -39,6 +39,9 @@ void refuseOverfullRows(const RBPlacement& placement, const std::string& fileNam
 // rows, the core; no pin may lie farther beyond its node than the layout
 // reaches. The report names the .nodes or .nets file and the line.
 void refuseImpossibleGeometry(const RBPlacement& placement);
+// No row of a row-based design may reach farther from 0 than a million site
+// spacings or row heights: the placer could not tell its sites apart.
+void refuseRowsBeyondReach(const RBPlacement& placement);
 
 // The blocks of a floorplanning instance must fit the rows that its outline
 // (aspect ratio and whitespace as given to the export) gets, by area and each

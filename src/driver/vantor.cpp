@@ -96,6 +96,7 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
     std::cout << rbParams << "\n";
     RBPlacement placement(name.c_str(), rbParams);
     _checkFixedPlaced(placement, name);
+    refuseRowsBeyondReach(placement);
     refuseImpossibleGeometry(placement);
     refuseMixedRows(placement);
     refuseOverfullRows(placement, designFile.empty() ? name : designFile);

@@ -139,6 +139,12 @@ TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
        "Cannot place d.def: row ROW_42 spans (28000, 145600) to (267780, 148400) but the DIEAREA "
        "is the polygon (0, 0) (296000, 0) (296000, 145600) (148000, 145600) (148000, 296000) (0, "
        "296000); the placer needs rows inside the die (43 such row(s))"},
+      {"rowBeyondAMillionSteps",
+       {lef, edit(gcd, "ROW_50 " + kSite + " 28000  168000 FS DO 631 ",
+                  "ROW_50 " + kSite + " 28000  168000 FS DO 2000000 ")},
+       "Cannot place d.def: row ROW_50 spans (28000, 168000) to (760028000, 170800), farther "
+       "from 0 than a million steps of 380 or heights of 2800; the placer tells positions apart "
+       "only to a millionth of their size (1 such row(s))"},
       {"rowOffTheManufacturingGrid",
        {lef, edit(gcd, "ROW_50 " + kSite + " 28000  168000", "ROW_50 " + kSite + " 28  168000")},
        "Cannot place d.def: row ROW_50 starts at (28, 168000) with step 380, off the "
@@ -186,9 +192,12 @@ TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
 // of the node or pin that makes it so; what a placement can hold is placed.
 // The tiny design's rows span 60 by 48, its layout with the pads 64 by 48.
 TEST(VantorDesignChecks, BookshelfGeometryNoPlacementCanHold) {
+  // The first row's sub-row, up to the second row's coordinate.
+  const char* const kFirstSubRow =
+      "SubrowOrigin : 0 Numsites : 60\nEnd\nCoreRow Horizontal\n  Coordinate   : 12";
   struct Case {
     const char* name;
-    const char* file;  // ".nodes" or ".nets"
+    const char* file;  // ".nodes", ".nets" or ".scl"
     const char* from;
     const char* to;
     const char* message;  // null: placed
@@ -213,6 +222,19 @@ TEST(VantorDesignChecks, BookshelfGeometryNoPlacementCanHold) {
       {"pinFarLeft", ".nets", "a5 O : 0 0\n", "a5 O : -70 0\n",
        "the pin of node a5 at offset (-70, 0) from its centre lies 67 beyond the node along x, "
        "more than the layout's width 64; no placement can hold it (in tiny.nets, line 6)"},
+      // The placer tells positions apart to a millionth of their size: a row
+      // may reach a million sites from 0, not farther.
+      {"rowBeyondAMillionSites", ".scl", kFirstSubRow,
+       "SubrowOrigin : 0 Numsites : 2147483647\nEnd\nCoreRow Horizontal\n  Coordinate   : 12",
+       "Cannot place tiny.scl: the row at y 0 spans x 0 to 2147483647, farther from 0 than a "
+       "million site spacings of 1 or row heights of 12; the placer tells positions apart only to "
+       "a millionth of their size (1 such row(s))"},
+      {"rowFarOut", ".scl", kFirstSubRow,
+       "SubrowOrigin : 1e9 Numsites : 60\nEnd\nCoreRow Horizontal\n  Coordinate   : 12",
+       "Cannot place tiny.scl: the row at y 0 spans x 1e+09 to 1000000060, farther from 0"},
+      {"rowOfAMillionSites", ".scl", kFirstSubRow,
+       "SubrowOrigin : 0 Numsites : 1000000\nEnd\nCoreRow Horizontal\n  Coordinate   : 12",
+       nullptr},
       {"padOfNoSize", ".nodes", "p1 1 1 terminal", "p1 0 0 terminal", nullptr},
       {"pinBeyondItsCellWithinTheLayout", ".nets", "a5 O : 0 0\n", "a5 O : -60 40\n", nullptr},
   };
