@@ -215,6 +215,10 @@ class ParserLEFDEFq {
   // Database units per DEF unit, and a DEF length in database units.
   double _defScale = 1;
   double fromDEF(double v) const { return v * _defScale; }
+  // Whether the repeat counts and steps of a ROW or SITE statement are
+  // whole numbers; reports them with the line when not.
+  bool wholeRowNumbers(const char* kind, std::string_view name, double xNum, double yNum,
+                       double xStep, double yStep) const;
   // Refuses the repeat counts of a ROW or SITE statement, with its line.
   void badRowCount(const char* kind, std::string_view name, double xNum, double yNum) const;
   // Size of the DEF file being read, in bytes.

@@ -171,6 +171,18 @@ void ParserLEFDEFq::badRowCount(const char* kind, std::string_view name, double 
                      << INT_MAX << std::endl;
 }
 
+bool ParserLEFDEFq::wholeRowNumbers(const char* kind, std::string_view name, double xNum,
+                                    double yNum, double xStep, double yStep) const {
+  auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v); };
+  if (whole(xNum) && whole(yNum) && whole(xStep) && whole(yStep)) return true;
+  std::cout << std::flush;
+  zov_report::Echo() << _defFile << ":" << defrLineNumber() << ": " << kind << " " << name
+                     << ": DO " << exactNum(xNum) << " BY " << exactNum(yNum) << " STEP "
+                     << exactNum(xStep) << " " << exactNum(yStep)
+                     << "; the repeat counts and steps of a row are whole numbers" << std::endl;
+  return false;
+}
+
 int ParserLEFDEFq::HandleDEFRow(defrCallbackType_e, defiRow* row, void* ud) {
   ParserLEFDEFq& p = self(ud);
   auto it = p._siteByName.find(std::string_view(row->macro()));
@@ -179,6 +191,9 @@ int ParserLEFDEFq::HandleDEFRow(defrCallbackType_e, defiRow* row, void* ud) {
                        << " not found" << std::endl;
     return 1;
   }
+  if (!p.wholeRowNumbers("ROW", row->name(), row->xNum(), row->yNum(), row->xStep(),
+                         row->yStep()))
+    return 1;
   int dir = 0, num = 0, step = 0;
   switch (rowShape(row->xNum(), row->yNum(), p.fromDEF(row->xStep()), p.fromDEF(row->yStep()), dir,
                    num, step)) {
@@ -210,6 +225,9 @@ int ParserLEFDEFq::HandleDEFSite(defrCallbackType_e, defiSite* site, void* ud) {
     zov_report::Echo() << "SITE " << site->name() << " not found" << std::endl;
     return 1;
   }
+  if (!p.wholeRowNumbers("SITE", rowName, site->x_num(), site->y_num(), site->x_step(),
+                         site->y_step()))
+    return 1;
   int dir = 0, num = 0, step = 0;
   switch (rowShape(site->x_num(), site->y_num(), p.fromDEF(site->x_step()),
                    p.fromDEF(site->y_step()), dir, num, step)) {

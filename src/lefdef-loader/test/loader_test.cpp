@@ -181,7 +181,7 @@ TEST(Loader, RowsWithANegativeStepRunLeftwards) {
 // A row repeats its site along one direction and once along the other:
 // a count of zero or less holds no site and is refused with its line, in
 // either form of a row.
-TEST(Loader, RowsRepeatedZeroOrFewerTimesAreRefused) {
+TEST(Loader, RowsRepeatedZeroOrFewerTimesOrByPartsAreRefused) {
   const struct {
     const char* row;
     const char* message;
@@ -197,6 +197,14 @@ TEST(Loader, RowsRepeatedZeroOrFewerTimesAreRefused) {
       {"ROW rd core 0 8400 N DO -1 BY 1 STEP 380 0 ;", "t.def:11: Illegal num sites for ROW rd"},
       {"SITE core 0 8400 N DO 10 BY 0 STEP 380 0 ;",
        "t.def:11: Illegal num sites for SITE Anonymous Row 3: DO 10 BY 0;"},
+      // Counts and steps are whole numbers: none is rounded to one.
+      {"ROW rh core 0 8400 N DO 10 BY 0.5 STEP 380 0 ;",
+       "t.def:11: ROW rh: DO 10 BY 0.5 STEP 380 0; the repeat counts and steps of a row are "
+       "whole numbers"},
+      {"ROW rs core 0 8400 N DO 10 BY 1 STEP 0.38 0 ;",
+       "t.def:11: ROW rs: DO 10 BY 1 STEP 0.38 0; the repeat counts"},
+      {"SITE core 0 8400 N DO 10.5 BY 1 STEP 380 0 ;",
+       "t.def:11: SITE Anonymous Row 3: DO 10.5 BY 1 STEP 380 0;"},
   };
   for (const auto& c : cases) {
     const std::string aux =
