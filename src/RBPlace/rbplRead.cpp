@@ -190,6 +190,7 @@ void RBPlacement::readAuxFileNames(std::string& scl, std::string& pl, std::strin
       std::exit(1);
     }
     if (HGTextInput::iequals(key, "RowBasedPlacement")) {
+      const int line = in.line();
       const std::string_view rest = in.restOfLine();
       const std::vector<std::string_view> names = HGTextInput::splitWords(rest);
       zovfatal(names.size() <= kMaxAuxFileNames, " Too many filenames in AUX file" << in.where());
@@ -202,6 +203,8 @@ void RBPlacement::readAuxFileNames(std::string& scl, std::string& pl, std::strin
         if (contains(name, ".lgt") || contains(name, ".LGT")) lgt = path(name);
         if (contains(name, ".blocks") || contains(name, ".BLOCKS")) blocks = path(name);
       }
+      zovfatal(!scl.empty(), " The RowBasedPlacement line names no .scl file, which holds the rows"
+                                 << in.where(line));
       zovfatal(linesWithoutFiles < 5, "Done");
       return;
     }
