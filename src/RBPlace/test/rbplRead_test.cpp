@@ -427,7 +427,7 @@ const ErrorCase kErrors[] = {
     {"MissingColon", "RowBasedPlacement = d.nodes d.nets d.pl d.scl\n", nullptr, nullptr, nullptr,
      " Error in aux file: space-separated column expected"},
     {"NoRowFile", "RowBasedPlacement : d.nodes d.nets d.pl\n", nullptr, nullptr, nullptr,
-     " The RowBasedPlacement line names no .scl file, which holds the rows (in "},
+     " The RowBasedPlacement line names no .scl file, which holds the rows"},
     {"VerticalRow", nullptr,
      "S scl 1.0\nNumRows : 1\nCoreRow Vertical\n Coordinate : 0\n Height : 10\n"
      " Sitewidth : 1\n SubrowOrigin : 0 Numsites : 10\nEnd\n",
