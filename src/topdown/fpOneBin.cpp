@@ -183,6 +183,9 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
     std::cout << "\nREQD AR " << W / H << " maxWS " << static_cast<float>(ws) << "\n";
 
   db->markTallNodesAsMacros(static_cast<float>(binRowHeight));
+  // A macro lower than a row is a block of the floorplan all the same.
+  for (std::size_t k = 0; k < cells.size(); ++k)
+    if (hg.isNodeMacro(cells[k])) db->getNodes()->_nodes[k]._isMacro = true;
   db->markNodesNeedingFP(_nodesNeedingFP);
   const bool withObstacles = _params.FPEvadeObstacles && !obstacles.empty();
   if (withObstacles) db->addObstacles(_placement, hg, obstacles);
