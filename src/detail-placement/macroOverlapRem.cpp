@@ -36,6 +36,15 @@ double overlapArea(const BBox& a, const BBox& b) {
   return area >= 1e-6 ? area : 0.0;
 }
 
+// Whole steps of `step` in v: a quotient that misses a whole number only by
+// rounding is that number (0.412 / 0.001 is 412 though it divides to
+// 411.99999999999994), else the next one down (`covering` false) or up.
+double gridSteps(double v, double step, bool covering) {
+  const double q = v / step, r = std::round(q);
+  if (equalDouble(q, r)) return r;
+  return covering ? std::ceil(q) : std::floor(q);
+}
+
 }  // namespace
 
 bool RBPlacement::doIOverlapHere(const PlacementWOrient& pl, const MacroBinGrid& bins,
@@ -186,9 +195,11 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
                                                : 0.0;
   // Snapping on an axis needs a positive step.
   auto snapDown = [](double v, double origin, double step) {
-    return step > 0 ? origin + std::floor((v - origin) / step) * step : v;
+    return step > 0 ? origin + gridSteps(v - origin, step, false) * step : v;
   };
-  auto roundUp = [](double v, double step) { return step > 0 ? std::ceil(v / step) * step : v; };
+  auto roundUp = [](double v, double step) {
+    return step > 0 ? gridSteps(v, step, true) * step : v;
+  };
 
   // Macros that should abut but overlap by a rounding error meet exactly
   // first, so no search moves a macro for them.
@@ -365,6 +376,10 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
           for (unsigned k = 0; k < rows.size() && rows[k]._y <= ys; ++k) r0 = k;
           double R = 2 * (w + h), P = 0;
           bool placed = false;
+          // Positions are counted in sites from the core's left edge, so that
+          // a decimal spacing reaches the last site of a sub-row too.
+          auto firstSite = [&](double v) { return gridSteps(v - core.xMin, sp, true); };
+          auto lastSite = [&](double v) { return gridSteps(v - core.xMin, sp, false); };
           // Free positions of one row within budget b, the previous budget's
           // range skipped.
           auto searchRow = [&](const RBPCoreRow& row, double b, double pb, Point& found) {
@@ -372,25 +387,20 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
             double prevLo = DBL_MAX, prevHi = -DBL_MAX;
             if (pb > 0)
               for (const RBPSubRow& sr : row._subRows) {
-                prevLo = std::min(
-                    prevLo,
-                    core.xMin + std::ceil((std::max(x - pb, sr._xStart) - core.xMin) / sp) * sp);
-                prevHi = std::max(
-                    prevHi,
-                    core.xMin + std::floor((std::min(x + pb, sr._xEnd - w) - core.xMin) / sp) * sp);
+                prevLo = std::min(prevLo, firstSite(std::max(x - pb, sr._xStart)));
+                prevHi = std::max(prevHi, lastSite(std::min(x + pb, sr._xEnd - w)));
               }
             double bestD = DBL_MAX;
             for (const RBPSubRow& sr : row._subRows) {
-              if (sr._xEnd - sr._xStart < w) continue;
-              const double lo =
-                  core.xMin + std::ceil((std::max(x - b, sr._xStart) - core.xMin) / sp) * sp;
-              const double hi =
-                  core.xMin + std::floor((std::min(x + b, sr._xEnd - w) - core.xMin) / sp) * sp;
-              for (double f = lo; f <= hi; f += sp) {
-                if (f >= prevLo && f <= prevHi) {
-                  f = std::max(f, lo + std::floor((prevHi - lo) / sp) * sp);
+              if (lessThanDouble(sr._xEnd - sr._xStart, w)) continue;
+              const double lo = firstSite(std::max(x - b, sr._xStart));
+              const double hi = lastSite(std::min(x + b, sr._xEnd - w));
+              for (double k = lo; k <= hi; ++k) {
+                if (k >= prevLo && k <= prevHi) {
+                  k = prevHi;
                   continue;
                 }
+                const double f = core.xMin + k * sp;
                 const double d = std::fabs(f - x) + std::fabs(row._y - y);
                 if (d >= bestD) continue;
                 if (!doIOverlapHere(pl, bins, binW, binH, g, g, r, Point(f, row._y), macros)) {

@@ -386,6 +386,44 @@ TEST(MacroOverlapRemoval, MacroOnEdgePadsEndsOffEveryFixedObject) {
   }
 }
 
+// On a grid of tenths, four rows: f0 covers all but the last few sites of
+// the lower three, f1 all but as many first sites of the top one. m0, as
+// wide as those sites and three rows high, lies on f0; no step frees it, and
+// the one place it fits is the end of the lower rows, which the search along
+// the rows must reach though the quotients miss it in binary (1 - 0.8 is
+// 0.19999999999999996, 0.7 / 0.1 is 6.999999999999999).
+TEST(MacroOverlapRemoval, DecimalSitesReachTheRowsLastPlace) {
+  for (const auto& [block, gap] : {std::pair{"0.8", "0.2"}, std::pair{"0.7", "0.3"}}) {
+    SCOPED_TRACE(gap);
+    ScratchDir dir;
+    std::string scl = "BENCH scl 1.0\nNumRows : 4\n";
+    for (const char* y : {"0", "0.1", "0.2", "0.3"})
+      scl += std::string("CoreRow Horizontal\n  Coordinate : ") + y +
+             "\n  Height : 0.1\n  Sitewidth : 0.1\n  Sitespacing : 0.1\n  Siteorient : N\n"
+             "  Sitesymmetry : Y\n  SubrowOrigin : 0 Numsites : 10\nEnd\n";
+    writeText(dir / "d.nodes", std::string("BENCH nodes 1.0\nNumNodes : 3\nNumTerminals : 2\n") +
+                                   "  m0 " + gap + " 0.3\n  f0 " + block + " 0.3 terminal\n  f1 " +
+                                   block + " 0.1 terminal\n");
+    writeText(dir / "d.nets",
+              "BENCH nets 1.0\nNumNets : 1\nNumPins : 2\nNetDegree : 2\n"
+              "  m0 O\n  f0 I\n");
+    writeText(dir / "d.pl", std::string("BENCH pl 1.0\n  m0 0.05 0 : N\n  f0 0 0 : N /FIXED\n") +
+                                "  f1 " + gap + " 0.3 : N /FIXED\n");
+    writeText(dir / "d.scl", scl);
+    writeText(dir / "d.aux", "RowBasedPlacement : d.nodes d.nets d.pl d.scl\n");
+    auto rbp = load(dir / "d.aux");
+    const unsigned m0 = rbp->getHGraph().getNodeByName("m0").getIndex();
+    ASSERT_TRUE(rbp->getHGraph().isNodeMacro(m0));
+    ASSERT_EQ(rbp->getBBox(false), BBox(0, 0, 1, 0.4));
+    const std::string err = removeMacroOverlapsQuietly(*rbp);
+    EXPECT_EQ(err.find("gave up"), std::string::npos) << err;
+    EXPECT_NEAR(rbp->getLocation(m0).x, std::stod(block), 1e-12);
+    EXPECT_EQ(rbp->getLocation(m0).y, 0.0);
+    const LegalityCounts v = checkLegality(*rbp);
+    EXPECT_EQ(v.macrosOnMacros + v.macrosOnFixed, 0u);
+  }
+}
+
 TEST(MacroBinGrid, MoveKeepsOrderAndTouchingIsNoOverlap) {
   Fixture f(macroDesign(1));
   PlacementWOrient& pl = f.rbp->_placement;
