@@ -30,11 +30,12 @@ BBox recordRect(const PlacementWOrient& pl, const macroData& m) {
 // Overlap area of two rectangles when it counts, else 0.
 double overlapArea(const BBox& a, const BBox& b) {
   const BBox r = a.intersect(b);
-  if (r.xMin > r.xMax || r.yMin > r.yMax) return 0.0;
-  if (equalDouble(r.getWidth(), 0.0) || equalDouble(r.getHeight(), 0.0)) return 0.0;
-  const double area = r.getArea();
-  return area >= 1e-6 ? area : 0.0;
+  return overlapCounts(r) ? r.getArea() : 0.0;
 }
+
+// Areas that differ by no more than the rounding of sums of such areas are
+// the same, in any unit.
+double areaTol(double a, double b) { return std::ldexp(std::max(std::fabs(a), std::fabs(b)), -40); }
 
 // Whole steps of `step` in v: a quotient that misses a whole number only by
 // rounding is that number (0.412 / 0.001 is 412 though it divides to
@@ -144,8 +145,9 @@ bool RBPlacement::findBestMacroMove(const PlacementWOrient& pl, const MacroBinGr
       sum += a;
       if (macros[r].fixed) onFixed += a;
     }
-    const bool lessFixed = onFixed < bestFixed - 1e-6;
-    const bool sameFixed = !lessFixed && onFixed <= bestFixed + 1e-6;
+    const double tol = areaTol(onFixed, bestFixed == DBL_MAX ? 0.0 : bestFixed);
+    const bool lessFixed = onFixed < bestFixed - tol;
+    const bool sameFixed = !lessFixed && onFixed <= bestFixed + tol;
     if (lessFixed ||
         (sameFixed &&
          (sum < bestSum || (sum == bestSum && std::fabs(d.x) + std::fabs(d.y) <
@@ -282,7 +284,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
   };
 
   std::vector<unsigned> gaveUpOn;
-  if (!(overlap == 0 || std::fabs(overlap) < 1e-6)) {
+  if (overlap > 0) {
     if (verbose && verb.forMajStats > 1)
       std::cout << "  Number of bad moves allowed per movable macro: " << badMoves << std::endl;
     const unsigned none = static_cast<unsigned>(macros.size());
@@ -300,12 +302,15 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
         double gain, fixedGain;
         if (!findBestMacroMove(pl, bins, binW, binH, g, g, r, macros, d, gain, &fixedGain))
           continue;
-        const bool improving =
-            fixedGain >= 1e-6 || (fixedGain > -1e-6 && gain > 0 && std::fabs(gain) >= 1e-6);
+        // Against the macro's own area: a gain beyond the rounding of its
+        // overlaps.
+        const double tol = areaTol(macros[r].width * macros[r].height, 0.0);
+        const bool improving = fixedGain >= tol || (fixedGain > -tol && gain >= tol);
         if (!(improving || bad[r] != 0)) continue;
         const double dist = std::fabs(d.x) + std::fabs(d.y);
-        const bool moreFixed = fixedGain > bestFixedGain + 1e-6;
-        const bool sameFixed = !moreFixed && fixedGain >= bestFixedGain - 1e-6;
+        const double bestTol = areaTol(fixedGain, bestFixedGain == -DBL_MAX ? 0.0 : bestFixedGain);
+        const bool moreFixed = fixedGain > bestFixedGain + bestTol;
+        const bool sameFixed = !moreFixed && fixedGain >= bestFixedGain - bestTol;
         if (moreFixed ||
             (sameFixed && (gain > bestGain || (gain == bestGain && dist < bestDist)))) {
           bestFixedGain = fixedGain;
@@ -340,7 +345,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
                 << "  Current macro overlap is " << overlap << std::endl;
     if (moved) rebuildRows();
 
-    if (!(overlap == 0 || std::fabs(overlap) < 1e-6)) {
+    if (overlap > 0) {
       std::vector<unsigned> still;
       for (unsigned r = 0; r < macros.size(); ++r)
         if (!macros[r].fixed &&

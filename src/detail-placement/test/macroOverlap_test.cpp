@@ -424,6 +424,45 @@ TEST(MacroOverlapRemoval, DecimalSitesReachTheRowsLastPlace) {
   }
 }
 
+// In a unit of a thousandth a block of 0.0005 by 0.0005 (a macro, as every
+// block of a floorplanning instance is) on another: the overlap is a real
+// one, however small its area, for the measure, for the removal and for the
+// verdict alike.
+TEST(MacroOverlapRemoval, TinyMacroOnAnotherIsAnOverlap) {
+  ScratchDir dir;
+  std::string scl = "BENCH scl 1.0\nNumRows : 10\n";
+  for (int r = 0; r < 10; ++r)
+    scl += "CoreRow Horizontal\n  Coordinate : " + std::to_string(r) +
+           "e-3\n  Height : 0.001\n  Sitewidth : 0.001\n  Sitespacing : 0.001\n"
+           "  Siteorient : N\n  Sitesymmetry : Y\n  SubrowOrigin : 0 Numsites : 10\nEnd\n";
+  writeText(dir / "t.nodes",
+            "BENCH nodes 1.0\nNumNodes : 2\nNumTerminals : 0\n"
+            "  m0 0.004 0.004\n  m1 0.0005 0.0005\n");
+  writeText(dir / "t.nets",
+            "BENCH nets 1.0\nNumNets : 1\nNumPins : 2\nNetDegree : 2\n"
+            "  m0 O\n  m1 I\n");
+  writeText(dir / "t.pl", "BENCH pl 1.0\n  m0 0.002 0.002 : N\n  m1 0.003 0.003 : N\n");
+  writeText(dir / "t.scl", scl);
+  writeText(dir / "t.aux", "RowBasedPlacement : t.nodes t.nets t.pl t.scl\n");
+  RBPlacement::Parameters params = quietParams();
+  params.allMacros = true;
+  testing::internal::CaptureStdout();
+  RBPlacement rbp((dir / "t.aux").c_str(), params);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(rbp.getNumMacros(), 2u);
+  std::vector<unsigned> all(rbp.getNumNodes());
+  for (unsigned i = 0; i < all.size(); ++i) all[i] = i;
+  const double before =
+      rbp.calcOverlapSpecific(rbp.getPlacement(), rbp.getBBox(true), all, 2, false);
+  EXPECT_DOUBLE_EQ(before, 0.0005 * 0.0005);
+  EXPECT_EQ(checkLegality(rbp).macrosOnMacros, 2u);
+  const std::string err = removeMacroOverlapsQuietly(rbp);
+  EXPECT_EQ(err.find("gave up"), std::string::npos) << err;
+  EXPECT_EQ(rbp.calcOverlapSpecific(rbp.getPlacement(), rbp.getBBox(true), all, 2, false), 0.0);
+  const LegalityCounts v = checkLegality(rbp);
+  EXPECT_EQ(v.macrosOnMacros, 0u);
+}
+
 TEST(MacroBinGrid, MoveKeepsOrderAndTouchingIsNoOverlap) {
   Fixture f(macroDesign(1));
   PlacementWOrient& pl = f.rbp->_placement;
