@@ -28,7 +28,13 @@ void RBPlacement::splitRowByObstacle(RBPCoreRow& row, const BBox& box) {
   // An inverted box would leave overlapping sub-rows; it covers nothing.
   if (box.xMin > box.xMax) return;
   const double xMin = box.xMin, xMax = box.xMax, p = row._siteSpacing;
-  auto steps = [p](double length) { return static_cast<unsigned>(std::ceil(length / p)); };
+  // Sites that cover a length; a quotient that misses a whole number only by
+  // rounding (0.6 / 0.1 is 6.000000000000001) is that number.
+  auto steps = [p](double length) {
+    const double q = length / p, whole = std::nearbyint(q);
+    const bool exact = std::fabs(q - whole) <= 1e-9 * std::max(1.0, std::fabs(q));
+    return static_cast<unsigned>(exact ? whole : std::ceil(q));
+  };
 
   for (std::size_t i = 0; i < subs.size();) {
     const double s = subs[i]._xStart, e = subs[i]._xEnd;
@@ -79,8 +85,13 @@ void RBPlacement::cutRowsByBox(const BBox& box) {
   const double maxH = getMaxHeightCoreRow();
   auto first = std::partition_point(_coreRows.begin(), _coreRows.end(),
                                     [&](const RBPCoreRow& r) { return r._y <= box.yMin - maxH; });
-  for (auto it = first; it != _coreRows.end() && it->_y < box.yMax; ++it)
-    if (box.yMin < it->_y + it->_height) splitRowByObstacle(*it, box);
+  // A box that ends on a row's line, but for rounding (0.2 + 0.1 is
+  // 0.30000000000000004), does not reach into that row.
+  for (auto it = first; it != _coreRows.end() && it->_y < box.yMax && !sameX(it->_y, box.yMax);
+       ++it) {
+    const double top = it->_y + it->_height;
+    if (box.yMin < top && !sameX(box.yMin, top)) splitRowByObstacle(*it, box);
+  }
 }
 
 void RBPlacement::dropEmptyRowsAndRepoint() {

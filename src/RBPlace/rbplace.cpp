@@ -476,7 +476,12 @@ unsigned long long RBPlacement::getNumSites() const {
   return n;
 }
 
-void RBPlacement::markMacros() { _hgWDims->markNodesAsMacro(DBL_MAX, getMaxHeightCoreRow()); }
+void RBPlacement::markMacros() {
+  if (_params.allMacros)
+    _hgWDims->markNodesAsMacro(-1.0, -1.0);  // no size is negative
+  else
+    _hgWDims->markNodesAsMacro(DBL_MAX, getMaxHeightCoreRow());
+}
 
 void RBPlacement::markMacrosAsFixed() {
   for (unsigned i = 0; i < _placement.size(); ++i)

@@ -107,6 +107,9 @@ class RBPlacement {
     bool centerOfGravityFSFP = false;
     bool pinToPinFSFP = false;
     std::string obstacleFile;
+    // Every movable node is a macro, whatever its height (the blocks of a
+    // floorplanning instance); else a macro is taller than the rows.
+    bool allMacros = false;
   };
 
   using itCoreRow = std::vector<RBPCoreRow>::iterator;

@@ -30,10 +30,20 @@ BBox recordRect(const PlacementWOrient& pl, const macroData& m) {
 // Overlap area of two rectangles when it counts, else 0.
 double overlapArea(const BBox& a, const BBox& b) {
   const BBox r = a.intersect(b);
-  if (r.xMin > r.xMax || r.yMin > r.yMax) return 0.0;
-  if (equalDouble(r.getWidth(), 0.0) || equalDouble(r.getHeight(), 0.0)) return 0.0;
-  const double area = r.getArea();
-  return area >= 1e-6 ? area : 0.0;
+  return overlapCounts(r) ? r.getArea() : 0.0;
+}
+
+// Areas that differ by no more than the rounding of sums of such areas are
+// the same, in any unit.
+double areaTol(double a, double b) { return std::ldexp(std::max(std::fabs(a), std::fabs(b)), -40); }
+
+// Whole steps of `step` in v: a quotient that misses a whole number only by
+// rounding is that number (0.412 / 0.001 is 412 though it divides to
+// 411.99999999999994), else the next one down (`covering` false) or up.
+double gridSteps(double v, double step, bool covering) {
+  const double q = v / step, r = std::round(q);
+  if (equalDouble(q, r)) return r;
+  return covering ? std::ceil(q) : std::floor(q);
 }
 
 }  // namespace
@@ -135,8 +145,9 @@ bool RBPlacement::findBestMacroMove(const PlacementWOrient& pl, const MacroBinGr
       sum += a;
       if (macros[r].fixed) onFixed += a;
     }
-    const bool lessFixed = onFixed < bestFixed - 1e-6;
-    const bool sameFixed = !lessFixed && onFixed <= bestFixed + 1e-6;
+    const double tol = areaTol(onFixed, bestFixed == DBL_MAX ? 0.0 : bestFixed);
+    const bool lessFixed = onFixed < bestFixed - tol;
+    const bool sameFixed = !lessFixed && onFixed <= bestFixed + tol;
     if (lessFixed ||
         (sameFixed &&
          (sum < bestSum || (sum == bestSum && std::fabs(d.x) + std::fabs(d.y) <
@@ -186,9 +197,11 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
                                                : 0.0;
   // Snapping on an axis needs a positive step.
   auto snapDown = [](double v, double origin, double step) {
-    return step > 0 ? origin + std::floor((v - origin) / step) * step : v;
+    return step > 0 ? origin + gridSteps(v - origin, step, false) * step : v;
   };
-  auto roundUp = [](double v, double step) { return step > 0 ? std::ceil(v / step) * step : v; };
+  auto roundUp = [](double v, double step) {
+    return step > 0 ? gridSteps(v, step, true) * step : v;
+  };
 
   // Macros that should abut but overlap by a rounding error meet exactly
   // first, so no search moves a macro for them.
@@ -271,7 +284,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
   };
 
   std::vector<unsigned> gaveUpOn;
-  if (!(overlap == 0 || std::fabs(overlap) < 1e-6)) {
+  if (overlap > 0) {
     if (verbose && verb.forMajStats > 1)
       std::cout << "  Number of bad moves allowed per movable macro: " << badMoves << std::endl;
     const unsigned none = static_cast<unsigned>(macros.size());
@@ -289,12 +302,15 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
         double gain, fixedGain;
         if (!findBestMacroMove(pl, bins, binW, binH, g, g, r, macros, d, gain, &fixedGain))
           continue;
-        const bool improving =
-            fixedGain >= 1e-6 || (fixedGain > -1e-6 && gain > 0 && std::fabs(gain) >= 1e-6);
+        // Against the macro's own area: a gain beyond the rounding of its
+        // overlaps.
+        const double tol = areaTol(macros[r].width * macros[r].height, 0.0);
+        const bool improving = fixedGain >= tol || (fixedGain > -tol && gain >= tol);
         if (!(improving || bad[r] != 0)) continue;
         const double dist = std::fabs(d.x) + std::fabs(d.y);
-        const bool moreFixed = fixedGain > bestFixedGain + 1e-6;
-        const bool sameFixed = !moreFixed && fixedGain >= bestFixedGain - 1e-6;
+        const double bestTol = areaTol(fixedGain, bestFixedGain == -DBL_MAX ? 0.0 : bestFixedGain);
+        const bool moreFixed = fixedGain > bestFixedGain + bestTol;
+        const bool sameFixed = !moreFixed && fixedGain >= bestFixedGain - bestTol;
         if (moreFixed ||
             (sameFixed && (gain > bestGain || (gain == bestGain && dist < bestDist)))) {
           bestFixedGain = fixedGain;
@@ -329,7 +345,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
                 << "  Current macro overlap is " << overlap << std::endl;
     if (moved) rebuildRows();
 
-    if (!(overlap == 0 || std::fabs(overlap) < 1e-6)) {
+    if (overlap > 0) {
       std::vector<unsigned> still;
       for (unsigned r = 0; r < macros.size(); ++r)
         if (!macros[r].fixed &&
@@ -365,6 +381,10 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
           for (unsigned k = 0; k < rows.size() && rows[k]._y <= ys; ++k) r0 = k;
           double R = 2 * (w + h), P = 0;
           bool placed = false;
+          // Positions are counted in sites from the core's left edge, so that
+          // a decimal spacing reaches the last site of a sub-row too.
+          auto firstSite = [&](double v) { return gridSteps(v - core.xMin, sp, true); };
+          auto lastSite = [&](double v) { return gridSteps(v - core.xMin, sp, false); };
           // Free positions of one row within budget b, the previous budget's
           // range skipped.
           auto searchRow = [&](const RBPCoreRow& row, double b, double pb, Point& found) {
@@ -372,25 +392,20 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
             double prevLo = DBL_MAX, prevHi = -DBL_MAX;
             if (pb > 0)
               for (const RBPSubRow& sr : row._subRows) {
-                prevLo = std::min(
-                    prevLo,
-                    core.xMin + std::ceil((std::max(x - pb, sr._xStart) - core.xMin) / sp) * sp);
-                prevHi = std::max(
-                    prevHi,
-                    core.xMin + std::floor((std::min(x + pb, sr._xEnd - w) - core.xMin) / sp) * sp);
+                prevLo = std::min(prevLo, firstSite(std::max(x - pb, sr._xStart)));
+                prevHi = std::max(prevHi, lastSite(std::min(x + pb, sr._xEnd - w)));
               }
             double bestD = DBL_MAX;
             for (const RBPSubRow& sr : row._subRows) {
-              if (sr._xEnd - sr._xStart < w) continue;
-              const double lo =
-                  core.xMin + std::ceil((std::max(x - b, sr._xStart) - core.xMin) / sp) * sp;
-              const double hi =
-                  core.xMin + std::floor((std::min(x + b, sr._xEnd - w) - core.xMin) / sp) * sp;
-              for (double f = lo; f <= hi; f += sp) {
-                if (f >= prevLo && f <= prevHi) {
-                  f = std::max(f, lo + std::floor((prevHi - lo) / sp) * sp);
+              if (lessThanDouble(sr._xEnd - sr._xStart, w)) continue;
+              const double lo = firstSite(std::max(x - b, sr._xStart));
+              const double hi = lastSite(std::min(x + b, sr._xEnd - w));
+              for (double k = lo; k <= hi; ++k) {
+                if (k >= prevLo && k <= prevHi) {
+                  k = prevHi;
                   continue;
                 }
+                const double f = core.xMin + k * sp;
                 const double d = std::fabs(f - x) + std::fabs(row._y - y);
                 if (d >= bestD) continue;
                 if (!doIOverlapHere(pl, bins, binW, binH, g, g, r, Point(f, row._y), macros)) {

@@ -21,15 +21,6 @@ struct BoxLess {
   }
 };
 
-// An overlap region counts when it is a proper box of non-zero width and
-// height and an area of at least 1e-6.
-bool countsAsOverlap(const BBox& r) {
-  if (r.xMin > r.xMax || r.yMin > r.yMax) return false;
-  if (equalDouble(r.getWidth(), 0.0) || equalDouble(r.getHeight(), 0.0)) return false;
-  const double a = r.getArea();
-  return a != 0.0 && std::fabs(a) >= 1e-6;
-}
-
 BBox nodeRect(const HGraphWDimensions& hg, const PlacementWOrient& pl, unsigned i) {
   const bool turned = pl.getOrient(i).isRotated90();
   const double w = turned ? hg.getNodeHeight(i) : hg.getNodeWidth(i);
@@ -52,6 +43,15 @@ void binRange(double a, double b, double origin, double size, unsigned n, unsign
 }
 
 }  // namespace
+
+bool overlapCounts(const BBox& r) {
+  if (!(r.xMin <= r.xMax && r.yMin <= r.yMax)) return false;
+  // A few steps of double precision at the coordinates' size.
+  auto rounding = [](double a, double b) {
+    return std::ldexp(std::max(std::fabs(a), std::fabs(b)), -50);
+  };
+  return r.getWidth() > rounding(r.xMin, r.xMax) && r.getHeight() > rounding(r.yMin, r.yMax);
+}
 
 void macroBinRange(const BBox& rect, const BBox& layout, double binWidth, double binHeight,
                    unsigned numYBins, unsigned numXBins, unsigned& x0, unsigned& x1, unsigned& y0,
@@ -150,7 +150,7 @@ double RBPlacement::calcOverlapSpecific(const PlacementWOrient& pl, BBox box,
               (isPlacementBlockageNode(u) || isPlacementBlockageNode(v)))
             continue;
           const BBox r = ru.intersect(nodeRect(hg, pl, v)).intersect(box);
-          if (countsAsOverlap(r)) regions.insert(r);
+          if (overlapCounts(r)) regions.insert(r);
         }
   }
   double sum = 0.0;
@@ -201,7 +201,7 @@ double RBPlacement::calcOverlapInBBox(const PlacementWOrient& pl, BBox box,
                                       overlapData kind) const {
   std::vector<unsigned> list;
   for (unsigned i = 0; i < _placement.size() && i < pl.size(); ++i)
-    if (countsAsOverlap(nodeRect(*_hgWDims, pl, i).intersect(box))) list.push_back(i);
+    if (overlapCounts(nodeRect(*_hgWDims, pl, i).intersect(box))) list.push_back(i);
   return calcOverlapSpecific(pl, box, list, kind, false);
 }
 

@@ -36,6 +36,11 @@ struct greedySwapData {
   double gain = 0.0;
 };
 
+// The intersection r of two boxes is an overlap when it is a proper box wider
+// and higher than the rounding of its coordinates, whatever its area: as the
+// verdict judges macros, in any unit.
+bool overlapCounts(const BBox& r);
+
 // A macro or fixed object of the macro legaliser.
 struct macroData {
   unsigned node = UINT_MAX;

@@ -263,16 +263,19 @@ void refuseMixedRows(const RBPlacement& placement) {
 void refuseOverfullRows(const RBPlacement& placement, const std::string& fileName) {
   // Cells lie side by side within the sub-rows, so their area cannot exceed
   // that of the sub-rows' extents. Macros need not lie over rows: they are
-  // left out, so that no placeable design is refused.
+  // left out, so that no placeable design is refused, unless fixed objects
+  // leave no free site at all.
   const HGraphWDimensions& hg = placement.getHGraph();
-  double cells = 0.0;
+  double cells = 0.0, macros = 0.0;
   for (unsigned i = 0; i < placement.getNumNodes(); ++i)
-    if (placement.isCoreCell(i) && !placement.isFixed(i) && !hg.isNodeMacro(i))
-      cells += hg.getNodeWidth(i) * hg.getNodeHeight(i);
+    if (placement.isCoreCell(i) && !placement.isFixed(i))
+      (hg.isNodeMacro(i) ? macros : cells) += hg.getNodeWidth(i) * hg.getNodeHeight(i);
   double rows = 0.0;
   for (const RBPCoreRow& r : placement.coreRows())
     for (const RBPSubRow& sr : r._subRows) rows += sr.getLength() * r._height;
   refuseOverArea(fileName, "movable cells", cells, "the free sites of its rows", rows);
+  if (rows == 0.0)
+    refuseOverArea(fileName, "movable macros", macros, "the free sites of its rows", rows);
 }
 
 void refuseImpossibleGeometry(const RBPlacement& placement) {
@@ -346,7 +349,7 @@ void refuseOverfullOutline(const dovrelfp::Nodes& blocks, float AR, float maxWS,
                            const std::string& instance) {
   const dovrelfp::BrovaRowSet rows = blocks.brovaRowSet(AR, maxWS);
   const double W = rows.length(rows.numSites);
-  const double H = rows.length(rows.numRows * rows.rowUnits);
+  const double H = rows.length(rows.numRows);
   std::ostringstream outline;
   outline << "the rows of its outline (" << W << " by " << H << " for aspect ratio "
           << (AR == -9999.f ? 1.f : AR) << " and whitespace " << maxWS << " %)";

@@ -93,6 +93,9 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
                  "appropriate .blocks file in the .aux file and rerun without the switch.\n");
     _inputKind = 1;
     RBPlacement::Parameters rbParams(argc, argv);
+    // The blocks of a floorplanning instance are blocks of the floorplan
+    // however small, never row cells.
+    rbParams.allMacros = !designFile.empty();
     std::cout << rbParams << "\n";
     RBPlacement placement(name.c_str(), rbParams);
     _checkFixedPlaced(placement, name);

@@ -24,6 +24,12 @@ bool fpEqual(float a, float b) {
 bool fpLess(float a, float b) { return a < b && !fpEqual(a, b); }
 bool fpLessEq(float a, float b) { return a <= b || fpEqual(a, b); }
 
+// A wirelength shorter than the best by more than a rounding step of single
+// precision, in any unit.
+bool shorter(float w, float best) {
+  return double(best) - w > double(FLT_EPSILON) * std::fabs(double(best));
+}
+
 unsigned ceilDiv(unsigned n, unsigned d) { return (n + d - 1) / d; }
 
 // Removes the entry at `from` and inserts it at `to` of the shortened sequence.
@@ -285,7 +291,7 @@ void Annealer::anneal() {
           Ycur = Ynew;
           Acur = A;
           Wcur = Wnew;
-          if (A <= Abest && (!p.minWL || double(Wbest) - Wnew > 0.01)) {
+          if (A <= Abest && (!p.minWL || shorter(Wnew, Wbest))) {
             Abest = A;
             saveBest();
           }
@@ -295,14 +301,14 @@ void Annealer::anneal() {
           Acur = A;
           if (macrosOnly) {
             const float xm = _db->getXSizeWMacroOnly(), ym = _db->getYSizeWMacroOnly();
-            if (double(xm) > 1e-5 && double(ym) > 1e-5) {
+            if (xm > 0.f && ym > 0.f) {
               Xcur = xm;
               Ycur = ym;
               Acur = xm * ym;
             }
           }
           if (Acur <= Amax && Ycur <= Ho && Xcur <= Wo &&
-              (p.minWL ? double(Wbest) - Wnew > 0.01 : Acur < Abest)) {
+              (p.minWL ? shorter(Wnew, Wbest) : Acur < Abest)) {
             Abest = Acur;
             saveBest();
           }

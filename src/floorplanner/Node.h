@@ -49,12 +49,11 @@ class Node {
   bool _swapDimsOnSync = true;
 };
 
-// The rows that the export gives an outline, on a grid of unit 10^-unitDigits:
-// numRows rows of rowUnits units, at y = 0, rowUnits, 2 rowUnits, ... units,
-// each of numSites sites one unit wide from x = 0.
+// The rows that the export gives an outline, on a grid of unit 10^-unitDigits
+// (unitDigits below 0 for units of 10 and more): numRows rows one unit high,
+// at y = 0, 1, 2, ... units, each of numSites sites one unit wide from x = 0.
 struct BrovaRowSet {
   long numRows = 0;
-  long rowUnits = 1;
   long numSites = 0;
   int unitDigits = 0;
   // n units as the nearest double.
@@ -62,9 +61,9 @@ struct BrovaRowSet {
   // n units as text: a decimal number without exponent or trailing zeros.
   std::string text(long n) const;
 };
-// A grid finer than unit 1 has at most this many sites per row and rows of
-// one unit.
-inline constexpr long kMaxGridSteps = 20000;
+// The longer side of the outline spans at least this many units of the grid,
+// and fewer than ten times as many.
+inline constexpr double kMinGridSteps = 300;
 
 class Nodes {
  public:

@@ -133,7 +133,7 @@ void SolveMulti::go() {
     h = tr.y;
     if (_params->solveTop && _params->dontClusterMacros) {
       const float mw = cdb.getXSizeWMacroOnly(), mh = cdb.getYSizeWMacroOnly();
-      if (mw > 1e-5f && mh > 1e-5f) w = cdb.getXMaxWMacroOnly(), h = cdb.getYMaxWMacroOnly();
+      if (mw > 0.f && mh > 0.f) w = cdb.getXMaxWMacroOnly(), h = cdb.getYMaxWMacroOnly();
     }
   };
   Snapshot best;

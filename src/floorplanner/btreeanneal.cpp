@@ -463,7 +463,7 @@ bool BTreeAreaWireAnnealer::macrosFit(float W, float H) const {
   bool any = false;
   for (int i = 0; i < blockCount(); ++i) {
     if (!nodes[i]._isMacro || !nodes[i]._needsFP) continue;
-    if (!(t.getWidth()[i] > 1e-5f && t.getHeight()[i] > 1e-5f)) continue;
+    if (!(t.getWidth()[i] > 0.f && t.getHeight()[i] > 0.f)) continue;
     any = true;
     if (t.getXloc()[i] < 0.f || t.getYloc()[i] < 0.f || t.getXloc()[i] + t.getWidth()[i] > W ||
         t.getYloc()[i] + t.getHeight()[i] > H)

@@ -98,29 +98,31 @@ void Nodes::saveBrovaPl(const char* baseName) const {
 namespace {
 
 // Digits of the finest unit: lengths of 10^-12 still have exact decimal text
-// in a double.
+// in a double. The coarsest unit is 10^12.
 constexpr int kMaxUnitDigits = 12;
 
 double pow10(int d) {
   double p = 1.0;
-  for (int i = 0; i < d; ++i) p *= 10.0;
+  for (int i = 0; i < (d < 0 ? -d : d); ++i) p *= 10.0;
   return p;
 }
 
-// Whole units of 10^-d in a side. A side read as 0.7 is 0.69999999 in single
-// precision: a few of its last steps count as the next whole unit.
-double unitsIn(float side, int d) {
-  return std::floor(static_cast<double>(side) * pow10(d) * (1.0 + 0x1p-20));
-}
+// v in units of 10^-d, by one correctly rounded product or quotient.
+double inUnits(double v, int d) { return d >= 0 ? v * pow10(d) : v / pow10(d); }
 
 }  // namespace
 
-double BrovaRowSet::length(long n) const { return static_cast<double>(n) / pow10(unitDigits); }
+double BrovaRowSet::length(long n) const {
+  const double v = static_cast<double>(n);
+  return unitDigits >= 0 ? v / pow10(unitDigits) : v * pow10(unitDigits);
+}
 
 std::string BrovaRowSet::text(long n) const {
   std::string s = std::to_string(n < 0 ? -n : n);
-  const std::size_t d = static_cast<std::size_t>(unitDigits);
-  if (d > 0) {
+  if (unitDigits < 0 && n != 0) {
+    s.append(static_cast<std::size_t>(-unitDigits), '0');
+  } else if (unitDigits > 0) {
+    const std::size_t d = static_cast<std::size_t>(unitDigits);
     if (s.size() <= d) s.insert(0, d + 1 - s.size(), '0');
     s.insert(s.size() - d, 1, '.');
     while (s.back() == '0') s.pop_back();
@@ -136,45 +138,33 @@ BrovaRowSet Nodes::brovaRowSet(float AR, float maxWS) const {
   const float scaled = static_cast<float>(static_cast<double>(A) * (maxWS / 100.0 + 1.0));
   const float H = std::sqrt(scaled / AR);
   const double W = static_cast<double>(AR * H);
-  zovfatal(std::isfinite(H) && H >= 0.f && std::floor(W) + 1 < 2147483647.0,
-           "no row set for area " << A << ", aspect ratio " << AR << " and whitespace " << maxWS
-                                  << "\n");
-  BrovaRowSet rows;
-  long t = 0;
-  if (!_nodes.empty())
-    t = std::min(static_cast<long>(getMinHeight()), static_cast<long>(getMinWidth()));
-  if (t >= 10 || _nodes.empty()) {
-    rows.rowUnits = t >= 10 ? t / 10 : 1;
-  } else {
-    // Blocks smaller than 10 get a grid of a finer unit 10^-d, so that the
-    // same blocks in another unit give the same rows: the first d at which
-    // the smallest side is 10 units or more, but no finer than the grid
-    // bound allows. Rows are then a tenth of the smallest side, in whole
-    // units, and every block is taller than a row.
-    const float minSide = std::min(getMinHeight(), getMinWidth());
-    const double extent = std::max(W, static_cast<double>(H));
-    rows.rowUnits = 1;
-    for (int d = 1; d <= kMaxUnitDigits && std::floor(extent * pow10(d)) + 1 <= kMaxGridSteps;
-         ++d) {
-      rows.unitDigits = d;
-      const double units = unitsIn(minSide, d);
-      if (units >= 10) {
-        rows.rowUnits = static_cast<long>(units) / 10;
-        break;
-      }
-    }
+  zovfatal(std::isfinite(H) && H >= 0.f, "no row set for area " << A << ", aspect ratio " << AR
+                                                                << " and whitespace " << maxWS
+                                                                << "\n");
+  // The grid follows the outline alone: its unit is the power of ten in which
+  // the outline's longer side spans kMinGridSteps to ten times as many units,
+  // and rows and sites are one unit. The same instance in another unit has
+  // the same grid in that unit, and no block's size changes it (every block
+  // is a macro, however small).
+  const double extent = std::max(W, static_cast<double>(H));
+  int d = 0;
+  if (extent > 0) {
+    while (d < kMaxUnitDigits && inUnits(extent, d) < kMinGridSteps) ++d;
+    while (d > -kMaxUnitDigits && inUnits(extent, d) >= 10.0 * kMinGridSteps) --d;
   }
-  const double step = pow10(rows.unitDigits);
-  rows.numSites = static_cast<long>(std::floor(W * step)) + 1;
-  const double m = std::floor(static_cast<double>(H) * step / static_cast<double>(rows.rowUnits));
-  zovfatal(m < 2147483647.0, "too many rows for outline height " << H << "\n");
+  BrovaRowSet rows;
+  rows.unitDigits = d;
+  const double sites = std::floor(inUnits(W, d)), m = std::floor(inUnits(H, d));
+  zovfatal(sites < 2147483647.0 && m < 2147483647.0,
+           "no row set for an outline of " << W << " by " << H << "\n");
+  rows.numSites = static_cast<long>(sites) + 1;
   rows.numRows = static_cast<long>(m) + 1;
   return rows;
 }
 
 void Nodes::saveBrovaScl(const char* baseName, float AR, float maxWS) const {
   const BrovaRowSet rows = brovaRowSet(AR, maxWS);
-  const std::string height = rows.text(rows.rowUnits), site = rows.text(1);
+  const std::string unit = rows.text(1);
 
   const std::string path = std::string(baseName) + ".scl";
   std::ofstream out = create(path);
@@ -182,10 +172,10 @@ void Nodes::saveBrovaScl(const char* baseName, float AR, float maxWS) const {
   out << "Numrows : " << rows.numRows << "\n";
   for (long i = 0; i < rows.numRows; ++i) {
     out << "CoreRow Horizontal\n";
-    out << " Coordinate\t: " << rows.text(i * rows.rowUnits) << "\n";
-    out << " Height\t: " << height << "\n";
-    out << " SiteWidth\t: " << site << "\n";
-    out << " Sitespacing\t: " << site << "\n";
+    out << " Coordinate\t: " << rows.text(i) << "\n";
+    out << " Height\t: " << unit << "\n";
+    out << " SiteWidth\t: " << unit << "\n";
+    out << " Sitespacing\t: " << unit << "\n";
     out << " Siteorient\t: N\n";
     out << " Sitesymmetry\t: Y\n";
     out << " SubrowOrigin\t: 0 Numsites\t: " << rows.numSites << "\n";

@@ -32,6 +32,14 @@ double coveringUnits(double len, double unit) {
   return equalDouble(q, r) ? r : std::ceil(q);
 }
 
+// Whole units of `unit` within `len`, likewise: 0.184 / 0.001 is 184 though
+// it divides to 183.99999999999997.
+double wholeUnits(double len, double unit) {
+  const double q = len / unit;
+  const double r = std::round(q);
+  return equalDouble(q, r) ? r : std::floor(q);
+}
+
 }  // namespace
 
 BrovaBin::BrovaBin(const std::vector<unsigned>& cells, const HGraphWDimensions& hgraph,
@@ -306,7 +314,10 @@ void BrovaBin::compStartAndEndOffsets(const BBox& box, const RowPtrs& candidates
     if (s == subs.size()) continue;
     const double spacing = row.getSiteSpacing();
     const double d = box.xMin - subs[s].getXStart();
-    unsigned startOff = d <= 0.0 ? 0u : static_cast<unsigned>(std::ceil(d / spacing));
+    // Sites of a decimal spacing are not whole in binary: the box's edges
+    // count to the site they meet, so that the bins on either side of a cut
+    // share no site.
+    unsigned startOff = d <= 0.0 ? 0u : static_cast<unsigned>(coveringUnits(d, spacing));
     if (startOff >= subs[s].getNumSites()) startOff = subs[s].getNumSites() - 1;
     unsigned e = s, endOff = 0;
     for (unsigned k = s; k < subs.size() && subs[k].getXStart() < box.xMax; ++k) {
@@ -315,7 +326,7 @@ void BrovaBin::compStartAndEndOffsets(const BBox& box, const RowPtrs& candidates
       if (subs[k].getXEnd() > box.xMax) {
         // A box that ends a rounding step past the sub-row's start keeps its
         // first site.
-        const double cut = std::floor((subs[k].getXEnd() - box.xMax) / spacing);
+        const double cut = wholeUnits(subs[k].getXEnd() - box.xMax, spacing);
         endOff = cut >= endOff ? 0u : endOff - static_cast<unsigned>(cut);
         break;
       }

@@ -27,6 +27,17 @@ bool overlapBeyondTolerance(const BBox& a, const BBox& b) {
          lessThanDouble(a.yMin, b.yMax) && lessThanDouble(b.yMin, a.yMax);
 }
 
+// A floorplanned coordinate within single-precision rounding of a grid line
+// (origin + k step) lies on it: in whole units the floorplanner's sums are
+// exact, in a decimal unit they are not, and a stack of macros that fills
+// its rows in one unit must fill them in the other. `magnitude` is the
+// largest coordinate the sums went through.
+double ontoGridLine(double v, double origin, double step, double magnitude) {
+  if (!(step > 0)) return v;
+  const double line = origin + std::round((v - origin) / step) * step;
+  return std::fabs(v - line) <= std::ldexp(magnitude, -20) ? line : v;
+}
+
 }  // namespace
 
 void takeBackRoundingExcess(const HGraphWDimensions& hg, PlacementWOrient& pl,
@@ -134,6 +145,10 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
   }
 
   const std::vector<RBPCoreRow>& rows = _rbplace._coreRows;
+  // The grid of the rows, on which floorplanned macros that meet it but for
+  // rounding are put.
+  const double siteStep = rows.empty() ? 0.0 : rows[0].getSiteSpacing();
+  const double rowStep = rows.size() >= 2 ? rows[1].getY() - rows[0].getY() : 0.0;
   const float siteSpacing = rows.empty() ? 1.f : static_cast<float>(rows[0].getSiteSpacing());
   // With one row its height is the snapping size of macro heights.
   const float rowPitch = rows.size() >= 2 ? static_cast<float>(rows[1].getY() - rows[0].getY())
@@ -184,6 +199,9 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
     std::cout << "\nREQD AR " << W / H << " maxWS " << static_cast<float>(ws) << "\n";
 
   db->markTallNodesAsMacros(static_cast<float>(binRowHeight));
+  // A macro lower than a row is a block of the floorplan all the same.
+  for (std::size_t k = 0; k < cells.size(); ++k)
+    if (hg.isNodeMacro(cells[k])) db->getNodes()->_nodes[k]._isMacro = true;
   db->markNodesNeedingFP(_nodesNeedingFP);
   const bool withObstacles = _params.FPEvadeObstacles && !obstacles.empty();
   if (withObstacles) db->addObstacles(_placement, hg, obstacles);
@@ -234,7 +252,13 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
       continue;
     }
     fpMacros.push_back(c);
-    _placement[c] = locs[i];
+    _placement[c] = Point(
+        ontoGridLine(
+            locs[i].x, core.xMin, siteStep,
+            std::max({std::fabs(locs[i].x), std::fabs(outline.xMin), std::fabs(outline.xMax)})),
+        ontoGridLine(
+            locs[i].y, core.yMin, rowStep,
+            std::max({std::fabs(locs[i].y), std::fabs(outline.yMin), std::fabs(outline.yMax)})));
     _placement.setOrient(c, orients[i]);
     if (hg.isNodeSoft(c)) {
       // The chosen shape's sides as the floorplanner states them.
@@ -246,8 +270,8 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
       const unsigned deg = hg.getNodeByIdx(c).getDegree();
       for (unsigned k = 0; k < deg; ++k) netlist.updateEONPinOffsets(k, c, Point(w / 2, h / 2));
     }
-    const Point e = cellExtent(hg, _placement, c);
-    const BBox r(locs[i].x, locs[i].y, locs[i].x + e.x, locs[i].y + e.y);
+    const Point e = cellExtent(hg, _placement, c), at = _placement[c];
+    const BBox r(at.x, at.y, at.x + e.x, at.y + e.y);
     auto outsideOf = [&r](const BBox& b) {
       return (r.xMax > b.xMax && !equalDouble(r.xMax, b.xMax)) ||
              (r.yMax > b.yMax && !equalDouble(r.yMax, b.yMax)) || lessThanDouble(r.xMin, b.xMin) ||

@@ -47,6 +47,8 @@ TEST(RBPlaceObstacleTest, CutTable) {
       {"spacing 2", 2, 2, {{0, 20}}, 5, 7, {{0, 4}, {8, 20}}, {2, 6}},
       {"several sub-rows", 1, 1, {{0, 10}, {20, 30}, {40, 50}}, 5, 45, {{0, 5}, {45, 50}}, {5, 5}},
       {"left part empties", 1, 1, {{0, 100}}, 0.5, 20, {{20, 100}}, {80}},
+      // (2 - 1.4) / 0.1 divides to 6.000000000000001: six sites all the same.
+      {"on a decimal grid", 0.1, 0.1, {{0, 2}}, 1.4, 1.6, {{0, 1.4}, {1.6, 2}}, {14, 4}},
   };
   RBPlacement host(0, Placement(), {}, rbtest::quietParams());
   for (const Case& c : cases) {
@@ -96,6 +98,32 @@ TEST(RBPlaceObstacleTest, SitesBelowFixedNodes) {
   // The backup holds the rows after the cut.
   EXPECT_EQ(extents(rbp->_backupCoreRows[0]), (Extents{{0, 30}, {36, 100}}));
   EXPECT_TRUE(rbp->isConsistent());
+}
+
+// Rows of a tenth: a pad at a row line (0.3) cuts neither the row below,
+// whose top 0.2 + 0.1 sums to 0.30000000000000004, nor the row above.
+TEST(RBPlaceObstacleTest, PadOnADecimalRowLineCutsNoRow) {
+  ScratchDir dir;
+  std::string scl = "BENCH scl 1.0\nNumRows : 4\n";
+  for (const char* y : {"0", "0.1", "0.2", "0.3"})
+    scl += std::string("CoreRow Horizontal\n  Coordinate : ") + y +
+           "\n  Height : 0.1\n  Sitewidth : 0.1\n  Sitespacing : 0.1\n  Siteorient : N\n"
+           "  Sitesymmetry : Y\n  SubrowOrigin : 0 Numsites : 20\nEnd\n";
+  rbtest::writeText(dir / "d.nodes",
+                    "BENCH nodes 1.0\nNumNodes : 2\nNumTerminals : 1\n  c0 0.1 0.1\n"
+                    "  p0 0 0 terminal\n");
+  rbtest::writeText(dir / "d.nets",
+                    "BENCH nets 1.0\nNumNets : 1\nNumPins : 2\nNetDegree : 2\n  c0 O\n  p0 I\n");
+  rbtest::writeText(dir / "d.pl", "BENCH pl 1.0\n  c0 0 0 : N\n  p0 0.7 0.3 : N /FIXED\n");
+  rbtest::writeText(dir / "d.scl", scl);
+  rbtest::writeText(dir / "d.aux", "RowBasedPlacement : d.nodes d.nets d.pl d.scl\n");
+  testing::internal::CaptureStdout();
+  RBPlacement rbp((dir / "d.aux").c_str(), rbtest::quietParams());
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(rbp.getNumCoreRows(), 4u);
+  for (const RBPCoreRow& row : rbp.coreRows())
+    EXPECT_EQ(siteCounts(row), (std::vector<unsigned>{20u}));
+  EXPECT_EQ(rbp.getNumSites(), 80u);
 }
 
 TEST(RBPlaceObstacleTest, ObstacleFile) {

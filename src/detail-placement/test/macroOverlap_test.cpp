@@ -452,6 +452,83 @@ TEST(MacroOverlapRemoval, MacroOnEdgePadsEndsOffEveryFixedObject) {
   }
 }
 
+// On a grid of tenths, four rows: f0 covers all but the last few sites of
+// the lower three, f1 all but as many first sites of the top one. m0, as
+// wide as those sites and three rows high, lies on f0; no step frees it, and
+// the one place it fits is the end of the lower rows, which the search along
+// the rows must reach though the quotients miss it in binary (1 - 0.8 is
+// 0.19999999999999996, 0.7 / 0.1 is 6.999999999999999).
+TEST(MacroOverlapRemoval, DecimalSitesReachTheRowsLastPlace) {
+  for (const auto& [block, gap] : {std::pair{"0.8", "0.2"}, std::pair{"0.7", "0.3"}}) {
+    SCOPED_TRACE(gap);
+    ScratchDir dir;
+    std::string scl = "BENCH scl 1.0\nNumRows : 4\n";
+    for (const char* y : {"0", "0.1", "0.2", "0.3"})
+      scl += std::string("CoreRow Horizontal\n  Coordinate : ") + y +
+             "\n  Height : 0.1\n  Sitewidth : 0.1\n  Sitespacing : 0.1\n  Siteorient : N\n"
+             "  Sitesymmetry : Y\n  SubrowOrigin : 0 Numsites : 10\nEnd\n";
+    writeText(dir / "d.nodes", std::string("BENCH nodes 1.0\nNumNodes : 3\nNumTerminals : 2\n") +
+                                   "  m0 " + gap + " 0.3\n  f0 " + block + " 0.3 terminal\n  f1 " +
+                                   block + " 0.1 terminal\n");
+    writeText(dir / "d.nets",
+              "BENCH nets 1.0\nNumNets : 1\nNumPins : 2\nNetDegree : 2\n"
+              "  m0 O\n  f0 I\n");
+    writeText(dir / "d.pl", std::string("BENCH pl 1.0\n  m0 0.05 0 : N\n  f0 0 0 : N /FIXED\n") +
+                                "  f1 " + gap + " 0.3 : N /FIXED\n");
+    writeText(dir / "d.scl", scl);
+    writeText(dir / "d.aux", "RowBasedPlacement : d.nodes d.nets d.pl d.scl\n");
+    auto rbp = load(dir / "d.aux");
+    const unsigned m0 = rbp->getHGraph().getNodeByName("m0").getIndex();
+    ASSERT_TRUE(rbp->getHGraph().isNodeMacro(m0));
+    ASSERT_EQ(rbp->getBBox(false), BBox(0, 0, 1, 0.4));
+    const std::string err = removeMacroOverlapsQuietly(*rbp);
+    EXPECT_EQ(err.find("gave up"), std::string::npos) << err;
+    EXPECT_NEAR(rbp->getLocation(m0).x, std::stod(block), 1e-12);
+    EXPECT_EQ(rbp->getLocation(m0).y, 0.0);
+    const LegalityCounts v = checkLegality(*rbp);
+    EXPECT_EQ(v.macrosOnMacros + v.macrosOnFixed, 0u);
+  }
+}
+
+// In a unit of a thousandth a block of 0.0005 by 0.0005 (a macro, as every
+// block of a floorplanning instance is) on another: the overlap is a real
+// one, however small its area, for the measure, for the removal and for the
+// verdict alike.
+TEST(MacroOverlapRemoval, TinyMacroOnAnotherIsAnOverlap) {
+  ScratchDir dir;
+  std::string scl = "BENCH scl 1.0\nNumRows : 10\n";
+  for (int r = 0; r < 10; ++r)
+    scl += "CoreRow Horizontal\n  Coordinate : " + std::to_string(r) +
+           "e-3\n  Height : 0.001\n  Sitewidth : 0.001\n  Sitespacing : 0.001\n"
+           "  Siteorient : N\n  Sitesymmetry : Y\n  SubrowOrigin : 0 Numsites : 10\nEnd\n";
+  writeText(dir / "t.nodes",
+            "BENCH nodes 1.0\nNumNodes : 2\nNumTerminals : 0\n"
+            "  m0 0.004 0.004\n  m1 0.0005 0.0005\n");
+  writeText(dir / "t.nets",
+            "BENCH nets 1.0\nNumNets : 1\nNumPins : 2\nNetDegree : 2\n"
+            "  m0 O\n  m1 I\n");
+  writeText(dir / "t.pl", "BENCH pl 1.0\n  m0 0.002 0.002 : N\n  m1 0.003 0.003 : N\n");
+  writeText(dir / "t.scl", scl);
+  writeText(dir / "t.aux", "RowBasedPlacement : t.nodes t.nets t.pl t.scl\n");
+  RBPlacement::Parameters params = quietParams();
+  params.allMacros = true;
+  testing::internal::CaptureStdout();
+  RBPlacement rbp((dir / "t.aux").c_str(), params);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(rbp.getNumMacros(), 2u);
+  std::vector<unsigned> all(rbp.getNumNodes());
+  for (unsigned i = 0; i < all.size(); ++i) all[i] = i;
+  const double before =
+      rbp.calcOverlapSpecific(rbp.getPlacement(), rbp.getBBox(true), all, 2, false);
+  EXPECT_DOUBLE_EQ(before, 0.0005 * 0.0005);
+  EXPECT_EQ(checkLegality(rbp).macrosOnMacros, 2u);
+  const std::string err = removeMacroOverlapsQuietly(rbp);
+  EXPECT_EQ(err.find("gave up"), std::string::npos) << err;
+  EXPECT_EQ(rbp.calcOverlapSpecific(rbp.getPlacement(), rbp.getBBox(true), all, 2, false), 0.0);
+  const LegalityCounts v = checkLegality(rbp);
+  EXPECT_EQ(v.macrosOnMacros, 0u);
+}
+
 TEST(MacroBinGrid, MoveKeepsOrderAndTouchingIsNoOverlap) {
   Fixture f(macroDesign(1));
   PlacementWOrient& pl = f.rbp->_placement;

@@ -53,11 +53,11 @@ TEST(FpInstanceOutline, RefusedBeforeAnyFileIsWritten) {
        full + "rows of its outline (413 by 413 for aspect ratio 1 and whitespace -5 %) only "
               "170569 (utilisation 105.2 %); no legal placement exists",
        true},
-      // Rows 14 high and 134 long: n100's first block (43 by 33) fits in
+      // Rows 13.4 high and 134 long: n100's first block (43 by 33) fits in
       // neither orientation.
       {{"-AR", "10", "-maxWS", "-99"},
        "Cannot place n100.blocks: its block sb0 (43 by 33) fits the rows of its outline (134 by "
-       "14 for aspect ratio 10 and whitespace -99 %) in no orientation",
+       "13.4 for aspect ratio 10 and whitespace -99 %) in no orientation",
        true},
   };
   unsigned k = 0;

@@ -16,9 +16,11 @@ namespace {
 
 const std::string kN100 = std::string(ZOV_SOURCE_DIR) + "/src/floorplanner/test/data/n100/n100";
 
-// The whole number `n` divided by 10^digits, as exact decimal text.
+// The whole number `n` divided by 10^digits (multiplied for digits below 0),
+// as exact decimal text.
 std::string shifted(std::string n, int digits) {
   if (n == "0" || digits == 0) return n;
+  if (digits < 0) return n + std::string(static_cast<std::size_t>(-digits), '0');
   if (n.size() <= static_cast<std::size_t>(digits)) n.insert(0, digits + 1 - n.size(), '0');
   n.insert(n.size() - digits, ".");
   while (n.back() == '0') n.pop_back();
@@ -73,25 +75,40 @@ TEST(FpInstanceUnits, ScaledAndOddBlocksPlaceLegally) {
     const char* name;
     int digits;
     std::string sb0;
+    const char* unit;  // rows and sites
+    unsigned rows;     // and sites per row
   } cases[] = {
-      {"hundredth", 2, ""},
-      {"thin", 0, "(0, 0) (0, 0.5) (40, 0.5) (40, 0)"},
-      {"dot", 0, "(0, 0) (0, 0.001) (0.001, 0.001) (0.001, 0)"},
+      {"hundredth", 2, "", "0.01", 455},
+      {"tenfold", -1, "", "10", 455},
+      // A small block leaves the grid of the others.
+      {"thin", 0, "(0, 0) (0, 0.5) (40, 0.5) (40, 0)", "1", 453},
+      {"dot", 0, "(0, 0) (0, 0.001) (0.001, 0.001) (0.001, 0)", "1", 453},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const VantorResult r = runVantor(n100(c.name, c.digits, c.sb0), {"-f", "n100", "-seed", "1"});
     EXPECT_EQ(r.status, 0) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0) << r.err;
     EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos);
+    // The same grid in the instance's unit, whatever its smallest block, and
+    // every block a macro.
+    const std::vector<std::string> scl =
+        zovtest::readLines(c.name + std::string("/n100-vantor.scl"));
+    ASSERT_GE(scl.size(), 12u);
+    EXPECT_EQ(scl[3], "Numrows : " + std::to_string(c.rows));
+    EXPECT_EQ(scl[6], std::string(" Height\t: ") + c.unit);
+    EXPECT_EQ(scl[7], std::string(" SiteWidth\t: ") + c.unit);
+    EXPECT_EQ(scl[11], " SubrowOrigin\t: 0 Numsites\t: " + std::to_string(c.rows));
+    EXPECT_EQ(linesStartingWith(r.out, "Number of movable macros:"),
+              std::vector<std::string>{"Number of movable macros:     100"});
     // The same problem: the wirelength in the instance's unit, within the
     // spread of seeds.
-    const double wl = finalHPWL(r) * (c.digits == 2 ? 100 : 1);
-    EXPECT_NEAR(wl, refWL, 0.1 * refWL);
+    const double scale = c.digits == 2 ? 100 : c.digits == -1 ? 0.1 : 1;
+    EXPECT_NEAR(finalHPWL(r) * scale, refWL, 0.1 * refWL);
   }
 }
 
-// Rows that a large terminal covers have no room for blocks lower than a
-// row: the refusal names the instance, not the files converted from it.
+// Rows that a large terminal covers leave no room for the blocks, however
+// small: the refusal names the instance, not the files converted from it.
 TEST(FpInstanceUnits, OverfullRowsRefusalNamesTheInstance) {
   const fs::path dir = fs::absolute("covered");
   zovtest::writeText((dir / "cov.blocks").string(),
@@ -107,8 +124,8 @@ TEST(FpInstanceUnits, OverfullRowsRefusalNamesTheInstance) {
                      "NetDegree : 2\nc1 B\nt B\n");
   const VantorResult r = runVantor(dir, {"-f", "cov"});
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("Cannot place cov.blocks: its movable cells take an area of 0.5 but the "
-                       "free sites of its rows only 0; no legal placement exists"),
+  EXPECT_NE(r.err.find("Cannot place cov.blocks: its movable macros take an area of 3.61e+06 but "
+                       "the free sites of its rows only 0; no legal placement exists"),
             std::string::npos)
       << r.err;
 }

@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
+#include <sstream>
 #include <string>
 
 #include "floorplanner/SolveMulti.h"
 #include "fpTestUtil.h"
+#include "testsupport/testFiles.h"
 
 using namespace dovrelfp;
 using namespace fptest;
@@ -329,4 +332,71 @@ TEST(FpAnnealer, SoftBlocksKeepAreaAndRange) {
   }
   EXPECT_TRUE(reshaped);
   EXPECT_TRUE(overlapFree(db));
+}
+
+namespace {
+
+// ami33 with every length times 2^-k, written exactly: the same instance in
+// a binary unit, so that every float step of a run scales exactly.
+std::string ami33InBinaryUnit(const zovtest::ScratchDir& dir, int k) {
+  std::string blocks = zovtest::readText(dataBase("ami33") + ".blocks");
+  std::string out;
+  std::istringstream in(blocks);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string name, kind;
+    double area = 0, lo = 0, hi = 0;
+    if (words >> name >> kind >> area >> lo >> hi && kind == "softrectangular") {
+      std::ostringstream l;
+      l << std::setprecision(17) << name << " softrectangular " << std::ldexp(area, -2 * k) << " "
+        << lo << " " << hi;
+      line = l.str();
+    }
+    out += line + "\n";
+  }
+  const std::string base = dir / "ami33";
+  zovtest::writeText(base + ".blocks", out);
+  zovtest::writeText(base + ".nets", zovtest::readText(dataBase("ami33") + ".nets"));
+  return base;
+}
+
+}  // namespace
+
+// The same instance in another unit (here about a millionth) gives the same
+// floorplan in that unit: no step of either engine compares a length, an
+// area or a wirelength with a constant of the unit.
+TEST(FpAnnealer, SameFloorplanInAnyUnit) {
+  for (const char* rep : {"SeqPair", "BTree"}) {
+    SCOPED_TRACE(rep);
+    std::vector<float> at[2];
+    float wl[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+      const int k = run == 0 ? 0 : 20;
+      zovtest::ScratchDir dir;
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();  // the pads have no locations
+      DB db(ami33InBinaryUnit(dir, k).c_str());
+      Command_Line p = quietParams();
+      p.setBinFloorplanning();
+      p.FPrep = rep;
+      p.seed = 5;
+      p.reqdAR = 1.f;
+      p.maxWS = 15.f;
+      p.minWL = true;
+      p.dontClusterMacros = true;
+      p.maxTopLevelNodes = 33;
+      {
+        SolveMulti s(&db, &p);
+        s.go();
+      }
+      testing::internal::GetCapturedStderr();
+      testing::internal::GetCapturedStdout();
+      for (const Node& n : db.getNodes()->_nodes)
+        for (float v : {n._placement.x, n._placement.y, n._width, n._height})
+          at[run].push_back(std::ldexp(v, k));
+      wl[run] = std::ldexp(db.evalHPWL(true, false), k);
+    }
+    EXPECT_EQ(at[1], at[0]);
+    EXPECT_EQ(wl[1], wl[0]);
+  }
 }

@@ -33,14 +33,14 @@ TEST(FpExport, RowSetOfAFreeOutline) {
   const auto l = readLines("rows.scl");
   ASSERT_GE(l.size(), 13u);
   EXPECT_EQ(l[0], "VESK scl   1.0");
-  EXPECT_EQ(l[3], "Numrows : 54");
+  EXPECT_EQ(l[3], "Numrows : 1073");
   EXPECT_EQ(l[4], "CoreRow Horizontal");
-  EXPECT_EQ(l[6], " Height\t: 2");
-  EXPECT_EQ(l[7], " SiteWidth\t: 1");
-  EXPECT_EQ(l[11], " SubrowOrigin\t: 0 Numsites\t: 108");
+  EXPECT_EQ(l[6], " Height\t: 0.1");
+  EXPECT_EQ(l[7], " SiteWidth\t: 0.1");
+  EXPECT_EQ(l[11], " SubrowOrigin\t: 0 Numsites\t: 1073");
   EXPECT_EQ(l[12], "End");
-  EXPECT_EQ(l.size(), 4u + 54u * 9u);
-  EXPECT_EQ(l[l.size() - 8], " Coordinate\t: 106");
+  EXPECT_EQ(l.size(), 4u + 1073u * 9u);
+  EXPECT_EQ(l[l.size() - 8], " Coordinate\t: 107.2");
   // Hard blocks only: no block file.
   EXPECT_EQ(readText("rows.aux"), "RowBasedPlacement : rows.nodes rows.nets rows.scl rows.pl \n");
   EXPECT_FALSE(zovtest::fileExists("rows.blocks"));
@@ -59,38 +59,41 @@ void addBlocks(DB& db, unsigned count, const char* w, const char* h) {
 }
 }  // namespace
 
-// Blocks of side 10 and more keep a grid of unit 1 and rows a tenth of the
-// smallest side; smaller blocks get the grid of the first unit 10^-d in
-// which that side is 10 units or more, so that the same blocks in any unit
-// give the same rows, bounded in rows and sites.
-TEST(FpExport, RowSetFollowsTheUnitOfTheBlocks) {
+// The grid follows the outline: rows and sites of one unit, the power of ten
+// in which the outline's longer side spans 300 to 3000 units. The same blocks
+// in any unit give the same grid in that unit, and a small block leaves it
+// as the others make it.
+TEST(FpExport, RowSetFollowsTheOutline) {
   const struct {
     std::vector<std::pair<unsigned, std::pair<const char*, const char*>>> blocks;
     float AR;
     int unitDigits;
-    long rowUnits, numRows, numSites;
+    long numRows, numSites;
   } cases[] = {
-      {{{25, {"20", "20"}}}, -9999.f, 0, 2, 54, 108},
-      {{{25, {"2", "2"}}}, -9999.f, 1, 2, 54, 108},  // the same blocks in another unit
-      {{{25, {"0.02", "0.02"}}}, -9999.f, 3, 2, 54, 108},
-      {{{25, {"2", "2"}}}, 4.f, 1, 2, 27, 215},
-      {{{25, {"5", "5"}}}, -9999.f, 1, 5, 54, 269},
-      {{{25, {"0.7", "0.7"}}}, -9999.f, 2, 7, 54, 376},  // 0.7 as read is 0.69999999
-      {{{1, {"40", "0.5"}}, {24, {"20", "20"}}}, -9999.f, 2, 5, 2104, 10519},
-      // A tiny block against a large one: the grid stops at 20000 steps.
-      {{{1, {"1000", "1000"}}, {1, {"0.001", "0.001"}}}, -9999.f, 1, 1, 10724, 10724},
-      {{{1, {"2000", "2000"}}, {1, {"0.5", "0.5"}}}, -9999.f, 0, 1, 2145, 2145},
+      {{{25, {"20", "20"}}}, -9999.f, 1, 1073, 1073},
+      // The same blocks in other units.
+      {{{25, {"2", "2"}}}, -9999.f, 2, 1073, 1073},
+      {{{25, {"0.02", "0.02"}}}, -9999.f, 4, 1073, 1073},
+      {{{25, {"200", "200"}}}, -9999.f, 0, 1073, 1073},
+      {{{25, {"20000", "20000"}}}, -9999.f, -2, 1073, 1073},
+      {{{25, {"0.7", "0.7"}}}, -9999.f, 2, 376, 376},  // 0.7 as read is 0.69999999
+      {{{25, {"60", "60"}}}, -9999.f, 0, 322, 322},
+      {{{25, {"2", "2"}}}, 4.f, 2, 537, 2145},
+      // A small block leaves the grid as the others make it.
+      {{{24, {"20", "20"}}}, -9999.f, 1, 1051, 1051},
+      {{{24, {"20", "20"}}, {1, {"0.001", "0.001"}}}, -9999.f, 1, 1051, 1051},
+      {{{1, {"0.001", "0.001"}}, {24, {"20", "20"}}}, -9999.f, 1, 1051, 1051},
+      {{{1, {"1000", "1000"}}, {1, {"0.001", "0.001"}}}, -9999.f, 0, 1073, 1073},
   };
   for (const auto& c : cases) {
     DB db;
     for (const auto& [count, size] : c.blocks) addBlocks(db, count, size.first, size.second);
     const BrovaRowSet rows = db.getNodes()->brovaRowSet(c.AR, 15.f);
-    SCOPED_TRACE(std::string(c.blocks[0].second.first) + " x " + c.blocks[0].second.second);
+    SCOPED_TRACE(std::to_string(c.blocks[0].first) + " of " + c.blocks[0].second.first + " x " +
+                 c.blocks[0].second.second + (c.blocks.size() > 1 ? " and more" : ""));
     EXPECT_EQ(rows.unitDigits, c.unitDigits);
-    EXPECT_EQ(rows.rowUnits, c.rowUnits);
     EXPECT_EQ(rows.numRows, c.numRows);
     EXPECT_EQ(rows.numSites, c.numSites);
-    EXPECT_LE(std::max(rows.numRows, rows.numSites), 20001);
   }
 }
 
@@ -99,9 +102,11 @@ TEST(FpExport, GridLengthsAsExactDecimals) {
     int digits;
     long n;
     const char* text;
-  } cases[] = {{0, 0, "0"},        {0, 120, "120"}, {1, 0, "0"},
-               {1, 5, "0.5"},      {2, 7, "0.07"},  {2, 1400, "14"},
-               {2, 1234, "12.34"}, {3, 20, "0.02"}, {12, 1, "0.000000000001"}};
+  } cases[] = {{0, 0, "0"},        {0, 120, "120"},          {1, 0, "0"},
+               {1, 5, "0.5"},      {2, 7, "0.07"},           {2, 1400, "14"},
+               {2, 1234, "12.34"}, {3, 20, "0.02"},          {12, 1, "0.000000000001"},
+               {-1, 0, "0"},       {-1, 45, "450"},          {-3, 7, "7000"},
+               {-2, -3, "-300"},   {-12, 1, "1000000000000"}};
   for (const auto& c : cases) {
     BrovaRowSet rows;
     rows.unitDigits = c.digits;
@@ -119,24 +124,24 @@ TEST(FpExport, RowsOfASmallUnitReadBackExactly) {
   finish(db);
   quiet([&] { db.saveBrova("small", -9999.f, 15.f); });
   const auto l = readLines("small.scl");
-  ASSERT_EQ(l.size(), 4u + 54u * 9u);
-  EXPECT_EQ(l[3], "Numrows : 54");
-  EXPECT_EQ(l[6], " Height\t: 0.07");
+  ASSERT_EQ(l.size(), 4u + 376u * 9u);
+  EXPECT_EQ(l[3], "Numrows : 376");
+  EXPECT_EQ(l[6], " Height\t: 0.01");
   EXPECT_EQ(l[7], " SiteWidth\t: 0.01");
   EXPECT_EQ(l[8], " Sitespacing\t: 0.01");
   EXPECT_EQ(l[11], " SubrowOrigin\t: 0 Numsites\t: 376");
-  EXPECT_EQ(l[14], " Coordinate\t: 0.07");
-  EXPECT_EQ(l[l.size() - 8], " Coordinate\t: 3.71");
+  EXPECT_EQ(l[14], " Coordinate\t: 0.01");
+  EXPECT_EQ(l[l.size() - 8], " Coordinate\t: 3.75");
   RBPlacement::Parameters params;
   params.verb = Verbosity("0 0 0");
   testing::internal::CaptureStdout();
   RBPlacement rb("small.aux", params);
   testing::internal::GetCapturedStdout();
-  ASSERT_EQ(rb.getNumCoreRows(), 54u);
-  for (unsigned k = 0; k < 54; ++k) {
+  ASSERT_EQ(rb.getNumCoreRows(), 376u);
+  for (unsigned k = 0; k < 376; ++k) {
     const RBPCoreRow& r = rb.coreRows()[k];
-    EXPECT_EQ(r.getY(), k * 7 / 100.0) << k;
-    EXPECT_EQ(r.getHeight(), 0.07);
+    EXPECT_EQ(r.getY(), k / 100.0) << k;
+    EXPECT_EQ(r.getHeight(), 0.01);
     EXPECT_EQ(r.getSiteSpacing(), 0.01);
     ASSERT_EQ(r._subRows.size(), 1u);
     EXPECT_EQ(r._subRows[0].getNumSites(), 376u);

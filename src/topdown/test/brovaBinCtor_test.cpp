@@ -121,6 +121,38 @@ TEST(BrovaBinMain, BoxEndingJustPastTheRowStartKeepsItsFirstSite) {
   EXPECT_EQ(bin._numSites, 2u);
 }
 
+// On a grid of thousandths the bins on either side of a cut share no site,
+// though 0.175 / 0.001 divides to 174.99999999999997: the left bin ends at
+// site 279, the right one starts at site 280.
+TEST(BrovaBinMain, BinsBesideACutOnADecimalGridShareNoSite) {
+  tdtest::Design d;
+  d.siteWidth = d.siteSpacing = 0.001;
+  d.rowHeight = 0.001;
+  d.numRows = 2;
+  d.numSites = 455;
+  d.nodes = {{"a0", 0.001, 0.001}};
+  d.nets = {};
+  zovtest::ScratchDir dir;
+  auto rbp = tdtest::load(d.write(dir));
+  auto placer = setUp(*rbp, tdtest::quiet());
+  const BrovaBin& root = *placer->_layerBins[0][0];
+  testing::internal::CaptureStdout();
+  BrovaBin left({}, rbp->getHGraph(), root._coreRows, BBox(0, 0, 0.28, 0.002), {}, {}, {}, {},
+                placer.get(), "left");
+  BrovaBin right({}, rbp->getHGraph(), root._coreRows, BBox(0.28, 0, 0.455, 0.002), {}, {}, {}, {},
+                 placer.get(), "right");
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(left._endOffsets.size(), 2u);
+  ASSERT_EQ(right._startOffsets.size(), 2u);
+  for (unsigned r = 0; r < 2; ++r) {
+    EXPECT_EQ(left._startOffsets[r], std::make_pair(0u, 0u));
+    EXPECT_EQ(left._endOffsets[r], std::make_pair(0u, 279u));
+    EXPECT_EQ(right._startOffsets[r], std::make_pair(0u, 280u));
+    EXPECT_EQ(right._endOffsets[r], std::make_pair(0u, 454u));
+  }
+  EXPECT_EQ(left._numSites + right._numSites, 2u * 455u);
+}
+
 TEST(BrovaBinMain, OverCapacityIsReportedAtHigherVerbosity) {
   tdtest::Design d;
   d.numRows = 1;

@@ -800,3 +800,50 @@ TEST(MacroBins, RoundingSliversClosedAwayFromThePackedSide) {
     EXPECT_FALSE(overlap(rectOf(*pl, m), rectOf(*pl, f), 0.0));
   }
 }
+
+// Macros as wide as their bin and as high together as it, in hundredths: the
+// only floorplan is a stack, which single precision sums with rounding
+// errors. The stack ends on the rows' lines, filling the bin without overlap,
+// as it does in whole units.
+TEST(MacroBins, StackFillsItsBinInADecimalUnit) {
+  const std::vector<std::vector<const char*>> stacks = {{"0.33", "0.57", "0.15"},
+                                                        {"0.34", "0.57", "0.64"},
+                                                        {"0.41", "0.23", "0.19", "0.37"},
+                                                        {"0.67", "0.31", "0.53"},
+                                                        {"0.29", "0.44", "0.38", "0.61", "0.17"}};
+  for (const auto& heights : stacks) {
+    zovtest::ScratchDir dir;
+    tdtest::Design d;
+    d.rowHeight = d.siteWidth = d.siteSpacing = 0.01;
+    d.numSites = 50;
+    double total = 0;
+    for (const char* h : heights) total += std::stod(h);
+    d.numRows = static_cast<unsigned>(std::lround(total / 0.01));
+    for (std::size_t k = 0; k < heights.size(); ++k)
+      d.nodes.push_back({"m" + std::to_string(k), 0.5, std::stod(heights[k])});
+    for (std::size_t k = 0; k + 1 < heights.size(); ++k)
+      d.nets.push_back({{"m" + std::to_string(k)}, {"m" + std::to_string(k + 1)}});
+    auto rbp = tdtest::load(d.write(dir));
+    auto pl = setUp(*rbp, tdtest::quiet());
+    std::vector<unsigned> ms;
+    for (std::size_t k = 0; k < heights.size(); ++k) {
+      ms.push_back(tdtest::nodeIndex(*rbp, "m" + std::to_string(k)));
+      pl->markNodeNeedsFP(ms.back());
+    }
+    pl->_layer = 2;
+    const BBox box = rbp->getBBox(false);
+    auto bin = binIn(*pl, ms, box);
+    testing::internal::CaptureStdout();
+    const bool accepted = pl->floorplanBin(*bin, true, false);
+    testing::internal::GetCapturedStdout();
+    SCOPED_TRACE(heights[0]);
+    EXPECT_TRUE(accepted);
+    const double tol = std::ldexp(box.yMax, -50);
+    for (std::size_t a = 0; a < ms.size(); ++a) {
+      const BBox r = rectOf(*pl, ms[a]);
+      EXPECT_TRUE(insideBox(r, box, tol)) << a << " " << r;
+      for (std::size_t b = a + 1; b < ms.size(); ++b)
+        EXPECT_FALSE(overlap(r, rectOf(*pl, ms[b]), tol)) << a << " " << b;
+    }
+  }
+}
