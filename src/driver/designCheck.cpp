@@ -12,7 +12,9 @@
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/numFormat.h"
 #include "ZovCommon/zovassert.h"
+#include "floorplanner/Net.h"
 #include "floorplanner/Node.h"
+#include "floorplanner/fpNum.h"
 #include "geometry/outline.h"
 
 namespace {
@@ -362,6 +364,42 @@ void refuseOverfullOutline(const dovrelfp::Nodes& blocks, float AR, float maxWS,
                                  << h << ") fits " << outline.str() << " in no orientation");
   }
   refuseOverArea(instance, "blocks", area, outline.str(), W * H);
+}
+
+void refuseFarInstancePins(const dovrelfp::Nodes& blocks, const dovrelfp::Nets& nets, float AR,
+                           float maxWS) {
+  const dovrelfp::BrovaRowSet rows = blocks.brovaRowSet(AR, maxWS);
+  // The layout of the converted design: the outline's rows and the pads.
+  BBox layout(0, 0, rows.length(rows.numSites), rows.length(rows.numRows));
+  for (const dovrelfp::Node& t : blocks._terminals) layout.add(t._placement.x, t._placement.y);
+  const double extent[2] = {layout.xMax - layout.xMin, layout.yMax - layout.yMin};
+  const char* const axis[2] = {"x", "y"};
+  const char* const side[2] = {"width", "height"};
+  const bool haveLines = nets._srcLines.size() == static_cast<std::size_t>(nets.getNumPins());
+  std::size_t k = 0;
+  for (const dovrelfp::Net& net : nets._nets)
+    for (const dovrelfp::pin& p : net._pins) {
+      const std::size_t at = k++;
+      if (p._isTerminal || p._nodeIndex < 0 ||
+          static_cast<std::size_t>(p._nodeIndex) >= blocks._nodes.size())
+        continue;
+      const dovrelfp::Node& b = blocks._nodes[static_cast<std::size_t>(p._nodeIndex)];
+      const double size[2] = {b._width, b._height};
+      const double frac[2] = {p._origOffsetX, p._origOffsetY};
+      for (int a = 0; a < 2; ++a) {
+        // An offset is a fraction of the block's side from its centre.
+        const double beyond = std::fabs(frac[a] * size[a]) - 0.5 * size[a];
+        zovuserfatal(!(beyond > extent[a] + tol(extent[a])),
+                     "Error in .nets: the pin of block "
+                         << b._name << " at offset (" << dovrelfp::fnum(100.f * p._origOffsetX)
+                         << " %, " << dovrelfp::fnum(100.f * p._origOffsetY)
+                         << " %) of its size from its centre lies "
+                         << exactNum(beyond) << " beyond the block along " << axis[a]
+                         << ", more than the layout's " << side[a] << " " << exactNum(extent[a])
+                         << "; no placement can hold it"
+                         << fileLine(nets._srcFile, haveLines ? nets._srcLines[at] : 0));
+      }
+    }
 }
 
 void refuseRowsBeyondReach(const RBPlacement& placement) {

@@ -9,6 +9,7 @@
 class DB;
 class RBPlacement;
 namespace dovrelfp {
+class Nets;
 class Nodes;
 }
 
@@ -48,5 +49,9 @@ void refuseRowsBeyondReach(const RBPlacement& placement);
 // block in one of its orientations.
 void refuseOverfullOutline(const dovrelfp::Nodes& blocks, float AR, float maxWS,
                            const std::string& instance);
+// No pin of a block may lie farther beyond it than the layout of its outline
+// and pads reaches; the report names the instance's .nets file and line.
+void refuseFarInstancePins(const dovrelfp::Nodes& blocks, const dovrelfp::Nets& nets, float AR,
+                           float maxWS);
 
 #endif

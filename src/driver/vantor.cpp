@@ -55,6 +55,7 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
       }
       dovrelfp::DB fpDB(fpParams.inFileName.c_str());
       refuseOverfullOutline(*fpDB.getNodes(), fpParams.reqdAR, fpParams.maxWS, blocks);
+      refuseFarInstancePins(*fpDB.getNodes(), *fpDB.getNets(), fpParams.reqdAR, fpParams.maxWS);
       designFile = blocks;
       reading.reset();
       for (const std::string& in : fpDB.getInputFiles())

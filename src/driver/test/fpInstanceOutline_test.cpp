@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,6 +75,28 @@ TEST(FpInstanceOutline, RefusedBeforeAnyFileIsWritten) {
     EXPECT_NE((r.out + r.err).find(message), std::string::npos) << r.out << r.err;
     EXPECT_EQ(filesIn(dir, !started), before);
   }
+}
+
+// A pin farther beyond its block than the outline and pads reach is refused
+// naming the instance's own .nets file and line, not the converted one.
+TEST(FpInstanceOutline, PinBeyondTheLayoutNamesTheInstancesNetFile) {
+  const fs::path dir = instanceDir("farPin");
+  std::string nets = readFile(dir / "n100.nets");
+  const std::string pin = "NetDegree : 2\np1 B\nsb26 B\n";
+  ASSERT_EQ(nets.find(pin), nets.find("NetDegree : 2"));
+  nets.replace(nets.find(pin), pin.size(), "NetDegree : 2\np1 B\nsb26 B : %0 %2000\n");
+  std::ofstream(dir / "n100.nets", std::ios::binary) << nets;
+  const std::set<std::string> before = filesIn(dir, false);
+  const VantorResult r = runVantor(dir, {"-f", "n100", "-seed", "1"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Error in .nets: the pin of block sb26 at offset (0 %, 2000 %) of its size "
+                       "from its centre lies 780 beyond the block along y, more than the "
+                       "layout's height "),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("no placement can hold it (in n100.nets, line 7)"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(filesIn(dir, false), before);
 }
 
 TEST(FpInstanceOutline, HelpListsTheOutlineWithItsRanges) {
