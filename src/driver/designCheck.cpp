@@ -121,7 +121,8 @@ void refuseUnusableRows(const DB& db) {
                                                      << " STEP 0 " << r->_spacing
                                                      << "); the placer needs horizontal rows");
     // Every site of the row must be on the grid, or no cell placed on it is.
-    if (grid > 0 && !(onGrid(r->_x) && onGrid(r->_y) && (r->_numSites <= 1 || onGrid(stepOf(*r))))) {
+    if (grid > 0 &&
+        !(onGrid(r->_x) && onGrid(r->_y) && (r->_numSites <= 1 || onGrid(stepOf(*r))))) {
       if (numOffGrid++ == 0) offGrid = r;
     }
     const double x1 = r->_x + double(std::max(r->_numSites, 1) - 1) * stepOf(*r) + s._width;
@@ -138,16 +139,16 @@ void refuseUnusableRows(const DB& db) {
     }
   }
   if (far) {
-    const double x1 = far->_x + double(std::max(far->_numSites, 1) - 1) * stepOf(*far) +
-                      far->_site->_width;
-    zovuserfatalNow("Cannot place " << db.defPath() << ": row " << far->_name << " spans "
-                                    << corners(BBox(far->_x, far->_y, x1,
-                                                    far->_y + far->_site->_height))
-                                    << ", farther from 0 than a million steps of " << stepOf(*far)
-                                    << " or heights of " << far->_site->_height
-                                    << "; the placer tells positions apart only to a millionth of "
-                                       "their size ("
-                                    << numFar << " such row(s))");
+    const double x1 =
+        far->_x + double(std::max(far->_numSites, 1) - 1) * stepOf(*far) + far->_site->_width;
+    zovuserfatalNow("Cannot place "
+                    << db.defPath() << ": row " << far->_name << " spans "
+                    << corners(BBox(far->_x, far->_y, x1, far->_y + far->_site->_height))
+                    << ", farther from 0 than a million steps of " << stepOf(*far)
+                    << " or heights of " << far->_site->_height
+                    << "; the placer tells positions apart only to a millionth of "
+                       "their size ("
+                    << numFar << " such row(s))");
   }
   if (offGrid)
     zovuserfatalNow("Cannot place " << db.defPath() << ": row " << offGrid->_name << " starts at ("
@@ -155,8 +156,8 @@ void refuseUnusableRows(const DB& db) {
                                     << ") with step " << exactNum(stepOf(*offGrid))
                                     << ", off the manufacturing grid of " << exactNum(grid)
                                     << (lef.empty() ? "" : " that LEF file " + lef + " gives")
-                                    << "; cells on its sites would be off the grid ("
-                                    << numOffGrid << " such row(s))");
+                                    << "; cells on its sites would be off the grid (" << numOffGrid
+                                    << " such row(s))");
   if (!outside) return;
   zovuserfatalNow("Cannot place " << db.defPath() << ": row " << outside->_name << " spans "
                                   << corners(outsideBox) << " but the DIEAREA is "
@@ -393,10 +394,9 @@ void refuseFarInstancePins(const dovrelfp::Nodes& blocks, const dovrelfp::Nets& 
                      "Error in .nets: the pin of block "
                          << b._name << " at offset (" << dovrelfp::fnum(100.f * p._origOffsetX)
                          << " %, " << dovrelfp::fnum(100.f * p._origOffsetY)
-                         << " %) of its size from its centre lies "
-                         << exactNum(beyond) << " beyond the block along " << axis[a]
-                         << ", more than the layout's " << side[a] << " " << exactNum(extent[a])
-                         << "; no placement can hold it"
+                         << " %) of its size from its centre lies " << exactNum(beyond)
+                         << " beyond the block along " << axis[a] << ", more than the layout's "
+                         << side[a] << " " << exactNum(extent[a]) << "; no placement can hold it"
                          << fileLine(nets._srcFile, haveLines ? nets._srcLines[at] : 0));
       }
     }

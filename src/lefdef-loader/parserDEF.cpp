@@ -191,8 +191,7 @@ int ParserLEFDEFq::HandleDEFRow(defrCallbackType_e, defiRow* row, void* ud) {
                        << " not found" << std::endl;
     return 1;
   }
-  if (!p.wholeRowNumbers("ROW", row->name(), row->xNum(), row->yNum(), row->xStep(),
-                         row->yStep()))
+  if (!p.wholeRowNumbers("ROW", row->name(), row->xNum(), row->yNum(), row->xStep(), row->yStep()))
     return 1;
   int dir = 0, num = 0, step = 0;
   switch (rowShape(row->xNum(), row->yNum(), p.fromDEF(row->xStep()), p.fromDEF(row->yStep()), dir,

@@ -13,6 +13,17 @@ namespace {
 
 using namespace dptest;
 
+// Two cells 1 x 10 and a macro on 6 rows of 60 sites.
+GenOptions twoCellsAndAMacro() {
+  GenOptions o;
+  o.cells = 2;
+  o.macros = 1;
+  o.maxWidthSites = 1;
+  o.rows = 6;
+  o.sites = 60;
+  return o;
+}
+
 class LegalityTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -119,12 +130,7 @@ TEST(Legality, MacroOverlapsBeyondRounding) {
 // and a plain fixed block is no blockage.
 TEST(Legality, MovableNodesInAPlacementBlockageAreCounted) {
   ScratchDir dir;
-  GenOptions o;
-  o.cells = 2;
-  o.macros = 1;
-  o.maxWidthSites = 1;  // cells 1 x 10
-  o.rows = 6;
-  o.sites = 60;
+  GenOptions o = twoCellsAndAMacro();
   o.fixedBlock = true;  // 8 x 20 at x 30, rows 2 and 3
   auto rbp = load(writeDesign(dir, o));
   const unsigned block = rbp->getHGraph().getNodeByName("f2").getIndex();
@@ -163,12 +169,7 @@ TEST(Legality, MovableNodesInAPlacementBlockageAreCounted) {
 // x 0 to 40.
 TEST(Legality, MovableObjectsOutsideTheDieAreCounted) {
   ScratchDir dir;
-  GenOptions o;
-  o.cells = 2;
-  o.macros = 1;
-  o.maxWidthSites = 1;  // cells 1 x 10
-  o.rows = 6;
-  o.sites = 60;
+  GenOptions o = twoCellsAndAMacro();
   auto rbp = load(writeDesign(dir, o));
   const double mw = rbp->getHGraph().getNodeWidth(rbp->getHGraph().getNodeByName("m0").getIndex());
   const BBox die(0, 0, 40, 60);
@@ -204,12 +205,7 @@ TEST(Legality, MovableObjectsOutsideTheDieAreCounted) {
 // to 60.
 TEST(Legality, MovableObjectsOutsideTheDiesOutlineAreCounted) {
   ScratchDir dir;
-  GenOptions o;
-  o.cells = 2;
-  o.macros = 1;
-  o.maxWidthSites = 1;  // cells 1 x 10
-  o.rows = 6;
-  o.sites = 60;
+  GenOptions o = twoCellsAndAMacro();
   auto rbp = load(writeDesign(dir, o));
   const HGraphWDimensions& hg = rbp->getHGraph();
   const unsigned m = hg.getNodeByName("m0").getIndex();
@@ -245,12 +241,7 @@ TEST(Legality, MovableObjectsOutsideTheDiesOutlineAreCounted) {
 // rounding; with one, the die does. The core is x 0 to 60, y 0 to 60.
 TEST(Legality, MovableMacrosOutsideTheCoreAreCountedWithoutADie) {
   ScratchDir dir;
-  GenOptions o;
-  o.cells = 2;
-  o.macros = 1;
-  o.maxWidthSites = 1;  // cells 1 x 10
-  o.rows = 6;
-  o.sites = 60;
+  GenOptions o = twoCellsAndAMacro();
   auto rbp = load(writeDesign(dir, o));
   const double mw = rbp->getHGraph().getNodeWidth(rbp->getHGraph().getNodeByName("m0").getIndex());
   const struct {

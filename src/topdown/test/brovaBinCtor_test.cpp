@@ -92,19 +92,25 @@ TEST(BrovaBinMain, RowPitchOverChosenRowsAndCentreOfGravity) {
   EXPECT_EQ(bin.getContainedRightEdge(1), 10.0);
 }
 
+// Two rows of `sites` sites `site` wide and `height` high, with one cell of
+// a site.
+tdtest::Design twoRowsOfSites(double site, double height, unsigned sites) {
+  tdtest::Design d;
+  d.siteWidth = d.siteSpacing = site;
+  d.rowHeight = height;
+  d.numRows = 2;
+  d.numSites = sites;
+  d.nodes = {{"a0", site, height}};
+  d.nets = {};
+  return d;
+}
+
 // On a grid of tenths a box that ends a rounding step past the rows' start
 // keeps their first sites: the sites cut off the far end are not more than
 // the row has.
 TEST(BrovaBinMain, BoxEndingJustPastTheRowStartKeepsItsFirstSite) {
-  tdtest::Design d;
-  d.siteWidth = d.siteSpacing = 0.1;
-  d.rowHeight = 1;
-  d.numRows = 2;
-  d.numSites = 10;
-  d.nodes = {{"a0", 0.1, 1}};
-  d.nets = {};
   zovtest::ScratchDir dir;
-  auto rbp = tdtest::load(d.write(dir));
+  auto rbp = tdtest::load(twoRowsOfSites(0.1, 1, 10).write(dir));
   auto placer = setUp(*rbp, tdtest::quiet());
   const BrovaBin& root = *placer->_layerBins[0][0];
   testing::internal::CaptureStdout();
@@ -125,15 +131,8 @@ TEST(BrovaBinMain, BoxEndingJustPastTheRowStartKeepsItsFirstSite) {
 // though 0.175 / 0.001 divides to 174.99999999999997: the left bin ends at
 // site 279, the right one starts at site 280.
 TEST(BrovaBinMain, BinsBesideACutOnADecimalGridShareNoSite) {
-  tdtest::Design d;
-  d.siteWidth = d.siteSpacing = 0.001;
-  d.rowHeight = 0.001;
-  d.numRows = 2;
-  d.numSites = 455;
-  d.nodes = {{"a0", 0.001, 0.001}};
-  d.nets = {};
   zovtest::ScratchDir dir;
-  auto rbp = tdtest::load(d.write(dir));
+  auto rbp = tdtest::load(twoRowsOfSites(0.001, 0.001, 455).write(dir));
   auto placer = setUp(*rbp, tdtest::quiet());
   const BrovaBin& root = *placer->_layerBins[0][0];
   testing::internal::CaptureStdout();
