@@ -11,7 +11,7 @@ class RBPlacement;
 namespace dovrelfp {
 class Nets;
 class Nodes;
-}
+}  // namespace dovrelfp
 
 // Every core row of a LEF/DEF design must be horizontal, on a site of
 // positive size, with its sites on the LEF's manufacturing grid and, where
