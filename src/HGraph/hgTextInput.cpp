@@ -220,5 +220,7 @@ bool HGTextInput::iequals(std::string_view a, std::string_view b) {
 }
 
 std::ostream& operator<<(std::ostream& os, const HGTextInput::Where& w) {
-  return os << " (in " << w.file << ", line " << w.line << ")";
+  os << " (in " << w.file;
+  if (w.line > 0) os << ", line " << w.line;
+  return os << ")";
 }

@@ -154,7 +154,8 @@ class HGTextInput {
   // The blank-separated words of `text`.
   static std::vector<std::string_view> splitWords(std::string_view text);
 
-  // Stream piece naming the file and the current line: " (in <file>, line <n>)".
+  // Stream piece naming the file and the current line: " (in <file>, line <n>)",
+  // or " (in <file>)" for a line below 1 (not known).
   struct Where {
     const std::string& file;
     int line;

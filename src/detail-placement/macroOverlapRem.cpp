@@ -37,15 +37,6 @@ double overlapArea(const BBox& a, const BBox& b) {
 // the same, in any unit.
 double areaTol(double a, double b) { return std::ldexp(std::max(std::fabs(a), std::fabs(b)), -40); }
 
-// Whole steps of `step` in v: a quotient that misses a whole number only by
-// rounding is that number (0.412 / 0.001 is 412 though it divides to
-// 411.99999999999994), else the next one down (`covering` false) or up.
-double gridSteps(double v, double step, bool covering) {
-  const double q = v / step, r = std::round(q);
-  if (equalDouble(q, r)) return r;
-  return covering ? std::ceil(q) : std::floor(q);
-}
-
 }  // namespace
 
 bool RBPlacement::doIOverlapHere(const PlacementWOrient& pl, const MacroBinGrid& bins,
@@ -197,10 +188,10 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
                                                : 0.0;
   // Snapping on an axis needs a positive step.
   auto snapDown = [](double v, double origin, double step) {
-    return step > 0 ? origin + gridSteps(v - origin, step, false) * step : v;
+    return step > 0 ? origin + wholeSteps(v - origin, step, false) * step : v;
   };
   auto roundUp = [](double v, double step) {
-    return step > 0 ? gridSteps(v, step, true) * step : v;
+    return step > 0 ? wholeSteps(v, step, true) * step : v;
   };
 
   // Macros that should abut but overlap by a rounding error meet exactly
@@ -383,8 +374,8 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
           bool placed = false;
           // Positions are counted in sites from the core's left edge, so that
           // a decimal spacing reaches the last site of a sub-row too.
-          auto firstSite = [&](double v) { return gridSteps(v - core.xMin, sp, true); };
-          auto lastSite = [&](double v) { return gridSteps(v - core.xMin, sp, false); };
+          auto firstSite = [&](double v) { return wholeSteps(v - core.xMin, sp, true); };
+          auto lastSite = [&](double v) { return wholeSteps(v - core.xMin, sp, false); };
           // Free positions of one row within budget b, the previous budget's
           // range skipped.
           auto searchRow = [&](const RBPCoreRow& row, double b, double pb, Point& found) {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iomanip>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
 #include "DB/DB.h"
+#include "HGraph/hgTextInput.h"
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbRows.h"
 #include "RBPlace/rbplace.h"
@@ -37,6 +40,13 @@ void refuseOverArea(const std::string& fileName, const char* what, double used,
 // A one-site row has no step: the placer takes its site width for one.
 double stepOf(const dbRow& r) { return r._spacing > 0 ? r._spacing : r._site->_width; }
 
+// The sites of a horizontal row, from its first site's left edge to its
+// last site's right edge.
+BBox rowBox(const dbRow& r) {
+  const double x1 = r._x + double(std::max(r._numSites, 1) - 1) * stepOf(r) + r._site->_width;
+  return BBox(r._x, r._y, x1, r._y + r._site->_height);
+}
+
 // "(x0, y0) to (x1, y1)", every number as it reads back.
 std::string corners(const BBox& b) {
   std::ostringstream os;
@@ -63,17 +73,22 @@ double slack(const BBox& b) {
 double tol(double v) { return 1e-6 + 1e-9 * std::fabs(v); }
 
 // " (in file, line n)", or " (in file)" when the line is not known.
-struct FileLine {
-  const std::string& file;
-  int line;
-};
+HGTextInput::Where fileLine(const std::string& file, int line) { return {file, line}; }
 
-FileLine fileLine(const std::string& file, int line) { return {file, line}; }
+// Whether a pin that lies `beyond` its node along an axis stays within the
+// layout's `extent` along it wherever the node sits.
+bool withinReach(double beyond, double extent) { return !(beyond > extent + tol(extent)); }
 
-std::ostream& operator<<(std::ostream& os, const FileLine& w) {
-  os << " (in " << w.file;
-  if (w.line > 0) os << ", line " << w.line;
-  return os << ")";
+// Ends the run for a pin that does not; `pin` names it and its offset
+// ("node a1 at offset (0.5, 9e+18)"), `axis` is 0 for x and 1 for y.
+void refuseFarPin(const std::string& pin, const char* kind, double beyond, int axis, double extent,
+                  HGTextInput::Where at) {
+  const char* const axes[2] = {"x", "y"};
+  const char* const sides[2] = {"width", "height"};
+  zovuserfatalNow("Error in .nets: the pin of "
+                  << pin << " from its centre lies " << exactNum(beyond) << " beyond the " << kind
+                  << " along " << axes[axis] << ", more than the layout's " << sides[axis] << " "
+                  << exactNum(extent) << "; no placement can hold it" << at);
 }
 
 // The placer compares positions to a millionth of their size: on a row
@@ -125,8 +140,7 @@ void refuseUnusableRows(const DB& db) {
         !(onGrid(r->_x) && onGrid(r->_y) && (r->_numSites <= 1 || onGrid(stepOf(*r))))) {
       if (numOffGrid++ == 0) offGrid = r;
     }
-    const double x1 = r->_x + double(std::max(r->_numSites, 1) - 1) * stepOf(*r) + s._width;
-    const BBox box(r->_x, r->_y, x1, r->_y + s._height);
+    const BBox box = rowBox(*r);
     if (beyondReach(box.xMin, box.yMin, box.xMax, box.yMax, stepOf(*r), s._height) && numFar++ == 0)
       far = r;
     // A DEF without DIEAREA sets no bound.
@@ -139,16 +153,13 @@ void refuseUnusableRows(const DB& db) {
     }
   }
   if (far) {
-    const double x1 =
-        far->_x + double(std::max(far->_numSites, 1) - 1) * stepOf(*far) + far->_site->_width;
-    zovuserfatalNow("Cannot place "
-                    << db.defPath() << ": row " << far->_name << " spans "
-                    << corners(BBox(far->_x, far->_y, x1, far->_y + far->_site->_height))
-                    << ", farther from 0 than a million steps of " << stepOf(*far)
-                    << " or heights of " << far->_site->_height
-                    << "; the placer tells positions apart only to a millionth of "
-                       "their size ("
-                    << numFar << " such row(s))");
+    zovuserfatalNow("Cannot place " << db.defPath() << ": row " << far->_name << " spans "
+                                    << corners(rowBox(*far))
+                                    << ", farther from 0 than a million steps of " << stepOf(*far)
+                                    << " or heights of " << far->_site->_height
+                                    << "; the placer tells positions apart only to a millionth of "
+                                       "their size ("
+                                    << numFar << " such row(s))");
   }
   if (offGrid)
     zovuserfatalNow("Cannot place " << db.defPath() << ": row " << offGrid->_name << " starts at ("
@@ -193,11 +204,11 @@ void refuseOverlappingRows(const DB& db) {
   for (const dbRow* r : db.context._rows) {
     const dbSite& s = *r->_site;
     if (s._class == dbSite::PAD) continue;
-    const double x1 = r->_x + double(std::max(r->_numSites, 1) - 1) * stepOf(*r) + s._width;
+    const BBox b = rowBox(*r);
     // Shrunk by what rounding may add; sites that touch share no area.
     const double dx = 0.5e-6 * s._width, dy = 0.5e-6 * s._height;
     rows.push_back(r);
-    boxes.emplace_back(r->_x + dx, r->_y + dy, x1 - dx, r->_y + s._height - dy);
+    boxes.emplace_back(b.xMin + dx, b.yMin + dy, b.xMax - dx, b.yMax - dy);
   }
   const auto pair = findOverlappingBoxes(boxes);
   if (!pair) return;
@@ -209,8 +220,7 @@ void refuseOverlappingRows(const DB& db) {
     std::ostringstream os;
     os << "row " << r._name;
     if (r._defLine != 0) os << " (line " << r._defLine << ")";
-    const double x1 = r._x + double(std::max(r._numSites, 1) - 1) * stepOf(r) + r._site->_width;
-    os << " spanning " << corners(BBox(r._x, r._y, x1, r._y + r._site->_height));
+    os << " spanning " << corners(rowBox(r));
     return os.str();
   };
   zovuserfatalNow("Cannot place " << db.defPath() << ": " << describe(late) << " overlaps "
@@ -286,15 +296,24 @@ void refuseImpossibleGeometry(const RBPlacement& placement) {
   const std::vector<RBPCoreRow>& rows = placement.coreRows();
   const BBox core = placement.getBBox(false), layout = placement.getBBox(true);
   const std::string& nodes = hg._nodesFileName;
-  double maxRowHeight = 0.0;
-  for (const RBPCoreRow& r : rows) maxRowHeight = std::max(maxRowHeight, r._height);
-  // The longest free stretch of the rows at least h tall.
-  auto longestFor = [&rows](double h) {
+  // Per row height, tallest first, the longest free stretch of the rows at
+  // least that tall.
+  std::vector<std::pair<double, double>> stretches;
+  stretches.reserve(rows.size());
+  for (const RBPCoreRow& r : rows) {
     double longest = 0.0;
-    for (const RBPCoreRow& r : rows)
-      if (r._height >= h - tol(h))
-        for (const RBPSubRow& sr : r._subRows) longest = std::max(longest, sr.getLength());
-    return longest;
+    for (const RBPSubRow& sr : r._subRows) longest = std::max(longest, sr.getLength());
+    stretches.emplace_back(r._height, longest);
+  }
+  std::sort(stretches.begin(), stretches.end(), std::greater<>());
+  for (std::size_t k = 1; k < stretches.size(); ++k)
+    stretches[k].second = std::max(stretches[k].second, stretches[k - 1].second);
+  const double maxRowHeight = stretches.empty() ? 0.0 : std::max(0.0, stretches.front().first);
+  // The longest free stretch of the rows at least h tall.
+  auto longestFor = [&stretches](double h) {
+    const auto end = std::partition_point(stretches.begin(), stretches.end(),
+                                          [h](const auto& e) { return e.first >= h - tol(h); });
+    return end == stretches.begin() ? 0.0 : std::prev(end)->second;
   };
   const double coreW = core.isEmpty() ? 0.0 : core.xMax - core.xMin;
   const double coreH = core.isEmpty() ? 0.0 : core.yMax - core.yMin;
@@ -334,17 +353,13 @@ void refuseImpossibleGeometry(const RBPlacement& placement) {
   // layout wherever its node sits in it.
   if (layout.isEmpty()) return;
   const double extent[2] = {layout.xMax - layout.xMin, layout.yMax - layout.yMin};
-  const char* const axis[2] = {"x", "y"};
-  const char* const side[2] = {"width", "height"};
   for (int a = 0; a < 2; ++a) {
     const HGraphWDimensions::FarPin& f = hg._farthestPin[a];
-    zovuserfatal(!(f.outside > extent[a] + tol(extent[a])),
-                 "Error in .nets: the pin of node "
-                     << hg.getNodeByIdx(f.node).getName() << " at offset (" << exactNum(f.dx)
-                     << ", " << exactNum(f.dy) << ") from its centre lies " << exactNum(f.outside)
-                     << " beyond the node along " << axis[a] << ", more than the layout's "
-                     << side[a] << " " << exactNum(extent[a]) << "; no placement can hold it"
-                     << fileLine(hg._netsFileName, f.line));
+    if (withinReach(f.outside, extent[a])) continue;
+    std::ostringstream pin;
+    pin << "node " << hg.getNodeByIdx(f.node).getName() << " at offset (" << exactNum(f.dx) << ", "
+        << exactNum(f.dy) << ")";
+    refuseFarPin(pin.str(), "node", f.outside, a, extent[a], fileLine(hg._netsFileName, f.line));
   }
 }
 
@@ -374,8 +389,6 @@ void refuseFarInstancePins(const dovrelfp::Nodes& blocks, const dovrelfp::Nets& 
   BBox layout(0, 0, rows.length(rows.numSites), rows.length(rows.numRows));
   for (const dovrelfp::Node& t : blocks._terminals) layout.add(t._placement.x, t._placement.y);
   const double extent[2] = {layout.xMax - layout.xMin, layout.yMax - layout.yMin};
-  const char* const axis[2] = {"x", "y"};
-  const char* const side[2] = {"width", "height"};
   const bool haveLines = nets._srcLines.size() == static_cast<std::size_t>(nets.getNumPins());
   std::size_t k = 0;
   for (const dovrelfp::Net& net : nets._nets)
@@ -390,14 +403,12 @@ void refuseFarInstancePins(const dovrelfp::Nodes& blocks, const dovrelfp::Nets& 
       for (int a = 0; a < 2; ++a) {
         // An offset is a fraction of the block's side from its centre.
         const double beyond = std::fabs(frac[a] * size[a]) - 0.5 * size[a];
-        zovuserfatal(!(beyond > extent[a] + tol(extent[a])),
-                     "Error in .nets: the pin of block "
-                         << b._name << " at offset (" << dovrelfp::fnum(100.f * p._origOffsetX)
-                         << " %, " << dovrelfp::fnum(100.f * p._origOffsetY)
-                         << " %) of its size from its centre lies " << exactNum(beyond)
-                         << " beyond the block along " << axis[a] << ", more than the layout's "
-                         << side[a] << " " << exactNum(extent[a]) << "; no placement can hold it"
-                         << fileLine(nets._srcFile, haveLines ? nets._srcLines[at] : 0));
+        if (withinReach(beyond, extent[a])) continue;
+        std::ostringstream pin;
+        pin << "block " << b._name << " at offset (" << dovrelfp::fnum(100.f * p._origOffsetX)
+            << " %, " << dovrelfp::fnum(100.f * p._origOffsetY) << " %) of its size";
+        refuseFarPin(pin.str(), "block", beyond, a, extent[a],
+                     fileLine(nets._srcFile, haveLines ? nets._srcLines[at] : 0));
       }
     }
 }

@@ -28,6 +28,11 @@ namespace dovrelfp {
 
 namespace {
 
+// " (in file, line n)", as reports name a line of a file.
+std::string where(const std::string& file, int line) {
+  return " (in " + file + ", line " + std::to_string(line) + ")";
+}
+
 // The whole file in memory, read after its first line.
 class Lexer {
  public:
@@ -44,7 +49,7 @@ class Lexer {
 
   [[noreturn]] void fail(const std::string& msg) const { failAt(_line, msg); }
   [[noreturn]] void failAt(int line, const std::string& msg) const {
-    zovfatalNow(msg << " (in " << _file << ", line " << line << ")\n");
+    zovfatalNow(msg << where(_file, line) << "\n");
   }
 
   // White space within a line (blanks, tabs, vertical tabs, form feeds).
@@ -410,14 +415,12 @@ void Nodes::parsePl(const char* fileName) {
   }
   // Blocks are placed afresh: a position or a fixed mark of the file does
   // not hold. Terminals stay where the file puts them.
-  auto where = [fileName](int line) {
-    return std::string(" (in ") + fileName + ", line " + std::to_string(line) + ")";
-  };
   zovwarn(firstBlockLine == 0, "Block positions are not kept: the blocks are placed afresh, not "
                                    << "where " << fileName << " puts them (block " << firstBlock
-                                   << " the first)" << where(firstBlockLine));
+                                   << " the first)" << where(fileName, firstBlockLine));
   zovwarn(fixedLine == 0, fixedFlag << " of block " << fixedBlock << " is ignored: a floorplanning "
-                                    << "instance has no fixed blocks" << where(fixedLine));
+                                    << "instance has no fixed blocks"
+                                    << where(fileName, fixedLine));
   // Blocks may start anywhere; a terminal is where its nets end.
   const auto missing = std::find(termLine.begin(), termLine.end(), 0);
   const auto numMissing = std::count(termLine.begin(), termLine.end(), 0);

@@ -16,6 +16,12 @@ bool equalDouble(double a, double b) {
 
 bool lessThanDouble(double a, double b) { return a < b && !equalDouble(a, b); }
 
+double wholeSteps(double len, double step, bool covering) {
+  const double q = len / step, r = std::round(q);
+  if (equalDouble(q, r)) return r;
+  return covering ? std::ceil(q) : std::floor(q);
+}
+
 BBox& BBox::add(double x, double y) {
   if (x < xMin && !equalDouble(x, xMin)) xMin = x;
   if (x > xMax && !equalDouble(x, xMax)) xMax = x;

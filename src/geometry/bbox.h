@@ -15,6 +15,10 @@ bool lessThanDouble(double a, double b);
 // a <= b, or tolerantly equal.
 inline bool lessOrEqualDouble(double a, double b) { return a <= b || equalDouble(a, b); }
 inline bool greaterOrEqualDouble(double a, double b) { return a >= b || equalDouble(a, b); }
+// Whole steps of `step` in `len`: a quotient within equalDouble of a whole
+// number is that number (0.184 / 0.001 is 184 though it divides to
+// 183.99999999999997); else the next whole number up (`covering`) or down.
+double wholeSteps(double len, double step, bool covering);
 
 struct BBox {
   double xMin = DBL_MAX;

@@ -24,22 +24,6 @@ struct CompareCellIdsByArea {
   }
 };
 
-// Whole units of `unit` that cover `len`. A quotient that misses a whole
-// number only by rounding (11.21 / 0.19) is that number, not one more.
-double coveringUnits(double len, double unit) {
-  const double q = len / unit;
-  const double r = std::round(q);
-  return equalDouble(q, r) ? r : std::ceil(q);
-}
-
-// Whole units of `unit` within `len`, likewise: 0.184 / 0.001 is 184 though
-// it divides to 183.99999999999997.
-double wholeUnits(double len, double unit) {
-  const double q = len / unit;
-  const double r = std::round(q);
-  return equalDouble(q, r) ? r : std::floor(q);
-}
-
 }  // namespace
 
 BrovaBin::BrovaBin(const std::vector<unsigned>& cells, const HGraphWDimensions& hgraph,
@@ -128,7 +112,8 @@ void BrovaBin::computeCellFigures(double minSpacing, double minHeight) {
     const double h = _hgraph->getNodeHeight(id);
     double area = w * h;
     if (haveGrid) {
-      area = coveringUnits(w, minSpacing) * minSpacing * coveringUnits(h, minHeight) * minHeight;
+      area =
+          wholeSteps(w, minSpacing, true) * minSpacing * wholeSteps(h, minHeight, true) * minHeight;
       weights.setWeight(id, area);
     }
     _totalCellArea += area;
@@ -317,7 +302,7 @@ void BrovaBin::compStartAndEndOffsets(const BBox& box, const RowPtrs& candidates
     // Sites of a decimal spacing are not whole in binary: the box's edges
     // count to the site they meet, so that the bins on either side of a cut
     // share no site.
-    unsigned startOff = d <= 0.0 ? 0u : static_cast<unsigned>(coveringUnits(d, spacing));
+    unsigned startOff = d <= 0.0 ? 0u : static_cast<unsigned>(wholeSteps(d, spacing, true));
     if (startOff >= subs[s].getNumSites()) startOff = subs[s].getNumSites() - 1;
     unsigned e = s, endOff = 0;
     for (unsigned k = s; k < subs.size() && subs[k].getXStart() < box.xMax; ++k) {
@@ -326,7 +311,7 @@ void BrovaBin::compStartAndEndOffsets(const BBox& box, const RowPtrs& candidates
       if (subs[k].getXEnd() > box.xMax) {
         // A box that ends a rounding step past the sub-row's start keeps its
         // first site.
-        const double cut = wholeUnits(subs[k].getXEnd() - box.xMax, spacing);
+        const double cut = wholeSteps(subs[k].getXEnd() - box.xMax, spacing, false);
         endOff = cut >= endOff ? 0u : endOff - static_cast<unsigned>(cut);
         break;
       }
