@@ -104,26 +104,17 @@ TEST(RBPlaceObstacleTest, SitesBelowFixedNodes) {
 // whose top 0.2 + 0.1 sums to 0.30000000000000004, nor the row above.
 TEST(RBPlaceObstacleTest, PadOnADecimalRowLineCutsNoRow) {
   ScratchDir dir;
-  std::string scl = "BENCH scl 1.0\nNumRows : 4\n";
-  for (const char* y : {"0", "0.1", "0.2", "0.3"})
-    scl += std::string("CoreRow Horizontal\n  Coordinate : ") + y +
-           "\n  Height : 0.1\n  Sitewidth : 0.1\n  Sitespacing : 0.1\n  Siteorient : N\n"
-           "  Sitesymmetry : Y\n  SubrowOrigin : 0 Numsites : 20\nEnd\n";
-  rbtest::writeText(dir / "d.nodes",
-                    "BENCH nodes 1.0\nNumNodes : 2\nNumTerminals : 1\n  c0 0.1 0.1\n"
-                    "  p0 0 0 terminal\n");
-  rbtest::writeText(dir / "d.nets",
-                    "BENCH nets 1.0\nNumNets : 1\nNumPins : 2\nNetDegree : 2\n  c0 O\n  p0 I\n");
-  rbtest::writeText(dir / "d.pl", "BENCH pl 1.0\n  c0 0 0 : N\n  p0 0.7 0.3 : N /FIXED\n");
-  rbtest::writeText(dir / "d.scl", scl);
-  rbtest::writeText(dir / "d.aux", "RowBasedPlacement : d.nodes d.nets d.pl d.scl\n");
-  testing::internal::CaptureStdout();
-  RBPlacement rbp((dir / "d.aux").c_str(), rbtest::quietParams());
-  testing::internal::GetCapturedStdout();
-  ASSERT_EQ(rbp.getNumCoreRows(), 4u);
-  for (const RBPCoreRow& row : rbp.coreRows())
+  Design d;
+  d.nodes = "BENCH nodes 1.0\nNumNodes : 2\nNumTerminals : 1\n  c0 0.1 0.1\n  p0 0 0 terminal\n";
+  d.nets = "BENCH nets 1.0\nNumNets : 1\nNumPins : 2\nNetDegree : 2\n  c0 O\n  p0 I\n";
+  d.pl = "BENCH pl 1.0\n  c0 0 0 : N\n  p0 0.7 0.3 : N /FIXED\n";
+  d.scl = "BENCH scl 1.0\nNumRows : 4\n";
+  for (double y : {0.0, 0.1, 0.2, 0.3}) d.scl += rbtest::rowBlock(y, 0.1, "N", {{0, 20}}, 0.1, 0.1);
+  auto rbp = rbtest::loadQuiet(d.write(dir));
+  ASSERT_EQ(rbp->getNumCoreRows(), 4u);
+  for (const RBPCoreRow& row : rbp->coreRows())
     EXPECT_EQ(siteCounts(row), (std::vector<unsigned>{20u}));
-  EXPECT_EQ(rbp.getNumSites(), 80u);
+  EXPECT_EQ(rbp->getNumSites(), 80u);
 }
 
 TEST(RBPlaceObstacleTest, ObstacleFile) {

@@ -24,6 +24,22 @@ GenOptions twoCellsAndAMacro() {
   return o;
 }
 
+// Positions of c0, c1 and m0, and how many of them lie outside the die.
+struct OutsideDieCase {
+  std::vector<Point> pts;
+  unsigned outsideDie;
+};
+
+// The count of movable objects outside the die; any makes the placement not
+// legal.
+void expectOutsideDie(const RBPlacement& rbp, const OutsideDieCase& c) {
+  const LegalityCounts k = checkLegality(rbp);
+  EXPECT_EQ(k.outsideDie, c.outsideDie) << c.pts[0] << " " << c.pts[2];
+  if (c.outsideDie) {
+    EXPECT_FALSE(k.legal());
+  }
+}
+
 class LegalityTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -173,10 +189,7 @@ TEST(Legality, MovableObjectsOutsideTheDieAreCounted) {
   auto rbp = load(writeDesign(dir, o));
   const double mw = rbp->getHGraph().getNodeWidth(rbp->getHGraph().getNodeByName("m0").getIndex());
   const BBox die(0, 0, 40, 60);
-  const struct {
-    std::vector<Point> pts;  // c0, c1, m0
-    unsigned outsideDie;
-  } cases[] = {
+  const OutsideDieCase cases[] = {
       {{{0, 0}, {39, 50}, {40 - mw, 40}}, 0},     // touching the die's sides
       {{{39 + 1e-7, 0}, {1, 0}, {10, 20}}, 0},    // past it by rounding only
       {{{39.5, 0}, {1, 0}, {10, 20}}, 1},         // a cell half a unit past it
@@ -189,11 +202,7 @@ TEST(Legality, MovableObjectsOutsideTheDieAreCounted) {
     rbp->setDieArea(BBox());
     EXPECT_EQ(checkLegality(*rbp).outsideDie, 0u) << c.pts[0] << " " << c.pts[2];
     rbp->setDieArea(die);
-    const LegalityCounts k = checkLegality(*rbp);
-    EXPECT_EQ(k.outsideDie, c.outsideDie) << c.pts[0] << " " << c.pts[2];
-    if (c.outsideDie) {
-      EXPECT_FALSE(k.legal());
-    }
+    expectOutsideDie(*rbp, c);
   }
   placeMovables(*rbp, {Point(50, 0), Point(1, 0), Point(10, 20)});
   EXPECT_EQ(illegalResultLine(*rbp, 0.0),
@@ -214,10 +223,7 @@ TEST(Legality, MovableObjectsOutsideTheDiesOutlineAreCounted) {
   ASSERT_LT(mh, 30);
   rbp->setDieArea(BBox(0, 0, 60, 60));
   rbp->setDieOutline({{0, 0}, {60, 0}, {60, 30}, {30, 30}, {30, 60}, {0, 60}});
-  const struct {
-    std::vector<Point> pts;  // c0, c1, m0
-    unsigned outsideDie;
-  } cases[] = {
+  const OutsideDieCase cases[] = {
       {{{0, 0}, {59, 20}, {30 - mw, 60 - mh}}, 0},        // touching the outline
       {{{29 + 1e-7, 50}, {59, 20}, {10, 10}}, 0},         // past it by rounding only
       {{{40, 40}, {59, 20}, {10, 10}}, 1},                // a cell in the cut-off corner
@@ -226,11 +232,7 @@ TEST(Legality, MovableObjectsOutsideTheDiesOutlineAreCounted) {
   };
   for (const auto& c : cases) {
     placeMovables(*rbp, c.pts);
-    const LegalityCounts k = checkLegality(*rbp);
-    EXPECT_EQ(k.outsideDie, c.outsideDie) << c.pts[0] << " " << c.pts[2];
-    if (c.outsideDie) {
-      EXPECT_FALSE(k.legal());
-    }
+    expectOutsideDie(*rbp, c);
   }
   placeMovables(*rbp, {Point(40, 40), Point(1, 0), Point(10, 10)});
   EXPECT_EQ(illegalResultLine(*rbp, 0.0),

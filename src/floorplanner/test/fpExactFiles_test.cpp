@@ -4,35 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
+#include "RBPlace/test/rbplOutTestUtil.h"
 #include "floorplanner/DB.h"
 #include "floorplanner/fpNum.h"
 #include "fpTestUtil.h"
 #include "testsupport/testFiles.h"
 
 using namespace dovrelfp;
+using rbout::capture;
+using rbout::Captured;
 using zovtest::readLines;
 using zovtest::writeText;
 
 namespace {
-
-struct Captured {
-  std::string out, err;
-};
-
-Captured capture(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  f();
-  Captured c;
-  c.err = testing::internal::GetCapturedStderr();
-  c.out = testing::internal::GetCapturedStdout();
-  return c;
-}
 
 ExactDecimal exact(const char* text) {
   ExactDecimal d;

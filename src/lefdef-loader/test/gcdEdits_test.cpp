@@ -58,6 +58,28 @@ struct Case {
   const char* at;
 };
 
+// The case's message, after "gcd.def:<line>: " when it names a line.
+std::string expectedMessage(const Case& c) {
+  if (!c.at) return c.message;
+  return "gcd.def:" + std::to_string(lineOf(c.def, c.at)) + ": " + c.message;
+}
+
+// Loads the case's files in a child, and the placer's netlist too when
+// `withPlacer`; expects the case's exit status and `message`.
+void expectLoadExit(const Case& c, const std::string& message, bool withPlacer) {
+  const std::string aux = writeDesign(c.lef, c.def);
+  EXPECT_EXIT(
+      {
+        DB db(aux.c_str());
+        if (withPlacer) {
+          RBPlaceFromDB rbp(db, RBPlacement::Parameters());
+        }
+        std::fflush(nullptr);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(c.status), zovtest::rx(message));
+}
+
 // Each mistake gets the warning or the refusal, with its line, that the
 // reader gives the like elsewhere; the sound forms around it load.
 TEST(GcdEdits, BlockagesHalosAndUnplacedNonPadsAreReported) {
@@ -129,17 +151,7 @@ TEST(GcdEdits, BlockagesHalosAndUnplacedNonPadsAreReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string aux = writeDesign(c.lef, c.def);
-    std::string message = c.message;
-    if (c.at) message = "gcd.def:" + std::to_string(lineOf(c.def, c.at)) + ": " + message;
-    EXPECT_EXIT(
-        {
-          DB db(aux.c_str());
-          RBPlaceFromDB rbp(db, RBPlacement::Parameters());
-          std::fflush(nullptr);
-          std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(c.status), zovtest::rx(message));
+    expectLoadExit(c, expectedMessage(c), true);
   }
 }
 
@@ -200,20 +212,12 @@ TEST(GcdEdits, FixedCellsAndRegionsOutsideTheDieAreNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string aux = writeDesign(c.lef, c.def);
-    std::string message = c.message;
-    if (c.at) message = "gcd.def:" + std::to_string(lineOf(c.def, c.at)) + ": " + message;
+    std::string message = expectedMessage(c);
     // The second copy begins on the line after the first's last.
     if (c.def == kGcd + kGcd)
       message = "gcd.def:" + std::to_string(1 + std::count(kGcd.begin(), kGcd.end(), '\n')) + ": " +
                 message;
-    EXPECT_EXIT(
-        {
-          DB db(aux.c_str());
-          std::fflush(nullptr);
-          std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(c.status), zovtest::rx(message));
+    expectLoadExit(c, message, false);
   }
 }
 
@@ -241,8 +245,7 @@ TEST(GcdEdits, ReportsNameIOPinsAndBlockagesAsTheDEFDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string aux = writeDesign(c.lef, c.def);
-    std::string message = c.message;
-    if (c.at) message = "gcd.def:" + std::to_string(lineOf(c.def, c.at)) + ": " + message;
+    const std::string message = expectedMessage(c);
     if (c.status != 0) {
       EXPECT_EXIT(DB db(aux.c_str()), ::testing::ExitedWithCode(c.status), zovtest::rx(message));
       continue;
