@@ -159,7 +159,6 @@ TEST(GcdEdits, BlockagesHalosAndUnplacedNonPadsAreReported) {
 // line, in a warning: a fixed component stays where it is, a region's
 // members are placed in the die.
 TEST(GcdEdits, FixedCellsAndRegionsOutsideTheDieAreNamed) {
-  const std::string phy = "- PHY_1 FILLCELL_X1  + SOURCE DIST  + FIXED ( 148080 28000 ) FS ;";
   auto regions = [](const std::string& body, bool member) {
     std::string def =
         edit(kGcd, "COMPONENTS 294 ;", "REGIONS 1 ;\n" + body + "END REGIONS\nCOMPONENTS 294 ;");
