@@ -259,15 +259,7 @@ bool DB::isConsistent() const {
   std::cout << spatial.constraints;
   if (!spatial.constraints.allSatisfied())
     std::cout << "   *WARNING* spatial.constraints are not satisfied " << std::endl;
-  // Fixed cells are judged by their locations above.
-  bool spill = false;
-  for (unsigned k = 0; haveDie && k < spatial.constraints.size(); ++k) {
-    const Constraint& c = spatial.constraints[k];
-    const Constraint::_Type t = c.getType();
-    if (t == Constraint::FixedGroup || t == Constraint::FixedXGroup || t == Constraint::FixedYGroup)
-      continue;
-    spill = spill || !c.inBBox(box);
-  }
-  if (spill) zovwarn(false, " region or group constraints reach beyond " << die.str() << "\n");
+  // Fixed cells are judged by their locations above; regions and groups come
+  // from the DEF alone, whose reader names each one that leaves the die.
   return true;
 }
