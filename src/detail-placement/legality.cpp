@@ -122,11 +122,17 @@ void countOrientAndGrid(const RBPlacement& rbp, LegalityCounts& c) {
     if (!rbp.isCoreCell(i) || rbp.isFixed(i)) continue;
     if (stated) {
       Orient row;  // N: what a macro and a cell outside the rows are judged by
+      bool inRow = false;
       if (!hg.isNodeMacro(i)) {
         const unsigned r = rbp.findCoreRowIdx(pl[i]);
-        if (r != UINT_MAX) row = rows[r].getSiteOrient();
+        if (r != UINT_MAX) {
+          row = rows[r].getSiteOrient();
+          inRow = true;
+        }
       }
-      if (!orientationAllowed(hg.getNodeSymmetry(i), pl.getOrient(i), row)) ++c.wrongOrient;
+      const Orient o = pl.getOrient(i);
+      if (!orientationAllowed(hg.getNodeSymmetry(i), o, row) || (inRow && !keepsRowRails(o, row)))
+        ++c.wrongOrient;
     }
     if (grid > 0 && !(onGrid(pl[i].x) && onGrid(pl[i].y))) ++c.offGrid;
   }
@@ -176,6 +182,13 @@ void countOutsideCore(const RBPlacement& rbp, LegalityCounts& c) {
 
 bool orientationAllowed(const Symmetry& sym, const Orient& o, const Orient& row) {
   return OrientationSet(sym, row).contains(o);
+}
+
+bool keepsRowRails(const Orient& o, const Orient& row) {
+  // The mirror about the y axis turns the face over, and a quarter-turned
+  // row by a further half turn.
+  const Orient mirror(row.getAngle() + (row.isRotated90() ? 180u : 0u), !row.isFaceUp());
+  return o == row || o == mirror;
 }
 
 LegalityCounts checkLegality(const RBPlacement& rbp) {
@@ -290,7 +303,7 @@ std::string illegalResultLine(const RBPlacement& rbp, double movableOverlap) {
       {c.macrosOnFixed, " macro(s) on fixed objects"},
       {c.macrosOnMacros, " macro(s) on other macros"},
       {c.inBlockages, " movable object(s) in placement blockages"},
-      {c.wrongOrient, " object(s) in an orientation their symmetry forbids"},
+      {c.wrongOrient, " object(s) in an orientation their symmetry or row forbids"},
       {c.offGrid, " object(s) off the manufacturing grid"},
       {c.outsideDie, " movable object(s) outside the die"},
       {c.outsideCore, " movable macro(s) outside the core"}};

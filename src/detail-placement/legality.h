@@ -4,7 +4,8 @@
 // start), inside the sub-row, overlapping no other cell, no fixed node and
 // no movable macro. Judged from the locations alone, not from the cell lists.
 // Where the design states its symmetries, every movable object in an
-// orientation they allow; where it has a manufacturing grid, every movable
+// orientation they allow, and every cell in one that keeps its row's rails;
+// where it has a manufacturing grid, every movable
 // object's position a multiple of it; where it has a die area, every
 // movable object inside it; where it has none, every movable macro inside the
 // core.
@@ -25,7 +26,7 @@ struct LegalityCounts {
   unsigned macrosOnFixed = 0;   // movable macros overlapping a fixed object
   unsigned macrosOnMacros = 0;  // movable macros overlapping another movable macro
   unsigned inBlockages = 0;     // movable cells and macros reaching into a placement blockage
-  unsigned wrongOrient = 0;     // movable objects in an orientation their symmetry forbids
+  unsigned wrongOrient = 0;     // movable objects in an orientation their symmetry or row forbids
   unsigned offGrid = 0;         // movable objects off the manufacturing grid
   unsigned outsideDie = 0;      // movable objects reaching outside the die area
   unsigned outsideCore = 0;     // without a die area: movable macros reaching outside the core
@@ -47,6 +48,12 @@ LegalityCounts checkLegality(const RBPlacement& rbp);
 // standard cell against the orientation of the row it sits in, a macro
 // against rows of orientation N (it spans rows of both kinds).
 bool orientationAllowed(const Symmetry& sym, const Orient& o, const Orient& row);
+
+// Whether a cell of orientation `o` keeps the power rails of a row of
+// orientation `row`: the row's own orientation or its mirror about the y
+// axis. Mirrored about the x axis, the cell's rails are swapped against the
+// row's, whatever its symmetry allows.
+bool keepsRowRails(const Orient& o, const Orient& row);
 
 // A line that says plainly that a finished placement is not legal and what
 // is wrong with it; empty when it is legal. `movableOverlap` is the overlap

@@ -17,6 +17,7 @@
 #include "ZovCommon/zovassert.h"
 #include "ZovCommon/zovtimer.h"
 #include "dpReport.h"
+#include "legality.h"
 #include "pinGeom.h"
 #include "siteGrid.h"
 
@@ -772,6 +773,13 @@ void RBPlacement::vaskRemOverlaps() {
     std::cout << "  HPWL after cell movement is " << evalHPWL(_placement, hg, true) << "\n";
   for (RBPCoreRow& row : _coreRows)
     for (auto it = row._subRows.begin(); it != row._subRows.end(); ++it) shuffleSR(it);
+  // A cell moved here from a row of the other rails takes this row's
+  // orientation; one mirrored about the y axis keeps its mirror.
+  for (const RBPCoreRow& row : _coreRows)
+    for (const RBPSubRow& sr : row._subRows)
+      for (unsigned id : sr._cellIds)
+        if (!keepsRowRails(_placement.getOrient(id), row._siteOrient))
+          _placement.setOrient(id, row._siteOrient);
 
   double finalHPWL = 0.0;
   unsigned remaining = 0, overfullRemaining = 0;

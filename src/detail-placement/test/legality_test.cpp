@@ -355,6 +355,13 @@ TEST(Legality, OrientationsBySymmetryAndPositionsOnTheGrid) {
       {true, 0, "Y", "FS", "Y", "FN", 20, 0, 0},
       {true, 0, "Y", "FN", "Y", "N", 20, 1, 0},  // Y in an FS row: S or FS
       {true, 0, "", "E", "", "W", 20, 2, 0},
+      // Mirrored about x, a cell's rails are swapped against its row's,
+      // whatever its symmetry allows; a macro spans rows of both kinds.
+      {true, 0, "X Y", "N", "X Y", "FS", 20, 1, 0},
+      {true, 0, "X Y", "FN", "X Y", "N", 20, 1, 0},
+      {true, 0, "R90 X Y", "FN", "R90 X Y", "FS", 20, 1, 0},
+      {true, 0, "R90 X Y", "S", "X Y", "N", 20, 0, 0},
+      {false, 0, "X Y", "N", "X Y", "N", 20, 0, 0},
       {false, 0, "", "FN", "", "W", 20, 0, 0},  // empty symmetries say nothing
       {false, 5, "X Y", "FS", "X Y", "N", 20, 0, 0},
       {false, 5, "X Y", "FS", "X Y", "N", 21, 0, 1},
@@ -383,14 +390,31 @@ TEST(Legality, OrientationsBySymmetryAndPositionsOnTheGrid) {
   placeMovables(*rbp, {Point(0, 10), Point(21, 20)});
   rbp->_placement.setOrient(c0, Orient("FS"));
   rbp->_placement.setOrient(m0, Orient("W"));
-  EXPECT_EQ(illegalResultLine(*rbp, 0.0),
-            "THE PLACEMENT IS NOT LEGAL: 1 object(s) in an orientation their symmetry forbids, 1 "
-            "object(s) off the manufacturing grid");
+  EXPECT_EQ(
+      illegalResultLine(*rbp, 0.0),
+      "THE PLACEMENT IS NOT LEGAL: 1 object(s) in an orientation their symmetry or row forbids, "
+      "1 "
+      "object(s) off the manufacturing grid");
 }
 
 }  // namespace
 
 namespace {
+
+// A cell keeps its row's rails in the row's orientation and in its mirror
+// about the y axis, and in no other.
+TEST(Legality, RowRailsAreKeptByTheRowsOrientationAndItsMirrorAboutY) {
+  const char* const pairs[][2] = {{"N", "FN"}, {"S", "FS"}, {"E", "FW"}, {"FE", "W"}};
+  const char* const all[] = {"N", "FN", "E", "FE", "S", "FS", "W", "FW"};
+  for (const auto& pair : pairs)
+    for (int k = 0; k < 2; ++k) {
+      const Orient row(pair[k]);
+      for (const char* o : all) {
+        const bool kept = std::string(o) == pair[0] || std::string(o) == pair[1];
+        EXPECT_EQ(keepsRowRails(Orient(o), row), kept) << o << " in a row of " << pair[k];
+      }
+    }
+}
 
 // check_pl judges a saved placement by the symmetries and a grid when asked
 // to, as a LEF/DEF run's verdict does; a Bookshelf design alone says nothing

@@ -200,6 +200,55 @@ TEST(VaskRemOverlaps, OverfullRowEmptiedIntoFreeRows) {
   EXPECT_GT(inRow0, 0u);
 }
 
+// Rows 0 and 2 are of orientation N, rows 1 and 3 of FS. Every cell starts
+// in row 0, every other one mirrored about the y axis, and one more between
+// rows 1 and 2, nearer row 1. A cell that goes to an FS row takes its
+// orientation; one that stays in an N row or goes to one keeps its own.
+TEST(VaskRemOverlaps, MovedCellsTakeTheRailsOfTheirNewRow) {
+  ScratchDir dir;
+  GenOptions o;
+  o.cells = 31;
+  o.rows = 4;
+  o.sites = 40;
+  o.maxWidthSites = 4;
+  o.nets = 30;
+  auto rbp = load(writeDesign(dir, o));
+  HGraphWDimensions& hg = rbp->getHGraph();
+  const unsigned T = hg.getNumTerminals(), between = T + 30;
+  std::vector<Point> pts(30, Point(0, 0));
+  pts.push_back(Point(7, 13));
+  placeMovables(*rbp, pts);
+  ASSERT_FALSE(rbp->isInSubRow(between));
+  std::vector<Orient> before(rbp->getNumNodes());
+  for (unsigned i = T; i < T + 31; ++i) {
+    hg._nodeSymmetries[i] = Symmetry("X Y");
+    if (i % 2) rbp->_placement.setOrient(i, Orient("FN"));
+    before[i] = rbp->getPlacement().getOrient(i);
+  }
+  rbp->setSymmetriesStated(true);
+  testing::internal::CaptureStdout();
+  rbp->vaskRemOverlaps();
+  testing::internal::GetCapturedStdout();
+
+  const LegalityCounts k = checkLegality(*rbp);
+  EXPECT_TRUE(k.legal()) << k.wrongOrient << " in a forbidden orientation";
+  unsigned toFS = 0, toN = 0;
+  for (unsigned i = T; i < T + 31; ++i) {
+    const double y = rbp->getLocation(i).y;
+    const Orient got = rbp->getPlacement().getOrient(i);
+    if (y == 10 || y == 30) {
+      ++toFS;
+      EXPECT_EQ(got, Orient("FS")) << i << " at y " << y;
+    } else {
+      toN += y == 20;
+      EXPECT_EQ(got, before[i]) << i << " at y " << y;
+    }
+  }
+  EXPECT_GE(toFS, 5u);
+  EXPECT_GE(toN, 1u);
+  EXPECT_EQ(rbp->getLocation(between).y, 10);
+}
+
 // Row 0 holds ten cells over its whole length up to a fixed block; cell c,
 // which lies under the block, goes into row 0 first and so overfills it.
 // Row 1 is full but for four sites at x 20, far from c. A net pulls c up:

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -386,6 +387,51 @@ TEST(VantorDesignChecks, FixedCellsOffTheRowGridKeepCellsOff) {
   const VantorResult r = runDesign("offGridFixed", {lef, def});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos) << r.out.substr(r.out.find("NOT LEGAL"));
+}
+
+// Seven cells fixed off the row grid cut the rows under them, and overlap
+// removal moves cells from there into rows of the other rails (one of them,
+// _567_, from under an N row into the FS row at y 173600). Every placed cell
+// ends in its row's orientation or that one's mirror about the y axis, and
+// the run is legal.
+TEST(VantorDesignChecks, CellsMovedIntoAnotherRowTakeItsRails) {
+  const char* const fixedCells[][2] = {
+      {"_340_ NAND2_X1", "112360 193570 ) W"},  {"_436_ AOI22_X1", "107800 174440 ) S"},
+      {"_437_ NAND2_X1", "139720 178690 ) FE"}, {"_440_ XOR2_X1", "139340 160140 ) N"},
+      {"_446_ NAND2_X1", "130980 178560 ) FW"}, {"_451_ OR3_X1", "134400 175060 ) W"},
+      {"_457_ AOI22_X1", "133640 189470 ) E"}};
+  std::string def = readFile(kData + "/gcd.def");
+  for (const auto& [cell, at] : fixedCells)
+    def = edit(def, std::string("- ") + cell + " ;",
+               std::string("- ") + cell + " + FIXED ( " + at + " ;");
+  const fs::path dir = "movedRails";
+  fs::create_directories(dir);
+  std::ofstream(dir / "d.lef", std::ios::binary) << readFile(kData + "/lib45.lef");
+  std::ofstream(dir / "d.def", std::ios::binary) << def;
+  std::ofstream(dir / "d.aux") << "LEFDEF : d.lef d.def\n";
+  const VantorResult r = runVantor(dir, {"-f", "d.aux", "-seed", "1", "-save"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos) << r.out.substr(r.out.find("NOT LEGAL"));
+
+  std::map<long, std::string> rowOrient;
+  const std::regex row(R"(\nROW \S+ \S+ +-?\d+ +(-?\d+) (\S+) DO)");
+  for (std::sregex_iterator it(def.begin(), def.end(), row), end; it != end; ++it)
+    rowOrient[std::stol((*it)[1])] = (*it)[2];
+  ASSERT_EQ(rowOrient.at(173600), "FS");
+  const std::string out = readFile(dir / "out.def");
+  const std::regex placed(R"(\n- (\S+) \S+ \+ PLACED \( -?\d+ (-?\d+) \) (\S+) ;)");
+  unsigned checked = 0;
+  for (std::sregex_iterator it(out.begin(), out.end(), placed), end; it != end; ++it) {
+    const std::string name = (*it)[1], o = (*it)[3];
+    const auto found = rowOrient.find(std::stol((*it)[2]));
+    ASSERT_NE(found, rowOrient.end()) << name << " is in no row";
+    const bool n = found->second == "N";
+    ASSERT_TRUE(n || found->second == "FS") << found->second;
+    EXPECT_TRUE(n ? (o == "N" || o == "FN") : (o == "FS" || o == "S"))
+        << name << " is " << o << " in a row of " << found->second;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 287u);
 }
 
 }  // namespace
