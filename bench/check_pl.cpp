@@ -20,7 +20,7 @@
 //   macros_on_fixed k    (movable macros overlapping a fixed object)
 //   macros_on_macros k   (movable macros overlapping another movable macro)
 //   in_blockages k       (movable cells and macros in a placement blockage)
-//   wrong_orient k       (movable objects in an orientation their symmetry forbids)
+//   wrong_orient k       (movable objects in an orientation their symmetry or row forbids)
 //   off_grid k           (movable objects off the grid)
 //   outside_die k        (movable objects outside the die; 0 without -die)
 // The exit status is 0 for a legal placement and 1 otherwise.

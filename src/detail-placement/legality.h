@@ -5,10 +5,9 @@
 // no movable macro. Judged from the locations alone, not from the cell lists.
 // Where the design states its symmetries, every movable object in an
 // orientation they allow, and every cell in one that keeps its row's rails;
-// where it has a manufacturing grid, every movable
-// object's position a multiple of it; where it has a die area, every
-// movable object inside it; where it has none, every movable macro inside the
-// core.
+// where it has a manufacturing grid, every movable object's position a
+// multiple of it; where it has a die area, every movable object inside it;
+// where it has none, every movable macro inside the core.
 #ifndef DETAIL_PLACEMENT_LEGALITY_H
 #define DETAIL_PLACEMENT_LEGALITY_H
 

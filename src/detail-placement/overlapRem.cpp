@@ -774,7 +774,8 @@ void RBPlacement::vaskRemOverlaps() {
   for (RBPCoreRow& row : _coreRows)
     for (auto it = row._subRows.begin(); it != row._subRows.end(); ++it) shuffleSR(it);
   // A cell moved here from a row of the other rails takes this row's
-  // orientation; one mirrored about the y axis keeps its mirror.
+  // orientation; one in that orientation or its mirror about the y axis
+  // keeps its own.
   for (const RBPCoreRow& row : _coreRows)
     for (const RBPSubRow& sr : row._subRows)
       for (unsigned id : sr._cellIds)
