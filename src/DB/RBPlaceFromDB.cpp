@@ -72,10 +72,32 @@ void RBPlaceFromDB::constructRows() {
     _coreRows.emplace_back(first._orientation, site._height, site._width, site._symmetry, spacing,
                            first._y, &_placement);
     RBPCoreRow& row = _coreRows.back();
+    // Rows that continue the previous one's site grid (the same site,
+    // orientation and step, starting one step after its last site) make one
+    // sub-row with it: there is no gap between them to keep cells out of.
+    const dbRow* last = nullptr;
+    double runX = 0.0;
+    double runSites = 0.0;
+    auto closeRun = [&] {
+      if (last) row.appendNewSubRow(runX, runX + (runSites - 1) * spacing + site._width);
+    };
     for (; i < rows.size() && rows[i]->_y == first._y; ++i) {
       const dbRow& r = *rows[i];
-      row.appendNewSubRow(r._x, r._x + (r._numSites - 1) * spacing + site._width);
+      const double step = r._spacing > 0 ? r._spacing : r._site->_width;
+      if (last && runSites > 0 && r._numSites > 0 && r._site == last->_site &&
+          r._orientation == last->_orientation &&
+          step == (last->_spacing > 0 ? last->_spacing : last->_site->_width) &&
+          std::fabs(r._x - (runX + runSites * step)) <= 1e-6 * step) {
+        runSites += r._numSites;
+        last = &r;
+        continue;
+      }
+      closeRun();
+      last = &r;
+      runX = r._x;
+      runSites = r._numSites;
     }
+    closeRun();
   }
   zovuserfatal(!_coreRows.empty(), "The design has no rows to place cells in: its DEF has no ROW "
                                        << "of a core site");

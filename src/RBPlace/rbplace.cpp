@@ -333,19 +333,20 @@ bool RBPlacement::findBothRowsIdx(const Point& p, unsigned& rowIdx, unsigned& su
   if (rowIdx == UINT_MAX) return false;
   const std::vector<RBPSubRow>& subs = _coreRows[rowIdx]._subRows;
   const double x = p.x;
+  unsigned j = 0;
   if (subs.size() <= 8) {
-    for (unsigned j = 0; j < subs.size(); ++j)
-      if (subs[j]._xStart <= x && x <= subs[j]._xEnd) {
-        subRowIdx = j;
-        return true;
-      }
-    return false;
+    while (j < subs.size() && !(subs[j]._xStart <= x && x <= subs[j]._xEnd)) ++j;
+    if (j == subs.size()) return false;
+  } else {
+    // Sub-rows are in ascending x: the first whose end is not left of x.
+    auto it = std::partition_point(subs.begin(), subs.end(),
+                                   [x](const RBPSubRow& sr) { return sr._xEnd < x; });
+    if (it == subs.end() || it->_xStart > x) return false;
+    j = static_cast<unsigned>(it - subs.begin());
   }
-  // Sub-rows are in ascending x: the first whose end is not left of x.
-  auto it = std::partition_point(subs.begin(), subs.end(),
-                                 [x](const RBPSubRow& sr) { return sr._xEnd < x; });
-  if (it == subs.end() || it->_xStart > x) return false;
-  subRowIdx = static_cast<unsigned>(it - subs.begin());
+  // A cell at the end of a sub-row that the next one abuts starts in the next.
+  if (x == subs[j]._xEnd && j + 1 < subs.size() && subs[j + 1]._xStart <= x) ++j;
+  subRowIdx = j;
   return true;
 }
 

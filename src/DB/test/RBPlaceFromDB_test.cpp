@@ -45,8 +45,9 @@ Lib library(DB& db, dbtest::Builder& b) {
   return l;
 }
 
-void row(DB& db, const dbSite* site, double x, double y, int numSites, int step = 10) {
-  db.context._rows.push_back(new dbRow(site, x, y, 0, step, Orient("N"), numSites,
+void row(DB& db, const dbSite* site, double x, double y, int numSites, int step = 10,
+         const char* orient = "N") {
+  db.context._rows.push_back(new dbRow(site, x, y, 0, step, Orient(orient), numSites,
                                        "r" + std::to_string(db.context._rows.size())));
 }
 
@@ -119,6 +120,59 @@ TEST_F(FromDB, RowsOfOneHeightMergeUnderTheFirstRowsStep) {
   EXPECT_TRUE(rbp->isCoreCell(0));
   EXPECT_TRUE(rbp->isInSubRow(0));
   EXPECT_EQ(rbp->getHGraph().getNodeWidth(0), 20);
+}
+
+// Row statements that continue one another's site grid are one stretch of
+// sites, whatever order they come in; a gap, another site, orientation or
+// step keeps them apart.
+TEST_F(FromDB, AbuttingRowsOfOneGridMakeOneSubRow) {
+  struct Row {
+    double x;
+    int numSites, step;
+    const char* orient;
+    bool otherSite;
+  };
+  const struct {
+    const char* name;
+    std::vector<Row> rows;
+    Extents subRows;
+  } cases[] = {
+      {"abutting", {{0, 10, 10, "N", false}, {100, 5, 10, "N", false}}, {{0, 150}}},
+      {"listedRightToLeft",
+       {{100, 5, 10, "N", false}, {50, 5, 10, "N", false}, {0, 5, 10, "N", false}},
+       {{0, 150}}},
+      {"oneSiteRowsWithoutStep",
+       {{0, 1, 0, "N", false}, {10, 1, 0, "N", false}, {20, 3, 10, "N", false}},
+       {{0, 50}}},
+      {"gapOfOneSite", {{0, 10, 10, "N", false}, {110, 5, 10, "N", false}}, {{0, 100}, {110, 160}}},
+      {"otherSite", {{0, 10, 10, "N", false}, {100, 5, 10, "N", true}}, {{0, 100}, {100, 150}}},
+      {"otherOrientation",
+       {{0, 10, 10, "N", false}, {100, 5, 10, "FS", false}},
+       {{0, 100}, {100, 150}}},
+      // Extents follow the first row's step.
+      {"otherStep", {{0, 10, 10, "N", false}, {100, 5, 20, "N", false}}, {{0, 100}, {100, 150}}},
+      {"abuttingAfterAGap",
+       {{0, 2, 10, "N", false}, {50, 2, 10, "N", false}, {70, 3, 10, "N", false}},
+       {{0, 20}, {50, 100}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto db = build([&c](DB& db, dbtest::Builder& b, const Lib& l) {
+      const dbSite* other = b.site("core2", dbSite::CORE, 10, 100);
+      for (const Row& r : c.rows)
+        row(db, r.otherSite ? other : l.core, r.x, 0, r.numSites, r.step, r.orient);
+      row(db, l.core, 0, 100, 20);
+      b.cell("u1", l.inv, Point(20, 100));
+    });
+    auto rbp = place(*db);
+    ASSERT_EQ(rbp->getNumCoreRows(), 2u);
+    EXPECT_EQ(extents(rbp->coreRows()[0]), c.subRows);
+    unsigned sites = 0;
+    for (const RBPSubRow& sr : rbp->coreRows()[0]._subRows) sites += sr._numSites;
+    unsigned given = 0;
+    for (const Row& r : c.rows) given += r.numSites;
+    EXPECT_EQ(sites, given);
+  }
 }
 
 TEST_F(FromDB, RowsToRemoveAndRowlessDesigns) {

@@ -133,13 +133,23 @@ TEST(RBPlacementTest, FindCellIdxWithTouchingSubRows) {
   ScratchDir dir;
   const Design d = rbtest::gridDesign(4, 1, {{0, 10}, {10, 10}});
   auto rbp = rbtest::loadQuiet(d.write(dir));
-  // Cell 2 (a0) at x 10: listed in the first sub-row (both ends inclusive),
-  // but findCellIdx looks in the second one, where it is not.
+  // Cell 2 (a0) at x 10 starts in the second sub-row: it is listed there,
+  // and findCellIdx finds it there.
   rbp->setLocation(2, Point(10, 0));
-  EXPECT_EQ(rbp->getCellCoord(2).subRowIdx, 0u);
-  EXPECT_EQ(rbp->findCellIdx(Point(10, 0)), UINT_MAX);
+  EXPECT_EQ(rbp->getCellCoord(2).subRowIdx, 1u);
+  EXPECT_EQ(rbp->findCellIdx(Point(10, 0)), 2u);
   rbp->setLocation(3, Point(12, 0));
   EXPECT_EQ(rbp->findCellIdx(Point(12, 0)), 3u);
+  // At the last sub-row's end, with nothing beyond, it stays in that sub-row.
+  rbp->setLocation(3, Point(20, 0));
+  EXPECT_EQ(rbp->getCellCoord(3).subRowIdx, 1u);
+  // Filled afresh, the rows list it where it was listed.
+  testing::internal::CaptureStdout();
+  rbp->setCellsInRows();
+  rbp->populateCC();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(rbp->getCellCoord(2).subRowIdx, 1u);
+  EXPECT_TRUE(rbp->isConsistent());
 }
 
 TEST(RBPlacementTest, SetLocationOutsideSubRows) {

@@ -5,6 +5,7 @@
 // its inputs. Designs close to those that the placer can place still run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -321,6 +322,71 @@ TEST(VantorDesignChecks, RowsReadAsTheyRunArePlacedIn) {
     EXPECT_GT(count, 200u);
     EXPECT_EQ(outside, 0u);
   }
+}
+
+// Every row of the DEF written as abutting statements of at most `n` sites.
+std::string rowsInPiecesOf(const std::string& def, int n) {
+  const std::regex row(R"(\nROW (\S+) (\S+) (\d+) +(\d+) (\w+) DO (\d+) BY 1 STEP 380 0 ;)");
+  std::string out;
+  std::size_t at = 0;
+  for (std::sregex_iterator it(def.begin(), def.end(), row), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    out += def.substr(at, m.position(0) - at);
+    at = m.position(0) + m.length(0);
+    const int x = std::stoi(m[3]), numSites = std::stoi(m[6]);
+    for (int k = 0; k < numSites; k += n)
+      out += "\nROW " + m[1].str() + "_" + std::to_string(k) + " " + m[2].str() + " " +
+             std::to_string(x + 380 * k) + " " + m[4].str() + " " + m[5].str() + " DO " +
+             std::to_string(std::min(n, numSites - k)) + " BY 1 STEP 380 0 ;";
+  }
+  return out + def.substr(at);
+}
+
+// A row given as abutting statements of the same site, orientation and step
+// is one row: the run places the design as it places the whole rows.
+// Statements on another site of the same size stay apart from their
+// neighbours, and the cells are placed legally within them.
+TEST(VantorDesignChecks, AbuttingRowStatementsArePlacedAsOneRow) {
+  const std::string lef = readFile(kData + "/lib45.lef"), gcd = readFile(kData + "/gcd.def");
+  auto components = [](const fs::path& dir) {
+    const std::string def = readFile(dir / "out.def");
+    const std::size_t from = def.find("\nCOMPONENTS"), to = def.find("\nEND COMPONENTS");
+    return from < to ? def.substr(from, to - from) : std::string();
+  };
+  auto run = [&](const fs::path& dir, const std::string& def, const std::string& withLef) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "d.lef", std::ios::binary) << withLef;
+    std::ofstream(dir / "d.def", std::ios::binary) << def;
+    std::ofstream(dir / "d.aux") << "LEFDEF : d.lef d.def\n";
+    return runVantor(dir, {"-f", "d.aux", "-seed", "1", "-save"});
+  };
+  const VantorResult whole = run("pieces/whole", gcd, lef);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const std::string placed = components("pieces/whole");
+  ASSERT_GT(countOf(placed, "PLACED"), 200u);
+  for (int n : {40, 1}) {
+    SCOPED_TRACE(n);
+    const std::string def = rowsInPiecesOf(gcd, n);
+    ASSERT_EQ(countOf(def, "\nROW "), n == 1 ? 85u * 631 : 85u * 16);
+    const fs::path dir = fs::path("pieces") / std::to_string(n);
+    const VantorResult r = run(dir, def, lef);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos);
+    EXPECT_EQ(components(dir), placed);
+  }
+  const std::string twoSites = edit(lef, "\nEND " + kSite + "\n",
+                                    "\nEND " + kSite +
+                                        "\n\nSITE other\n  SYMMETRY y ;\n  CLASS "
+                                        "core ;\n  SIZE 0.19 BY 1.4 ;\nEND other\n");
+  // Every other statement of each row on the other site.
+  const std::string alternate = std::regex_replace(
+      rowsInPiecesOf(gcd, 40),
+      std::regex("(\nROW ROW_\\d+_(40|120|200|280|360|440|520|600)) " + kSite + " "), "$1 other ");
+  ASSERT_EQ(countOf(alternate, " other "), 85u * 8);
+  const VantorResult r = run("pieces/otherSite", alternate, twoSites);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos);
+  EXPECT_GT(countOf(components("pieces/otherSite"), "PLACED"), 200u);
 }
 
 // Origins of the PLACED components of a saved DEF.
