@@ -5,6 +5,7 @@
 #include <functional>
 #include <iomanip>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -21,6 +22,13 @@
 #include "geometry/outline.h"
 
 namespace {
+
+// An orientation's DEF name without the blanks of its fixed-width form.
+std::string defOrientName(const Orient& o) {
+  std::string s = defOrientText(o);
+  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+  return s;
+}
 
 constexpr const char* kOneGrid = "the placer needs all rows of one site and one step";
 
@@ -179,8 +187,17 @@ void refuseUnusableRows(const DB& db) {
 
 void refuseMixedRows(const DB& db) {
   const dbRow* first = nullptr;
+  // The placer gives all sites at one y one orientation.
+  std::map<double, const dbRow*> atY;
   for (const dbRow* r : db.context._rows) {
     if (r->_site->_class == dbSite::PAD) continue;
+    const dbRow* same = atY.emplace(r->_y, r).first->second;
+    zovuserfatal(same->_orientation == r->_orientation,
+                 "Cannot place " << db.defPath() << ": row " << r->_name << " is in orientation "
+                                 << defOrientName(r->_orientation) << " but row " << same->_name
+                                 << " at the same y " << fmtNum(r->_y) << " in "
+                                 << defOrientName(same->_orientation)
+                                 << "; the placer needs all rows at one y in one orientation");
     if (!first) {
       first = r;
       continue;

@@ -19,7 +19,8 @@ class Nodes;
 // polygon).
 void refuseUnusableRows(const DB& db);
 // Every core row of a LEF/DEF design must have the site size and step of the
-// others: the placer works on one site grid.
+// others: the placer works on one site grid; and rows at one y share one
+// orientation.
 void refuseMixedRows(const DB& db);
 // The same for the rows of a Bookshelf design, named by its .scl file.
 void refuseMixedRows(const RBPlacement& placement);

@@ -211,6 +211,16 @@ TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
        {"-f", "d.aux", "-save"},
        {"Cannot place d.def: row ROW_6 is on site narrow (190 by 2800) but row ROW_0 on "
         "FreePDK45_38x28_10R_NP_162NW_34O (380 by 2800)"}},
+      {"rowsAtOneYInTwoOrientations",
+       {{"d.aux", lefdefAux(lef, "d.def")},
+        {"d.def", replaced(row5,
+                           "ROW_5 FreePDK45_38x28_10R_NP_162NW_34O 28000  42000 N DO 300 BY 1 "
+                           "STEP 380 0 ;\nROW ROW_5b FreePDK45_38x28_10R_NP_162NW_34O 142000 42000 "
+                           "FS DO 331 BY 1 STEP 380")}},
+       {},
+       {"-f", "d.aux", "-save"},
+       {"Cannot place d.def: row ROW_5b is in orientation FS but row ROW_5 at the same y 42000 "
+        "in N; the placer needs all rows at one y in one orientation"}},
       {"sclRowOfAnotherSpacing",
        tiny(".scl", spacedRow),
        {},
