@@ -1,8 +1,10 @@
 // Power and ground nets of a LEF/DEF design, however the DEF gives them,
 // take no part in placement: gcd with them is placed as gcd without them,
-// and its placed DEF keeps them as the input gives them.
+// and its placed DEF keeps them as the input gives them. A design left
+// without nets gets one warning that names the file that should give them.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,46 @@ TEST(VantorSupplyNets, ArePlacedAsTheDesignWithoutThem) {
     const Placed run = place(c.def);
     EXPECT_EQ(run.lines, plain.lines);
     EXPECT_TRUE(run.components == plain.components);
+  }
+}
+
+TEST(VantorNoNets, OneWarningNamesTheFileThatShouldGiveThem) {
+  const std::string gcd = readFile(kData + "/gcd.def");
+  const std::size_t from = gcd.find("NETS 364 ;"), to = gcd.find("END NETS");
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+  const std::string noNets = gcd.substr(0, from) + "NETS 0 ;\n" + gcd.substr(to);
+  const std::string powerOnly =
+      gcd.substr(0, from) + "NETS 1 ;\n- VDD " + kTen + " + USE POWER ;\n" + gcd.substr(to);
+  const struct {
+    const char* what;
+    std::string def;  // empty: the tiny Bookshelf design without nets
+    const char* warning;
+  } cases[] = {
+      {"empty NETS", noNets,
+       "g.def: warning: no net of the design joins two of its cells or pins, so its 294 movable "
+       "cell(s) are only spread over the rows, without regard to wiring; the NETS section should "
+       "give the design's signal nets"},
+      {"NETS of a power net only", powerOnly, "g.def: warning: no net of the design joins"},
+      {"empty .nets", "", "tiny.nets: warning: no net of the design joins"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    std::string aux = "g.aux";
+    if (c.def.empty()) {
+      aux = copyTinyDesign(dir.path()).filename().string();
+      std::ofstream(dir / "tiny.nets") << "BENCH nets 1.0\nNumNets : 0\nNumPins : 0\n";
+    } else {
+      writeText(dir / "g.lef", readFile(kData + "/lib45.lef"));
+      writeText(dir / "g.def", c.def);
+      writeText(dir / "g.aux", "LEFDEF : g.lef g.def\n");
+    }
+    const VantorResult r = runVantor(dir.path(), {"-f", aux, "-seed", "1", "-save"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(countOf(r.err, "warning: no net of the design"), 1u) << r.err;
+    EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("NumEdges"), std::string::npos);
+    EXPECT_EQ(r.err.find("ERROR"), std::string::npos);
   }
 }
 
