@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <iomanip>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -306,6 +307,21 @@ void refuseOverfullRows(const RBPlacement& placement, const std::string& fileNam
   refuseOverArea(fileName, "movable cells", cells, "the free sites of its rows", rows);
   if (rows == 0.0)
     refuseOverArea(fileName, "movable macros", macros, "the free sites of its rows", rows);
+}
+
+void warnOfNoNets(const RBPlacement& placement, const std::string& fileName, const char* hint) {
+  const HGraphWDimensions& hg = placement.getHGraph();
+  if (hg.getNumEdges() > 0) return;
+  unsigned movable = 0;
+  for (unsigned i = 0; i < placement.getNumNodes(); ++i)
+    if (!hg.isTerminal(i) && !placement.isFixed(i)) ++movable;
+  if (movable == 0) return;
+  std::cout << std::flush;
+  zov_report::Echo() << fileName << ": warning: no net of the design joins two of its cells or "
+                     << "pins, so its " << movable
+                     << " movable cell(s) are only spread over the rows, without regard to "
+                        "wiring; "
+                     << hint << std::endl;
 }
 
 void refuseImpossibleGeometry(const RBPlacement& placement) {

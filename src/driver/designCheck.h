@@ -36,6 +36,11 @@ void refuseCoreCellsOfOtherHeight(const DB& db);
 // placement exists.
 void refuseOverfullRows(const RBPlacement& placement, const std::string& fileName);
 
+// Warns, naming the file that gives the nets, when no net of the placer's
+// netlist joins two objects: the cells are then only spread over the rows.
+// `hint` says what the file should hold.
+void warnOfNoNets(const RBPlacement& placement, const std::string& fileName, const char* hint);
+
 // Every movable node of a Bookshelf design must have a positive width and
 // height and fit a free stretch of a row of its height or, taller than the
 // rows, the core; no pin may lie farther beyond its node than the layout

@@ -104,6 +104,13 @@ Vantor::Vantor(int argc, const char** argv) : _params(argc, argv) {
     refuseImpossibleGeometry(placement);
     refuseMixedRows(placement);
     refuseOverfullRows(placement, designFile.empty() ? name : designFile);
+    // The instance's own .nets file, not the one converted from it.
+    std::string nets = placement.getHGraph()._netsFileName;
+    if (!designFile.empty())
+      nets = designFile.substr(0, designFile.size() - 7) + ".nets";
+    else if (nets.empty())
+      nets = name;
+    warnOfNoNets(placement, nets, "the .nets file should give the design's nets");
     _workWithRBPlaceNtimes(placement, argc, argv);
   } else {
     std::cout << " Got HGraph on input ..."
@@ -142,6 +149,9 @@ void Vantor::_loadLefDefAndRun(const std::string& name, int argc, const char** a
   if (rbParams.remCongestion) _db->routingInfo.readLEFDEF(_db->design, _db->context, name.c_str());
   auto placement = std::make_unique<RBPlaceFromDB>(*_db, rbParams);
   refuseOverfullRows(*placement, _db->defPath());
+  warnOfNoNets(*placement, _db->defPath(),
+               "the NETS section should give the design's signal nets (power and ground nets "
+               "take no part in placement)");
 
   _defFileName = _db->defPath();
   zovfatal(!_defFileName.empty(), "Failed to obtain original .def filename");

@@ -87,6 +87,7 @@ ParserLEFDEFq::ParserLEFDEFq(DB& db, const char* lefFile, const char* defFile) :
   defparse(defFile);
   checkAgainstDie();
   nameStandIns();
+  setSupplyNetsApart();
   handOver();
   if (!_cellRegions.empty())
     std::stable_sort(_cellRegions.begin(), _cellRegions.end(), CompPairsByRegion());
@@ -120,6 +121,47 @@ void ParserLEFDEFq::handOver() {
     _db.spatial.constraints.add(
         FixedGroupConstraint(SubPlacement(_db.spatial.locations, map), locs));
   }
+}
+
+namespace {
+
+bool supplyUse(const dbNetType& t) {
+  return t.getUse() == dbNetType::POWER || t.getUse() == dbNetType::GROUND;
+}
+
+}  // namespace
+
+void ParserLEFDEFq::setSupplyNetsApart() {
+  std::size_t kept = 0, apart = 0;
+  for (dbNet* net : _nets) {
+    auto tit = _snetByName.find(std::string_view(net->_name));
+    dbNet* twin = tit != _snetByName.end() ? tit->second : nullptr;
+    if (!supplyUse(net->_type) && !(twin && supplyUse(twin->_type))) {
+      _nets[kept++] = net;
+      continue;
+    }
+    ++apart;
+    _netByName.erase(net->_name);
+    if (!twin) {
+      _snetByName.emplace(net->_name, net);
+      _snets.push_back(net);
+      continue;
+    }
+    // The special net of the name takes the connections that both sections
+    // gave.
+    for (dbPin* pin : net->_pins) {
+      if (pin->_net != net) continue;
+      twin->_pins.push_back(pin);
+      pin->_net = twin;
+    }
+    if (net->_hasLogicalPin) twin->_hasLogicalPin = true;
+    if (!supplyUse(twin->_type)) twin->_type = net->_type;
+    delete net;
+  }
+  _nets.resize(kept);
+  if (apart > 0)
+    std::cout << "  " << apart << " power or ground net(s) of the DEF are left out of placement"
+              << std::endl;
 }
 
 std::string ParserLEFDEFq::defNum(double v) const {

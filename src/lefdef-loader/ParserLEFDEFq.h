@@ -238,6 +238,10 @@ class ParserLEFDEFq {
   // master a name no LEF macro has (nor an earlier stand-in), by a suffix
   // "_1", "_2", ... where its own name is taken.
   void nameStandIns();
+  // Power and ground nets, by the USE of either section, are no placement
+  // nets: each becomes a special net, joined with the special net of its
+  // name when there is one.
+  void setSupplyNetsApart();
   [[noreturn]] static void readFailed(const char* what, const char* fileName);
 };
 

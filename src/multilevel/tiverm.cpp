@@ -99,7 +99,8 @@ void Tiverm::run(PlacementWOrient* placement, bool withPlacement) {
   unsigned usedSlots = 0;
 
   if (multilevel) {
-    if (numNodes / 2 >= numEdges)
+    // Without nets every bisection is as good: the caller says why.
+    if (numEdges > 0 && numNodes / 2 >= numEdges)
       std::cerr << "\n NumEdges must be > numNodes/2 \n "
                 << "The actual values are " << numEdges << " and " << numNodes;
     _solnBuffers = std::make_unique<PartitioningDoubleBuffer>(_problem.getSolnBuffers());

@@ -320,6 +320,81 @@ TEST(Loader, ANetInBothSectionsIsOneNet) {
   EXPECT_TRUE(net(db, "n5")._hasLogicalPin);
 }
 
+const dbNet* regularNet(const DB& db, const std::string& name) {
+  for (const dbNet* n : db.design._nets)
+    if (n->_name == name) return n;
+  return nullptr;
+}
+
+// A net of USE POWER or GROUND, in NETS or SPECIALNETS, is a special net and
+// no placement net, whatever its pins are: joined with the special net of
+// its name, it holds the connections of both sections.
+TEST(Loader, PowerAndGroundNetsAreSpecialNets) {
+  const std::string vddPin = "- vdd + NET VDD + SPECIAL + DIRECTION INOUT + USE POWER ;";
+  const std::string plainPin = "- vdd + NET VDD + DIRECTION INOUT + USE POWER";
+  const std::string layer = " + LAYER metal1 ( -10 -10 ) ( 10 10 ) + FIXED ( 0 2000 ) N ;";
+  const auto netsWith = [](const std::string& def, const std::string& entry) {
+    return edit(def, "NETS 3 ;", "NETS 4 ;\n" + entry);
+  };
+  const struct {
+    const char* what;
+    std::string def;
+    const char* name;
+    std::vector<std::string> pins;
+    bool logical;
+  } cases[] = {
+      {"IO pin not SPECIAL, with a layer",
+       edit(edit(kDef, vddPin, plainPin + layer), "( * VDD )", "( PIN vdd ) ( * VDD )"),
+       "VDD",
+       {"PIN/vdd", "u1/VDD", "u3/VDD", "u4/VDD"},
+       true},
+      {"IO pin not SPECIAL, without a layer",
+       edit(kDef, vddPin, plainPin + " ;"),
+       "VDD",
+       {"u1/VDD", "u3/VDD", "u4/VDD"},
+       true},
+      {"NETS entry of no USE, SPECIALNETS entry of USE POWER",
+       netsWith(edit(kDef, "( * VDD ) ", ""), "- VDD ( u1 VDD ) ( u3 VDD ) ;"),
+       "VDD",
+       {"u1/VDD", "u3/VDD"},
+       true},
+      {"NETS entry of USE POWER joins the wildcard",
+       netsWith(kDef, "- VDD ( u1 VDD ) ( u3 VDD ) + USE POWER ;"),
+       "VDD",
+       {"u1/VDD", "u3/VDD", "u4/VDD"},
+       true},
+      {"NETS entry of USE GROUND alone",
+       netsWith(edit(kDef, "( * VDD ) ", ""), "- GND ( u1 VDD ) ( u4 VDD ) + USE GROUND ;"),
+       "GND",
+       {"u1/VDD", "u4/VDD"},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DB db(writeDesign(kLef, c.def).c_str());
+    EXPECT_EQ(regularNet(db, c.name), nullptr);
+    const dbNet* special = specialNet(db, c.name);
+    ASSERT_NE(special, nullptr);
+    EXPECT_EQ(pinNames(*special), c.pins);
+    EXPECT_EQ(special->_hasLogicalPin, c.logical);
+    for (const dbPin* p : special->_pins) {
+      EXPECT_EQ(p->_net, special);
+      const std::vector<dbNet*>& nets = p->_cell->_nets;
+      EXPECT_EQ(std::find(nets.begin(), nets.end(), special), nets.end()) << p->_cell->_name;
+    }
+    EXPECT_EQ(db.design._nets.size(), 3u);
+  }
+  // A pin's USE POWER makes no power net of a NETS entry that gives none.
+  const std::string def = netsWith(
+      edit(kDef, "PINS 3 ;", "PINS 4 ;\n- p + NET pn + DIRECTION INOUT + USE POWER" + layer),
+      "- pn ( PIN p ) ( u4 A ) ;");
+  DB db(writeDesign(kLef, def).c_str());
+  ASSERT_NE(regularNet(db, "pn"), nullptr);
+  EXPECT_EQ(regularNet(db, "pn")->_type.getUse(), dbNetType::SIGNAL);
+  EXPECT_EQ(pinNames(*regularNet(db, "pn")), (std::vector<std::string>{"PIN/p", "u4/A"}));
+  EXPECT_EQ(specialNet(db, "pn"), nullptr);
+}
+
 // A pin on two different nets stays refused, named as the DEF names it.
 TEST(Loader, APinOnTwoDifferentNetsIsRefused) {
   const struct {
