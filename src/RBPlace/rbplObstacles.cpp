@@ -65,9 +65,16 @@ void RBPlacement::splitRowByObstacle(RBPCoreRow& row, const BBox& box) {
       continue;
     }
     // Inside: the right-hand part keeps the grid of the start, the left-hand
-    // part that of the end.
-    RBPSubRow right(s + steps(xMax - s) * p, e, row);
-    subs[i]._xEnd = e - steps(e - xMin) * p;
+    // part that of the end. A box within rounding of no step from an end
+    // only touches that end and cuts nothing: a cut would leave the whole
+    // sub-row on that side, to be cut again without end.
+    const unsigned toRight = steps(xMax - s), toLeft = steps(e - xMin);
+    if (toRight == 0 || toLeft == 0) {
+      ++i;
+      continue;
+    }
+    RBPSubRow right(s + toRight * p, e, row);
+    subs[i]._xEnd = e - toLeft * p;
     subs[i].resetNumSites();
     if (right._numSites != 0) subs.insert(subs.begin() + i + 1, right);
     if (subs[i]._numSites == 0)

@@ -144,6 +144,13 @@ void refuseUnusableRows(const DB& db) {
                                                      << " is vertical (DO 1 BY " << r->_numSites
                                                      << " STEP 0 " << r->_spacing
                                                      << "); the placer needs horizontal rows");
+    // Sites wider than the step overlap: cells on neighbouring sites would.
+    zovuserfatal(r->_numSites <= 1 || !(s._width > r->_spacing * (1 + 1e-9)),
+                 "Cannot place " << db.defPath() << ": row " << r->_name << " steps "
+                                 << exactNum(r->_spacing) << " between sites of SITE " << s._name
+                                 << (lef.empty() ? "" : " of LEF file " + lef) << ", which are "
+                                 << exactNum(s._width)
+                                 << " wide; the sites of a row may abut but must not overlap");
     // Every site of the row must be on the grid, or no cell placed on it is.
     if (grid > 0 &&
         !(onGrid(r->_x) && onGrid(r->_y) && (r->_numSites <= 1 || onGrid(stepOf(*r))))) {
@@ -348,6 +355,12 @@ void refuseImpossibleGeometry(const RBPlacement& placement) {
                                           [h](const auto& e) { return e.first >= h - tol(h); });
     return end == stretches.begin() ? 0.0 : std::prev(end)->second;
   };
+  // Row arithmetic takes a billionth of a site step for rounding: a
+  // narrower cell would take no site and lie on a neighbour's. (Rows of
+  // other steps are refused after.)
+  double step = rows.empty() ? 0.0 : rows.front()._siteSpacing;
+  for (const RBPCoreRow& r : rows) step = std::min(step, r._siteSpacing);
+  const double minWidth = 1e-9 * step;
   const double coreW = core.isEmpty() ? 0.0 : core.xMax - core.xMin;
   const double coreH = core.isEmpty() ? 0.0 : core.yMax - core.yMin;
   for (unsigned i = 0; i < placement.getNumNodes(); ++i) {
@@ -358,6 +371,13 @@ void refuseImpossibleGeometry(const RBPlacement& placement) {
                                      << " by " << exactNum(h)
                                      << "; a movable cell needs a positive width and height"
                                      << fileLine(nodes, hg.nodesFileLine(i)));
+    zovuserfatal(w > minWidth, "Error in .nodes: movable node "
+                                   << hg.getNodeByIdx(i).getName() << " is " << exactNum(w)
+                                   << " wide, not more than a billionth of the site spacing "
+                                   << exactNum(step) << " of the rows of "
+                                   << placement.getSclFileName()
+                                   << "; the sites cannot tell so narrow a cell from none"
+                                   << fileLine(nodes, hg.nodesFileLine(i)));
     if (rows.empty()) continue;
     if (h <= maxRowHeight) {
       // A cell no taller than a row lies in one free stretch of a row.

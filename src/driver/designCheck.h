@@ -14,9 +14,9 @@ class Nodes;
 }  // namespace dovrelfp
 
 // Every core row of a LEF/DEF design must be horizontal, on a site of
-// positive size, with its sites on the LEF's manufacturing grid and, where
-// the DEF has a DIEAREA, inside it (inside its outline, where that is a
-// polygon).
+// positive size no wider than its step, with its sites on the LEF's
+// manufacturing grid and, where the DEF has a DIEAREA, inside it (inside its
+// outline, where that is a polygon).
 void refuseUnusableRows(const DB& db);
 // Every core row of a LEF/DEF design must have the site size and step of the
 // others: the placer works on one site grid; and rows at one y share one
@@ -42,9 +42,10 @@ void refuseOverfullRows(const RBPlacement& placement, const std::string& fileNam
 void warnOfNoNets(const RBPlacement& placement, const std::string& fileName, const char* hint);
 
 // Every movable node of a Bookshelf design must have a positive width and
-// height and fit a free stretch of a row of its height or, taller than the
-// rows, the core; no pin may lie farther beyond its node than the layout
-// reaches. The report names the .nodes or .nets file and the line.
+// height, be wider than a billionth of the rows' site spacing, and fit a
+// free stretch of a row of its height or, taller than the rows, the core; no
+// pin may lie farther beyond its node than the layout reaches. The report
+// names the .nodes or .nets file and the line.
 void refuseImpossibleGeometry(const RBPlacement& placement);
 // No row of a row-based design may reach farther from 0 than a million site
 // spacings or row heights: the placer could not tell its sites apart.

@@ -29,6 +29,7 @@ class dbVia {
   std::string _name;
   double _resistance;
   std::vector<dbLayerGeom*> _geoms;
+  bool _fromDEF = false;  // defined in the DEF's VIAS, not in the LEF
 };
 
 // By layer index, then xMin, yMin, xMax.

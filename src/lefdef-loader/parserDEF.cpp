@@ -300,28 +300,34 @@ int ParserLEFDEFq::HandleDEFVia(defrCallbackType_e, defiVia* via, void* ud) {
         BBox(p.fromDEF(xl), p.fromDEF(yl), p.fromDEF(xh), p.fromDEF(yh)), *it->second, true));
   }
   std::sort(geoms.begin(), geoms.end(), CompareLayerGeoms());
+  // A via that reuses a known name (a LEF via, or an earlier entry) is not
+  // read: the known one stays, and a different shape is named. The placer
+  // does not use via shapes.
   auto known = p._viaByName.find(std::string_view(name));
   if (known != p._viaByName.end()) {
     const auto& old = known->second->_geoms;
-    if (old.size() != geoms.size()) {
-      zov_report::Echo() << "Size of via geometry size for VIA " << name << " does not match "
-                         << " number of actual geoms for via. Internal Error." << std::endl;
-      drop();
-      return 1;
-    }
-    for (std::size_t k = 0; k < old.size(); ++k) {
+    bool same = old.size() == geoms.size() && !via->hasViaRule();
+    for (std::size_t k = 0; same && k < old.size(); ++k) {
       const BBox& a = old[k]->_rect;
       const BBox& b = geoms[k]->_rect;
-      if (std::fabs(a.xMin - b.xMin) > 1e-4 || std::fabs(a.yMin - b.yMin) > 1e-4 ||
-          std::fabs(a.xMax - b.xMax) > 1e-4 || std::fabs(a.yMax - b.yMax) > 1e-4) {
-        zov_report::Echo() << "Mismatch between layer geoms in VIA " << name << std::endl;
-        break;
-      }
+      same = old[k]->_layer == geoms[k]->_layer && std::fabs(a.xMin - b.xMin) <= 1e-4 &&
+             std::fabs(a.yMin - b.yMin) <= 1e-4 && std::fabs(a.xMax - b.xMax) <= 1e-4 &&
+             std::fabs(a.yMax - b.yMax) <= 1e-4;
+    }
+    if (!same) {
+      std::cout << std::flush;
+      zov_report::Echo() << p._defFile << ":" << defrLineNumber() << ": warning: VIAS entry "
+                         << name << " has the name of "
+                         << (known->second->_fromDEF ? "an earlier entry" : "a LEF via")
+                         << " but another shape: the "
+                         << (known->second->_fromDEF ? "earlier entry" : "LEF via")
+                         << " is kept, this one is not read" << std::endl;
     }
     drop();
     return 0;
   }
   auto* v = new dbVia(name, -1.0, std::move(geoms));
+  v->_fromDEF = true;
   p._defVias.push_back(v);
   p._viaByName.emplace(v->_name, v);
   return 0;

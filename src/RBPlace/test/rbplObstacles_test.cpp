@@ -49,6 +49,17 @@ TEST(RBPlaceObstacleTest, CutTable) {
       {"left part empties", 1, 1, {{0, 100}}, 0.5, 20, {{20, 100}}, {80}},
       // (2 - 1.4) / 0.1 divides to 6.000000000000001: six sites all the same.
       {"on a decimal grid", 0.1, 0.1, {{0, 2}}, 1.4, 1.6, {{0, 1.4}, {1.6, 2}}, {14, 4}},
+      // Boxes within rounding of no step from an end only touch it.
+      {"just past the left end", 1, 1, {{0, 100}}, 1e-12, 2e-12, {{0, 100}}, {100}},
+      {"just before the right end", 1, 1, {{0, 100}}, 100 - 2e-12, 100 - 1e-12, {{0, 100}}, {100}},
+      {"between the first two sites of a huge step",
+       1,
+       1e40,
+       {{0, 99e40}},
+       476,
+       477,
+       {{0, 99e40}},
+       {100}},
   };
   RBPlacement host(0, Placement(), {}, rbtest::quietParams());
   for (const Case& c : cases) {

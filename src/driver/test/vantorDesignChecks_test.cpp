@@ -114,6 +114,11 @@ TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
       {"zeroHeightSite",
        {siteOfSize(lef, "0.19 BY 0"), gcd},
        "of LEF file d.lef, of size 380 by 0; a site needs a positive width and height"},
+      {"siteWiderThanItsStep",
+       {siteOfSize(lef, "2 BY 1.4"), gcd},
+       "Cannot place d.def: row ROW_0 steps 380 between sites of SITE "
+       "FreePDK45_38x28_10R_NP_162NW_34O of LEF file d.lef, which are 4000 wide; the sites of a "
+       "row may abut but must not overlap"},
       {"zeroSizeMacroInUse",
        {macroOfSize(lef, "BUF_X4", "0 BY 0"), gcd},
        "MACRO BUF_X4 of LEF file d.lef has size 0 by 0 but 7 component(s) of d.def use it (_277_ "
@@ -208,6 +213,18 @@ TEST(VantorDesignChecks, BookshelfGeometryNoPlacementCanHold) {
        "Error in .nodes: movable node a3 is 0 by 12; a movable cell needs a positive width and "
        "height (in tiny.nodes, line 12)"},
       {"zeroHeight", ".nodes", "a3 2 12", "a3 2 0", "movable node a3 is 2 by 0; "},
+      {"narrowerThanTheSiteGrid", ".nodes", "a3 2 12", "a3 1e-300 12",
+       "Error in .nodes: movable node a3 is 1e-300 wide, not more than a billionth of the site "
+       "spacing 1 of the rows of tiny.scl; the sites cannot tell so narrow a cell from none (in "
+       "tiny.nodes, line 12)"},
+      {"aBillionthOfTheSiteSpacing", ".nodes", "a3 2 12", "a3 1e-9 12",
+       "movable node a3 is 1e-09 wide, not more than a billionth"},
+      {"justWiderThanTheSiteGridResolves", ".nodes", "a3 2 12", "a3 2e-9 12", nullptr},
+      // The row cut by the pad p2 ends quickly, and the rows' steps differ.
+      {"aHugeStepOnOneRow", ".scl", "  Sitespacing  : 1\n  Siteorient   : N",
+       "  Sitespacing  : 1e40\n  Siteorient   : N",
+       "Cannot place the rows of tiny.scl: the row at y 12 has site spacing 1 but the row at y 0 "
+       "1e+40; the placer needs all rows of one site and one step"},
       {"tallerThanTheCore", ".nodes", "a0 4 12", "a0 4 9e18",
        "Error in .nodes: movable node a0 is 4 by 9e+18 but the rows of tiny.scl span 60 by 48; it "
        "fits the core in no orientation (in tiny.nodes, line 9)"},

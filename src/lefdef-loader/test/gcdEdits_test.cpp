@@ -259,6 +259,68 @@ TEST(GcdEdits, ReportsNameIOPinsAndBlockagesAsTheDEFDoes) {
   }
 }
 
+// A VIAS entry named like a known via is not read: the known via stays, and
+// an entry of another shape, a rule-made one included, is named with its
+// line. The run goes on either way.
+TEST(GcdEdits, ViasNamedLikeAKnownViaKeepIt) {
+  auto vias = [](const std::string& body) {
+    return edit(kGcd, "COMPONENTS 294 ;", body + "\nCOMPONENTS 294 ;");
+  };
+  const std::string lefShape =
+      "+ RECT metal1 ( -140 -140 ) ( 140 140 ) + RECT via1 ( -70 -70 ) ( 70 70 ) "
+      "+ RECT metal2 ( -140 -140 ) ( 140 140 )";
+  const std::string rule =
+      "+ VIARULE Via1Array-0 + CUTSIZE 140 140 + LAYERS metal1 via1 metal2 "
+      "+ CUTSPACING 160 160 + ENCLOSURE 10 70 10 70 + ROWCOL 1 2";
+  const std::string kept =
+      "warning: VIAS entry via1_0 has the name of a LEF via but another "
+      "shape: the LEF via is kept, this one is not read";
+  const Case cases[] = {
+      {"made by a rule", kLef, vias("VIAS 1 ; - via1_0 " + rule + " ; END VIAS"), 0, kept,
+       "VIAS 1"},
+      {"one rectangle fewer", kLef,
+       vias("VIAS 1 ; - via1_0 + RECT metal1 ( -140 -140 ) ( 140 140 ) "
+            "+ RECT via1 ( -70 -70 ) ( 70 70 ) ; END VIAS"),
+       0, kept, "VIAS 1"},
+      {"one rectangle wider", kLef,
+       vias("VIAS 1 ; - via1_0 + RECT metal1 ( -140 -140 ) ( 141 140 ) "
+            "+ RECT via1 ( -70 -70 ) ( 70 70 ) + RECT metal2 ( -140 -140 ) ( 140 140 ) ; "
+            "END VIAS"),
+       0, kept, "VIAS 1"},
+      {"a rectangle on another layer", kLef,
+       vias("VIAS 1 ; - via1_0 + RECT metal1 ( -140 -140 ) ( 140 140 ) "
+            "+ RECT via1 ( -70 -70 ) ( 70 70 ) + RECT metal3 ( -140 -140 ) ( 140 140 ) ; "
+            "END VIAS"),
+       0, kept, "VIAS 1"},
+      {"the LEF shape in another order", kLef,
+       vias("VIAS 1 ; - via1_0 + RECT metal2 ( -140 -140 ) ( 140 140 ) "
+            "+ RECT via1 ( -70 -70 ) ( 70 70 ) + RECT metal1 ( -140 -140 ) ( 140 140 ) ; "
+            "END VIAS"),
+       0, "", nullptr},
+      {"a new name made by a rule", kLef, vias("VIAS 1 ; - myvia " + rule + " ; END VIAS"), 0, "",
+       nullptr},
+      {"an entry named twice", kLef,
+       vias("VIAS 2 ;\n- myvia " + lefShape + " ;\n- myvia " + rule + " ;\nEND VIAS"), 0,
+       "warning: VIAS entry myvia has the name of an earlier entry but another shape: the "
+       "earlier entry is kept, this one is not read",
+       "- myvia + VIARULE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.at) {
+      expectLoadExit(c, expectedMessage(c), false);
+      continue;
+    }
+    const std::string aux = writeDesign(c.lef, c.def);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    { DB db(aux.c_str()); }
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("VIAS entry"), std::string::npos) << err;
+  }
+}
+
 // The loader's stand-ins for IO pins and placement blockages take names
 // that no component or macro of the files has: a component and a macro
 // named like them keep their names, and the stand-ins stay apart.
