@@ -296,6 +296,13 @@ void refuseMixedRows(const RBPlacement& placement) {
                                              << r._y << " has " << name << " " << r.*field
                                              << " but the row at y " << f._y << " " << f.*field
                                              << "; " << kOneGrid);
+  // Sites wider than their spacing overlap: cells on neighbouring sites would.
+  zovuserfatal(!(f._siteWidth > f._siteSpacing * (1 + 1e-9)),
+               "Cannot place the rows of " << placement.getSclFileName() << ": the row at y "
+                                           << exactNum(f._y) << " has site spacing "
+                                           << exactNum(f._siteSpacing) << " between sites of width "
+                                           << exactNum(f._siteWidth)
+                                           << "; the sites of a row may abut but must not overlap");
 }
 
 void refuseOverfullRows(const RBPlacement& placement, const std::string& fileName) {

@@ -107,6 +107,10 @@ TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
     scl.replace(scl.find("Numsites : 60", at), 13, "Numsites : 30");
     return scl;
   };
+  // Every row's sites twice as wide as their spacing.
+  auto wideSites = [](std::string scl) {
+    return std::regex_replace(scl, std::regex("Sitewidth    : 1"), "Sitewidth    : 2");
+  };
   // Rows of 30 sites: 1440 of area for the cells' 1620.
   auto shortRows = [](std::string scl) {
     return std::regex_replace(scl, std::regex("Numsites : 60"), "Numsites : 30");
@@ -227,6 +231,12 @@ TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
        {"-f", "tiny.aux", "-save"},
        {"Cannot place the rows of tiny.scl: the row at y 24 has site spacing 2 but the row at y "
         "0 1"}},
+      {"sclSitesWiderThanTheirSpacing",
+       tiny(".scl", wideSites),
+       {},
+       {"-f", "tiny.aux", "-save"},
+       {"Cannot place the rows of tiny.scl: the row at y 0 has site spacing 1 between sites of "
+        "width 2; the sites of a row may abut but must not overlap"}},
       {"DEFWithTooFewRows",
        {{"d.aux", lefdefAux(lef, "d.def")},
         {"d.def", std::regex_replace(gcd, std::regex("\nROW ROW_([2-9]|[1-9][0-9]) [^\n]*"), "")}},
