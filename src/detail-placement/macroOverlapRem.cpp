@@ -38,10 +38,6 @@ double overlapArea(const BBox& a, const BBox& b) {
 // the same, in any unit.
 double areaTol(double a, double b) { return std::ldexp(std::max(std::fabs(a), std::fabs(b)), -40); }
 
-// A macro no wider than this share of a site and no taller than this share
-// of a row is far below the grid: it fits in any gap.
-constexpr double kTinyShare = 0.1;
-
 // Spots tried, per macro of the run, for one macro far below the grid.
 constexpr std::size_t kTinySpotsPerMacro = 8;
 
@@ -256,8 +252,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
       }
     }
     macros.push_back({i, fixed, w, h});
-    tiny.push_back(!fixed && sp > 0 && pitch > 0 && w <= kTinyShare * sp &&
-                   h <= kTinyShare * pitch);
+    tiny.push_back(!fixed && farBelowRowGrid(w, h, sp, pitch));
     if (tiny.back()) continue;
     unsigned x0, x1, y0, y1;
     macroBinRange(recordRect(pl, macros.back()), layout, binW, binH, g, g, x0, x1, y0, y1);
