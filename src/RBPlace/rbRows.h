@@ -154,6 +154,13 @@ void copySubRowsWithCells(std::vector<RBPSubRow>& to, const std::vector<RBPSubRo
 
 inline double RBPSubRow::cellX(unsigned id) const { return (*_coreRow->_placement)[id].x; }
 
+// A block no wider than a tenth of a site and no taller than a tenth of a
+// row lies far below the row grid: it fits in any gap, so placing it takes
+// no search.
+inline bool farBelowRowGrid(double width, double height, double site, double row) {
+  return site > 0 && row > 0 && width <= 0.1 * site && height <= 0.1 * row;
+}
+
 // Two of `boxes` that share area, in the order given; nullopt when no two do.
 // Boxes that only touch share none. For the overlap checks of rows: callers
 // shrink the boxes by what rounding may add. A sweep in x, n log n.

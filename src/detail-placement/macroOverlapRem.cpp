@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <queue>
 #include <set>
 #include <vector>
 
@@ -36,6 +37,9 @@ double overlapArea(const BBox& a, const BBox& b) {
 // Areas that differ by no more than the rounding of sums of such areas are
 // the same, in any unit.
 double areaTol(double a, double b) { return std::ldexp(std::max(std::fabs(a), std::fabs(b)), -40); }
+
+// Spots tried, per macro of the run, for one macro far below the grid.
+constexpr std::size_t kTinySpotsPerMacro = 8;
 
 }  // namespace
 
@@ -207,6 +211,9 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
   const unsigned slivers = closeSliversBetweenAll(hg, pl, movableIds, fixedIds, core);
 
   std::vector<macroData> macros;
+  // Macros far below the grid neither move nor stand in the way of others
+  // until the others are placed; they are not in the bins till then.
+  std::vector<char> tiny;
   std::map<unsigned, Point> fixedStart;
   unsigned outOfCore = 0, snapMoves = 0, phase1 = 0, phase2 = 0;
   bool moved = false, moved2 = false;
@@ -245,6 +252,8 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
       }
     }
     macros.push_back({i, fixed, w, h});
+    tiny.push_back(!fixed && farBelowRowGrid(w, h, sp, pitch));
+    if (tiny.back()) continue;
     unsigned x0, x1, y0, y1;
     macroBinRange(recordRect(pl, macros.back()), layout, binW, binH, g, g, x0, x1, y0, y1);
     for (unsigned y = y0; y < y1; ++y)
@@ -288,7 +297,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
       unsigned bestIdx = none;
       Point bestDisp;
       for (unsigned r = 0; r < macros.size(); ++r) {
-        if (macros[r].fixed || r == excluded) continue;
+        if (macros[r].fixed || tiny[r] || r == excluded) continue;
         Point d;
         double gain, fixedGain;
         if (!findBestMacroMove(pl, bins, binW, binH, g, g, r, macros, d, gain, &fixedGain))
@@ -339,7 +348,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
     if (overlap > 0) {
       std::vector<unsigned> still;
       for (unsigned r = 0; r < macros.size(); ++r)
-        if (!macros[r].fixed &&
+        if (!macros[r].fixed && !tiny[r] &&
             doIOverlapHere(pl, bins, binW, binH, g, g, r, pl[macros[r].node], macros))
           still.push_back(r);
       MaxMem::update("Macro Overlap Removal");
@@ -481,6 +490,75 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
     }
   }
 
+  // Each macro far below the grid stays where it overlaps nothing, else goes
+  // to the nearest free spot: pushed past an edge of what it overlaps there,
+  // nearest spots first, without any row search.
+  unsigned tinyMoves = 0;
+  {
+    std::vector<unsigned> clash;
+    auto clashesAt = [&](unsigned r, const Point& q) {
+      clash.clear();
+      const BBox t = recordRect(macros[r], q);
+      unsigned x0, x1, y0, y1;
+      macroBinRange(t, layout, binW, binH, g, g, x0, x1, y0, y1);
+      for (unsigned y = y0; y < y1; ++y)
+        for (unsigned x = x0; x < x1; ++x)
+          for (unsigned o : bins[y][x])
+            if (o != r && overlapArea(t, recordRect(pl, macros[o])) > 0) clash.push_back(o);
+      std::sort(clash.begin(), clash.end());
+      clash.erase(std::unique(clash.begin(), clash.end()), clash.end());
+    };
+    struct Spot {
+      double d, x, y;
+      bool operator>(const Spot& o) const {
+        return d != o.d ? d > o.d : x != o.x ? x > o.x : y > o.y;
+      }
+    };
+    const std::size_t maxSpots = kTinySpotsPerMacro * macros.size();
+    for (unsigned r = 0; r < macros.size(); ++r) {
+      if (!tiny[r]) continue;
+      const unsigned node = macros[r].node;
+      const Point from = pl[node];
+      const double w = macros[r].width, h = macros[r].height;
+      std::priority_queue<Spot, std::vector<Spot>, std::greater<Spot>> open;
+      std::set<std::pair<double, double>> seen;
+      open.push({0.0, from.x, from.y});
+      seen.insert({from.x, from.y});
+      bool found = false;
+      Point to = from;
+      while (!open.empty() && !found) {
+        const Spot s = open.top();
+        open.pop();
+        clashesAt(r, Point(s.x, s.y));
+        if (clash.empty()) {
+          found = true;
+          to = Point(s.x, s.y);
+          break;
+        }
+        for (unsigned o : clash) {
+          const BBox b = recordRect(pl, macros[o]);
+          for (const Point& c : {Point(b.xMax, s.y), Point(b.xMin - w, s.y), Point(s.x, b.yMax),
+                                 Point(s.x, b.yMin - h)}) {
+            if (seen.size() >= maxSpots || !core.contains(recordRect(macros[r], c)) ||
+                !seen.insert({c.x, c.y}).second)
+              continue;
+            open.push({std::fabs(c.x - from.x) + std::fabs(c.y - from.y), c.x, c.y});
+          }
+        }
+      }
+      moveMacro(pl, bins, binW, binH, g, g, r, to, macros);
+      if (!found) gaveUpOn.push_back(r);
+      if (to.x != from.x || to.y != from.y) {
+        pl[node] = to;
+        ++tinyMoves;
+      }
+    }
+    if (tinyMoves) {
+      overlap = measure();
+      rebuildRows();
+    }
+  }
+
   // Positions on the manufacturing grid: a macro goes to the corner of its
   // grid cell nearest the origin, else to another corner of it, that keeps it
   // in the core and clear of every other macro and fixed object. Macros that
@@ -534,10 +612,11 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
     if (gridMoves) std::cout << "  Manufacturing grid moves performed: " << gridMoves << "\n";
     if (!fixedStart.empty())
       std::cout << "  Fixed object snap moves performed: " << fixedStart.size() << "\n";
-    if (phase1 || phase2) {
+    if (phase1 || phase2 || tinyMoves) {
       std::cout << "  Macro moves performed: " << phase1 << "\n"
-                << "  Phase two moves performed: " << phase2 << "\n"
-                << "  HPWL after macro overlap removal is " << H << "\n"
+                << "  Phase two moves performed: " << phase2 << "\n";
+      if (tinyMoves) std::cout << "  Moves of macros far below the grid: " << tinyMoves << "\n";
+      std::cout << "  HPWL after macro overlap removal is " << H << "\n"
                 << "  Current macro overlap is " << overlap << "\n";
       printHPWLChange(std::cout, H0 == 0 ? 0.0 : (H - H0) / H0);
     }

@@ -59,9 +59,17 @@ void Pl2SP::TCGAlgo() {
     _Y.clear();
     return;
   }
-  const float f = std::min(*std::min_element(_widths.begin(), _widths.end()),
-                           *std::min_element(_heights.begin(), _heights.end())) /
-                  1000;
+  // A thousandth of the smallest block, but never below the rounding of the
+  // coordinates: edges that meet within rounding touch, and an edge plus the
+  // tolerance always lies past the edge.
+  float extent = 0.f;
+  for (unsigned i = 0; i < n; ++i)
+    extent = std::max({extent, std::fabs(_xloc[i]), std::fabs(_xloc[i] + _widths[i]),
+                       std::fabs(_yloc[i]), std::fabs(_yloc[i] + _heights[i])});
+  const float f = std::max(std::min(*std::min_element(_widths.begin(), _widths.end()),
+                                    *std::min_element(_heights.begin(), _heights.end())) /
+                               1000,
+                           std::ldexp(extent, -20));
   for (unsigned k = 0; k < n; ++k)
     for (unsigned i = 0; i <= k; ++i) {
       if (i == k) {

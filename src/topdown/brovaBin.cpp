@@ -234,6 +234,17 @@ BrovaBin::BrovaBin(const std::vector<unsigned>& cells, const HGraphWDimensions& 
   reportOverCapacity();
 }
 
+std::size_t BrovaBin::searchedCellCount() const {
+  if (_coreRows.empty() || !_hgraph) return _cellIds.size();
+  const double site = _coreRows[0]->getSiteSpacing(), row = _coreRows[0]->getHeight();
+  std::size_t n = 0;
+  for (unsigned c : _cellIds)
+    if (!_hgraph->isNodeMacro(c) ||
+        !farBelowRowGrid(_hgraph->getNodeWidth(c), _hgraph->getNodeHeight(c), site, row))
+      ++n;
+  return n;
+}
+
 void BrovaBin::resetCellIds(const std::vector<unsigned>& cells) {
   if (cells.empty() && !equalDouble(_totalCellArea, _totalMacroArea))
     zovwarn(false, "attempted reset with no cells");

@@ -54,6 +54,9 @@ class BrovaBin {
 
   // --- cells and rows ---
   void resetCellIds(const std::vector<unsigned>& cells);
+  // The cells a partition of the bin searches over: all but the macros far
+  // below the row grid, which fit in any gap.
+  std::size_t searchedCellCount() const;
   void resetRows();
   void compStartAndEndOffsets(const BBox& box, const RowPtrs& candidates);
   double getContainedLeftEdge(unsigned row) const;

@@ -78,6 +78,8 @@ bool BrovaPlacer::refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins,
                             bool congestionCtl) {
   static unsigned numInstance = 0;
   const unsigned cells = static_cast<unsigned>(bin._cellIds.size());
+  // The mark of a split by the small-bin partitioner, as it chooses.
+  const bool smallPart = bin.searchedCellCount() <= _params.smallPartThreshold;
   const unsigned rows = static_cast<unsigned>(bin._coreRows.size());
   const BBox& box = bin._bbox;
   const double w = box.xMax - box.xMin, h = box.yMax - box.yMin;
@@ -435,9 +437,9 @@ bool BrovaPlacer::refineBin(BrovaBin& bin, std::vector<BrovaBin*>& newBins,
   const std::vector<BrovaBin*> kids = splitter->getNewBins();
   splitter.reset();
   if (kids.size() >= 2)
-    std::cerr << (cells > _params.smallPartThreshold ? "." : "*");
+    std::cerr << (smallPart ? "*" : ".");
   else
-    std::cerr << (cells > _params.smallPartThreshold ? "E" : "e");
+    std::cerr << (smallPart ? "e" : "E");
   if (_params.brovaNE || _params.useQuad)
     for (BrovaBin* k : kids) updatePlInfoAboutBin(k);
   if (congestionCtl && _params.tdCongestionCtl && _congMaps != nullptr) {

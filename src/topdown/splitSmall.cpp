@@ -449,7 +449,7 @@ void SmallSplit::callPartitioner(PartitioningProblemForBrova& P) {
     const unsigned m = i < fixed.size() ? fixed[i].getUnsigned() : 3u;
     freeNode = m == 0 || m == 3;
   }
-  const bool small = _bin._cellIds.size() <= pp.smallPartThreshold;
+  const bool small = _bin.searchedCellCount() <= pp.smallPartThreshold;
   bool ok = false;
   for (unsigned attempt = 0; attempt < 2; ++attempt) {
     if (small && freeNode) {
@@ -518,7 +518,7 @@ SplitSmallBinHorizontally::SplitSmallBinHorizontally(BrovaBin& bin, BrovaPlacer&
   const unsigned r = findBestSplitRow(T / 2, T / 2, 1.0, 1.0, K);
   if (v.forActions > 4) std::cout << "P0/P1 rows: " << n - r << "/" << r << "\n";
   const BrovaParameters& pp = placer.getParams();
-  const PartProbSizeType size = bin._cellIds.size() > pp.smallPartThreshold ? Medium : Small;
+  const PartProbSizeType size = bin.searchedCellCount() > pp.smallPartThreshold ? Medium : Small;
   PartitioningProblemForBrova P(bin, placer, *this, true, size, false, bin._coreRows[r]->getY(),
                                 false, r, K[0], Verbosity("1_1_1"), pp.honorGrpConstr);
   setup.stop();
@@ -560,7 +560,7 @@ SplitSmallBinVertically::SplitSmallBinVertically(BrovaBin& bin, BrovaPlacer& pla
   std::vector<double> K(2, 0.0);
   const double x = bin.findXSplit(S / 2, S / 2, 0.0, 1.0, 1.0, K);
   const BrovaParameters& pp = placer.getParams();
-  const PartProbSizeType size = bin._cellIds.size() > pp.smallPartThreshold ? Medium : Small;
+  const PartProbSizeType size = bin.searchedCellCount() > pp.smallPartThreshold ? Medium : Small;
   PartitioningProblemForBrova P(bin, placer, *this, false, size, false, x, false, UINT_MAX, K[0],
                                 Verbosity("1_1_1"), pp.honorGrpConstr);
   setup.stop();

@@ -689,3 +689,59 @@ TEST(Slivers, ClosedBetweenAnyTwoMacrosOrAFixedObject) {
     EXPECT_EQ(exactOverlaps(*rbp) == 0, k.moves > 0);
   }
 }
+
+// Ten rows of unit sites, filled by m0 and m1 but for a gap of half a site
+// between them, which no site reaches. Blocks of 0.001 by 0.001 on m0 (two
+// at one spot), on m1 and on m0's top edge go into that gap or beside it
+// at once; the large blocks stay.
+TEST(MacroOverlapRemoval, TinyMacrosFindAGapNarrowerThanASite) {
+  ScratchDir dir;
+  std::string scl = "BENCH scl 1.0\nNumRows : 10\n";
+  for (int r = 0; r < 10; ++r)
+    scl += "CoreRow Horizontal\n  Coordinate : " + std::to_string(r) +
+           "\n  Height : 1\n  Sitewidth : 1\n  Sitespacing : 1\n"
+           "  Siteorient : N\n  Sitesymmetry : Y\n  SubrowOrigin : 0 Numsites : 40\nEnd\n";
+  const std::vector<Point> tinyAt = {{10, 5}, {10, 5}, {30, 2}, {5, 9.9995}};
+  std::string nodes =
+      "BENCH nodes 1.0\nNumNodes : 6\nNumTerminals : 0\n  m0 20.25 10\n"
+      "  m1 19.25 10\n";
+  std::string nets = "BENCH nets 1.0\nNumNets : 4\nNumPins : 8\n";
+  std::string pl = "BENCH pl 1.0\n  m0 0 0 : N\n  m1 20.75 0 : N\n";
+  for (std::size_t k = 0; k < tinyAt.size(); ++k) {
+    const std::string t = "t" + std::to_string(k);
+    nodes += "  " + t + " 0.001 0.001\n";
+    nets += "NetDegree : 2\n  " + t + " O\n  m" + std::to_string(k % 2) + " I\n";
+    std::ostringstream at;
+    at << "  " << t << " " << tinyAt[k].x << " " << tinyAt[k].y << " : N\n";
+    pl += at.str();
+  }
+  writeText(dir / "g.nodes", nodes);
+  writeText(dir / "g.nets", nets);
+  writeText(dir / "g.pl", pl);
+  writeText(dir / "g.scl", scl);
+  writeText(dir / "g.aux", "RowBasedPlacement : g.nodes g.nets g.pl g.scl\n");
+  RBPlacement::Parameters params = quietParams();
+  params.allMacros = true;
+  testing::internal::CaptureStdout();
+  RBPlacement rbp((dir / "g.aux").c_str(), params);
+  testing::internal::GetCapturedStdout();
+  const HGraphWDimensions& hg = rbp.getHGraph();
+  auto idx = [&](const std::string& n) { return hg.getNodeByName(n).getIndex(); };
+  ASSERT_EQ(rbp.getNumMacros(), 6u);
+  ASSERT_GT(checkLegality(rbp).macrosOnMacros, 0u);
+  const std::string err = removeMacroOverlapsQuietly(rbp);
+  EXPECT_EQ(err.find("gave up"), std::string::npos) << err;
+  EXPECT_EQ(rbp.getLocation(idx("m0")), Point(0, 0));
+  EXPECT_EQ(rbp.getLocation(idx("m1")), Point(20.75, 0));
+  EXPECT_EQ(exactOverlaps(rbp), 0u);
+  const LegalityCounts v = checkLegality(rbp);
+  EXPECT_EQ(v.macrosOnMacros + v.macrosOnFixed + v.outsideCore, 0u);
+  for (std::size_t k = 0; k < tinyAt.size(); ++k) {
+    const Point p = rbp.getLocation(idx("t" + std::to_string(k)));
+    SCOPED_TRACE(k);
+    // In the gap, at the start's height or just above the blocks.
+    EXPECT_GE(p.x, 20.25);
+    EXPECT_LE(p.x + 0.001, 20.75 + 1e-9);
+    EXPECT_NEAR(p.y, tinyAt[k].y, 0.0011);
+  }
+}

@@ -123,3 +123,19 @@ TEST(FpPl2SP, OverlappingPlacementsGivePermutations) {
   }
   testing::internal::GetCapturedStdout();
 }
+
+// A tiny block on the shared lower-left corner of a wide block, beside a
+// tall block that overlaps the wide one: the coincident left edges meet
+// within rounding at any offset, so no relation runs in a circle.
+TEST(FpPl2SP, TinyBlockOnASharedEdgeGivesNoContradiction) {
+  for (const float at : {68.f, 1000.f, 5000.f}) {
+    testing::internal::CaptureStdout();
+    const Pl2SP p = convert({at, at + 2, at}, {0, 0, 0}, {0.001f, 16, 51}, {0.001f, 41, 19});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << at;
+    ASSERT_TRUE(isPermutation(p._X, 3)) << at;
+    ASSERT_TRUE(isPermutation(p._Y, 3)) << at;
+    // The tiny block comes first in both: left of the other two.
+    EXPECT_EQ(p._X[0], 0u) << at;
+    EXPECT_EQ(p._Y[0], 0u) << at;
+  }
+}
