@@ -231,7 +231,7 @@ TEST(VantorDesignChecks, BookshelfGeometryNoPlacementCanHold) {
        "a millionth of their size (1 such row(s))"},
       {"rowFarOut", ".scl", kFirstSubRow,
        "SubrowOrigin : 1e9 Numsites : 60\nEnd\nCoreRow Horizontal\n  Coordinate   : 12",
-       "Cannot place tiny.scl: the row at y 0 spans x 1e+09 to 1000000060, farther from 0"},
+       "Cannot place tiny.scl: the row at y 0 spans x 1000000000 to 1000000060, farther from 0"},
       {"rowOfAMillionSites", ".scl", kFirstSubRow,
        "SubrowOrigin : 0 Numsites : 1000000\nEnd\nCoreRow Horizontal\n  Coordinate   : 12",
        nullptr},
