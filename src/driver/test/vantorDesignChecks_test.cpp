@@ -134,6 +134,13 @@ TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
        "Cannot place d.def: row ROW_top spans (28000, 294000) to (267780, 296800) but the "
        "DIEAREA is (0, 0) to (296000, 296000); the placer needs rows inside the die (1 such "
        "row(s))"},
+      {"rowsPastAPolygonDieOfRoundNumbers",
+       {lef, edit(gcd, "DIEAREA ( 0 0 ) ( 296000 296000 ) ;",
+                  "DIEAREA ( 0 0 ) ( 1000000 0 ) ( 1000000 100000 ) ( 200000 100000 ) ( 200000 "
+                  "296000 ) ( 0 296000 ) ;")},
+       "Cannot place d.def: row ROW_25 spans (28000, 98000) to (267780, 100800) but the DIEAREA "
+       "is the polygon (0, 0) (1000000, 0) (1000000, 100000) (200000, 100000) (200000, 296000) "
+       "(0, 296000); the placer needs rows inside the die (60 such row(s))"},
       {"rowsPastAnLShapedDie",
        {lef, edit(gcd, "DIEAREA ( 0 0 ) ( 296000 296000 ) ;", kLDie)},
        "Cannot place d.def: row ROW_42 spans (28000, 145600) to (267780, 148400) but the DIEAREA "
