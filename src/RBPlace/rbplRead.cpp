@@ -358,7 +358,7 @@ void RBPlacement::constructRows(const char* sclName) {
   auto byX = [](const RBPSubRow& a, const RBPSubRow& b) { return a._xStart < b._xStart; };
   for (RBPCoreRow& row : _coreRows) {
     if (std::is_sorted(row._subRows.begin(), row._subRows.end(), byX)) continue;
-    std::cout << " Sub-rows of the row at y " << row._y << " of " << sclName
+    std::cout << " Sub-rows of the row at y " << coordNum(row._y) << " of " << sclName
               << " are not in ascending x: sorted" << std::endl;
     std::stable_sort(row._subRows.begin(), row._subRows.end(), byX);
   }

@@ -274,9 +274,9 @@ void refuseMixedRows(const RBPlacement& placement) {
     for (const auto& [name, field] : fields)
       zovuserfatal(r.*field == f.*field, "Cannot place the rows of "
                                              << placement.getSclFileName() << ": the row at y "
-                                             << r._y << " has " << name << " " << r.*field
-                                             << " but the row at y " << f._y << " " << f.*field
-                                             << "; " << kOneGrid);
+                                             << coordNum(r._y) << " has " << name << " " << r.*field
+                                             << " but the row at y " << coordNum(f._y) << " "
+                                             << f.*field << "; " << kOneGrid);
 }
 
 void refuseOverfullRows(const RBPlacement& placement, const std::string& fileName) {
