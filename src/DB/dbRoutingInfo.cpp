@@ -311,13 +311,13 @@ class WiringReader {
   // Every point read so far starts a wire or ends a segment.
   std::size_t pointsRead() const { return _net._wires.size() + _net._segments.size(); }
 
-  // After "(": x, y, perhaps an extension, and the closing word; the
-  // extension is kept, in DEF units, as that of the net's point number `number`.
   // "(x, y)" as the DEF writes the point.
   std::string defPoint(const Point& p) const {
     return "(" + fmtCoord(p.x / _scale) + ", " + fmtCoord(p.y / _scale) + ")";
   }
 
+  // After "(": x, y, perhaps an extension, and the closing word; the
+  // extension is kept, in DEF units, as that of the net's point number `number`.
   void point(Point& p, bool stars, std::size_t number) {
     const std::string_view x = _sc.next("a coordinate");
     p.x = stars && x == "*" ? _at.x : _sc.number(x, "a coordinate") * _scale;
