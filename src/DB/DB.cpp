@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "DB/dbAuxFile.h"
@@ -279,6 +280,11 @@ void DB::readPair(const char* lefFile, const char* defFile, bool strictSuffix) {
   };
   refuseName(lefFile, "LEF", ".lef", ".LEF");
   refuseName(defFile, "DEF", ".def", ".DEF");
+  // Whatever the name says, gzip data is not text.
+  for (const auto& [name, what] : {std::pair{lefFile, "LEF"}, std::pair{defFile, "DEF"}})
+    zovuserfatal(!zov_files::isGzip(std::string(name)),
+                 what << " file " << name << " is compressed (gzip data): compressed files are "
+                      << "not read; uncompress it and name the plain file in the .aux file\n");
 
   parseLEFDEFq(lefFile, defFile);
   parseDEFforGCell(defFile);

@@ -9,8 +9,10 @@
 #include "DB/DB.h"
 #include "Placement/subPlacement.h"
 #include "ZovCommon/fileAccess.h"
+#include "ZovCommon/numFormat.h"
 #include "ZovCommon/zovassert.h"
 #include "ZovCommon/zovtimer.h"
+#include "geometry/outline.h"
 
 namespace {
 
@@ -222,19 +224,30 @@ bool DB::isConsistent() const {
   const BBox& box = context.getBBox();
   // A DEF without DIEAREA sets no bound.
   const bool haveDie = !box.isEmpty();
+  // A polygon die is judged by its outline, a rectangle by its box.
+  const std::vector<Point>& outline = context._dieOutline;
+  // Coordinates are named as the DEF gives them.
+  const double scale = context.defScale();
+  auto at = [scale](double x, double y) {
+    return "(" + fmtCoord(x / scale) + ", " + fmtCoord(y / scale) + ")";
+  };
   std::ostringstream die;
-  if (haveDie)
-    die << "the DIEAREA (" << box.xMin << ", " << box.yMin << ") to (" << box.xMax << ", "
-        << box.yMax << ")";
+  if (haveDie && outline.empty())
+    die << "the DIEAREA " << at(box.xMin, box.yMin) << " to " << at(box.xMax, box.yMax);
+  else if (haveDie) {
+    die << "the DIEAREA polygon";
+    for (const Point& p : outline) die << " " << at(p.x, p.y);
+  }
   std::vector<bool> fixed(spatial.locations.size(), false);
   if (spatial.constraints.size() != 0) spatial.constraints.getFGCbitVec(fixed);
   unsigned outside = 0, first = 0;
   for (unsigned i = 0; i < spatial.locations.size(); ++i) {
     if (spatial.locationValid[i]) {
       const Point& p = spatial.locations[i];
+      const bool inBox = greaterOrEqualDouble(p.x, box.xMin) && lessOrEqualDouble(p.x, box.xMax) &&
+                         greaterOrEqualDouble(p.y, box.yMin) && lessOrEqualDouble(p.y, box.yMax);
       if (haveDie &&
-          !(greaterOrEqualDouble(p.x, box.xMin) && lessOrEqualDouble(p.x, box.xMax) &&
-            greaterOrEqualDouble(p.y, box.yMin) && lessOrEqualDouble(p.y, box.yMax)) &&
+          !(inBox && (outline.empty() || outlineHoldsBox(outline, BBox(p.x, p.y, p.x, p.y)))) &&
           outside++ == 0)
         first = i;
     } else if (i < fixed.size() && fixed[i]) {
@@ -248,7 +261,7 @@ bool DB::isConsistent() const {
     const Point& p = spatial.locations[first];
     std::ostringstream what;
     if (c) {
-      what << ", " << dbCellLabel(*c) << " at (" << p.x << ", " << p.y << ")";
+      what << ", " << dbCellLabel(*c) << " at " << at(p.x, p.y);
       if (c->_defLine != 0 && !isPlacementBlockage(*c)) what << " (DEF line " << c->_defLine << ")";
       what << " the first";
     }

@@ -13,6 +13,7 @@
 #include "DB/dbNetlist.h"
 #include "HGraph/hgTextInput.h"
 #include "ZovCommon/fileAccess.h"
+#include "ZovCommon/numFormat.h"
 #include "ZovCommon/zovassert.h"
 #include "ZovCommon/zovtimer.h"
 
@@ -278,13 +279,11 @@ class WiringReader {
         Point p;
         const std::size_t at = pointsRead();
         point(p, true, at);
-        zovfatal(p != _at, "Segment must be in rectilinear space: point ("
-                               << p.x << ", " << p.y << ") repeated in net " << _net._name
-                               << _in.where());
-        zovfatal(p.x == _at.x || p.y == _at.y, "Segment must be in rectilinear plane: ("
-                                                   << _at.x << ", " << _at.y << ") to (" << p.x
-                                                   << ", " << p.y << ") in net " << _net._name
-                                                   << _in.where());
+        zovfatal(p != _at, "Segment must be in rectilinear space: point "
+                               << defPoint(p) << " repeated in net " << _net._name << _in.where());
+        zovfatal(p.x == _at.x || p.y == _at.y, "Segment must be in rectilinear plane: "
+                                                   << defPoint(_at) << " to " << defPoint(p)
+                                                   << " in net " << _net._name << _in.where());
         _net.addElement(dbRoutingElement(_layer, _at, p), *_context._layers[_layer]);
         _at = p;
       } else {
@@ -311,6 +310,11 @@ class WiringReader {
 
   // Every point read so far starts a wire or ends a segment.
   std::size_t pointsRead() const { return _net._wires.size() + _net._segments.size(); }
+
+  // "(x, y)" as the DEF writes the point.
+  std::string defPoint(const Point& p) const {
+    return "(" + fmtCoord(p.x / _scale) + ", " + fmtCoord(p.y / _scale) + ")";
+  }
 
   // After "(": x, y, perhaps an extension, and the closing word; the
   // extension is kept, in DEF units, as that of the net's point number `number`.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <sstream>
 
+#include "ZovCommon/fileAccess.h"
 #include "ZovCommon/reportContext.h"
 #include "ZovCommon/zovassert.h"
 #include "ZovCommon/zovio.h"
@@ -77,7 +78,14 @@ void HGTextInput::failShared(const Manip& m, const char* what) {
   zovfatalNow(what << where());
 }
 
+void HGTextInput::refuseCompressed() const {
+  zovuserfatal(!zov_files::isGzip(std::string_view(_begin, _end - _begin)),
+               _fileName << " is compressed (gzip data): compressed files are not read; "
+                         << "uncompress it and name the plain file");
+}
+
 void HGTextInput::needHeader(const char* format) {
+  refuseCompressed();
   eatHash();  // comment lines may come first
   skipSpace();
   tokenHere();  // the tool's own word

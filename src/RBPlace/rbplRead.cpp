@@ -84,8 +84,8 @@ void needColon(HGTextInput& in) { in.needWord(":", in.line()); }
 // "x 0 to 476, y 72 to 84", every number as it reads back.
 std::string extent(const BBox& b) {
   std::ostringstream os;
-  os << "x " << exactNum(b.xMin) << " to " << exactNum(b.xMax) << ", y " << exactNum(b.yMin)
-     << " to " << exactNum(b.yMax);
+  os << "x " << coordNum(b.xMin) << " to " << coordNum(b.xMax) << ", y " << coordNum(b.yMin)
+     << " to " << coordNum(b.yMax);
   return os.str();
 }
 
@@ -222,6 +222,7 @@ void RBPlacement::constructRows(const char* sclName) {
                               << zov_files::cannotRead(sclName ? sclName : ""));
   std::cout << " Reading " << sclName << " ... " << std::endl;
 
+  in.refuseCompressed();
   in.eatHash();
   in.word();  // the tool's own word
   in.needCaseWord("scl", in.line());
@@ -306,9 +307,9 @@ void RBPlacement::constructRows(const char* sclName) {
     // So far from 0 that the top edge is not y + height: the row's cells
     // could not be told from those of the next row.
     zovfatal(std::fabs((y + height) - y - height) <= 1e-6 * height,
-             "row at line " << blockLine << " of " << sclName << " lies at y " << exactNum(y)
+             "row at line " << blockLine << " of " << sclName << " lies at y " << coordNum(y)
                             << ", too far out for its height " << exactNum(height)
-                            << ": its top edge rounds to " << exactNum(y + height));
+                            << ": its top edge rounds to " << coordNum(y + height));
 
     _coreRows.emplace_back(Orient(orientText.c_str()), height, siteWidth, Symmetry(symText.c_str()),
                            spacing, y, &_placement);
@@ -324,17 +325,17 @@ void RBPlacement::constructRows(const char* sclName) {
         zovwarn(false, "sub-row of 0 sites ignored" << in.where());
       } else {
         const double xEnd = x + siteWidth + (numSites - 1) * spacing;
-        zovfatal(std::isfinite(xEnd), "sub-row from " << x << " of " << numSites
+        zovfatal(std::isfinite(xEnd), "sub-row from " << coordNum(x) << " of " << numSites
                                                       << " sites ends beyond the number range"
                                                       << in.where());
         row.appendNewSubRow(x, xEnd);
         // Coordinates too large for the sites' spacing round the end so that
         // the sub-row holds another number of sites.
         const unsigned held = row._subRows.back()._numSites;
-        zovfatal(held == numSites, "sub-row of " << numSites << " sites from x " << exactNum(x)
+        zovfatal(held == numSites, "sub-row of " << numSites << " sites from x " << coordNum(x)
                                                  << " lies too far out for its site spacing "
                                                  << exactNum(spacing) << ": it ends at "
-                                                 << exactNum(xEnd) << ", which holds " << held
+                                                 << coordNum(xEnd) << ", which holds " << held
                                                  << " sites" << in.where(subRowLine));
         sites.emplace_back(x, y, xEnd, y + height);
         siteLines.push_back(subRowLine);
@@ -357,7 +358,7 @@ void RBPlacement::constructRows(const char* sclName) {
   auto byX = [](const RBPSubRow& a, const RBPSubRow& b) { return a._xStart < b._xStart; };
   for (RBPCoreRow& row : _coreRows) {
     if (std::is_sorted(row._subRows.begin(), row._subRows.end(), byX)) continue;
-    std::cout << " Sub-rows of the row at y " << row._y << " of " << sclName
+    std::cout << " Sub-rows of the row at y " << coordNum(row._y) << " of " << sclName
               << " are not in ascending x: sorted" << std::endl;
     std::stable_sort(row._subRows.begin(), row._subRows.end(), byX);
   }

@@ -55,6 +55,23 @@ std::string cannotRead(const std::string& path) {
   return err ? reason(err) : std::string();
 }
 
+bool isGzip(std::string_view text) {
+  return text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0x1f &&
+         static_cast<unsigned char>(text[1]) == 0x8b;
+}
+
+bool isGzip(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  char head[2];
+  struct stat st;
+  // Only a plain file is looked into: a pipe gives its bytes once.
+  const bool gz = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, head, 2) == 2 &&
+                  isGzip(std::string_view(head, 2));
+  ::close(fd);
+  return gz;
+}
+
 std::string cannotCreateIn(const std::string& dir) {
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0) return reason(errno);

@@ -25,6 +25,11 @@ bool readAll(std::istream& in, std::string& text);
 bool hasExtension(std::string_view path, std::string_view ext);
 // Empty when `path` opens for reading as a file; else the reason.
 std::string cannotRead(const std::string& path);
+// True when the file begins with the two bytes of gzip data (1f 8b),
+// whatever its name.
+bool isGzip(const std::string& path);
+// True when `text` begins with them.
+bool isGzip(std::string_view text);
 // Empty when `path` can be written as a file: an existing one opened for
 // writing (it is not changed), a new one created in its directory; else the
 // reason. Nothing is created.

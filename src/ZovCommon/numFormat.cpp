@@ -23,6 +23,17 @@ std::ostream& operator<<(std::ostream& os, exactNum n) {
   return os.write(buf, res.ptr - buf);
 }
 
+std::string fmtCoord(double v) {
+  // Below 1e16 every whole double has at most 16 digits.
+  if (!(std::fabs(v) < 1e16) || v != std::floor(v)) return fmtNum(v);
+  if (v == 0.0) v = 0.0;
+  char buf[40];
+  auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::fixed);
+  return std::string(buf, res.ptr);
+}
+
+std::ostream& operator<<(std::ostream& os, coordNum n) { return os << fmtCoord(n.v); }
+
 std::string fmtFloatOffset(double v, double base) {
   if (v == 0.0 || !std::isfinite(v)) return fmtNum(v);
   const float target = static_cast<float>(v + base);

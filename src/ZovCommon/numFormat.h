@@ -21,4 +21,15 @@ struct exactNum {
 };
 std::ostream& operator<<(std::ostream& os, exactNum n);
 
+// A coordinate as a file writes it: a whole number in plain digits
+// ("1000000", not "1e+06"), any other value as fmtNum writes it.
+std::string fmtCoord(double v);
+
+// Stream manipulator: `os << coordNum(x)` writes fmtCoord(x).
+struct coordNum {
+  double v;
+  explicit coordNum(double x) : v(x) {}
+};
+std::ostream& operator<<(std::ostream& os, coordNum n);
+
 #endif

@@ -8,6 +8,7 @@
 
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
+#include "ZovCommon/numFormat.h"
 #include "overlapRem.h"
 
 namespace {
@@ -217,7 +218,8 @@ bool RBPlacement::checkOutOfCoreCells() const {
     const double h = 0.9 * (upright ? _hgWDims->getNodeHeight(i) : _hgWDims->getNodeWidth(i));
     if (p.x < core.xMin || p.x + w > core.xMax || p.y < core.yMin || p.y + h > core.yMax) {
       std::cout << (h > rowH ? "Macro " : "Cell ") << _hgWDims->getNodeByIdx(i).getName() << " ("
-                << p.x << " " << p.y << "->" << p.x + w << " " << p.y + h << ")"
+                << coordNum(p.x) << " " << coordNum(p.y) << "->" << coordNum(p.x + w) << " "
+                << coordNum(p.y + h) << ")"
                 << " out of core " << core;
       ok = false;
     }

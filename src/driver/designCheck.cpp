@@ -56,19 +56,21 @@ BBox rowBox(const dbRow& r) {
   return BBox(r._x, r._y, x1, r._y + r._site->_height);
 }
 
-// "(x0, y0) to (x1, y1)", every number as it reads back.
-std::string corners(const BBox& b) {
+// "(x0, y0) to (x1, y1)" of a box in database units, as the DEF writes
+// its coordinates (database units per DEF unit: `scale`).
+std::string corners(const BBox& b, double scale) {
   std::ostringstream os;
-  os << "(" << exactNum(b.xMin) << ", " << exactNum(b.yMin) << ") to (" << exactNum(b.xMax) << ", "
-     << exactNum(b.yMax) << ")";
+  os << "(" << coordNum(b.xMin / scale) << ", " << coordNum(b.yMin / scale) << ") to ("
+     << coordNum(b.xMax / scale) << ", " << coordNum(b.yMax / scale) << ")";
   return os.str();
 }
 
-// "the polygon (x0, y0) (x1, y1) ...", every number as it reads back.
-std::string polygon(const std::vector<Point>& outline) {
+// "the polygon (x0, y0) (x1, y1) ...", likewise.
+std::string polygon(const std::vector<Point>& outline, double scale) {
   std::ostringstream os;
   os << "the polygon";
-  for (const Point& p : outline) os << " (" << exactNum(p.x) << ", " << exactNum(p.y) << ")";
+  for (const Point& p : outline)
+    os << " (" << coordNum(p.x / scale) << ", " << coordNum(p.y / scale) << ")";
   return os.str();
 }
 
@@ -118,6 +120,7 @@ void refuseUnusableRows(const DB& db) {
   const std::string lef = db.lefPath();
   const BBox& die = db.context.getBBox();
   const std::vector<Point>& outline = db.context._dieOutline;
+  const double scale = db.context.defScale();
   const dbRow* outside = nullptr;
   BBox outsideBox;
   unsigned numOutside = 0;
@@ -169,28 +172,30 @@ void refuseUnusableRows(const DB& db) {
     }
   }
   if (far) {
-    zovuserfatalNow("Cannot place " << db.defPath() << ": row " << far->_name << " spans "
-                                    << corners(rowBox(*far))
-                                    << ", farther from 0 than a million steps of " << stepOf(*far)
-                                    << " or heights of " << far->_site->_height
-                                    << "; the placer tells positions apart only to a millionth of "
-                                       "their size ("
-                                    << numFar << " such row(s))");
+    zovuserfatalNow("Cannot place "
+                    << db.defPath() << ": row " << far->_name << " spans "
+                    << corners(rowBox(*far), scale) << ", farther from 0 than a million steps of "
+                    << coordNum(stepOf(*far) / scale) << " or heights of " << far->_site->_height
+                    << "; the placer tells positions apart only to a millionth of "
+                       "their size ("
+                    << numFar << " such row(s))");
   }
   if (offGrid)
     zovuserfatalNow("Cannot place " << db.defPath() << ": row " << offGrid->_name << " starts at ("
-                                    << exactNum(offGrid->_x) << ", " << exactNum(offGrid->_y)
-                                    << ") with step " << exactNum(stepOf(*offGrid))
-                                    << ", off the manufacturing grid of " << exactNum(grid)
+                                    << coordNum(offGrid->_x / scale) << ", "
+                                    << coordNum(offGrid->_y / scale) << ") with step "
+                                    << coordNum(stepOf(*offGrid) / scale)
+                                    << ", off the manufacturing grid of " << coordNum(grid / scale)
                                     << (lef.empty() ? "" : " that LEF file " + lef + " gives")
                                     << "; cells on its sites would be off the grid (" << numOffGrid
                                     << " such row(s))");
   if (!outside) return;
-  zovuserfatalNow("Cannot place " << db.defPath() << ": row " << outside->_name << " spans "
-                                  << corners(outsideBox) << " but the DIEAREA is "
-                                  << (outline.empty() ? corners(die) : polygon(outline))
-                                  << "; the placer needs rows inside the die (" << numOutside
-                                  << " such row(s))");
+  zovuserfatalNow(
+      "Cannot place " << db.defPath() << ": row " << outside->_name << " spans "
+                      << corners(outsideBox, scale) << " but the DIEAREA is "
+                      << (outline.empty() ? corners(die, scale) : polygon(outline, scale))
+                      << "; the placer needs rows inside the die (" << numOutside
+                      << " such row(s))");
 }
 
 void refuseMixedRows(const DB& db) {
@@ -203,8 +208,8 @@ void refuseMixedRows(const DB& db) {
     zovuserfatal(same->_orientation == r->_orientation,
                  "Cannot place " << db.defPath() << ": row " << r->_name << " is in orientation "
                                  << defOrientName(r->_orientation) << " but row " << same->_name
-                                 << " at the same y " << fmtNum(r->_y) << " in "
-                                 << defOrientName(same->_orientation)
+                                 << " at the same y " << coordNum(r->_y / db.context.defScale())
+                                 << " in " << defOrientName(same->_orientation)
                                  << "; the placer needs all rows at one y in one orientation");
     if (!first) {
       first = r;
@@ -241,11 +246,12 @@ void refuseOverlappingRows(const DB& db) {
   // The later statement is named first.
   const bool aFirst = a._defLine <= b._defLine;
   const dbRow &early = aFirst ? a : b, &late = aFirst ? b : a;
-  auto describe = [](const dbRow& r) {
+  const double scale = db.context.defScale();
+  auto describe = [scale](const dbRow& r) {
     std::ostringstream os;
     os << "row " << r._name;
     if (r._defLine != 0) os << " (line " << r._defLine << ")";
-    os << " spanning " << corners(rowBox(r));
+    os << " spanning " << corners(rowBox(r), scale);
     return os.str();
   };
   zovuserfatalNow("Cannot place " << db.defPath() << ": " << describe(late) << " overlaps "
@@ -293,13 +299,13 @@ void refuseMixedRows(const RBPlacement& placement) {
     for (const auto& [name, field] : fields)
       zovuserfatal(r.*field == f.*field, "Cannot place the rows of "
                                              << placement.getSclFileName() << ": the row at y "
-                                             << r._y << " has " << name << " " << r.*field
-                                             << " but the row at y " << f._y << " " << f.*field
-                                             << "; " << kOneGrid);
+                                             << coordNum(r._y) << " has " << name << " " << r.*field
+                                             << " but the row at y " << coordNum(f._y) << " "
+                                             << f.*field << "; " << kOneGrid);
   // Sites wider than their spacing overlap: cells on neighbouring sites would.
   zovuserfatal(!(f._siteWidth > f._siteSpacing * (1 + 1e-9)),
                "Cannot place the rows of " << placement.getSclFileName() << ": the row at y "
-                                           << exactNum(f._y) << " has site spacing "
+                                           << coordNum(f._y) << " has site spacing "
                                            << exactNum(f._siteSpacing) << " between sites of width "
                                            << exactNum(f._siteWidth)
                                            << "; the sites of a row may abut but must not overlap");
@@ -492,8 +498,8 @@ void refuseRowsBeyondReach(const RBPlacement& placement) {
   }
   if (!far) return;
   zovuserfatalNow("Cannot place " << placement.getSclFileName() << ": the row at y "
-                                  << exactNum(far->_y) << " spans x " << exactNum(farX0) << " to "
-                                  << exactNum(farX1)
+                                  << coordNum(far->_y) << " spans x " << coordNum(farX0) << " to "
+                                  << coordNum(farX1)
                                   << ", farther from 0 than a million site spacings of "
                                   << exactNum(far->_siteSpacing) << " or row heights of "
                                   << exactNum(far->_height)

@@ -15,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 
 #include "ZovCommon/fileAccess.h"
@@ -37,6 +38,9 @@ std::string where(const std::string& file, int line) {
 class Lexer {
  public:
   Lexer(std::string text, const char* fileName) : _t(std::move(text)), _file(fileName) {
+    zovuserfatal(!zov_files::isGzip(std::string_view(_t)),
+                 _file << " is compressed (gzip data): compressed files are not read; "
+                       << "uncompress it and name the plain file");
     skipLine();
   }
 

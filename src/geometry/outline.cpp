@@ -90,3 +90,15 @@ bool outlineHoldsBox(const std::vector<Point>& outline, const BBox& box, double 
     if (segmentEntersOpenBox(outline[i], outline[(i + 1) % n], b)) return false;
   return holdsPoint(outline, mid);
 }
+
+bool outlineMeetsBox(const std::vector<Point>& outline, const BBox& box) {
+  if (outline.size() < 3 || !(box.xMin < box.xMax && box.yMin < box.yMax)) return false;
+  if (!(std::isfinite(box.xMin) && std::isfinite(box.yMin) && std::isfinite(box.xMax) &&
+        std::isfinite(box.yMax)))
+    return false;
+  // An edge through the box's inside has the outline's inside beside it;
+  // without one the box lies wholly inside or wholly outside.
+  for (std::size_t i = 0, n = outline.size(); i < n; ++i)
+    if (segmentEntersOpenBox(outline[i], outline[(i + 1) % n], box)) return true;
+  return holdsPoint(outline, Point(0.5 * (box.xMin + box.xMax), 0.5 * (box.yMin + box.yMax)));
+}

@@ -18,4 +18,9 @@ bool outlineIsItsBox(const std::vector<Point>& outline);
 // outline of fewer than three corners, holds nothing.
 bool outlineHoldsBox(const std::vector<Point>& outline, const BBox& box, double tol = 0.0);
 
+// True when the box and the outline share area: some part of the box's
+// inside lies inside the outline. A box without area, or with a coordinate
+// that is not a number, shares none.
+bool outlineMeetsBox(const std::vector<Point>& outline, const BBox& box);
+
 #endif

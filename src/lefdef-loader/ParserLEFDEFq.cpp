@@ -19,6 +19,7 @@
 #include "Placement/subPlacement.h"
 #include "ZovCommon/numFormat.h"
 #include "ZovCommon/zovassert.h"
+#include "geometry/outline.h"
 
 void DB::parseLEFDEFq(const char* lefFile, const char* defFile) {
   ParserLEFDEFq loader(*this, lefFile, defFile);
@@ -164,21 +165,37 @@ void ParserLEFDEFq::setSupplyNetsApart() {
               << std::endl;
 }
 
-std::string ParserLEFDEFq::defNum(double v) const {
-  const double d = v / _defScale;
-  if (d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
-  return fmtNum(d);
-}
+std::string ParserLEFDEFq::defNum(double v) const { return fmtCoord(v / _defScale); }
 
 void ParserLEFDEFq::checkAgainstDie() const {
   const BBox& die = _db.context._bbox;
   // A DEF without DIEAREA sets no bound.
   if (die.isEmpty()) return;
+  // A polygon die is judged by its outline, a rectangle by its box.
+  const std::vector<Point>& outline = _db.context._dieOutline;
   auto corners = [this](const BBox& b) {
     std::ostringstream os;
     os << "( " << defNum(b.xMin) << " " << defNum(b.yMin) << " ) ( " << defNum(b.xMax) << " "
        << defNum(b.yMax) << " )";
     return os.str();
+  };
+  std::string dieText;
+  for (const Point& p : outline) dieText += "( " + defNum(p.x) + " " + defNum(p.y) + " ) ";
+  dieText = outline.empty() ? corners(die) : dieText.substr(0, dieText.size() - 1);
+  // Inside, its edges included, beyond rounding.
+  auto holds = [&die, &outline](const BBox& b) {
+    if (!die.contains(b)) return false;
+    if (outline.empty()) return true;
+    const double far =
+        std::max({std::fabs(b.xMin), std::fabs(b.yMin), std::fabs(b.xMax), std::fabs(b.yMax)});
+    return outlineHoldsBox(outline, b, 1e-6 * std::max(1.0, far));
+  };
+  // Sharing area with the die.
+  auto meets = [&die, &outline](const BBox& b) {
+    if (!(std::min(b.xMax, die.xMax) > std::max(b.xMin, die.xMin) &&
+          std::min(b.yMax, die.yMax) > std::max(b.yMin, die.yMin)))
+      return false;
+    return outline.empty() || outlineMeetsBox(outline, b);
   };
   // A fixed cell outside the die stays where the DEF puts it, an obstacle to
   // nothing the placer places: said once, for the first.
@@ -194,12 +211,11 @@ void ParserLEFDEFq::checkAgainstDie() const {
     const Point& at = _locations[i];
     const BBox box(at.x, at.y, at.x + (turned ? m._height : m._width),
                    at.y + (turned ? m._width : m._height));
-    if (die.contains(box)) continue;
+    if (holds(box)) continue;
     if (outside++ > 0) continue;
     first = &c;
     firstBox = box;
-    firstApart = box.xMin >= die.xMax || box.xMax <= die.xMin || box.yMin >= die.yMax ||
-                 box.yMax <= die.yMin;
+    firstApart = !meets(box);
   }
   if (first) {
     std::cout << std::flush;
@@ -208,8 +224,8 @@ void ParserLEFDEFq::checkAgainstDie() const {
                        << defNum(firstBox.yMin) << " ), where its macro " << first->_master->_name
                        << " spans " << corners(firstBox)
                        << (firstApart ? ", outside" : ", partly outside") << " the DIEAREA "
-                       << corners(die) << "; it stays there (" << outside
-                       << " such fixed component(s))" << std::endl;
+                       << dieText << "; it stays there (" << outside << " such fixed component(s))"
+                       << std::endl;
   }
   // Members of each region, how many and the first; a group's soft limits
   // copy the region they hold to, under its name and line.
@@ -227,9 +243,8 @@ void ParserLEFDEFq::checkAgainstDie() const {
     if (r->_rects.empty() || !told.insert({r->_line, r->_name}).second) continue;
     bool inside = true, room = false;
     for (const BBox& b : r->_rects) {
-      inside = inside && die.contains(b);
-      room = room || (std::min(b.xMax, die.xMax) > std::max(b.xMin, die.xMin) &&
-                      std::min(b.yMax, die.yMax) > std::max(b.yMin, die.yMin));
+      inside = inside && holds(b);
+      room = room || meets(b);
     }
     if (inside) continue;
     std::string rects;
@@ -245,8 +260,8 @@ void ParserLEFDEFq::checkAgainstDie() const {
            << " the first, cannot be placed in it and are placed in the die";
     std::cout << std::flush;
     zov_report::Echo() << _defFile << ":" << r->_line << ": warning: " << r->_name << rects
-                       << (room ? " reaches beyond" : " lies outside") << " the DIEAREA "
-                       << corners(die) << fate.str() << std::endl;
+                       << (room ? " reaches beyond" : " lies outside") << " the DIEAREA " << dieText
+                       << fate.str() << std::endl;
   }
 }
 

@@ -230,8 +230,9 @@ class ParserLEFDEFq {
 
  private:
   void handOver();
-  // Warns of a fixed component outside the DIEAREA, and of a region that
-  // reaches beyond it, by name and line.
+  // Warns of a fixed component outside the DIEAREA (outside its outline,
+  // where that is a polygon), and of a region that reaches beyond it, by
+  // name and line.
   void checkAgainstDie() const;
   // A DEF coordinate as the file writes it.
   std::string defNum(double v) const;

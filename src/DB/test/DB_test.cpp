@@ -177,6 +177,23 @@ TEST_F(DBInput, LEFAndDEFNameEndings) {
     EXPECT_EXIT(DB db(aux(c.line).c_str()), ::testing::ExitedWithCode(1), c.message) << c.line;
   }
   EXPECT_DEATH(DB db(aux("LEFDEF : a.lef missing.def\n").c_str()), "Can't open DEF file");
+  // Gzip data is named as compressed whatever the file's name.
+  const std::string gzip("\x1f\x8b\x08\x08\xe0\xc4&k\0\3gcd.def\0", 20);
+  writeText(_dir / "z.lef", gzip);
+  writeText(_dir / "z.def", gzip);
+  writeText(_dir / "p.lef", "VERSION 5.8 ;\nEND LIBRARY\n");
+  const struct {
+    const char* line;
+    std::string message;
+  } gzipped[] = {
+      {"LEFDEF : p.lef z.def\n", "DEF file " + (_dir / "z.def") +
+                                     " is compressed (gzip data): compressed files are not read; "
+                                     "uncompress it and name the plain file in the .aux file"},
+      {"LEFDEFq : z.lef z.def\n", "LEF file " + (_dir / "z.lef") + " is compressed (gzip data)"},
+  };
+  for (const auto& c : gzipped)
+    EXPECT_EXIT(DB db(aux(c.line).c_str()), ::testing::ExitedWithCode(1), zovtest::rx(c.message))
+        << c.line;
 }
 
 // What is wrong with the user's files ends the run with exit status 1 and a

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+
+#include "testsupport/testFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -48,6 +51,29 @@ TEST(FileAccess, ReasonsAreTheSystemsWords) {
 }  // namespace
 
 namespace {
+
+TEST(FileAccess, GzipDataIsKnownByItsFirstTwoBytes) {
+  const zovtest::ScratchDir dir;
+  const struct {
+    const char* name;
+    std::string text;
+    bool gzip;
+  } cases[] = {
+      {"a.def", std::string("\x1f\x8b\x08\0", 4), true},
+      {"b", "\x1f\x8b", true},
+      {"c.gz", "VERSION 5.8 ;\n", false},
+      {"d", "\x1f", false},
+      {"e", "", false},
+      {"f", "\x8b\x1f", false},
+  };
+  for (const auto& c : cases) {
+    zovtest::writeText(dir / c.name, c.text);
+    EXPECT_EQ(zov_files::isGzip(dir / c.name), c.gzip) << c.name;
+    EXPECT_EQ(zov_files::isGzip(std::string_view(c.text)), c.gzip) << c.name;
+  }
+  EXPECT_FALSE(zov_files::isGzip(dir / "missing"));
+  EXPECT_FALSE(zov_files::isGzip(dir.path()));
+}
 
 TEST(FileAccess, ExtensionsAreComparedWithoutCase) {
   EXPECT_TRUE(zov_files::hasExtension("d/x.aux", ".aux"));

@@ -141,6 +141,13 @@ TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
        "Cannot place d.def: row ROW_top spans (28000, 294000) to (267780, 296800) but the "
        "DIEAREA is (0, 0) to (296000, 296000); the placer needs rows inside the die (1 such "
        "row(s))"},
+      {"rowsPastAPolygonDieOfRoundNumbers",
+       {lef, edit(gcd, "DIEAREA ( 0 0 ) ( 296000 296000 ) ;",
+                  "DIEAREA ( 0 0 ) ( 1000000 0 ) ( 1000000 100000 ) ( 200000 100000 ) ( 200000 "
+                  "296000 ) ( 0 296000 ) ;")},
+       "Cannot place d.def: row ROW_25 spans (28000, 98000) to (267780, 100800) but the DIEAREA "
+       "is the polygon (0, 0) (1000000, 0) (1000000, 100000) (200000, 100000) (200000, 296000) "
+       "(0, 296000); the placer needs rows inside the die (60 such row(s))"},
       {"rowsPastAnLShapedDie",
        {lef, edit(gcd, "DIEAREA ( 0 0 ) ( 296000 296000 ) ;", kLDie)},
        "Cannot place d.def: row ROW_42 spans (28000, 145600) to (267780, 148400) but the DIEAREA "
@@ -250,7 +257,7 @@ TEST(VantorDesignChecks, BookshelfGeometryNoPlacementCanHold) {
        "a millionth of their size (1 such row(s))"},
       {"rowFarOut", ".scl", kFirstSubRow,
        "SubrowOrigin : 1e9 Numsites : 60\nEnd\nCoreRow Horizontal\n  Coordinate   : 12",
-       "Cannot place tiny.scl: the row at y 0 spans x 1e+09 to 1000000060, farther from 0"},
+       "Cannot place tiny.scl: the row at y 0 spans x 1000000000 to 1000000060, farther from 0"},
       {"rowOfAMillionSites", ".scl", kFirstSubRow,
        "SubrowOrigin : 0 Numsites : 1000000\nEnd\nCoreRow Horizontal\n  Coordinate   : 12",
        nullptr},

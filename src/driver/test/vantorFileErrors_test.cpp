@@ -97,6 +97,9 @@ TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
     return files;
   };
   auto dropped = [](std::string) { return std::string(); };
+  // The first bytes of a gzip file.
+  auto gzipped = [](std::string) { return std::string("\x1f\x8b\x08\x08\xe0\xc4&k\0\3x\0", 14); };
+  const std::string gzip = gzipped("");
   auto noTerminals = [](std::string pl) {
     return std::regex_replace(pl, std::regex("\np[0-9]+ [^\n]*"), "");
   };
@@ -175,6 +178,25 @@ TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
        {},
        {"-f", "g.aux"},
        {"No recognized format spec in first 10 lines of file\n    g.aux\n"}},
+      {"gzipDataNamedDEF",
+       {{"d.aux", lefdefAux(lef, "z.def")}, {"z.def", gzip}},
+       {},
+       {"-f", "d.aux"},
+       {"DEF file z.def is compressed (gzip data): compressed files are not read; uncompress it "
+        "and name the plain file in the .aux file"}},
+      {"gzipDataNamedLEF",
+       {{"d.aux", lefdefAux("z.lef", def)}, {"z.lef", gzip}},
+       {},
+       {"-f", "d.aux"},
+       {"LEF file z.lef is compressed (gzip data)"}},
+      {"gzipAux", {{"z.aux", gzip}}, {}, {"-f", "z.aux"}, {"z.aux is compressed (gzip data)"}},
+      {"gzipNodes",
+       tiny(".nodes", gzipped),
+       {},
+       {"-f", "tiny.aux"},
+       {"tiny.nodes is compressed (gzip data): compressed files are not read"}},
+      {"gzipPl", tiny(".pl", gzipped), {}, {"-f", "tiny.aux"}, {"tiny.pl is compressed"}},
+      {"gzipScl", tiny(".scl", gzipped), {}, {"-f", "tiny.aux"}, {"tiny.scl is compressed"}},
       {"oneFileOnTheLEFDEFLine",
        {{"d.aux", "LEFDEF : " + lef + "\n"}},
        {},
@@ -307,6 +329,11 @@ TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
        {},
        {"-f", "fp"},
        {"1 terminal(s) without a location, p the first: fp.pl must place every terminal"}},
+      {"gzipFloorplanningBlocks",
+       {{"fp.blocks", gzip}, {"fp.pl", kFpPl}, {"fp.nets", fpNets("NetDegree : 2")}},
+       {},
+       {"-f", "fp"},
+       {"fp.blocks is compressed (gzip data): compressed files are not read"}},
       {"unreadableSelectSoft",
        {{"d.aux", lefdefAux(lef, def)}},
        {},

@@ -57,6 +57,31 @@ TEST(Outline, BoxesAreJudgedByTheRealShape) {
   EXPECT_FALSE(outlineHoldsBox({{0, 0}, {10, 10}}, BBox(1, 1, 2, 2)));
 }
 
+TEST(Outline, BoxesMeetTheRealShapeWhereTheyShareArea) {
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {"inside the L", &kL, {1, 1, 4, 4}, 0, true},
+      {"in the cut-off corner", &kL, {6, 6, 9, 9}, 0, false},
+      {"the cut-off corner, touching the L's edges", &kL, {5, 5, 10, 10}, 0, false},
+      {"over the inner corner", &kL, {4, 4, 6, 6}, 0, true},
+      {"the L's bounding box", &kL, {0, 0, 10, 10}, 0, true},
+      {"from the corner across an arm", &kL, {6, 4, 9, 9}, 0, true},
+      {"beside the L, touching it", &kL, {10, 0, 12, 5}, 0, false},
+      {"over all of the U's slot", &kU, {2, 4, 7, 8}, 0, true},
+      {"in the U's slot", &kU, {4, 4, 5, 8}, 0, false},
+      {"without area inside", &kL, {1, 2, 9, 2}, 0, false},
+      {"a coordinate that is not a number", &kL, {nan, 1, 4, 4}, 0, false},
+      {"over the triangle's slope", &kTriangle, {4, 4, 6, 6}, 0, true},
+      {"beyond the triangle's slope", &kTriangle, {6, 6, 9, 9}, 0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(outlineMeetsBox(*c.outline, c.box), c.held) << c.what;
+    std::vector<Point> reversed(c.outline->rbegin(), c.outline->rend());
+    EXPECT_EQ(outlineMeetsBox(reversed, c.box), c.held) << c.what << ", reversed";
+  }
+  EXPECT_FALSE(outlineMeetsBox({{0, 0}, {10, 10}}, BBox(1, 1, 2, 2)));
+}
+
 TEST(Outline, AnOutlineAlongItsBoxIsThatBox) {
   EXPECT_TRUE(outlineIsItsBox({{0, 0}, {10, 0}, {10, 5}, {0, 5}}));
   EXPECT_TRUE(outlineIsItsBox({{0, 5}, {10, 5}, {10, 0}, {4, 0}, {0, 0}}));  // a corner on a side

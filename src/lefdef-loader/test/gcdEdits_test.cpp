@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "DB/DB.h"
 #include "DB/RBPlaceFromDB.h"
@@ -218,6 +219,120 @@ TEST(GcdEdits, FixedCellsAndRegionsOutsideTheDieAreNamed) {
                 message;
     expectLoadExit(c, message, false);
   }
+}
+
+// gcd's die without a notch at its upper right corner; every IO pin stays
+// on the outline.
+const std::string kNotchedDie =
+    "DIEAREA ( 0 0 ) ( 296000 0 ) ( 296000 282000 ) ( 292000 282000 ) ( 292000 296000 ) ( 0 "
+    "296000 ) ;";
+const std::string kNotch =
+    "( 0 0 ) ( 296000 0 ) ( 296000 282000 ) ( 292000 282000 ) ( 292000 296000 ) ( 0 296000 )";
+
+// Loads the case's files and expects each of `messages` on standard error,
+// or, with none, no word of the DIEAREA there.
+void expectWarnings(const Case& c, const std::vector<std::string>& messages) {
+  const std::string aux = writeDesign(c.lef, c.def);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  { DB db(aux.c_str()); }
+  testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  for (const std::string& m : messages)
+    EXPECT_NE(err.find(m), std::string::npos) << m << "\n" << err;
+  if (messages.empty()) EXPECT_EQ(err.find("DIEAREA"), std::string::npos) << err;
+}
+
+// A polygon die bounds what lies in it as a rectangle does: what lies in a
+// notch of it is named in the same warnings.
+TEST(GcdEdits, WhatLiesInANotchOfThePolygonDieIsNamed) {
+  const std::string notched = edit(kGcd, "DIEAREA ( 0 0 ) ( 296000 296000 ) ;", kNotchedDie);
+  auto fixedAt = [&notched](const std::string& at) {
+    return edit(notched, "FIXED ( 148080 28000 ) FS", "FIXED ( " + at + " ) FS");
+  };
+  auto region = [&notched](const std::string& rect) {
+    return edit(
+        edit(notched, "COMPONENTS 294 ;",
+             "REGIONS 1 ;\n- R1 " + rect + " + TYPE FENCE ;\nEND REGIONS\nCOMPONENTS 294 ;"),
+        "- _279_ NOR2_X1 ;", "- _279_ NOR2_X1 + REGION R1 ;");
+  };
+  const std::string ioLine = std::to_string(lineOf(kGcd, "- clk + NET clk"));
+  const struct {
+    Case c;
+    std::vector<std::string> more;
+  } cases[] = {
+      {{"the notched die", kLef, notched, 0, "", nullptr}, {}},
+      {{"fixed in the notch", kLef, fixedAt("293000 285000"), 0,
+        "warning: component PHY_1 is FIXED at ( 293000 285000 ), where its macro FILLCELL_X1 "
+        "spans ( 293000 285000 ) ( 293380 287800 ), outside the DIEAREA " +
+            kNotch + "; it stays there (1 such fixed component(s))",
+        "- PHY_1 "},
+       {"1 placed cell(s) and IO pin(s) lie outside the DIEAREA polygon (0, 0) (296000, 0) "
+        "(296000, 282000) (292000, 282000) (292000, 296000) (0, 296000), cell PHY_1 at (293000, "
+        "285000)"}},
+      {{"fixed across the notch's edge", kLef, fixedAt("291800 285000"), 0,
+        "warning: component PHY_1 is FIXED at ( 291800 285000 ), where its macro FILLCELL_X1 "
+        "spans ( 291800 285000 ) ( 292180 287800 ), partly outside the DIEAREA " +
+            kNotch,
+        "- PHY_1 "},
+       {}},
+      {{"fixed below the notch, touching it", kLef, fixedAt("292000 279200"), 0, "", nullptr}, {}},
+      {{"region in the notch", kLef, region("( 293000 283000 ) ( 295000 290000 )"), 0,
+        "warning: REGION R1 ( 293000 283000 ) ( 295000 290000 ) lies outside the DIEAREA " +
+            kNotch +
+            ": its 1 member(s), _279_ the first, cannot be placed in it and are placed in "
+            "the die",
+        "- R1 "},
+       {}},
+      {{"region reaching into the notch", kLef, region("( 280000 270000 ) ( 295000 290000 )"), 0,
+        "warning: REGION R1 ( 280000 270000 ) ( 295000 290000 ) reaches beyond the DIEAREA " +
+            kNotch + ": its members are placed in the part inside",
+        "- R1 "},
+       {}},
+      {{"region beside the notch", kLef, region("( 280000 270000 ) ( 292000 290000 )"), 0, "",
+        nullptr},
+       {}},
+      {{"an IO pin in the notch", kLef,
+        edit(notched, "+ FIXED ( 184430 296000 ) S ;", "+ FIXED ( 294000 290000 ) S ;"), 0,
+        "1 placed cell(s) and IO pin(s) lie outside the DIEAREA polygon (0, 0) (296000, 0) "
+        "(296000, 282000) (292000, 282000) (292000, 296000) (0, 296000), IO pin clk at (294000, "
+        "290000) (DEF line " +
+            ioLine + ") the first",
+        nullptr},
+       {}},
+  };
+  for (const auto& [c, more] : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> messages = more;
+    if (!c.message.empty()) messages.insert(messages.begin(), expectedMessage(c));
+    expectWarnings(c, messages);
+  }
+}
+
+// Coordinates are named whole, as the DEF writes them, in every warning.
+TEST(GcdEdits, FarCoordinatesAreNamedWhole) {
+  const Case c{"fixed far right",
+               kLef,
+               edit(kGcd, "FIXED ( 148080 28000 ) FS", "FIXED ( 1234567 150013 ) FS"),
+               0,
+               "warning: component PHY_1 is FIXED at ( 1234567 150013 ), where its macro "
+               "FILLCELL_X1 spans ( 1234567 150013 ) ( 1234947 152813 ), outside the DIEAREA ( 0 "
+               "0 ) ( 296000 296000 )",
+               "- PHY_1 "};
+  expectWarnings(c, {expectedMessage(c),
+                     "1 placed cell(s) and IO pin(s) lie outside the DIEAREA (0, 0) to (296000, "
+                     "296000), cell PHY_1 at (1234567, 150013)"});
+  // A DEF of half the database units per micron names its own numbers.
+  const Case half{"half the units",
+                  kLef,
+                  edit(edit(kGcd, "FIXED ( 148080 28000 ) FS", "FIXED ( 1000000 14000 ) FS"),
+                       "UNITS DISTANCE MICRONS 2000 ;", "UNITS DISTANCE MICRONS 1000 ;"),
+                  0,
+                  "",
+                  nullptr};
+  expectWarnings(half, {"component PHY_1 is FIXED at ( 1000000 14000 )",
+                        "lie outside the DIEAREA (0, 0) to (296000, 296000), cell PHY_1 at "
+                        "(1000000, 14000)"});
 }
 
 // Reports about IO pins and placement blockages name them as the DEF does,
