@@ -208,7 +208,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
 
   std::vector<macroData> macros;
   std::map<unsigned, Point> fixedStart;
-  unsigned outOfCore = 0, snapMoves = 0, phase1 = 0, phase2 = 0;
+  unsigned outOfCore = 0, snapMoves = 0, phase1 = 0, phase2 = 0, undone = 0;
   bool moved = false, moved2 = false;
   for (unsigned i : nodes) {
     if (i >= pl.size()) continue;
@@ -280,6 +280,20 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
       std::cout << "  Number of bad moves allowed per movable macro: " << badMoves << std::endl;
     const unsigned none = static_cast<unsigned>(macros.size());
     unsigned excluded = none;
+    // The moves made, each with its macro's place before it, and the best
+    // state reached: least overlap, then shortest wirelength. The bad moves
+    // allowed may end worse than that; the pass returns to it.
+    struct Step {
+      unsigned idx;
+      Point from;
+    };
+    std::vector<Step> steps;
+    double maxArea = 0.0;
+    for (const macroData& m : macros) maxArea = std::max(maxArea, m.width * m.height);
+    const double sameOverlap = areaTol(maxArea, 0.0);
+    double cur = overlap, best = overlap, wl = 0.0, bestWl = 0.0, wlScale = 0.0;
+    std::size_t bestSteps = 0;
+    auto netsWl = [&](unsigned node) { return calcInstHPWL(pl, hg, {node}); };
     for (;;) {
       // Moves that free a macro from fixed objects come first, then those
       // that lessen the overlap most, then the shortest.
@@ -325,11 +339,29 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
       }
       const unsigned node = macros[bestIdx].node;
       const Point to(pl[node].x + bestDisp.x, pl[node].y + bestDisp.y);
+      const double wlBefore = netsWl(node);
+      steps.push_back({bestIdx, pl[node]});
       moveMacro(pl, bins, binW, binH, g, g, bestIdx, to, macros);
       pl[node] = to;
-      moved = true;
-      ++phase1;
+      const double dWl = netsWl(node) - wlBefore;
+      wl += dWl;
+      wlScale += std::fabs(dWl);
+      cur -= bestGain;
+      if (cur < best - sameOverlap ||
+          (cur <= best + sameOverlap && wl < bestWl - std::ldexp(wlScale, -40))) {
+        best = std::min(best, cur);
+        bestWl = wl;
+        bestSteps = steps.size();
+      }
     }
+    for (std::size_t k = steps.size(); k > bestSteps; --k) {
+      const Step& st = steps[k - 1];
+      moveMacro(pl, bins, binW, binH, g, g, st.idx, st.from, macros);
+      pl[macros[st.idx].node] = st.from;
+    }
+    phase1 = static_cast<unsigned>(bestSteps);
+    undone = static_cast<unsigned>(steps.size() - bestSteps);
+    if (bestSteps) moved = true;
     overlap = measure();
     if (verbose && verb.forMajStats > 1)
       std::cout << "  HPWL after phase one is " << hpwl() << "\n"
@@ -534,9 +566,10 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
     if (gridMoves) std::cout << "  Manufacturing grid moves performed: " << gridMoves << "\n";
     if (!fixedStart.empty())
       std::cout << "  Fixed object snap moves performed: " << fixedStart.size() << "\n";
-    if (phase1 || phase2) {
-      std::cout << "  Macro moves performed: " << phase1 << "\n"
-                << "  Phase two moves performed: " << phase2 << "\n"
+    if (phase1 || phase2 || undone) {
+      std::cout << "  Macro moves performed: " << phase1 << "\n";
+      if (undone) std::cout << "  Macro moves undone: " << undone << "\n";
+      std::cout << "  Phase two moves performed: " << phase2 << "\n"
                 << "  HPWL after macro overlap removal is " << H << "\n"
                 << "  Current macro overlap is " << overlap << "\n";
       printHPWLChange(std::cout, H0 == 0 ? 0.0 : (H - H0) / H0);
