@@ -37,6 +37,16 @@ double overlapArea(const BBox& a, const BBox& b) {
 // the same, in any unit.
 double areaTol(double a, double b) { return std::ldexp(std::max(std::fabs(a), std::fabs(b)), -40); }
 
+// Inside the core as the sums give it, to their rounding: a candidate the
+// legality check would find beyond an edge is none.
+bool inCore(const BBox& core, const BBox& b) {
+  auto within = [](double lo, double v, double hi) {
+    return v >= lo - std::ldexp(std::fabs(lo), -50) && v <= hi + std::ldexp(std::fabs(hi), -50);
+  };
+  return within(core.xMin, b.xMin, core.xMax) && within(core.xMin, b.xMax, core.xMax) &&
+         within(core.yMin, b.yMin, core.yMax) && within(core.yMin, b.yMax, core.yMax);
+}
+
 }  // namespace
 
 bool RBPlacement::doIOverlapHere(const PlacementWOrient& pl, const MacroBinGrid& bins,
@@ -101,7 +111,7 @@ bool RBPlacement::findBestMacroMove(const PlacementWOrient& pl, const MacroBinGr
     const Point d[8] = {{ow, 0},  {-ow, 0},  {0, oh},   {0, -oh},
                         {ow, oh}, {ow, -oh}, {-ow, oh}, {-ow, -oh}};
     for (const Point& p : d)
-      if (core.contains(BBox(B.xMin + p.x, B.yMin + p.y, B.xMax + p.x, B.yMax + p.y)))
+      if (inCore(core, BBox(B.xMin + p.x, B.yMin + p.y, B.xMax + p.x, B.yMax + p.y)))
         cands.push_back(p);
   };
   double current = 0.0, currentFixed = 0.0;
@@ -208,7 +218,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
 
   std::vector<macroData> macros;
   std::map<unsigned, Point> fixedStart;
-  unsigned outOfCore = 0, snapMoves = 0, phase1 = 0, phase2 = 0, undone = 0;
+  unsigned outOfCore = 0, snapMoves = 0, phase1 = 0, phase2 = 0, undone = 0, pushes = 0;
   bool moved = false, moved2 = false;
   for (unsigned i : nodes) {
     if (i >= pl.size()) continue;
@@ -509,6 +519,30 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
       if (verbose && verb.forMajStats > 1)
         std::cout << "  HPWL after phase two is " << hpwl() << "\n"
                   << "  Current macro overlap is " << overlap << std::endl;
+      // Macros left on each other with no free place of their size: one of
+      // two that overlap steps out, pushing its neighbours into the room
+      // beyond them. Snapped records are larger than their nodes; they keep
+      // to the search above.
+      if (overlap > 0 && !snap) {
+        std::vector<Point> was(macros.size());
+        for (unsigned r = 0; r < macros.size(); ++r) was[r] = pl[macros[r].node];
+        pushes = pushMacrosApart(hg, pl, movableIds, fixedIds, core);
+        if (pushes) {
+          for (unsigned r = 0; r < macros.size(); ++r) {
+            const unsigned node = macros[r].node;
+            const Point to = pl[node];
+            if (to == was[r]) continue;
+            pl[node] = was[r];
+            moveMacro(pl, bins, binW, binH, g, g, r, to, macros);
+            pl[node] = to;
+          }
+          moved2 = true;
+          overlap = measure();
+          if (verbose && verb.forMajStats > 1)
+            std::cout << "  HPWL after pushing macros apart is " << hpwl() << "\n"
+                      << "  Current macro overlap is " << overlap << std::endl;
+        }
+      }
       if (moved2) rebuildRows();
     }
   }
@@ -566,11 +600,12 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
     if (gridMoves) std::cout << "  Manufacturing grid moves performed: " << gridMoves << "\n";
     if (!fixedStart.empty())
       std::cout << "  Fixed object snap moves performed: " << fixedStart.size() << "\n";
-    if (phase1 || phase2 || undone) {
+    if (phase1 || phase2 || undone || pushes) {
       std::cout << "  Macro moves performed: " << phase1 << "\n";
       if (undone) std::cout << "  Macro moves undone: " << undone << "\n";
-      std::cout << "  Phase two moves performed: " << phase2 << "\n"
-                << "  HPWL after macro overlap removal is " << H << "\n"
+      std::cout << "  Phase two moves performed: " << phase2 << "\n";
+      if (pushes) std::cout << "  Macros pushed apart: " << pushes << "\n";
+      std::cout << "  HPWL after macro overlap removal is " << H << "\n"
                 << "  Current macro overlap is " << overlap << "\n";
       printHPWLChange(std::cout, H0 == 0 ? 0.0 : (H - H0) / H0);
     }
