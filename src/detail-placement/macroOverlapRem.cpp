@@ -285,9 +285,16 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
   };
 
   std::vector<unsigned> gaveUpOn;
-  if (overlap > 0) {
+  // Macros still on each other after both phases and the pushes try again
+  // from where they stand, with more bad moves: the pass keeps the best state
+  // it reaches, so more of them cost nothing but time.
+  const unsigned rounds = 3;
+  for (unsigned round = 0; round < rounds && overlap > 0; ++round) {
+    const unsigned allowed = badMoves + 2 * round;
+    std::fill(bad.begin(), bad.end(), static_cast<int>(allowed));
+    gaveUpOn.clear();
     if (verbose && verb.forMajStats > 1)
-      std::cout << "  Number of bad moves allowed per movable macro: " << badMoves << std::endl;
+      std::cout << "  Number of bad moves allowed per movable macro: " << allowed << std::endl;
     const unsigned none = static_cast<unsigned>(macros.size());
     unsigned excluded = none;
     // The moves made, each with its macro's place before it, and the best
@@ -369,8 +376,8 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
       moveMacro(pl, bins, binW, binH, g, g, st.idx, st.from, macros);
       pl[macros[st.idx].node] = st.from;
     }
-    phase1 = static_cast<unsigned>(bestSteps);
-    undone = static_cast<unsigned>(steps.size() - bestSteps);
+    phase1 += static_cast<unsigned>(bestSteps);
+    undone += static_cast<unsigned>(steps.size() - bestSteps);
     if (bestSteps) moved = true;
     overlap = measure();
     if (verbose && verb.forMajStats > 1)
@@ -526,8 +533,9 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
       if (overlap > 0 && !snap) {
         std::vector<Point> was(macros.size());
         for (unsigned r = 0; r < macros.size(); ++r) was[r] = pl[macros[r].node];
-        pushes = pushMacrosApart(hg, pl, movableIds, fixedIds, core);
-        if (pushes) {
+        const unsigned pushed = pushMacrosApart(hg, pl, movableIds, fixedIds, core);
+        pushes += pushed;
+        if (pushed) {
           for (unsigned r = 0; r < macros.size(); ++r) {
             const unsigned node = macros[r].node;
             const Point to = pl[node];

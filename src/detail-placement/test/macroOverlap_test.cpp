@@ -693,6 +693,28 @@ TEST(MacroOverlapRemoval, NoMoveTakesAMacroBeyondTheCoreByARoundingStep) {
   EXPECT_EQ(v.outsideCore + v.macrosOnMacros, 0u);
 }
 
+// Six macros packed with little room, m0 deep in m1 and m2 a unit into
+// both: one pass of both phases with a bad move per macro leaves overlap,
+// and no push frees it; a second pass from there, with more bad moves, ends
+// with every macro apart.
+TEST(MacroOverlapRemoval, AnotherPassWithMoreBadMovesFreesWhatTheFirstLeft) {
+  PadCase c{"tight",
+            {BBox(1, 0, 5, 20), BBox(1, 4, 5, 59), BBox(4, 0, 59, 38), BBox(5, 38, 26, 60),
+             BBox(27, 38, 53, 59), BBox(56, 38, 59, 58)},
+            {},
+            Point(0, 40),
+            0.0,
+            BBox()};
+  ScratchDir dir;
+  auto rbp = load(padDesign(dir, c));
+  ASSERT_GT(exactOverlaps(*rbp), 0u);
+  const std::string err = removeMacroOverlapsQuietly(*rbp);
+  EXPECT_EQ(exactOverlaps(*rbp), 0u);
+  EXPECT_EQ(err.find("gave up"), std::string::npos) << err;
+  const LegalityCounts v = checkLegality(*rbp);
+  EXPECT_EQ(v.macrosOnMacros + v.outsideCore, 0u);
+}
+
 // Pushing overlaps of any depth apart: which macros move, and what stays.
 TEST(Slivers, DeepOverlapsPushedApartWhereThereIsRoom) {
   struct Case {
