@@ -37,14 +37,16 @@ double overlapArea(const BBox& a, const BBox& b) {
 // the same, in any unit.
 double areaTol(double a, double b) { return std::ldexp(std::max(std::fabs(a), std::fabs(b)), -40); }
 
-// Inside the core as the sums give it, to their rounding: a candidate the
-// legality check would find beyond an edge is none.
+// Inside the core both to the tolerant comparison of coordinates and to the
+// legality check (a millionth plus a billionth of the edge): a candidate the
+// check would find beyond an edge is none.
 bool inCore(const BBox& core, const BBox& b) {
   auto within = [](double lo, double v, double hi) {
-    return v >= lo - std::ldexp(std::fabs(lo), -50) && v <= hi + std::ldexp(std::fabs(hi), -50);
+    return v >= lo - (1e-6 + 1e-9 * std::fabs(lo)) && v <= hi + (1e-6 + 1e-9 * std::fabs(hi));
   };
-  return within(core.xMin, b.xMin, core.xMax) && within(core.xMin, b.xMax, core.xMax) &&
-         within(core.yMin, b.yMin, core.yMax) && within(core.yMin, b.yMax, core.yMax);
+  return core.contains(b) && within(core.xMin, b.xMin, core.xMax) &&
+         within(core.xMin, b.xMax, core.xMax) && within(core.yMin, b.yMin, core.yMax) &&
+         within(core.yMin, b.yMax, core.yMax);
 }
 
 }  // namespace
