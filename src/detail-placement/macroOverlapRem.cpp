@@ -41,6 +41,18 @@ double areaTol(double a, double b) { return std::ldexp(std::max(std::fabs(a), st
 // Spots tried, per macro of the run, for one macro far below the grid.
 constexpr std::size_t kTinySpotsPerMacro = 8;
 
+// Inside the core both to the tolerant comparison of coordinates and to the
+// legality check (a millionth plus a billionth of the edge): a candidate the
+// check would find beyond an edge is none.
+bool inCore(const BBox& core, const BBox& b) {
+  auto within = [](double lo, double v, double hi) {
+    return v >= lo - (1e-6 + 1e-9 * std::fabs(lo)) && v <= hi + (1e-6 + 1e-9 * std::fabs(hi));
+  };
+  return core.contains(b) && within(core.xMin, b.xMin, core.xMax) &&
+         within(core.xMin, b.xMax, core.xMax) && within(core.yMin, b.yMin, core.yMax) &&
+         within(core.yMin, b.yMax, core.yMax);
+}
+
 }  // namespace
 
 bool RBPlacement::doIOverlapHere(const PlacementWOrient& pl, const MacroBinGrid& bins,
@@ -105,7 +117,7 @@ bool RBPlacement::findBestMacroMove(const PlacementWOrient& pl, const MacroBinGr
     const Point d[8] = {{ow, 0},  {-ow, 0},  {0, oh},   {0, -oh},
                         {ow, oh}, {ow, -oh}, {-ow, oh}, {-ow, -oh}};
     for (const Point& p : d)
-      if (core.contains(BBox(B.xMin + p.x, B.yMin + p.y, B.xMax + p.x, B.yMax + p.y)))
+      if (inCore(core, BBox(B.xMin + p.x, B.yMin + p.y, B.xMax + p.x, B.yMax + p.y)))
         cands.push_back(p);
   };
   double current = 0.0, currentFixed = 0.0;
@@ -215,7 +227,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
   // until the others are placed; they are not in the bins till then.
   std::vector<char> tiny;
   std::map<unsigned, Point> fixedStart;
-  unsigned outOfCore = 0, snapMoves = 0, phase1 = 0, phase2 = 0;
+  unsigned outOfCore = 0, snapMoves = 0, phase1 = 0, phase2 = 0, undone = 0, pushes = 0;
   bool moved = false, moved2 = false;
   for (unsigned i : nodes) {
     if (i >= pl.size()) continue;
@@ -284,11 +296,32 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
   };
 
   std::vector<unsigned> gaveUpOn;
-  if (overlap > 0) {
+  // Macros still on each other after both phases and the pushes try again
+  // from where they stand, with more bad moves: the pass keeps the best state
+  // it reaches, so more of them cost nothing but time.
+  const unsigned rounds = 3;
+  for (unsigned round = 0; round < rounds && overlap > 0; ++round) {
+    const unsigned allowed = badMoves + 2 * round;
+    std::fill(bad.begin(), bad.end(), static_cast<int>(allowed));
+    gaveUpOn.clear();
     if (verbose && verb.forMajStats > 1)
-      std::cout << "  Number of bad moves allowed per movable macro: " << badMoves << std::endl;
+      std::cout << "  Number of bad moves allowed per movable macro: " << allowed << std::endl;
     const unsigned none = static_cast<unsigned>(macros.size());
     unsigned excluded = none;
+    // The moves made, each with its macro's place before it, and the best
+    // state reached: least overlap, then shortest wirelength. The bad moves
+    // allowed may end worse than that; the pass returns to it.
+    struct Step {
+      unsigned idx;
+      Point from;
+    };
+    std::vector<Step> steps;
+    double maxArea = 0.0;
+    for (const macroData& m : macros) maxArea = std::max(maxArea, m.width * m.height);
+    const double sameOverlap = areaTol(maxArea, 0.0);
+    double cur = overlap, best = overlap, wl = 0.0, bestWl = 0.0, wlScale = 0.0;
+    std::size_t bestSteps = 0;
+    auto netsWl = [&](unsigned node) { return calcInstHPWL(pl, hg, {node}); };
     for (;;) {
       // Moves that free a macro from fixed objects come first, then those
       // that lessen the overlap most, then the shortest.
@@ -334,11 +367,29 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
       }
       const unsigned node = macros[bestIdx].node;
       const Point to(pl[node].x + bestDisp.x, pl[node].y + bestDisp.y);
+      const double wlBefore = netsWl(node);
+      steps.push_back({bestIdx, pl[node]});
       moveMacro(pl, bins, binW, binH, g, g, bestIdx, to, macros);
       pl[node] = to;
-      moved = true;
-      ++phase1;
+      const double dWl = netsWl(node) - wlBefore;
+      wl += dWl;
+      wlScale += std::fabs(dWl);
+      cur -= bestGain;
+      if (cur < best - sameOverlap ||
+          (cur <= best + sameOverlap && wl < bestWl - std::ldexp(wlScale, -40))) {
+        best = std::min(best, cur);
+        bestWl = wl;
+        bestSteps = steps.size();
+      }
     }
+    for (std::size_t k = steps.size(); k > bestSteps; --k) {
+      const Step& st = steps[k - 1];
+      moveMacro(pl, bins, binW, binH, g, g, st.idx, st.from, macros);
+      pl[macros[st.idx].node] = st.from;
+    }
+    phase1 += static_cast<unsigned>(bestSteps);
+    undone += static_cast<unsigned>(steps.size() - bestSteps);
+    if (bestSteps) moved = true;
     overlap = measure();
     if (verbose && verb.forMajStats > 1)
       std::cout << "  HPWL after phase one is " << hpwl() << "\n"
@@ -486,6 +537,31 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
       if (verbose && verb.forMajStats > 1)
         std::cout << "  HPWL after phase two is " << hpwl() << "\n"
                   << "  Current macro overlap is " << overlap << std::endl;
+      // Macros left on each other with no free place of their size: one of
+      // two that overlap steps out, pushing its neighbours into the room
+      // beyond them. Snapped records are larger than their nodes; they keep
+      // to the search above.
+      if (overlap > 0 && !snap) {
+        std::vector<Point> was(macros.size());
+        for (unsigned r = 0; r < macros.size(); ++r) was[r] = pl[macros[r].node];
+        const unsigned pushed = pushMacrosApart(hg, pl, movableIds, fixedIds, core);
+        pushes += pushed;
+        if (pushed) {
+          for (unsigned r = 0; r < macros.size(); ++r) {
+            const unsigned node = macros[r].node;
+            const Point to = pl[node];
+            if (to == was[r]) continue;
+            pl[node] = was[r];
+            moveMacro(pl, bins, binW, binH, g, g, r, to, macros);
+            pl[node] = to;
+          }
+          moved2 = true;
+          overlap = measure();
+          if (verbose && verb.forMajStats > 1)
+            std::cout << "  HPWL after pushing macros apart is " << hpwl() << "\n"
+                      << "  Current macro overlap is " << overlap << std::endl;
+        }
+      }
       if (moved2) rebuildRows();
     }
   }
@@ -612,9 +688,11 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
     if (gridMoves) std::cout << "  Manufacturing grid moves performed: " << gridMoves << "\n";
     if (!fixedStart.empty())
       std::cout << "  Fixed object snap moves performed: " << fixedStart.size() << "\n";
-    if (phase1 || phase2 || tinyMoves) {
-      std::cout << "  Macro moves performed: " << phase1 << "\n"
-                << "  Phase two moves performed: " << phase2 << "\n";
+    if (phase1 || phase2 || undone || pushes || tinyMoves) {
+      std::cout << "  Macro moves performed: " << phase1 << "\n";
+      if (undone) std::cout << "  Macro moves undone: " << undone << "\n";
+      std::cout << "  Phase two moves performed: " << phase2 << "\n";
+      if (pushes) std::cout << "  Macros pushed apart: " << pushes << "\n";
       if (tinyMoves) std::cout << "  Moves of macros far below the grid: " << tinyMoves << "\n";
       std::cout << "  HPWL after macro overlap removal is " << H << "\n"
                 << "  Current macro overlap is " << overlap << "\n";

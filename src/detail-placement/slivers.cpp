@@ -88,9 +88,13 @@ void closeRoundingSlivers(const HGraphWDimensions& hg, PlacementWOrient& pl,
   closeSliversAlong(hg, pl, macros, fixed, false, packBelow);
 }
 
-unsigned closeSliversBetweenAll(const HGraphWDimensions& hg, PlacementWOrient& pl,
-                                const std::vector<unsigned>& macros,
-                                const std::vector<unsigned>& fixed, const BBox& core) {
+namespace {
+
+// Overlaps between any two of the macros, or a macro and a fixed object, no
+// deeper than a sliver unless anyDepth, closed by pushing macros apart.
+unsigned separate(const HGraphWDimensions& hg, PlacementWOrient& pl,
+                  const std::vector<unsigned>& macros, const std::vector<unsigned>& fixed,
+                  const BBox& core, bool anyDepth) {
   std::vector<Rect> rects;
   std::vector<double> sizes;  // width and height of each rect
   auto add = [&](unsigned c, bool movable) {
@@ -171,20 +175,42 @@ unsigned closeSliversBetweenAll(const HGraphWDimensions& hg, PlacementWOrient& p
         const double d[2] = {
             overlapOf({rects[i].lo[0], rects[i].hi[0]}, {rects[j].lo[0], rects[j].hi[0]}),
             overlapOf({rects[i].lo[1], rects[i].hi[1]}, {rects[j].lo[1], rects[j].hi[1]})};
-        const int k = d[0] <= d[1] ? 0 : 1;
-        // The one starting lower along the axis, and the other.
-        const bool iLow = rects[i].lo[k] <= rects[j].lo[k];
-        const std::size_t L = iLow ? i : j, U = iLow ? j : i;
-        // Edge against edge, not one inside the other.
-        if (!(rects[L].hi[k] <= rects[U].hi[k])) continue;
-        if (d[k] > sliverTol(std::max(std::fabs(rects[L].hi[k]), std::fabs(rects[U].lo[k]))))
-          continue;
-        if (tryPush(U, k, rects[L].hi[k]) ||
-            tryPush(L, k, startMeeting(rects[U].lo[k], sizes[2 * L + k])))
-          ++moves;
+        // The axis of lesser depth first; a deep overlap may go out along
+        // the other.
+        const int first = d[0] <= d[1] ? 0 : 1;
+        for (int a = 0; a < (anyDepth ? 2 : 1); ++a) {
+          const int k = a == 0 ? first : 1 - first;
+          // The one starting lower along the axis, and the other.
+          const bool iLow = rects[i].lo[k] <= rects[j].lo[k];
+          const std::size_t L = iLow ? i : j, U = iLow ? j : i;
+          // Edge against edge, not one inside the other.
+          if (!(rects[L].hi[k] <= rects[U].hi[k])) continue;
+          if (!anyDepth &&
+              d[k] > sliverTol(std::max(std::fabs(rects[L].hi[k]), std::fabs(rects[U].lo[k]))))
+            continue;
+          if (tryPush(U, k, rects[L].hi[k]) ||
+              tryPush(L, k, startMeeting(rects[U].lo[k], sizes[2 * L + k]))) {
+            ++moves;
+            break;
+          }
+        }
       }
     }
     if (moves == before) break;
   }
   return moves;
+}
+
+}  // namespace
+
+unsigned closeSliversBetweenAll(const HGraphWDimensions& hg, PlacementWOrient& pl,
+                                const std::vector<unsigned>& macros,
+                                const std::vector<unsigned>& fixed, const BBox& core) {
+  return separate(hg, pl, macros, fixed, core, false);
+}
+
+unsigned pushMacrosApart(const HGraphWDimensions& hg, PlacementWOrient& pl,
+                         const std::vector<unsigned>& macros, const std::vector<unsigned>& fixed,
+                         const BBox& core) {
+  return separate(hg, pl, macros, fixed, core, true);
 }

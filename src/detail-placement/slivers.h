@@ -33,4 +33,14 @@ unsigned closeSliversBetweenAll(const HGraphWDimensions& hg, PlacementWOrient& p
                                 const std::vector<unsigned>& macros,
                                 const std::vector<unsigned>& fixed, const BBox& core);
 
+// Overlaps of any depth, closed alike: of two macros that overlap, or a macro
+// and a fixed object, one moves out along the axis of lesser depth, else
+// along the other, until it meets the other exactly, pushing the macros ahead
+// of it no further than it moves; only where the push opens no overlap, moves
+// no fixed object and keeps every macro in the core. Returns the number of
+// pushes.
+unsigned pushMacrosApart(const HGraphWDimensions& hg, PlacementWOrient& pl,
+                         const std::vector<unsigned>& macros, const std::vector<unsigned>& fixed,
+                         const BBox& core);
+
 #endif

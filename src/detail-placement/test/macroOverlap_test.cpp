@@ -452,6 +452,29 @@ TEST(MacroOverlapRemoval, MacroOnEdgePadsEndsOffEveryFixedObject) {
   }
 }
 
+// m0 spans the core's width and m1 lies on it one unit deep, their heights
+// one more than the core's: no packing exists. Each move the pass may make
+// (m0 up, m1 down, each by the overlap) sinks one deeper into the other, and
+// the pass keeps the state it began in, not the worse one its bad moves
+// reach.
+TEST(MacroOverlapRemoval, NeverEndsWithMoreOverlapThanItBeganWith) {
+  PadCase c{"column", {BBox(0, 0, 60, 20), BBox(0, 19, 60, 60)}, {}, Point(0, 40), 0.0, BBox()};
+  ScratchDir dir;
+  auto rbp = load(padDesign(dir, c));
+  const HGraphWDimensions& hg = rbp->getHGraph();
+  std::vector<unsigned> all(rbp->getNumNodes());
+  for (unsigned i = 0; i < all.size(); ++i) all[i] = i;
+  auto overlap = [&]() {
+    return rbp->calcOverlapSpecific(rbp->getPlacement(), rbp->getBBox(true), all, 2, false);
+  };
+  ASSERT_DOUBLE_EQ(overlap(), 60.0);
+  const std::string err = removeMacroOverlapsQuietly(*rbp);
+  EXPECT_DOUBLE_EQ(overlap(), 60.0);
+  EXPECT_EQ(rbp->getLocation(hg.getNodeByName("m0").getIndex()), Point(0, 0));
+  EXPECT_EQ(rbp->getLocation(hg.getNodeByName("m1").getIndex()), Point(0, 19));
+  EXPECT_NE(err.find("gave up on 2 macro(s)"), std::string::npos) << err;
+}
+
 // On a grid of tenths, four rows: f0 covers all but the last few sites of
 // the lower three, f1 all but as many first sites of the top one. m0, as
 // wide as those sites and three rows high, lies on f0; no step frees it, and
@@ -650,6 +673,86 @@ TEST(MacroOverlapRemoval, SliverBetweenGroupsClosedExactly) {
     }
     const LegalityCounts v = checkLegality(*rbp);
     EXPECT_EQ(v.macrosOnMacros + v.macrosOnFixed, 0u);
+  }
+}
+
+// m0 ends a hundred-thousandth below the core's top and m1 reaches five
+// into it from below, deeper than a rounding sliver. Moving m0 up by the
+// overlap frees both, but leaves m0 beyond the top by more than the
+// legality check allows, though within the rounding of the coordinates'
+// tolerant comparison: m1 moves down instead.
+TEST(MacroOverlapRemoval, NoMoveTakesAMacroBeyondTheCoreByARoundingStep) {
+  ScratchDir dir;
+  std::vector<unsigned> m;
+  auto rbp = sliverDesign(dir, {"top", {20, 20}, {{10, 39.99999}, {10, 20.00004}}, {}}, m);
+  ASSERT_EQ(exactOverlaps(*rbp), 1u);
+  removeMacroOverlapsQuietly(*rbp);
+  EXPECT_EQ(exactOverlaps(*rbp), 0u);
+  EXPECT_EQ(rbp->getLocation(m[0]), Point(10, 39.99999));
+  const LegalityCounts v = checkLegality(*rbp);
+  EXPECT_EQ(v.outsideCore + v.macrosOnMacros, 0u);
+}
+
+// Six macros packed with little room, m0 deep in m1 and m2 a unit into
+// both: one pass of both phases with a bad move per macro leaves overlap,
+// and no push frees it; a second pass from there, with more bad moves, ends
+// with every macro apart.
+TEST(MacroOverlapRemoval, AnotherPassWithMoreBadMovesFreesWhatTheFirstLeft) {
+  PadCase c{"tight",
+            {BBox(1, 0, 5, 20), BBox(1, 4, 5, 59), BBox(4, 0, 59, 38), BBox(5, 38, 26, 60),
+             BBox(27, 38, 53, 59), BBox(56, 38, 59, 58)},
+            {},
+            Point(0, 40),
+            0.0,
+            BBox()};
+  ScratchDir dir;
+  auto rbp = load(padDesign(dir, c));
+  ASSERT_GT(exactOverlaps(*rbp), 0u);
+  const std::string err = removeMacroOverlapsQuietly(*rbp);
+  EXPECT_EQ(exactOverlaps(*rbp), 0u);
+  EXPECT_EQ(err.find("gave up"), std::string::npos) << err;
+  const LegalityCounts v = checkLegality(*rbp);
+  EXPECT_EQ(v.macrosOnMacros + v.outsideCore, 0u);
+}
+
+// Pushing overlaps of any depth apart: which macros move, and what stays.
+TEST(Slivers, DeepOverlapsPushedApartWhereThereIsRoom) {
+  struct Case {
+    SliverCase c;
+    unsigned pushes;
+    std::vector<double> want;  // x of m0.. after; empty: as they were
+  };
+  // A fixed block over the rows above: the macros move only sideways.
+  const BBox above(0, 20, 60, 60);
+  const std::vector<Case> cases = {
+      // m1 two units into m0, m2 against m1: m1 and m2 move right.
+      {{"room on the right", {14.3, 15.7, 12}, {{0, 0}, {12.3, 0}, {28, 0}}, {above}},
+       1,
+       {0, 14.3, 30}},
+      // A fixed block against m1: m0 moves left.
+      {{"room on the left", {14.3, 15.7}, {{5, 0}, {17.3, 0}}, {BBox(33, 0, 60, 20), above}},
+       1,
+       {3, 17.3}},
+      // The core's edge on one side and a fixed object on the other.
+      {{"no room", {14.3, 15.7}, {{0, 0}, {12.3, 0}}, {BBox(28, 0, 60, 20), above}}, 0, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.c.name);
+    ScratchDir dir;
+    std::vector<unsigned> macros, fixed;
+    auto rbp = sliverDesign(dir, k.c, macros);
+    const HGraphWDimensions& hg = rbp->getHGraph();
+    for (unsigned i = 0; i < rbp->getNumNodes(); ++i)
+      if (rbp->isFixed(i)) fixed.push_back(i);
+    const unsigned before = exactOverlaps(*rbp);
+    ASSERT_GT(before, 0u);
+    EXPECT_EQ(pushMacrosApart(hg, rbp->_placement, macros, fixed, rbp->getBBox(false)), k.pushes);
+    for (std::size_t i = 0; i < macros.size(); ++i) {
+      const Point p = rbp->getLocation(macros[i]);
+      EXPECT_NEAR(p.x, k.want.empty() ? k.c.at[i].x : k.want[i], 1e-9) << i;
+      EXPECT_EQ(p.y, k.c.at[i].y) << i;
+    }
+    EXPECT_EQ(exactOverlaps(*rbp), k.pushes > 0 ? 0u : before);
   }
 }
 
