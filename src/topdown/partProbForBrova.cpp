@@ -925,9 +925,14 @@ void PartitioningProblemForBrova::computeUnifiedTheto() {
   const BrovaParameters& params = _placer.getParams();
   if (_weights.size() < _placerHGraph.getNumEdges()) _weights.resize(_placerHGraph.getNumEdges());
 
-  auto inBin = [&box](const Point& q) {
-    return !lessThanDouble(q.x, box.xMin) && lessThanDouble(q.x, box.xMax) &&
-           !lessThanDouble(q.y, box.yMin) && lessThanDouble(q.y, box.yMax);
+  // Offsets from the box's low corner are compared with its extent, so that
+  // the tolerance is a millionth of the bin, not of its distance from 0: far
+  // from 0 the latter would put cells of a row-high bin outside it.
+  const double width = box.xMax - box.xMin, height = box.yMax - box.yMin;
+  auto inBin = [&box, width, height](const Point& q) {
+    const double dx = q.x - box.xMin, dy = q.y - box.yMin;
+    return !lessThanDouble(dx, 0) && lessThanDouble(dx, width) && !lessThanDouble(dy, 0) &&
+           lessThanDouble(dy, height);
   };
   const NetlistIndex& index = _placer._netlistIndex;
   // The nets in the order the cells reach them first; the walk over them
