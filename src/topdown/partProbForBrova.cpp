@@ -925,14 +925,13 @@ void PartitioningProblemForBrova::computeUnifiedTheto() {
   const BrovaParameters& params = _placer.getParams();
   if (_weights.size() < _placerHGraph.getNumEdges()) _weights.resize(_placerHGraph.getNumEdges());
 
-  // Offsets from the box's low corner are compared with its extent, so that
-  // the tolerance is a millionth of the bin, not of its distance from 0: far
-  // from 0 the latter would put cells of a row-high bin outside it.
+  // The low edges are tolerant as the clamping of cells into bins is; the
+  // high ones to a millionth of the bin's extent, not of the distance from 0,
+  // which far from 0 would put the cells of a row-high bin outside it.
   const double width = box.xMax - box.xMin, height = box.yMax - box.yMin;
   auto inBin = [&box, width, height](const Point& q) {
-    const double dx = q.x - box.xMin, dy = q.y - box.yMin;
-    return !lessThanDouble(dx, 0) && lessThanDouble(dx, width) && !lessThanDouble(dy, 0) &&
-           lessThanDouble(dy, height);
+    return !lessThanDouble(q.x, box.xMin) && lessThanDouble(q.x - box.xMin, width) &&
+           !lessThanDouble(q.y, box.yMin) && lessThanDouble(q.y - box.yMin, height);
   };
   const NetlistIndex& index = _placer._netlistIndex;
   // The nets in the order the cells reach them first; the walk over them
