@@ -68,10 +68,13 @@ LookAheadSplitter::LookAheadSplitter(BrovaBin& bin, BrovaPlacer& placer, unsigne
     std::vector<BrovaBin*> cur{&bin}, next, first;
     placer.updateInfoAboutBin(&bin);
     updatePointSets(bin);
-    // A trial bin of fewer than two cells has nothing to split and is kept as
-    // it is; the levels end when no bin is left to split, so any depth costs
-    // at most as many levels as the bin has cells.
-    auto splittable = [&bin](const BrovaBin* M) { return M == &bin || M->_cellIds.size() >= 2; };
+    // A trial bin of fewer than two cells, or without area, has nothing to
+    // split and is kept as it is; the levels end when no bin is left to
+    // split, so any depth costs at most as many levels as the bin has cells.
+    auto splittable = [&bin](const BrovaBin* M) {
+      return M == &bin ||
+             (M->_cellIds.size() >= 2 && M->_bbox.getWidth() > 0 && M->_bbox.getHeight() > 0);
+    };
     const std::size_t levels = std::min<std::size_t>(_lookAheadLevels, bin._cellIds.size());
     for (std::size_t j = 0; j <= levels; ++j) {
       if (std::none_of(cur.begin(), cur.end(), splittable)) break;
