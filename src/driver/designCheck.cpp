@@ -103,15 +103,22 @@ void refuseFarPin(const std::string& pin, const char* kind, double beyond, int a
 }
 
 // The placer compares positions to a millionth of their size: on a row
-// whose edges lie farther from 0 than a million site spacings (or row
-// heights) it cannot tell neighbouring sites apart.
+// whose edges lie farther from 0, in x or in y, than a million times the
+// smaller of its site spacing and height it cannot tell neighbouring sites
+// apart, nor macros and fixed objects that stand off the row lines.
 constexpr double kReach = 1e6;
+
+// The finest step of a row.
+double finestStep(double spacing, double height) {
+  return std::min(std::fabs(spacing), std::fabs(height));
+}
 
 // Whether the row box (x0, y0) to (x1, y1) lies beyond the reach of its
 // site spacing and height.
 bool beyondReach(double x0, double y0, double x1, double y1, double spacing, double height) {
-  return !(std::max(std::fabs(x0), std::fabs(x1)) <= kReach * spacing &&
-           std::max(std::fabs(y0), std::fabs(y1)) <= kReach * height);
+  const double reach = kReach * finestStep(spacing, height);
+  return !(std::max(std::fabs(x0), std::fabs(x1)) <= reach &&
+           std::max(std::fabs(y0), std::fabs(y1)) <= reach);
 }
 
 }  // namespace
@@ -174,8 +181,10 @@ void refuseUnusableRows(const DB& db) {
   if (far) {
     zovuserfatalNow("Cannot place "
                     << db.defPath() << ": row " << far->_name << " spans "
-                    << corners(rowBox(*far), scale) << ", farther from 0 than a million steps of "
-                    << coordNum(stepOf(*far) / scale) << " or heights of " << far->_site->_height
+                    << corners(rowBox(*far), scale) << ", farther from 0 than a million times "
+                    << coordNum(finestStep(stepOf(*far), far->_site->_height) / scale)
+                    << ", the smaller of its step " << coordNum(stepOf(*far) / scale)
+                    << " and height " << coordNum(far->_site->_height / scale)
                     << "; the placer tells positions apart only to a millionth of "
                        "their size ("
                     << numFar << " such row(s))");
@@ -499,9 +508,10 @@ void refuseRowsBeyondReach(const RBPlacement& placement) {
   if (!far) return;
   zovuserfatalNow("Cannot place " << placement.getSclFileName() << ": the row at y "
                                   << coordNum(far->_y) << " spans x " << coordNum(farX0) << " to "
-                                  << coordNum(farX1)
-                                  << ", farther from 0 than a million site spacings of "
-                                  << exactNum(far->_siteSpacing) << " or row heights of "
+                                  << coordNum(farX1) << ", farther from 0 than a million times "
+                                  << exactNum(finestStep(far->_siteSpacing, far->_height))
+                                  << ", the smaller of its site spacing "
+                                  << exactNum(far->_siteSpacing) << " and height "
                                   << exactNum(far->_height)
                                   << "; the placer tells positions apart only to a millionth of "
                                      "their size ("

@@ -47,8 +47,9 @@ void warnOfNoNets(const RBPlacement& placement, const std::string& fileName, con
 // pin may lie farther beyond its node than the layout reaches. The report
 // names the .nodes or .nets file and the line.
 void refuseImpossibleGeometry(const RBPlacement& placement);
-// No row of a row-based design may reach farther from 0 than a million site
-// spacings or row heights: the placer could not tell its sites apart.
+// No row of a row-based design may reach farther from 0, in x or in y, than a
+// million times the smaller of its site spacing and height: the placer could
+// not tell its sites apart.
 void refuseRowsBeyondReach(const RBPlacement& placement);
 
 // The blocks of a floorplanning instance must fit the rows that its outline

@@ -68,10 +68,23 @@ LookAheadSplitter::LookAheadSplitter(BrovaBin& bin, BrovaPlacer& placer, unsigne
     std::vector<BrovaBin*> cur{&bin}, next, first;
     placer.updateInfoAboutBin(&bin);
     updatePointSets(bin);
-    for (unsigned j = 0; j <= _lookAheadLevels; ++j) {
+    // A trial bin of fewer than two cells, or without area, has nothing to
+    // split and is kept as it is; the levels end when no bin is left to
+    // split, so any depth costs at most as many levels as the bin has cells.
+    auto splittable = [&bin](const BrovaBin* M) {
+      return M == &bin ||
+             (M->_cellIds.size() >= 2 && M->_bbox.getWidth() > 0 && M->_bbox.getHeight() > 0);
+    };
+    const std::size_t levels = std::min<std::size_t>(_lookAheadLevels, bin._cellIds.size());
+    for (std::size_t j = 0; j <= levels; ++j) {
+      if (std::none_of(cur.begin(), cur.end(), splittable)) break;
       if (v.forActions > 3) std::cout << "    LookAhead level " << j << "\n";
       next.clear();
       for (BrovaBin* M : cur) {
+        if (!splittable(M)) {
+          next.push_back(M);
+          continue;
+        }
         std::vector<BrovaBin*> kids;
         {
           std::unique_ptr<BaseBinSplitter> s;

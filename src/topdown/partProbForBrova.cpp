@@ -925,9 +925,13 @@ void PartitioningProblemForBrova::computeUnifiedTheto() {
   const BrovaParameters& params = _placer.getParams();
   if (_weights.size() < _placerHGraph.getNumEdges()) _weights.resize(_placerHGraph.getNumEdges());
 
-  auto inBin = [&box](const Point& q) {
-    return !lessThanDouble(q.x, box.xMin) && lessThanDouble(q.x, box.xMax) &&
-           !lessThanDouble(q.y, box.yMin) && lessThanDouble(q.y, box.yMax);
+  // The low edges are tolerant as the clamping of cells into bins is; the
+  // high ones to a millionth of the bin's extent, not of the distance from 0,
+  // which far from 0 would put the cells of a row-high bin outside it.
+  const double width = box.xMax - box.xMin, height = box.yMax - box.yMin;
+  auto inBin = [&box, width, height](const Point& q) {
+    return !lessThanDouble(q.x, box.xMin) && lessThanDouble(q.x - box.xMin, width) &&
+           !lessThanDouble(q.y, box.yMin) && lessThanDouble(q.y - box.yMin, height);
   };
   const NetlistIndex& index = _placer._netlistIndex;
   // The nets in the order the cells reach them first; the walk over them

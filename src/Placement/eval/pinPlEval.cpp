@@ -671,10 +671,16 @@ std::pair<double, double> oneNetXYHPWL(const PlacementWOrient& pl, const HGraphW
   checkNet(hg, netIdx);
   checkSizes(pl, hg);
   if (hg.getEdgeByIdx(netIdx).getDegree() == 0) return {0.0, 0.0};
-  BBox b;
-  forEachPinPoint(pl, hg, netIdx, pinMode, kNeverDegenerate,
-                  [&](double x, double y) { b.add(x, y); });
-  return {b.xMax - b.xMin, b.yMax - b.yMin};
+  // Exact extremes: a tolerant box would drop pin spans below a millionth of
+  // the coordinates, which far from 0 are whole sites.
+  double x0 = DBL_MAX, y0 = DBL_MAX, x1 = -DBL_MAX, y1 = -DBL_MAX;
+  forEachPinPoint(pl, hg, netIdx, pinMode, kNeverDegenerate, [&](double x, double y) {
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+  });
+  return {x1 - x0, y1 - y0};
 }
 
 std::pair<double, double> evalXYHPWL(const PlacementWOrient& pl, const HGraphWDimensions& hg,

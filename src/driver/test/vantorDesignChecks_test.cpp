@@ -77,16 +77,53 @@ std::set<std::string> filesIn(const fs::path& dir) {
   return names;
 }
 
+// The text with every match of `re` replaced by what `to` makes of it.
+std::string replaceEach(const std::string& text, const std::regex& re,
+                        const std::function<std::string(const std::smatch&)>& to) {
+  std::string out;
+  std::size_t done = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) {
+    out += text.substr(done, it->position() - done) + to(*it);
+    done = it->position() + it->length();
+  }
+  return out + text.substr(done);
+}
+
+// The DEF moved by (dx, dy): its die, row origins, track starts and every
+// PLACED or FIXED location of its components and pins.
+std::string movedBy(const std::string& def, long long dx, long long dy) {
+  auto plus = [](const std::string& v, long long d) { return std::to_string(std::stoll(v) + d); };
+  auto point = [&](const std::smatch& m) {
+    return m[1].str() + "( " + plus(m[2], dx) + " " + plus(m[3], dy) + " )";
+  };
+  std::string out =
+      replaceEach(def, std::regex(R"(((?:PLACED|FIXED) *)\( *(-?\d+) +(-?\d+) *\))"), point);
+  const std::size_t die = out.find("DIEAREA"), dieEnd = out.find(';', die);
+  out = out.substr(0, die) +
+        replaceEach(out.substr(die, dieEnd - die), std::regex(R"(()\( *(-?\d+) +(-?\d+) *\))"),
+                    point) +
+        out.substr(dieEnd);
+  out = replaceEach(
+      out, std::regex(R"((\nROW \S+ \S+ +)(-?\d+) +(-?\d+))"),
+      [&](const std::smatch& m) { return m[1].str() + plus(m[2], dx) + " " + plus(m[3], dy); });
+  return replaceEach(out, std::regex(R"((\nTRACKS ([XY]) +)(-?\d+))"), [&](const std::smatch& m) {
+    return m[1].str() + plus(m[3], m[2] == "X" ? dx : dy);
+  });
+}
+
 struct Design {
   std::string lef, def;
 };
 
-VantorResult runDesign(const fs::path& dir, const Design& d) {
+VantorResult runDesign(const fs::path& dir, const Design& d,
+                       const std::vector<std::string>& more = {}) {
   fs::create_directories(dir);
   std::ofstream(dir / "d.lef", std::ios::binary) << d.lef;
   std::ofstream(dir / "d.def", std::ios::binary) << d.def;
   std::ofstream(dir / "d.aux") << "LEFDEFq : d.lef d.def\n";
-  return runVantor(dir, {"-f", "d.aux", "-save"});
+  std::vector<std::string> args{"-f", "d.aux", "-save"};
+  args.insert(args.end(), more.begin(), more.end());
+  return runVantor(dir, args);
 }
 
 TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
@@ -157,8 +194,15 @@ TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
        {lef, edit(gcd, "ROW_50 " + kSite + " 28000  168000 FS DO 631 ",
                   "ROW_50 " + kSite + " 28000  168000 FS DO 2000000 ")},
        "Cannot place d.def: row ROW_50 spans (28000, 168000) to (760028000, 170800), farther "
-       "from 0 than a million steps of 380 or heights of 2800; the placer tells positions apart "
-       "only to a millionth of their size (1 such row(s))"},
+       "from 0 than a million times 380, the smaller of its step 380 and height 2800; the placer "
+       "tells positions apart only to a millionth of their size (1 such row(s))"},
+      // Macros and fixed objects stand off the row lines: in y too, the reach
+      // is a million of the finer step, the site's.
+      {"rowsBeyondAMillionStepsUp",
+       {lef, movedBy(gcd, 0, 1500000000)},
+       "Cannot place d.def: row ROW_0 spans (28000, 1500028000) to (267780, 1500030800), farther "
+       "from 0 than a million times 380, the smaller of its step 380 and height 2800; the placer "
+       "tells positions apart only to a millionth of their size (85 such row(s))"},
       {"rowOffTheManufacturingGrid",
        {lef, edit(gcd, "ROW_50 " + kSite + " 28000  168000", "ROW_50 " + kSite + " 28  168000")},
        "Cannot place d.def: row ROW_50 starts at (28, 168000) with step 380, off the "
@@ -249,15 +293,21 @@ TEST(VantorDesignChecks, BookshelfGeometryNoPlacementCanHold) {
        "the pin of node a5 at offset (-70, 0) from its centre lies 67 beyond the node along x, "
        "more than the layout's width 64; no placement can hold it (in tiny.nets, line 6)"},
       // The placer tells positions apart to a millionth of their size: a row
-      // may reach a million sites from 0, not farther.
+      // may reach a million sites from 0, not farther, in x or in y.
       {"rowBeyondAMillionSites", ".scl", kFirstSubRow,
        "SubrowOrigin : 0 Numsites : 2147483647\nEnd\nCoreRow Horizontal\n  Coordinate   : 12",
        "Cannot place tiny.scl: the row at y 0 spans x 0 to 2147483647, farther from 0 than a "
-       "million site spacings of 1 or row heights of 12; the placer tells positions apart only to "
-       "a millionth of their size (1 such row(s))"},
+       "million times 1, the smaller of its site spacing 1 and height 12; the placer tells "
+       "positions apart only to a millionth of their size (1 such row(s))"},
       {"rowFarOut", ".scl", kFirstSubRow,
        "SubrowOrigin : 1e9 Numsites : 60\nEnd\nCoreRow Horizontal\n  Coordinate   : 12",
        "Cannot place tiny.scl: the row at y 0 spans x 1000000000 to 1000000060, farther from 0"},
+      {"rowBeyondAMillionSitesUp", ".scl", kFirstSubRow,
+       "SubrowOrigin : 0 Numsites : 60\nEnd\nCoreRow Horizontal\n  Coordinate   : 999989",
+       "Cannot place tiny.scl: the row at y 999989 spans x 0 to 60, farther from 0 than a million "
+       "times 1, the smaller of its site spacing 1 and height 12"},
+      {"rowAMillionSitesUp", ".scl", kFirstSubRow,
+       "SubrowOrigin : 0 Numsites : 60\nEnd\nCoreRow Horizontal\n  Coordinate   : 999988", nullptr},
       {"rowOfAMillionSites", ".scl", kFirstSubRow,
        "SubrowOrigin : 0 Numsites : 1000000\nEnd\nCoreRow Horizontal\n  Coordinate   : 12",
        nullptr},
@@ -522,6 +572,56 @@ TEST(VantorDesignChecks, CellsMovedIntoAnotherRowTakeItsRails) {
     ++checked;
   }
   EXPECT_EQ(checked, 287u);
+}
+
+// A design far from 0, but inside the reach the checks allow, is placed
+// legally in its rows, as well as near 0: far out, a millionth of the
+// coordinates is half a site or more, and no cell of a bin may seem outside
+// it. The printed wirelength is the one of the placement written.
+TEST(VantorDesignChecks, DesignsFarFromZeroArePlacedAsNearIt) {
+  const std::string lef = readFile(kData + "/lib45.lef"), gcd = readFile(kData + "/gcd.def");
+  const std::string hpwl = "  Final Pin-to-pin HPWL            : ";
+  auto runAt = [&](const char* name, long long dx, long long dy, const char* seed) {
+    return runDesign(fs::path("far") / name, {lef, movedBy(gcd, dx, dy)}, {"-seed", seed});
+  };
+  const VantorResult nearSeed1 = runAt("near1", 0, 0, "1");
+  ASSERT_EQ(nearSeed1.status, 0) << nearSeed1.err;
+  const double near = std::stod(linesStartingWith(nearSeed1.out, hpwl).at(0).substr(hpwl.size()));
+  const struct {
+    const char* name;
+    long long dx, dy;
+  } cases[] = {
+      {"halfAMillionSitesRight", 190000000, 0},
+      {"nearlyAMillionSitesUpAndRight", 370000000, 370000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VantorResult r = runAt(c.name, c.dx, c.dy, "1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos);
+    const auto origins = placedOrigins(readFile(fs::path("far") / c.name / "out.def"));
+    EXPECT_GT(origins.size(), 200u);
+    unsigned outside = 0;
+    for (const auto& [x, y] : origins)
+      if (x < 28000 + c.dx || x >= 267780 + c.dx || y < 28000 + c.dy || y > 263200 + c.dy)
+        ++outside;
+    EXPECT_EQ(outside, 0u);
+    const double far = std::stod(linesStartingWith(r.out, hpwl).at(0).substr(hpwl.size()));
+    EXPECT_NEAR(far, near, 0.02 * near);
+  }
+
+  // A hundred thousand rows up the same placement is made, and its length
+  // is printed as near 0 (it was 0.09 % short when spans below a millionth of
+  // the coordinates were dropped).
+  const VantorResult nearSeed2 = runAt("near2", 0, 0, "2");
+  const VantorResult up = runAt("rowsUp", 0, 280000000, "2");
+  ASSERT_EQ(nearSeed2.status, 0) << nearSeed2.err;
+  ASSERT_EQ(up.status, 0) << up.err;
+  std::vector<std::pair<double, double>> moved = placedOrigins(readFile("far/rowsUp/out.def"));
+  for (auto& [x, y] : moved) y -= 280000000;
+  EXPECT_EQ(moved, placedOrigins(readFile("far/near2/out.def")));
+  for (const char* label : {hpwl.c_str(), "  Final Pin-to-pin HPWL in microns : "})
+    EXPECT_EQ(linesStartingWith(up.out, label), linesStartingWith(nearSeed2.out, label));
 }
 
 }  // namespace

@@ -266,6 +266,30 @@ TEST(LookAhead, ChildrenBesideAnObstacleMayDifferInHeight) {
   EXPECT_EQ(up->_below, (List{kids[0].get(), kids[1].get()}));
 }
 
+// Deeper look-ahead than the bin has cells to part: trial bins of one cell
+// or none are kept as they are, and the levels end when nothing is left to
+// split, so every depth gives two children that hold the bin's cells.
+TEST(LookAhead, AnyDepthEndsWithTheBinsCellsInTwoChildren) {
+  for (const unsigned depth : {7u, 12u, 4294967294u}) {
+    SCOPED_TRACE(depth);
+    World w(generated(40, 29));
+    BrovaBin& root = w.root();
+    Owned kids;
+    quietly([&] {
+      LookAheadSplitter la(root, *w.placer, 2, depth, Verbosity("0_0_0"));
+      kids = take(la);
+    });
+    ASSERT_EQ(kids.size(), 2u);
+    std::multiset<unsigned> got;
+    for (const auto& k : kids) {
+      EXPECT_GT(k->_bbox.getWidth(), 0.0) << k->_name;
+      EXPECT_GT(k->_bbox.getHeight(), 0.0) << k->_name;
+      got.insert(k->_cellIds.begin(), k->_cellIds.end());
+    }
+    EXPECT_EQ(got, std::multiset<unsigned>(root._cellIds.begin(), root._cellIds.end()));
+  }
+}
+
 TEST(LookAheadDeath, BranchingFactorZero) {
   World w(generated(100, 24));
   EXPECT_DEATH(LookAheadSplitter(w.root(), *w.placer, 0, 1, Verbosity("0_0_0")),

@@ -93,6 +93,24 @@ TEST_F(HandNetlist, PerNetHalfPerimeters) {
   EXPECT_DOUBLE_EQ(oneNetHPWL(pl, *hg, 2, true, true), 0);
 }
 
+// Far from 0 the extents are those near it: a millionth of the coordinates
+// is far more than the pins' spans, and none of them is lost.
+TEST_F(HandNetlist, ExtentsDoNotDependOnTheDistanceFromZero) {
+  for (const double shift : {1e6, 1e9, -2e9}) {
+    std::vector<Point> far = pl.points();
+    for (Point& p : far) p = Point(p.x + shift, p.y - shift);
+    const PlacementWOrient moved(far, pl.getOrients());
+    for (unsigned e = 0; e < 6; ++e) {
+      const auto xy = oneNetXYHPWL(moved, *hg, e, true);
+      EXPECT_EQ(xy.first, kPinX[e]) << "net " << e << " shift " << shift;
+      EXPECT_EQ(xy.second, kPinY[e]) << "net " << e << " shift " << shift;
+    }
+    const auto sum = evalXYHPWL(moved, *hg, true);
+    EXPECT_EQ(sum.first, 64) << shift;
+    EXPECT_EQ(sum.second, 55) << shift;
+  }
+}
+
 TEST_F(HandNetlist, Totals) {
   EXPECT_DOUBLE_EQ(evalTraditionalHPWL(pl, *hg, true), 119);
   EXPECT_DOUBLE_EQ(evalTraditionalHPWL(pl, *hg, false), 111.5);
