@@ -274,8 +274,8 @@ TEST(VantorDesignChecks, BookshelfGeometryNoPlacementCanHold) {
       // The row cut by the pad p2 ends quickly, and the rows' steps differ.
       {"aHugeStepOnOneRow", ".scl", "  Sitespacing  : 1\n  Siteorient   : N",
        "  Sitespacing  : 1e40\n  Siteorient   : N",
-       "Cannot place the rows of tiny.scl: the row at y 12 has site spacing 1 but the row at y 0 "
-       "1e+40; the placer needs all rows of one site and one step"},
+       "Cannot place tiny.scl: the row at y 0 spans x 0 to 5.9e+41, farther from 0 than a million "
+       "times 12, the smaller of its site spacing 1e+40 and height 12"},
       {"tallerThanTheCore", ".nodes", "a0 4 12", "a0 4 9e18",
        "Error in .nodes: movable node a0 is 4 by 9e+18 but the rows of tiny.scl span 60 by 48; it "
        "fits the core in no orientation (in tiny.nodes, line 9)"},
