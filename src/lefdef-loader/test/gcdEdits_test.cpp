@@ -229,15 +229,20 @@ const std::string kNotchedDie =
 const std::string kNotch =
     "( 0 0 ) ( 296000 0 ) ( 296000 282000 ) ( 292000 282000 ) ( 292000 296000 ) ( 0 296000 )";
 
-// Loads the case's files and expects each of `messages` on standard error,
-// or, with none, no word of the DIEAREA there.
-void expectWarnings(const Case& c, const std::vector<std::string>& messages) {
+// Loads the case's files and returns what the loader wrote to standard error.
+std::string loadErrors(const Case& c) {
   const std::string aux = writeDesign(c.lef, c.def);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   { DB db(aux.c_str()); }
   testing::internal::GetCapturedStdout();
-  const std::string err = testing::internal::GetCapturedStderr();
+  return testing::internal::GetCapturedStderr();
+}
+
+// Loads the case's files and expects each of `messages` on standard error,
+// or, with none, no word of the DIEAREA there.
+void expectWarnings(const Case& c, const std::vector<std::string>& messages) {
+  const std::string err = loadErrors(c);
   for (const std::string& m : messages)
     EXPECT_NE(err.find(m), std::string::npos) << m << "\n" << err;
   if (messages.empty()) EXPECT_EQ(err.find("DIEAREA"), std::string::npos) << err;
@@ -426,12 +431,7 @@ TEST(GcdEdits, ViasNamedLikeAKnownViaKeepIt) {
       expectLoadExit(c, expectedMessage(c), false);
       continue;
     }
-    const std::string aux = writeDesign(c.lef, c.def);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    { DB db(aux.c_str()); }
-    testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = loadErrors(c);
     EXPECT_EQ(err.find("VIAS entry"), std::string::npos) << err;
   }
 }
