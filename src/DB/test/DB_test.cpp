@@ -178,7 +178,8 @@ TEST_F(DBInput, LEFAndDEFNameEndings) {
   }
   EXPECT_DEATH(DB db(aux("LEFDEF : a.lef missing.def\n").c_str()), "Can't open DEF file");
   // Gzip data is named as compressed whatever the file's name.
-  const std::string gzip("\x1f\x8b\x08\x08\xe0\xc4&k\0\3gcd.def\0", 20);
+  static constexpr char kHead[] = "\x1f\x8b\x08\x08\xe0\xc4&k\0\3gcd.def\0";
+  const std::string gzip(kHead, sizeof kHead - 1);
   writeText(_dir / "z.lef", gzip);
   writeText(_dir / "z.def", gzip);
   writeText(_dir / "p.lef", "VERSION 5.8 ;\nEND LIBRARY\n");

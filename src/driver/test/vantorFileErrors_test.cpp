@@ -98,7 +98,10 @@ TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
   };
   auto dropped = [](std::string) { return std::string(); };
   // The first bytes of a gzip file.
-  auto gzipped = [](std::string) { return std::string("\x1f\x8b\x08\x08\xe0\xc4&k\0\3x\0", 14); };
+  auto gzipped = [](std::string) {
+    static constexpr char kHead[] = "\x1f\x8b\x08\x08\xe0\xc4&k\0\3x\0";
+    return std::string(kHead, sizeof kHead - 1);
+  };
   const std::string gzip = gzipped("");
   auto noTerminals = [](std::string pl) {
     return std::regex_replace(pl, std::regex("\np[0-9]+ [^\n]*"), "");
