@@ -85,13 +85,21 @@ void RBPlacement::writePlacement(std::ostream& out, bool markFixed) const {
   }
 }
 
-void RBPlacement::saveAsSCL(const char* baseName) const {
+void RBPlacement::writeRowsAsSCL(const char* baseName, const std::vector<RBPCoreRow>& rows) const {
   std::ofstream out;
   if (!rbtext::openOrDie(out, std::string(baseName) + ".scl", "row file")) return;
   const rbtext::CheckedClose closeCheck(out, std::string(baseName) + ".scl", "row file");
   writeFileHeader(out, "VESK scl 1.0");
-  out << "Numrows : " << _coreRows.size() << "\n\n";
-  for (const RBPCoreRow& row : _coreRows) row.save(out);
+  out << "Numrows : " << rows.size() << "\n\n";
+  for (const RBPCoreRow& row : rows) row.save(out);
+}
+
+void RBPlacement::saveAsSCL(const char* baseName) const { writeRowsAsSCL(baseName, _coreRows); }
+
+void RBPlacement::saveDesignRowsAsSCL(const char* baseName) const {
+  // Legalisation cuts the rows around the macros it placed; a design written
+  // with them would have movable macros off its rows and a smaller core.
+  writeRowsAsSCL(baseName, _backupCoreRows.empty() ? _coreRows : _backupCoreRows);
 }
 
 bool RBPlacement::saveLgt(const std::string& fileName) const {
@@ -111,7 +119,7 @@ void RBPlacement::saveAsNodesNetsWts(const char* baseName, bool markMacros, bool
                                      bool saveNetWeights) const {
   if (markMacros) _hgWDims->markNodesAsMacro(DBL_MAX, getMaxHeightCoreRow());
   _hgWDims->saveAsNodesNetsWts(baseName, markMacros, saveNodeWeights, saveNetWeights);
-  saveAsSCL(baseName);
+  saveDesignRowsAsSCL(baseName);
   const std::string base(baseName);
   {
     std::ofstream out;

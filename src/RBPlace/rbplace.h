@@ -418,6 +418,8 @@ class RBPlacement {
   // checks.
   void writePlacement(std::ostream& out, bool markFixed) const;
   void saveAsSCL(const char* baseName) const;
+  // The rows as the design gives them, before placed macros cut them.
+  void saveDesignRowsAsSCL(const char* baseName) const;
   void saveAsSCLCong(const char* baseName);
   void saveAsNodesNetsWts(const char* baseName, bool markMacros, bool saveNodeWeights,
                           bool saveNetWeights) const;
@@ -478,6 +480,9 @@ class RBPlacement {
   void saveAsNodesNetsWtsWCongInfo(const char* baseName, double whitespacePercent,
                                    std::vector<double>& horizCongestion,
                                    std::vector<double>& vertCongestion);
+
+  // The .scl text of `rows`.
+  void writeRowsAsSCL(const char* baseName, const std::vector<RBPCoreRow>& rows) const;
 
   // ---------------------------------------------------- members, in order
   Constraints _constraints;

@@ -216,6 +216,17 @@ TEST(VantorPlacedShapes, ReshapedSoftMacrosAreSavedWithThePlacement) {
         reshaped += input->getHGraph().getNodeWidth(i) != placed->getHGraph().getNodeWidth(j);
       }
       EXPECT_GT(reshaped, 0u);
+      // The rows are the design's, not the rows as the placed macros cut them.
+      ASSERT_EQ(placed->coreRows().size(), input->coreRows().size());
+      for (std::size_t i = 0; i < input->coreRows().size(); ++i) {
+        const auto& want = input->coreRows()[i]._subRows;
+        const auto& got = placed->coreRows()[i]._subRows;
+        ASSERT_EQ(got.size(), want.size()) << "row " << i;
+        for (std::size_t s = 0; s < want.size(); ++s) {
+          EXPECT_EQ(got[s]._xStart, want[s]._xStart) << "row " << i;
+          EXPECT_EQ(got[s]._xEnd, want[s]._xEnd) << "row " << i;
+        }
+      }
       // out-i is run i; out the first of the shortest.
       const std::vector<double> finals = finalHPWLs(r.out);
       ASSERT_EQ(finals.size(), c.bases.size() == 1 ? 1u : c.bases.size() - 1);
