@@ -568,7 +568,9 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
 
   // Each macro far below the grid stays where it overlaps nothing, else goes
   // to the nearest free spot: pushed past an edge of what it overlaps there,
-  // nearest spots first, without any row search.
+  // nearest spots first, without any row search. A spot is inside the core
+  // as the legality check judges it: the tolerant comparison would let such
+  // a macro stand wholly beyond an edge far from 0.
   unsigned tinyMoves = 0;
   {
     std::vector<unsigned> clash;
@@ -615,7 +617,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
           const BBox b = recordRect(pl, macros[o]);
           for (const Point& c : {Point(b.xMax, s.y), Point(b.xMin - w, s.y), Point(s.x, b.yMax),
                                  Point(s.x, b.yMin - h)}) {
-            if (seen.size() >= maxSpots || !core.contains(recordRect(macros[r], c)) ||
+            if (seen.size() >= maxSpots || !inCore(core, recordRect(macros[r], c)) ||
                 !seen.insert({c.x, c.y}).second)
               continue;
             open.push({std::fabs(c.x - from.x) + std::fabs(c.y - from.y), c.x, c.y});
