@@ -141,3 +141,14 @@ TEST(FpInstanceTinyBlocks, Ami33FloorplansWithoutThem) {
   EXPECT_EQ(instanceSizes(t.out), sizes);
   EXPECT_EQ(t.out.find("NOT LEGAL"), std::string::npos);
 }
+
+// n100 with five tiny blocks, seed 1: floorplanning leaves a tiny block on a
+// block, and that overlap alone sets off no search that moves the others.
+TEST(FpInstanceTinyBlocks, N100TinyBlockOnABlockMovesAlone) {
+  const fs::path dir = fs::absolute("n100tinyalone");
+  writeWithTinyBlocks(kN100, dir);
+  const VantorResult r = runVantor(dir, {"-f", "n100", "-seed", "1"});
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0) << r.err;
+  EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos);
+  EXPECT_EQ(r.err.find("gave up"), std::string::npos);
+}
