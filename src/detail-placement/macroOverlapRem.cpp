@@ -295,6 +295,17 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
     }
   };
 
+  // The phases see no macro far below the grid, nor its overlap: one on
+  // another starts no search for the others.
+  std::vector<unsigned> others;
+  for (unsigned r = 0; r < macros.size(); ++r)
+    if (!tiny[r]) others.push_back(macros[r].node);
+  const bool anyTiny = others.size() < macros.size();
+  auto measureOthers = [&]() {
+    return anyTiny ? calcOverlapSpecific(pl, layout, others, 2, false) : measure();
+  };
+  if (anyTiny) overlap = measureOthers();
+
   std::vector<unsigned> gaveUpOn;
   // Macros still on each other after both phases and the pushes try again
   // from where they stand, with more bad moves: the pass keeps the best state
@@ -390,7 +401,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
     phase1 += static_cast<unsigned>(bestSteps);
     undone += static_cast<unsigned>(steps.size() - bestSteps);
     if (bestSteps) moved = true;
-    overlap = measure();
+    overlap = measureOthers();
     if (verbose && verb.forMajStats > 1)
       std::cout << "  HPWL after phase one is " << hpwl() << "\n"
                 << "  Current macro overlap is " << overlap << std::endl;
@@ -533,7 +544,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
           if (!placed) gaveUpOn.push_back(r);
         }
       }
-      overlap = measure();
+      overlap = measureOthers();
       if (verbose && verb.forMajStats > 1)
         std::cout << "  HPWL after phase two is " << hpwl() << "\n"
                   << "  Current macro overlap is " << overlap << std::endl;
@@ -556,7 +567,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
             pl[node] = to;
           }
           moved2 = true;
-          overlap = measure();
+          overlap = measureOthers();
           if (verbose && verb.forMajStats > 1)
             std::cout << "  HPWL after pushing macros apart is " << hpwl() << "\n"
                       << "  Current macro overlap is " << overlap << std::endl;
@@ -565,10 +576,13 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
       if (moved2) rebuildRows();
     }
   }
+  if (anyTiny) overlap = measure();
 
   // Each macro far below the grid stays where it overlaps nothing, else goes
   // to the nearest free spot: pushed past an edge of what it overlaps there,
-  // nearest spots first, without any row search.
+  // nearest spots first, without any row search. A spot is inside the core
+  // as the legality check judges it: the tolerant comparison would let such
+  // a macro stand wholly beyond an edge far from 0.
   unsigned tinyMoves = 0;
   {
     std::vector<unsigned> clash;
@@ -615,7 +629,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
           const BBox b = recordRect(pl, macros[o]);
           for (const Point& c : {Point(b.xMax, s.y), Point(b.xMin - w, s.y), Point(s.x, b.yMax),
                                  Point(s.x, b.yMin - h)}) {
-            if (seen.size() >= maxSpots || !core.contains(recordRect(macros[r], c)) ||
+            if (seen.size() >= maxSpots || !inCore(core, recordRect(macros[r], c)) ||
                 !seen.insert({c.x, c.y}).second)
               continue;
             open.push({std::fabs(c.x - from.x) + std::fabs(c.y - from.y), c.x, c.y});

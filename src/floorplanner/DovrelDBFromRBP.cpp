@@ -13,7 +13,7 @@ using dovrelfp::Node;
 DovrelDBFromRBP::DovrelDBFromRBP(const PlacementWOrient& pl, const HGraphWDimensions& hg,
                                  const std::vector<unsigned>& cells, const BBox& region,
                                  bool fixMacroOrients, bool snapMacroDims, float snapX, float snapY,
-                                 bool symmetriesStated)
+                                 bool symmetriesStated, const std::vector<unsigned>& leftOut)
     : _region(&region), _cells(&cells), _locs(cells.size()), _orients(cells.size()) {
   const unsigned numNodes = hg.getNumNodes();
   zovfatal(pl.size() >= numNodes,
@@ -54,6 +54,7 @@ DovrelDBFromRBP::DovrelDBFromRBP(const PlacementWOrient& pl, const HGraphWDimens
   const float rW = static_cast<float>(region.getWidth());
   const float rH = static_cast<float>(region.getHeight());
   const Orient north("N");
+  const std::set<unsigned> out(leftOut.begin(), leftOut.end());
   std::set<unsigned> handled;
   std::map<unsigned, int> nodeToTerm;
   int netCount = 0;
@@ -75,9 +76,13 @@ DovrelDBFromRBP::DovrelDBFromRBP(const PlacementWOrient& pl, const HGraphWDimens
       };
       BBox netBox;
       const auto nodes = e->nodes();
-      for (unsigned j = 0; j < nodes.size(); ++j)
+      unsigned kept = 0;
+      for (unsigned j = 0; j < nodes.size(); ++j) {
+        if (out.count(nodes[j]->getIndex())) continue;
         netBox.expandToInclude(pinBox(j, nodes[j]->getIndex()));
-      if (netBox.isEmpty()) continue;
+        ++kept;
+      }
+      if (netBox.isEmpty() || (kept < 2 && kept < nodes.size())) continue;
       if (lessOrEqualDouble(netBox.xMin, region.xMin) &&
           greaterOrEqualDouble(netBox.xMax, region.xMax) &&
           lessOrEqualDouble(netBox.yMin, region.yMin) &&
@@ -88,6 +93,7 @@ DovrelDBFromRBP::DovrelDBFromRBP(const PlacementWOrient& pl, const HGraphWDimens
       dovrelfp::Net net(netName, netCount, static_cast<float>(e->getWeight()));
       for (unsigned j = 0; j < nodes.size(); ++j) {
         const unsigned u = nodes[j]->getIndex();
+        if (out.count(u)) continue;
         auto blk = _cellToBlock.find(u);
         if (blk == _cellToBlock.end()) {
           auto t = nodeToTerm.find(u);

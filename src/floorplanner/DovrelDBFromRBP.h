@@ -23,9 +23,12 @@ class DovrelDBFromRBP : public dovrelfp::DB {
   // region and cells are referred to, not copied: they must outlive this.
   // A macro whose symmetry does not allow a quarter turn keeps orientation
   // N: always where `symmetriesStated`, else where its symmetry says so.
+  // The pins of `leftOut` cells are in no net of the instance; a net left
+  // with fewer than two of its cells is none.
   DovrelDBFromRBP(const PlacementWOrient& placement, const HGraphWDimensions& netlist,
                   const std::vector<unsigned>& cells, const BBox& region, bool fixMacroOrients,
-                  bool snapMacroDims, float snapX, float snapY, bool symmetriesStated = false);
+                  bool snapMacroDims, float snapX, float snapY, bool symmetriesStated = false,
+                  const std::vector<unsigned>& leftOut = {});
   ~DovrelDBFromRBP() override;
 
   // Flags indexed by placer cell.

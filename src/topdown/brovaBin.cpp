@@ -698,12 +698,21 @@ void BrovaBin::reportFPCondition(const char* lead, const char* text) const {
 
 bool BrovaBin::fpCondMet(bool horizontalCut, double& cut) {
   if (_cellIds.empty()) return false;
-  unsigned l = 0;
+  // Macros far below the row grid count neither as macros nor as cells:
+  // floorplanning leaves them out.
+  const double site = _coreRows.empty() ? 0.0 : _coreRows[0]->getSiteSpacing();
+  const double row = _coreRows.empty() ? 0.0 : _coreRows[0]->getHeight();
+  unsigned l = 0, farBelow = 0;
   double macroArea = 0.0;
   for (unsigned c : _cellIds) {
     if (!_hgraph->isNodeMacro(c)) continue;
+    const double w = _hgraph->getNodeWidth(c), h = _hgraph->getNodeHeight(c);
+    if (farBelowRowGrid(w, h, site, row)) {
+      ++farBelow;
+      continue;
+    }
     ++l;
-    macroArea += _hgraph->getNodeWidth(c) * _hgraph->getNodeHeight(c);
+    macroArea += w * h;
   }
   if (l == 0) return false;
 
@@ -751,7 +760,7 @@ bool BrovaBin::fpCondMet(bool horizontalCut, double& cut) {
     return true;
   }
 
-  const double n = static_cast<double>(_cellIds.size());
+  const double n = static_cast<double>(_cellIds.size() - farBelow);
   const double U = 100 * _totalCellArea / _capacity;
   const double P = 100 * macroArea / _totalCellArea;
   const double Q = 100 * macroArea / _capacity;
@@ -763,7 +772,7 @@ bool BrovaBin::fpCondMet(bool horizontalCut, double& cut) {
   if (U > 60 && P > 95 && l <= 14) return holds(" because of condition III ");
   if (U > 60 && P > 80 && n - l <= 25 && l <= 9) return holds(" because of condition IV ");
   if (Q > 30 && l == 1) return holds(" because of condition V ");
-  if (Q <= 30 && l == 1 && _cellIds.size() == 1) return holds(" because of condition VI ");
+  if (Q <= 30 && l == 1 && n == 1) return holds(" because of condition VI ");
 
   if (!large.empty()) {
     std::sort(large.begin(), large.end(), std::greater<double>());

@@ -123,11 +123,20 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
   const BrovaSplitterParams& sp = _params.splitterParams;
   const HGraphWDimensions& hg = _hgWDim;
 
-  std::vector<unsigned> cells;
+  const std::vector<RBPCoreRow>& rows = _rbplace._coreRows;
+  // Macros far below the row grid fit in any gap: they take no part in the
+  // search and go near what they are tied to once the others are placed.
+  const double gridSite = rows.empty() ? 0.0 : rows[0].getSiteSpacing();
+  const double gridRow = rows.empty() ? 0.0 : rows[0].getHeight();
+  std::vector<unsigned> cells, farBelow;
   double A = 0.0, M = 0.0;
   for (unsigned c : bin._cellIds) {
     const bool macro = hg.isNodeMacro(c);
     if (!macro && hg.getNodeByIdx(c).getDegree() == 0) continue;
+    if (macro && farBelowRowGrid(hg.getNodeWidth(c), hg.getNodeHeight(c), gridSite, gridRow)) {
+      farBelow.push_back(c);
+      continue;
+    }
     cells.push_back(c);
     const double a = hg.getNodeWidth(c) * hg.getNodeHeight(c);
     A += a;
@@ -144,7 +153,6 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
     brovaTimer::CongMapTime += t.getUserTime();
   }
 
-  const std::vector<RBPCoreRow>& rows = _rbplace._coreRows;
   // The grid of the rows, on which floorplanned macros that meet it but for
   // rounding are put.
   const double siteStep = rows.empty() ? 0.0 : rows[0].getSiteSpacing();
@@ -164,9 +172,9 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
                            ? padKeepOutOutline(hg, _placement, box, _coreBBox, bin._obstacleIds,
                                                binRowHeight, obstacles)
                            : box;
-  auto db = std::make_unique<DovrelDBFromRBP>(_placement, hg, cells, outline,
-                                              _params.fixedMacroOrient, _params.snapMacrosToSites,
-                                              siteSpacing, rowPitch, _rbplace.symmetriesStated());
+  auto db = std::make_unique<DovrelDBFromRBP>(
+      _placement, hg, cells, outline, _params.fixedMacroOrient, _params.snapMacrosToSites,
+      siteSpacing, rowPitch, _rbplace.symmetriesStated(), farBelow);
 
   const double W = outline.xMax - outline.xMin, H = outline.yMax - outline.yMin;
   const bool degenerate = outline.xMax < outline.xMin || outline.yMax < outline.yMin ||
@@ -297,6 +305,25 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
     }
   }
   db.reset();
+  // Each macro far below the grid at the mean centre of the other nodes of
+  // its nets, inside the outline; macro overlap removal finds it a gap there.
+  for (unsigned c : farBelow) {
+    double sx = 0.0, sy = 0.0;
+    unsigned n = 0;
+    for (const HGFEdge* e : hg.getNodeByIdx(c).edges()) {
+      if (e->getDegree() > DovrelDBFromRBP::kMaxNetDegree) continue;
+      for (const HGFNode* u : e->nodes()) {
+        const unsigned k = u->getIndex();
+        if (k == c) continue;
+        const Point ext = cellExtent(hg, _placement, k);
+        sx += _placement[k].x + ext.x / 2;
+        sy += _placement[k].y + ext.y / 2;
+        ++n;
+      }
+    }
+    if (n) _placement[c] = Point(sx / n, sy / n);
+    clampCellIntoBox(hg, _placement, c, outline);
+  }
   takeBackRoundingExcess(hg, _placement, fpMacros, outline);
   closeRoundingSlivers(hg, _placement, fpMacros, bin._obstacleIds, cl.packLeft, cl.packBelow);
 

@@ -848,3 +848,47 @@ TEST(MacroOverlapRemoval, TinyMacrosFindAGapNarrowerThanASite) {
     EXPECT_NEAR(p.y, tinyAt[k].y, 0.0011);
   }
 }
+
+// A block of 0.001 by 0.001 on a block in the core's top right corner, at
+// coordinates of ten thousand, where the tolerant comparison of coordinates
+// lets a thousandth beyond the edge pass: it goes to the nearest spot that
+// the legality check finds inside the core, below the block, whether that
+// block is movable or fixed.
+TEST(MacroOverlapRemoval, TinyMacroOnACornerBlockStaysInsideTheCore) {
+  for (const char* fixed : {"", " terminal"}) {
+    SCOPED_TRACE(*fixed ? "fixed" : "movable");
+    ScratchDir dir;
+    std::string scl = "BENCH scl 1.0\nNumRows : 10\n";
+    for (int r = 0; r < 10; ++r)
+      scl += "CoreRow Horizontal\n  Coordinate : " + std::to_string(100 * r) +
+             "\n  Height : 100\n  Sitewidth : 100\n  Sitespacing : 100\n"
+             "  Siteorient : N\n  Sitesymmetry : Y\n  SubrowOrigin : 0 Numsites : 100\nEnd\n";
+    writeText(dir / "c.nodes", std::string("BENCH nodes 1.0\nNumNodes : 2\nNumTerminals : ") +
+                                   (*fixed ? "1" : "0") + "\n  m0 100 100" + fixed +
+                                   "\n  t0 0.001 0.001\n");
+    writeText(dir / "c.nets",
+              "BENCH nets 1.0\nNumNets : 1\nNumPins : 2\nNetDegree : 2\n"
+              "  t0 O\n  m0 I\n");
+    writeText(dir / "c.pl", std::string("BENCH pl 1.0\n  m0 9900 900 : N") +
+                                (*fixed ? " /FIXED" : "") + "\n  t0 9999.9 999.8 : N\n");
+    writeText(dir / "c.scl", scl);
+    writeText(dir / "c.aux", "RowBasedPlacement : c.nodes c.nets c.pl c.scl\n");
+    RBPlacement::Parameters params = quietParams();
+    params.allMacros = true;
+    testing::internal::CaptureStdout();
+    RBPlacement rbp((dir / "c.aux").c_str(), params);
+    testing::internal::GetCapturedStdout();
+    const HGraphWDimensions& hg = rbp.getHGraph();
+    const unsigned t0 = hg.getNodeByName("t0").getIndex();
+    ASSERT_EQ(rbp.isFixed(hg.getNodeByName("m0").getIndex()), *fixed != 0);
+    const std::string err = removeMacroOverlapsQuietly(rbp);
+    EXPECT_EQ(err.find("gave up"), std::string::npos) << err;
+    EXPECT_EQ(rbp.getLocation(hg.getNodeByName("m0").getIndex()), Point(9900, 900));
+    const Point p = rbp.getLocation(t0);
+    EXPECT_LE(p.x + 0.001, 10000.0);
+    EXPECT_LE(p.y + 0.001, 900.0);
+    EXPECT_NEAR(p.x, 9999.9, 1e-9);
+    const LegalityCounts v = checkLegality(rbp);
+    EXPECT_EQ(v.macrosOnMacros + v.macrosOnFixed + v.outsideCore, 0u);
+  }
+}

@@ -72,6 +72,15 @@ std::string firstSplit(const std::string& err) {
   return split;
 }
 
+// The block counts of the floorplanning instances, in the order solved.
+std::vector<std::string> instanceSizes(const std::string& out) {
+  std::vector<std::string> sizes;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Num Nodes: ", 0) == 0) sizes.push_back(line.substr(0, line.find("  Num Nets")));
+  return sizes;
+}
+
 }  // namespace
 
 // n100 with five tiny blocks, on the seeds whose packings put a tiny block on
@@ -113,4 +122,33 @@ TEST(FpInstanceTinyBlocks, Ami33SplitsAsWithoutThem) {
   EXPECT_EQ(firstSplit(t.err), firstSplit(p.err));
   EXPECT_EQ(t.out.find("NOT LEGAL"), std::string::npos);
   EXPECT_EQ(t.out.find("ERROR"), std::string::npos);
+}
+
+// ami33 with five tiny blocks: the floorplanning instances hold the same
+// blocks as without them; the tiny blocks cost the annealer no search.
+TEST(FpInstanceTinyBlocks, Ami33FloorplansWithoutThem) {
+  const fs::path plain = fs::absolute("fpPlain"), tiny = fs::absolute("fpTiny");
+  fs::create_directories(plain);
+  for (const char* ext : {".blocks", ".nets"})
+    fs::copy_file(kData + "ami33/ami33" + ext, plain / (std::string("ami33") + ext));
+  writeWithTinyBlocks(kAmi33, tiny);
+  const VantorResult p = runVantor(plain, {"-f", "ami33", "-seed", "2"});
+  const VantorResult t = runVantor(tiny, {"-f", "ami33", "-seed", "2"});
+  ASSERT_EQ(p.status, 0) << p.err;
+  ASSERT_EQ(t.status, 0) << t.out.substr(t.out.size() > 3000 ? t.out.size() - 3000 : 0) << t.err;
+  const std::vector<std::string> sizes = instanceSizes(p.out);
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(instanceSizes(t.out), sizes);
+  EXPECT_EQ(t.out.find("NOT LEGAL"), std::string::npos);
+}
+
+// n100 with five tiny blocks, seed 1: floorplanning leaves a tiny block on a
+// block, and that overlap alone sets off no search that moves the others.
+TEST(FpInstanceTinyBlocks, N100TinyBlockOnABlockMovesAlone) {
+  const fs::path dir = fs::absolute("n100tinyalone");
+  writeWithTinyBlocks(kN100, dir);
+  const VantorResult r = runVantor(dir, {"-f", "n100", "-seed", "1"});
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0) << r.err;
+  EXPECT_EQ(r.out.find("NOT LEGAL"), std::string::npos);
+  EXPECT_EQ(r.err.find("gave up"), std::string::npos);
 }

@@ -182,3 +182,23 @@ TEST(FpRegion, NetTouchingTheRegionWithinToleranceSpans) {
   DovrelDBFromRBP inside(r.pl, *r.hg, r.cells, r.region, false, false, 1.f, 1.f);
   EXPECT_NE(findNet(inside, "spanning"), nullptr);
 }
+
+// A cell left out is in no net and no terminal: a net left with one cell is
+// none, and one it made span the region does so no longer.
+TEST(FpRegion, LeftOutCellIsInNoNet) {
+  Region r;
+  DovrelDBFromRBP all(r.pl, *r.hg, r.cells, r.region, false, false, 1.f, 1.f);
+  ASSERT_NE(findNet(all, "toA3"), nullptr);
+  ASSERT_NE(findNet(all, "toA3again"), nullptr);
+  ASSERT_EQ(findNet(all, "spanning"), nullptr);
+  DovrelDBFromRBP db(r.pl, *r.hg, r.cells, r.region, false, false, 1.f, 1.f, false, {4});
+  EXPECT_EQ(findNet(db, "toA3"), nullptr);
+  EXPECT_EQ(findNet(db, "toA3again"), nullptr);
+  const Net* spanning = findNet(db, "spanning");
+  ASSERT_NE(spanning, nullptr);
+  EXPECT_EQ(spanning->_pins.size(), 2u);
+  EXPECT_NE(findNet(db, "toPad"), nullptr);
+  EXPECT_NE(findNet(db, "extent"), nullptr);
+  EXPECT_EQ(db.getNets()->_nets.size(), all.getNets()->_nets.size() - 1);
+  for (const auto& t : db.getNodes()->_terminals) EXPECT_NE(t._name, "a3");
+}
