@@ -245,7 +245,9 @@ void expectWarnings(const Case& c, const std::vector<std::string>& messages) {
   const std::string err = loadErrors(c);
   for (const std::string& m : messages)
     EXPECT_NE(err.find(m), std::string::npos) << m << "\n" << err;
-  if (messages.empty()) EXPECT_EQ(err.find("DIEAREA"), std::string::npos) << err;
+  if (messages.empty()) {
+    EXPECT_EQ(err.find("DIEAREA"), std::string::npos) << err;
+  }
 }
 
 // A polygon die bounds what lies in it as a rectangle does: what lies in a
