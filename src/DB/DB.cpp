@@ -283,8 +283,7 @@ void DB::readPair(const char* lefFile, const char* defFile, bool strictSuffix) {
   // Whatever the name says, gzip data is not text.
   for (const auto& [name, what] : {std::pair{lefFile, "LEF"}, std::pair{defFile, "DEF"}})
     zovuserfatal(!zov_files::isGzip(std::string(name)),
-                 what << " file " << name << " is compressed (gzip data): compressed files are "
-                      << "not read; uncompress it and name the plain file in the .aux file\n");
+                 what << " file " << zov_files::compressedRefusal(name) << " in the .aux file\n");
 
   parseLEFDEFq(lefFile, defFile);
   parseDEFforGCell(defFile);

@@ -80,8 +80,7 @@ void HGTextInput::failShared(const Manip& m, const char* what) {
 
 void HGTextInput::refuseCompressed() const {
   zovuserfatal(!zov_files::isGzip(std::string_view(_begin, _end - _begin)),
-               _fileName << " is compressed (gzip data): compressed files are not read; "
-                         << "uncompress it and name the plain file");
+               zov_files::compressedRefusal(_fileName));
 }
 
 void HGTextInput::needHeader(const char* format) {

@@ -60,6 +60,12 @@ bool isGzip(std::string_view text) {
          static_cast<unsigned char>(text[1]) == 0x8b;
 }
 
+std::string compressedRefusal(const std::string& name) {
+  return name +
+         " is compressed (gzip data): compressed files are not read; uncompress it and name the "
+         "plain file";
+}
+
 bool isGzip(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;

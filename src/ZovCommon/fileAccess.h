@@ -30,6 +30,8 @@ std::string cannotRead(const std::string& path);
 bool isGzip(const std::string& path);
 // True when `text` begins with them.
 bool isGzip(std::string_view text);
+// The refusal of a compressed file, naming it.
+std::string compressedRefusal(const std::string& name);
 // Empty when `path` can be written as a file: an existing one opened for
 // writing (it is not changed), a new one created in its directory; else the
 // reason. Nothing is created.

@@ -172,9 +172,7 @@ void countOutsideCore(const RBPlacement& rbp, LegalityCounts& c) {
   for (unsigned i = hg.getNumTerminals(); i < pl.size(); ++i) {
     if (!rbp.isCoreCell(i) || rbp.isFixed(i) || !hg.isNodeMacro(i)) continue;
     const Box b = boxOf(hg, pl, i);
-    const bool inside = b.x0 >= core.xMin - tol(core.xMin) && b.y0 >= core.yMin - tol(core.yMin) &&
-                        b.x1 <= core.xMax + tol(core.xMax) && b.y1 <= core.yMax + tol(core.yMax);
-    if (!inside) ++c.outsideCore;
+    if (!insideCore(core, BBox(b.x0, b.y0, b.x1, b.y1))) ++c.outsideCore;
   }
 }
 
@@ -182,6 +180,11 @@ void countOutsideCore(const RBPlacement& rbp, LegalityCounts& c) {
 
 bool orientationAllowed(const Symmetry& sym, const Orient& o, const Orient& row) {
   return OrientationSet(sym, row).contains(o);
+}
+
+bool insideCore(const BBox& core, const BBox& b) {
+  return b.xMin >= core.xMin - tol(core.xMin) && b.yMin >= core.yMin - tol(core.yMin) &&
+         b.xMax <= core.xMax + tol(core.xMax) && b.yMax <= core.yMax + tol(core.yMax);
 }
 
 bool keepsRowRails(const Orient& o, const Orient& row) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Placement/symmetry.h"
+#include "geometry/bbox.h"
 
 class RBPlacement;
 
@@ -53,6 +54,10 @@ bool orientationAllowed(const Symmetry& sym, const Orient& o, const Orient& row)
 // axis. Mirrored about the x axis, the cell's rails are swapped against the
 // row's, whatever its symmetry allows.
 bool keepsRowRails(const Orient& o, const Orient& row);
+
+// True when `b` lies inside `core` as the legality check judges a movable
+// macro: to a millionth plus a billionth of each edge.
+bool insideCore(const BBox& core, const BBox& b);
 
 // A line that says plainly that a finished placement is not legal and what
 // is wrong with it; empty when it is legal. `movableOverlap` is the overlap

@@ -16,6 +16,7 @@
 #include "ZovCommon/zovtimer.h"
 #include "detail-placement/slivers.h"
 #include "dpReport.h"
+#include "legality.h"
 #include "overlapRem.h"
 
 namespace {
@@ -42,16 +43,8 @@ double areaTol(double a, double b) { return std::ldexp(std::max(std::fabs(a), st
 constexpr std::size_t kTinySpotsPerMacro = 8;
 
 // Inside the core both to the tolerant comparison of coordinates and to the
-// legality check (a millionth plus a billionth of the edge): a candidate the
-// check would find beyond an edge is none.
-bool inCore(const BBox& core, const BBox& b) {
-  auto within = [](double lo, double v, double hi) {
-    return v >= lo - (1e-6 + 1e-9 * std::fabs(lo)) && v <= hi + (1e-6 + 1e-9 * std::fabs(hi));
-  };
-  return core.contains(b) && within(core.xMin, b.xMin, core.xMax) &&
-         within(core.xMin, b.xMax, core.xMax) && within(core.yMin, b.yMin, core.yMax) &&
-         within(core.yMin, b.yMax, core.yMax);
-}
+// legality check: a candidate the check would find beyond an edge is none.
+bool inCore(const BBox& core, const BBox& b) { return core.contains(b) && insideCore(core, b); }
 
 }  // namespace
 
@@ -307,6 +300,10 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
   if (anyTiny) overlap = measureOthers();
 
   std::vector<unsigned> gaveUpOn;
+  // Overlaps that differ by less are the same.
+  double maxArea = 0.0;
+  for (const macroData& m : macros) maxArea = std::max(maxArea, m.width * m.height);
+  const double sameOverlap = areaTol(maxArea, 0.0);
   // Macros still on each other after both phases and the pushes try again
   // from where they stand, with more bad moves: the pass keeps the best state
   // it reaches, so more of them cost nothing but time.
@@ -327,9 +324,6 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
       Point from;
     };
     std::vector<Step> steps;
-    double maxArea = 0.0;
-    for (const macroData& m : macros) maxArea = std::max(maxArea, m.width * m.height);
-    const double sameOverlap = areaTol(maxArea, 0.0);
     double cur = overlap, best = overlap, wl = 0.0, bestWl = 0.0, wlScale = 0.0;
     std::size_t bestSteps = 0;
     auto netsWl = [&](unsigned node) { return calcInstHPWL(pl, hg, {node}); };

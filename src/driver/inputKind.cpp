@@ -19,9 +19,7 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 InputKind detectInputKind(const std::string& auxName) {
   const std::string problem = zov_files::cannotRead(auxName);
   zovuserfatal(problem.empty(), "Cannot open " << auxName << ": " << problem);
-  zovuserfatal(!zov_files::isGzip(auxName),
-               auxName << " is compressed (gzip data): compressed files are not read; "
-                       << "uncompress it and name the plain file");
+  zovuserfatal(!zov_files::isGzip(auxName), zov_files::compressedRefusal(auxName));
   std::ifstream in(auxName);
   zovuserfatal(in.is_open(), "Cannot open " << auxName << ": " << std::strerror(errno));
   return detectInputKind(in, auxName);

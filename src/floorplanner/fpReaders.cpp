@@ -38,9 +38,7 @@ std::string where(const std::string& file, int line) {
 class Lexer {
  public:
   Lexer(std::string text, const char* fileName) : _t(std::move(text)), _file(fileName) {
-    zovuserfatal(!zov_files::isGzip(std::string_view(_t)),
-                 _file << " is compressed (gzip data): compressed files are not read; "
-                       << "uncompress it and name the plain file");
+    zovuserfatal(!zov_files::isGzip(std::string_view(_t)), zov_files::compressedRefusal(_file));
     skipLine();
   }
 

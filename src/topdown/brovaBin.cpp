@@ -234,14 +234,16 @@ BrovaBin::BrovaBin(const std::vector<unsigned>& cells, const HGraphWDimensions& 
   reportOverCapacity();
 }
 
+bool BrovaBin::isMacroFarBelowGrid(unsigned c) const {
+  return !_coreRows.empty() && _hgraph->isNodeMacro(c) &&
+         farBelowRowGrid(_hgraph->getNodeWidth(c), _hgraph->getNodeHeight(c),
+                         _coreRows[0]->getSiteSpacing(), _coreRows[0]->getHeight());
+}
+
 std::size_t BrovaBin::searchedCellCount() const {
-  if (_coreRows.empty() || !_hgraph) return _cellIds.size();
-  const double site = _coreRows[0]->getSiteSpacing(), row = _coreRows[0]->getHeight();
+  if (!_hgraph) return _cellIds.size();
   std::size_t n = 0;
-  for (unsigned c : _cellIds)
-    if (!_hgraph->isNodeMacro(c) ||
-        !farBelowRowGrid(_hgraph->getNodeWidth(c), _hgraph->getNodeHeight(c), site, row))
-      ++n;
+  for (unsigned c : _cellIds) n += !isMacroFarBelowGrid(c);
   return n;
 }
 
@@ -700,19 +702,16 @@ bool BrovaBin::fpCondMet(bool horizontalCut, double& cut) {
   if (_cellIds.empty()) return false;
   // Macros far below the row grid count neither as macros nor as cells:
   // floorplanning leaves them out.
-  const double site = _coreRows.empty() ? 0.0 : _coreRows[0]->getSiteSpacing();
-  const double row = _coreRows.empty() ? 0.0 : _coreRows[0]->getHeight();
   unsigned l = 0, farBelow = 0;
   double macroArea = 0.0;
   for (unsigned c : _cellIds) {
     if (!_hgraph->isNodeMacro(c)) continue;
-    const double w = _hgraph->getNodeWidth(c), h = _hgraph->getNodeHeight(c);
-    if (farBelowRowGrid(w, h, site, row)) {
+    if (isMacroFarBelowGrid(c)) {
       ++farBelow;
       continue;
     }
     ++l;
-    macroArea += w * h;
+    macroArea += _hgraph->getNodeWidth(c) * _hgraph->getNodeHeight(c);
   }
   if (l == 0) return false;
 

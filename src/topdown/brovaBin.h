@@ -57,6 +57,8 @@ class BrovaBin {
   // The cells a partition of the bin searches over: all but the macros far
   // below the row grid, which fit in any gap.
   std::size_t searchedCellCount() const;
+  // A macro no larger than a tenth of a site and of a row of the bin.
+  bool isMacroFarBelowGrid(unsigned c) const;
   void resetRows();
   void compStartAndEndOffsets(const BBox& box, const RowPtrs& candidates);
   double getContainedLeftEdge(unsigned row) const;
