@@ -639,6 +639,24 @@ std::unique_ptr<RBPlacement> sliverDesign(const ScratchDir& dir, const SliverCas
   return rbp;
 }
 
+std::vector<unsigned> fixedNodes(const RBPlacement& rbp) {
+  std::vector<unsigned> fixed;
+  for (unsigned i = 0; i < rbp.getNumNodes(); ++i)
+    if (rbp.isFixed(i)) fixed.push_back(i);
+  return fixed;
+}
+
+// The macros at the x of `want` (empty: where the case put them), at their
+// case's y.
+void expectAt(const RBPlacement& rbp, const std::vector<unsigned>& macros, const SliverCase& c,
+              const std::vector<double>& want) {
+  for (std::size_t i = 0; i < macros.size(); ++i) {
+    const Point p = rbp.getLocation(macros[i]);
+    EXPECT_NEAR(p.x, want.empty() ? c.at[i].x : want[i], 1e-9) << i;
+    EXPECT_EQ(p.y, c.at[i].y) << i;
+  }
+}
+
 // Any positive overlap of two macros, or a macro and a fixed object, as the
 // positions plus sizes sum in double.
 unsigned exactOverlaps(const RBPlacement& rbp) {
@@ -739,19 +757,14 @@ TEST(Slivers, DeepOverlapsPushedApartWhereThereIsRoom) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.c.name);
     ScratchDir dir;
-    std::vector<unsigned> macros, fixed;
+    std::vector<unsigned> macros;
     auto rbp = sliverDesign(dir, k.c, macros);
     const HGraphWDimensions& hg = rbp->getHGraph();
-    for (unsigned i = 0; i < rbp->getNumNodes(); ++i)
-      if (rbp->isFixed(i)) fixed.push_back(i);
+    const std::vector<unsigned> fixed = fixedNodes(*rbp);
     const unsigned before = exactOverlaps(*rbp);
     ASSERT_GT(before, 0u);
     EXPECT_EQ(pushMacrosApart(hg, rbp->_placement, macros, fixed, rbp->getBBox(false)), k.pushes);
-    for (std::size_t i = 0; i < macros.size(); ++i) {
-      const Point p = rbp->getLocation(macros[i]);
-      EXPECT_NEAR(p.x, k.want.empty() ? k.c.at[i].x : k.want[i], 1e-9) << i;
-      EXPECT_EQ(p.y, k.c.at[i].y) << i;
-    }
+    expectAt(*rbp, macros, k.c, k.want);
     EXPECT_EQ(exactOverlaps(*rbp), k.pushes > 0 ? 0u : before);
   }
 }
@@ -777,18 +790,13 @@ TEST(Slivers, ClosedBetweenAnyTwoMacrosOrAFixedObject) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.c.name);
     ScratchDir dir;
-    std::vector<unsigned> macros, fixed;
+    std::vector<unsigned> macros;
     auto rbp = sliverDesign(dir, k.c, macros);
     const HGraphWDimensions& hg = rbp->getHGraph();
-    for (unsigned i = 0; i < rbp->getNumNodes(); ++i)
-      if (rbp->isFixed(i)) fixed.push_back(i);
+    const std::vector<unsigned> fixed = fixedNodes(*rbp);
     EXPECT_EQ(closeSliversBetweenAll(hg, rbp->_placement, macros, fixed, rbp->getBBox(false)),
               k.moves);
-    for (std::size_t i = 0; i < macros.size(); ++i) {
-      const Point p = rbp->getLocation(macros[i]);
-      EXPECT_NEAR(p.x, k.want.empty() ? k.c.at[i].x : k.want[i], 1e-9) << i;
-      EXPECT_EQ(p.y, k.c.at[i].y) << i;
-    }
+    expectAt(*rbp, macros, k.c, k.want);
     EXPECT_EQ(exactOverlaps(*rbp) == 0, k.moves > 0);
   }
 }

@@ -388,46 +388,34 @@ TEST(BrovaBinFloorplanning, MacroThatFitsTurnedNeedsFixedOrientationForCondition
   }
 }
 
+// Condition III holds up to fourteen macros. Macros far below the row grid
+// count toward no condition: fourteen macros with three such beside them
+// still meet it, fifteen do not, and a bin of such macros alone is not
+// floorplanned.
 TEST(BrovaBinFloorplanning, ConditionIIIUpToFourteenMacros) {
-  for (unsigned l : {14u, 15u}) {
-    std::vector<tdtest::Node> nodes = bintest::cells(l, 2, 2);
-    World w(rowsDesign(8, nodes));
-    for (unsigned i = 0; i < l; ++i) w.hg()._isMacro[w.id("c" + std::to_string(i))] = true;
-    BrovaBin& b = w.root();
-    const double macroArea = 4.0 * l;
-    b._totalCellArea = macroArea / 0.96;
-    b._capacity = b._totalCellArea / 0.7;
-    w.placer->_params.verb.forActions = 1;
-    double cut = 0;
-    const FPResult r = runFP(b, true, cut);
-    EXPECT_EQ(r.met, l == 14) << l;
-    EXPECT_EQ(r.out.find("condition III ") != std::string::npos, l == 14) << r.out;
-  }
-}
-
-// Macros far below the row grid count toward no condition: fourteen macros
-// with three such beside them still meet condition III, fifteen do not, and
-// a bin of such macros alone is not floorplanned.
-TEST(BrovaBinFloorplanning, MacrosFarBelowTheGridCountForNoCondition) {
-  for (unsigned l : {14u, 15u}) {
-    std::vector<tdtest::Node> nodes = bintest::cells(l, 2, 2);
-    for (int t = 0; t < 3; ++t) nodes.push_back({"t" + std::to_string(t), 0.001, 0.001});
-    World w(rowsDesign(8, nodes));
-    for (unsigned i = 0; i < l; ++i) w.hg()._isMacro[w.id("c" + std::to_string(i))] = true;
-    for (int t = 0; t < 3; ++t) w.hg()._isMacro[w.id("t" + std::to_string(t))] = true;
-    BrovaBin& b = w.root();
-    const double macroArea = 4.0 * l;
-    b._totalCellArea = macroArea / 0.96;
-    b._capacity = b._totalCellArea / 0.7;
-    w.placer->_params.verb.forActions = 1;
-    double cut = 0;
-    const FPResult r = runFP(b, true, cut);
-    EXPECT_EQ(r.met, l == 14) << l;
-    EXPECT_EQ(r.out.find("condition III ") != std::string::npos, l == 14) << r.out;
-    auto tinyOnly = w.bin({w.id("t0"), w.id("t1")}, BBox(0, 0, 25, 80));
-    tinyOnly->_totalCellArea = 2e-6;
-    double untouched = -7;
-    EXPECT_FALSE(runFP(*tinyOnly, true, untouched).met);
+  for (int tiny : {0, 3}) {
+    for (unsigned l : {14u, 15u}) {
+      SCOPED_TRACE(tiny);
+      std::vector<tdtest::Node> nodes = bintest::cells(l, 2, 2);
+      for (int t = 0; t < tiny; ++t) nodes.push_back({"t" + std::to_string(t), 0.001, 0.001});
+      World w(rowsDesign(8, nodes));
+      for (unsigned i = 0; i < l; ++i) w.hg()._isMacro[w.id("c" + std::to_string(i))] = true;
+      for (int t = 0; t < tiny; ++t) w.hg()._isMacro[w.id("t" + std::to_string(t))] = true;
+      BrovaBin& b = w.root();
+      const double macroArea = 4.0 * l;
+      b._totalCellArea = macroArea / 0.96;
+      b._capacity = b._totalCellArea / 0.7;
+      w.placer->_params.verb.forActions = 1;
+      double cut = 0;
+      const FPResult r = runFP(b, true, cut);
+      EXPECT_EQ(r.met, l == 14) << l;
+      EXPECT_EQ(r.out.find("condition III ") != std::string::npos, l == 14) << r.out;
+      if (tiny == 0) continue;
+      auto tinyOnly = w.bin({w.id("t0"), w.id("t1")}, BBox(0, 0, 25, 80));
+      tinyOnly->_totalCellArea = 2e-6;
+      double untouched = -7;
+      EXPECT_FALSE(runFP(*tinyOnly, true, untouched).met);
+    }
   }
 }
 
