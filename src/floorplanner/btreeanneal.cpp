@@ -250,7 +250,9 @@ bool BTreeAreaWireAnnealer::anneal() {
 
   _db->updatePlacement(in_curr_solution.getXloc(), in_curr_solution.getYloc());
   float HPWLcur = _db->evalHPWL(true, p.scaleTerms);
-  float HPWLbest = HPWLcur, HPWLnew = HPWLcur;
+  // Any packing inside the outline beats the start, which need not be
+  // inside: the first one is saved whatever its wirelength.
+  float HPWLbest = FLT_MAX, HPWLnew = HPWLcur;
   float Abest = FLT_MAX;
   bool saved = false;
 

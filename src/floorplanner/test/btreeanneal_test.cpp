@@ -419,6 +419,29 @@ TEST(FpBTreeAnnealer, EarlyStopKeepsTheBestInside) {
   }
 }
 
+// Six unit blocks without nets in a 3 x 3 outline, annealed so hot that
+// nearly every candidate is taken and the early stop never comes: every
+// packing has the start's wirelength (0), yet the first packing inside is
+// saved and ends the run, wherever the walk ends; the start (one row) lies
+// outside.
+TEST(FpBTreeAnnealer, FirstPackingInsideIsSavedWhateverItsWirelength) {
+  for (int seed = 1; seed <= 6; ++seed) {
+    DB db;
+    for (int i = 0; i < 6; ++i) addBlock(db, "b" + std::to_string(i), 1, 1);
+    finish(db);
+    Command_Line p = wirelengthInOutline(50.f);
+    p.seed = seed;
+    p.scaleTerms = false;
+    p.startTime = 1e9f;
+    p.timeCool = 1e8f;
+    BTreeAreaWireAnnealer a(&p, &db);
+    ASSERT_GT(a.currSolution().totalWidth(), 3.f) << seed;
+    EXPECT_FALSE(a.anneal()) << seed;
+    EXPECT_LE(a.currSolution().totalWidth(), 3.f) << seed;
+    EXPECT_LE(a.currSolution().totalHeight(), 3.f) << seed;
+  }
+}
+
 // Restoring the saved best also restores the soft-block shapes in the block
 // table, so that packing the result again gives the same floorplan.
 TEST(FpBTreeAnnealer, RestoredBestKeepsItsSoftShapes) {
