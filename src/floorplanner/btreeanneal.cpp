@@ -250,9 +250,7 @@ bool BTreeAreaWireAnnealer::anneal() {
 
   _db->updatePlacement(in_curr_solution.getXloc(), in_curr_solution.getYloc());
   float HPWLcur = _db->evalHPWL(true, p.scaleTerms);
-  // Any packing inside the outline beats the start, which need not be
-  // inside: the first one is saved whatever its wirelength.
-  float HPWLbest = FLT_MAX, HPWLnew = HPWLcur;
+  float HPWLbest = HPWLcur, HPWLnew = HPWLcur;
   float Abest = FLT_MAX;
   bool saved = false;
 
@@ -397,8 +395,8 @@ bool BTreeAreaWireAnnealer::anneal() {
         better = aw * A + ww * HPWLcur < aw * Abest + ww * HPWLbest;
       else if (!p.minWL)
         better = inside && A < Abest;
-      else
-        better = inside && HPWLcur < HPWLbest;
+      else  // the start need not be inside: it sets no bar to the first packing inside
+        better = inside && (!saved || HPWLcur < HPWLbest);
       if (better) {
         in_best_solution = in_curr_solution;
         saved = true;
