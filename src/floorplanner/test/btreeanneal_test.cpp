@@ -421,9 +421,8 @@ TEST(FpBTreeAnnealer, EarlyStopKeepsTheBestInside) {
 
 // Six unit blocks without nets in a 3 x 3 outline, annealed so hot that
 // nearly every candidate is taken and the early stop never comes: every
-// packing has the start's wirelength (0), yet the first packing inside is
-// saved and ends the run, wherever the walk ends; the start (one row) lies
-// outside.
+// packing has the start's wirelength (0), yet a packing inside is saved and
+// is the result wherever the walk ends; the start (one row) lies outside.
 TEST(FpBTreeAnnealer, FirstPackingInsideIsSavedWhateverItsWirelength) {
   for (int seed = 1; seed <= 6; ++seed) {
     DB db;
