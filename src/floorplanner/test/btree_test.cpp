@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iostream>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "btreeCheck.h"
 #include "floorplanner/basepacking.h"
@@ -230,22 +232,29 @@ TEST(FpBTreeDeathTest, WrongLengthsExitWithStatusOne) {
       "ERROR: the permutation length doesn't match with size of the tree.");
 }
 
-// Random swaps and moves keep the links consistent; every packing matches
-// the definition and is free of overlaps, with and without obstacles.
+// Random swaps, moves and turns keep the links consistent; every packing
+// matches the definition, gives each block its size in its orientation and
+// is free of overlaps, with and without obstacles, in whole units and in
+// tenths (whose sums are not exact).
 TEST(FpBTree, RandomEditsKeepLinksAndPackings) {
   std::mt19937 gen(21);
-  struct Obstacles {
-    std::vector<float> x, y, w, h;
+  struct Case {
+    std::vector<float> x, y, w, h;  // obstacles
+    bool tenths = false;
   };
   // None; two at the edges; several in the middle, which left children pass
-  // over to the right.
-  const Obstacles sets[] = {{},
-                            {{3, 12}, {0, 5}, {2, 3}, {4, 2}},
-                            {{6, 14, 4, 10}, {5, 2, 12, 9}, {3, 2, 4, 2}, {3, 6, 2, 2}}};
-  for (const Obstacles& o : sets) {
+  // over to the right; none, with sizes in tenths.
+  const Case sets[] = {{},
+                       {{3, 12}, {0, 5}, {2, 3}, {4, 2}},
+                       {{6, 14, 4, 10}, {5, 2, 12, 9}, {3, 2, 4, 2}, {3, 6, 2, 2}},
+                       {{}, {}, {}, {}, true}};
+  for (const Case& o : sets) {
     const bool withObstacles = !o.x.empty();
     const int n = 14;
-    Table tab(randomSizes(gen, n));
+    std::vector<std::pair<float, float>> sizes = randomSizes(gen, n);
+    if (o.tenths)
+      for (auto& [w, h] : sizes) w *= 0.7f, h *= 0.3f;
+    Table tab(sizes);
     BTree t(tab.info);
     const BasePacking obs{o.x, o.y, o.w, o.h};
     if (withObstacles) {
@@ -254,10 +263,18 @@ TEST(FpBTree, RandomEditsKeepLinksAndPackings) {
     }
     t.evaluate(zeros(n), iota(n), randomOrients(gen, n));
     for (int step = 0; step < 10000; ++step) {
-      randomEdit(t, gen);
+      if (gen() % 4 == 0) {
+        t.setOrient(static_cast<int>(gen() % n), static_cast<int>(gen() % 8));
+        t.contour_evaluate();
+      } else {
+        randomEdit(t, gen);
+      }
       checkLinks(t);
       if (!withObstacles) checkPacking(t);
       for (int i = 0; i < n; ++i) {
+        const int turn = t.getTree()[i].orient % 2;
+        ASSERT_EQ(t.getWidth()[i], turn ? sizes[i].second : sizes[i].first) << step << " " << i;
+        ASSERT_EQ(t.getHeight()[i], turn ? sizes[i].first : sizes[i].second) << step << " " << i;
         for (int j = i + 1; j < n; ++j)
           ASSERT_FALSE(overlaps(t.getXloc()[i], t.getYloc()[i], t.getWidth()[i], t.getHeight()[i],
                                 t.getXloc()[j], t.getYloc()[j], t.getWidth()[j], t.getHeight()[j]))
