@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 #include <random>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -197,6 +198,85 @@ TEST(FpBTree, PushedBlockKeepsTheSkippedStretchInTheContour) {
     EXPECT_FALSE(overlaps(x[i], y[i], w[i], h[i], 1, 3, 2.5f, 0.8f)) << i;
   }
   EXPECT_GE(t.totalHeight(), y[4] + h[4]);
+}
+
+// Exchanges and moves on the tree 0 (left 1, right 2), 1 (left 3, right 4):
+// a parent with its left or right child, two children of one parent, two
+// unrelated nodes; a node with two children moved (its left child takes its
+// place, its right subtree hangs at the end of that child's right chain),
+// the root moved, a leaf moved in front of a left child.
+TEST(FpBTree, EditsGiveTheDefinedLinks) {
+  struct Case {
+    const char* what;
+    int edit, a, b;  // edit 0: swap; 1: move as left child; 2: move as right child
+    int root;
+    std::vector<std::pair<int, int>> children;  // left and right of nodes 0 .. 4
+  } cases[] = {
+      {"swap parent, left child", 0, 0, 1, 1, {{3, 4}, {0, 2}, {U, U}, {U, U}, {U, U}}},
+      {"swap parent, right child", 0, 0, 2, 2, {{U, U}, {3, 4}, {1, 0}, {U, U}, {U, U}}},
+      {"swap siblings", 0, 3, 4, 0, {{1, 2}, {4, 3}, {U, U}, {U, U}, {U, U}}},
+      {"swap unrelated", 0, 3, 2, 0, {{1, 3}, {2, 4}, {U, U}, {U, U}, {U, U}}},
+      {"move two children", 1, 1, 2, 0, {{3, 2}, {U, U}, {1, U}, {U, 4}, {U, U}}},
+      {"move the root", 2, 0, 4, 1, {{U, 2}, {3, 4}, {U, U}, {U, U}, {U, 0}}},
+      {"move a leaf", 1, 3, 0, 0, {{3, 2}, {U, 4}, {U, U}, {1, U}, {U, U}}},
+  };
+  const int n = 5;
+  std::vector<Node> start(n + 2);
+  start[n] = {U, 0, U, n, U};
+  start[n + 1] = {U, U, U, n + 1, U};
+  start[0] = {n, 1, 2, 0, 0};
+  start[1] = {0, 3, 4, 1, 0};
+  start[2] = {0, U, U, 2, 0};
+  start[3] = {1, U, U, 3, 0};
+  start[4] = {1, U, U, 4, 0};
+  Table tab({{1, 1}, {2, 1}, {1, 2}, {3, 1}, {1, 3}});
+  for (const Case& c : cases) {
+    BTree t(tab.info);
+    t.evaluate(start);
+    if (c.edit == 0)
+      t.swap(c.a, c.b);
+    else
+      t.move(c.a, c.b, c.edit == 1);
+    checkLinks(t);
+    checkPacking(t);
+    EXPECT_EQ(t.getTree()[n].left, c.root) << c.what;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(t.getTree()[i].left, c.children[i].first) << c.what << ", node " << i;
+      EXPECT_EQ(t.getTree()[i].right, c.children[i].second) << c.what << ", node " << i;
+    }
+  }
+}
+
+// Exchanges and moves, from one row of blocks, reach every tree: 14 shapes
+// of 4 nodes times 24 orders of the blocks.
+TEST(FpBTree, EditsReachEveryTree) {
+  const int n = 4;
+  Table tab({{1, 1}, {2, 1}, {1, 2}, {2, 2}});
+  BTree start(tab.info);
+  start.evaluate(zeros(n), iota(n), zeros(n));
+  auto key = [](const BTree& t) {
+    std::vector<int> k;
+    for (const Node& v : t.getTree()) k.insert(k.end(), {v.parent, v.left, v.right});
+    return k;
+  };
+  std::set<std::vector<int>> seen = {key(start)};
+  std::vector<BTree> todo = {start};
+  while (!todo.empty()) {
+    const BTree t = todo.back();
+    todo.pop_back();
+    for (int a = 0; a < n; ++a)
+      for (int b = 0; b < n; ++b)
+        for (int edit = 0; edit < 3 && a != b; ++edit) {
+          BTree u = t;
+          if (edit == 0)
+            u.swap(a, b);
+          else
+            u.move(a, b, edit == 1);
+          checkLinks(u);
+          if (seen.insert(key(u)).second) todo.push_back(u);
+        }
+  }
+  EXPECT_EQ(seen.size(), 14u * 24u);
 }
 
 TEST(FpBTree, AssignmentNeedsTheSameBlockCount) {
