@@ -1,9 +1,20 @@
 #include "floorplanner/btreecompact.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
 namespace {
+
+// Positions are sums of sizes in single precision, taken from the near side
+// in the packing and from the far side in the mirrored one: for a block
+// that cannot move the two differ in the last places. A slack within that
+// rounding of the packing's extent is none.
+float withoutRounding(float slack, float extent, int blocks) {
+  const float bound = static_cast<float>(blocks + 2) * FLT_EPSILON * extent;
+  return std::fabs(slack) <= bound ? 0.f : slack;
+}
 
 void resetLinks(std::vector<BTree::BTreeNode>& nodes) {
   for (BTree::BTreeNode& n : nodes) n.parent = n.left = n.right = BTree::Undefined;
@@ -192,7 +203,8 @@ const std::vector<float>& BTreeSlackEval::evaluateXSlacks(const BTree& t) {
   evaluate(x_tree);
   pack_origin = PACK_BOTTOM_LEFT;
   for (int i = 0; i < t.getBlockCount(); ++i)
-    x_slacks[i] = t.totalWidth() - t.getWidth()[i] - yloc[i] - t.getXloc()[i];
+    x_slacks[i] = withoutRounding(t.totalWidth() - t.getWidth()[i] - yloc[i] - t.getXloc()[i],
+                                  t.totalWidth(), t.getBlockCount());
   return x_slacks;
 }
 
@@ -202,6 +214,7 @@ const std::vector<float>& BTreeSlackEval::evaluateYSlacks(const BTree& t) {
   evaluate(y_tree);
   pack_origin = PACK_BOTTOM_LEFT;
   for (int i = 0; i < block_count; ++i)
-    y_slacks[i] = t.totalHeight() - t.getHeight()[i] - yloc[i] - t.getYloc()[i];
+    y_slacks[i] = withoutRounding(t.totalHeight() - t.getHeight()[i] - yloc[i] - t.getYloc()[i],
+                                  t.totalHeight(), block_count);
   return y_slacks;
 }

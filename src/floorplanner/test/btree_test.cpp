@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <iostream>
 #include <random>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "btreeCheck.h"
 #include "floorplanner/basepacking.h"
@@ -197,6 +200,85 @@ TEST(FpBTree, PushedBlockKeepsTheSkippedStretchInTheContour) {
   EXPECT_GE(t.totalHeight(), y[4] + h[4]);
 }
 
+// Exchanges and moves on the tree 0 (left 1, right 2), 1 (left 3, right 4):
+// a parent with its left or right child, two children of one parent, two
+// unrelated nodes; a node with two children moved (its left child takes its
+// place, its right subtree hangs at the end of that child's right chain),
+// the root moved, a leaf moved in front of a left child.
+TEST(FpBTree, EditsGiveTheDefinedLinks) {
+  struct Case {
+    const char* what;
+    int edit, a, b;  // edit 0: swap; 1: move as left child; 2: move as right child
+    int root;
+    std::vector<std::pair<int, int>> children;  // left and right of nodes 0 .. 4
+  } cases[] = {
+      {"swap parent, left child", 0, 0, 1, 1, {{3, 4}, {0, 2}, {U, U}, {U, U}, {U, U}}},
+      {"swap parent, right child", 0, 0, 2, 2, {{U, U}, {3, 4}, {1, 0}, {U, U}, {U, U}}},
+      {"swap siblings", 0, 3, 4, 0, {{1, 2}, {4, 3}, {U, U}, {U, U}, {U, U}}},
+      {"swap unrelated", 0, 3, 2, 0, {{1, 3}, {2, 4}, {U, U}, {U, U}, {U, U}}},
+      {"move two children", 1, 1, 2, 0, {{3, 2}, {U, U}, {1, U}, {U, 4}, {U, U}}},
+      {"move the root", 2, 0, 4, 1, {{U, 2}, {3, 4}, {U, U}, {U, U}, {U, 0}}},
+      {"move a leaf", 1, 3, 0, 0, {{3, 2}, {U, 4}, {U, U}, {1, U}, {U, U}}},
+  };
+  const int n = 5;
+  std::vector<Node> start(n + 2);
+  start[n] = {U, 0, U, n, U};
+  start[n + 1] = {U, U, U, n + 1, U};
+  start[0] = {n, 1, 2, 0, 0};
+  start[1] = {0, 3, 4, 1, 0};
+  start[2] = {0, U, U, 2, 0};
+  start[3] = {1, U, U, 3, 0};
+  start[4] = {1, U, U, 4, 0};
+  Table tab({{1, 1}, {2, 1}, {1, 2}, {3, 1}, {1, 3}});
+  for (const Case& c : cases) {
+    BTree t(tab.info);
+    t.evaluate(start);
+    if (c.edit == 0)
+      t.swap(c.a, c.b);
+    else
+      t.move(c.a, c.b, c.edit == 1);
+    checkLinks(t);
+    checkPacking(t);
+    EXPECT_EQ(t.getTree()[n].left, c.root) << c.what;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(t.getTree()[i].left, c.children[i].first) << c.what << ", node " << i;
+      EXPECT_EQ(t.getTree()[i].right, c.children[i].second) << c.what << ", node " << i;
+    }
+  }
+}
+
+// Exchanges and moves, from one row of blocks, reach every tree: 14 shapes
+// of 4 nodes times 24 orders of the blocks.
+TEST(FpBTree, EditsReachEveryTree) {
+  const int n = 4;
+  Table tab({{1, 1}, {2, 1}, {1, 2}, {2, 2}});
+  BTree start(tab.info);
+  start.evaluate(zeros(n), iota(n), zeros(n));
+  auto key = [](const BTree& t) {
+    std::vector<int> k;
+    for (const Node& v : t.getTree()) k.insert(k.end(), {v.parent, v.left, v.right});
+    return k;
+  };
+  std::set<std::vector<int>> seen = {key(start)};
+  std::vector<BTree> todo = {start};
+  while (!todo.empty()) {
+    const BTree t = todo.back();
+    todo.pop_back();
+    for (int a = 0; a < n; ++a)
+      for (int b = 0; b < n; ++b)
+        for (int edit = 0; edit < 3 && a != b; ++edit) {
+          BTree u = t;
+          if (edit == 0)
+            u.swap(a, b);
+          else
+            u.move(a, b, edit == 1);
+          checkLinks(u);
+          if (seen.insert(key(u)).second) todo.push_back(u);
+        }
+  }
+  EXPECT_EQ(seen.size(), 14u * 24u);
+}
+
 TEST(FpBTree, AssignmentNeedsTheSameBlockCount) {
   Table a({{1, 1}, {2, 2}}), b({{1, 1}});
   BTree ta(a.info), tb(b.info), tc(a.info);
@@ -230,22 +312,29 @@ TEST(FpBTreeDeathTest, WrongLengthsExitWithStatusOne) {
       "ERROR: the permutation length doesn't match with size of the tree.");
 }
 
-// Random swaps and moves keep the links consistent; every packing matches
-// the definition and is free of overlaps, with and without obstacles.
+// Random swaps, moves and turns keep the links consistent; every packing
+// matches the definition, gives each block its size in its orientation and
+// is free of overlaps, with and without obstacles, in whole units and in
+// tenths (whose sums are not exact).
 TEST(FpBTree, RandomEditsKeepLinksAndPackings) {
   std::mt19937 gen(21);
-  struct Obstacles {
-    std::vector<float> x, y, w, h;
+  struct Case {
+    std::vector<float> x, y, w, h;  // obstacles
+    bool tenths = false;
   };
   // None; two at the edges; several in the middle, which left children pass
-  // over to the right.
-  const Obstacles sets[] = {{},
-                            {{3, 12}, {0, 5}, {2, 3}, {4, 2}},
-                            {{6, 14, 4, 10}, {5, 2, 12, 9}, {3, 2, 4, 2}, {3, 6, 2, 2}}};
-  for (const Obstacles& o : sets) {
+  // over to the right; none, with sizes in tenths.
+  const Case sets[] = {{},
+                       {{3, 12}, {0, 5}, {2, 3}, {4, 2}},
+                       {{6, 14, 4, 10}, {5, 2, 12, 9}, {3, 2, 4, 2}, {3, 6, 2, 2}},
+                       {{}, {}, {}, {}, true}};
+  for (const Case& o : sets) {
     const bool withObstacles = !o.x.empty();
     const int n = 14;
-    Table tab(randomSizes(gen, n));
+    std::vector<std::pair<float, float>> sizes = randomSizes(gen, n);
+    if (o.tenths)
+      for (auto& [w, h] : sizes) w *= 0.7f, h *= 0.3f;
+    Table tab(sizes);
     BTree t(tab.info);
     const BasePacking obs{o.x, o.y, o.w, o.h};
     if (withObstacles) {
@@ -254,10 +343,18 @@ TEST(FpBTree, RandomEditsKeepLinksAndPackings) {
     }
     t.evaluate(zeros(n), iota(n), randomOrients(gen, n));
     for (int step = 0; step < 10000; ++step) {
-      randomEdit(t, gen);
+      if (gen() % 4 == 0) {
+        t.setOrient(static_cast<int>(gen() % n), static_cast<int>(gen() % 8));
+        t.contour_evaluate();
+      } else {
+        randomEdit(t, gen);
+      }
       checkLinks(t);
       if (!withObstacles) checkPacking(t);
       for (int i = 0; i < n; ++i) {
+        const int turn = t.getTree()[i].orient % 2;
+        ASSERT_EQ(t.getWidth()[i], turn ? sizes[i].second : sizes[i].first) << step << " " << i;
+        ASSERT_EQ(t.getHeight()[i], turn ? sizes[i].first : sizes[i].second) << step << " " << i;
         for (int j = i + 1; j < n; ++j)
           ASSERT_FALSE(overlaps(t.getXloc()[i], t.getYloc()[i], t.getWidth()[i], t.getHeight()[i],
                                 t.getXloc()[j], t.getYloc()[j], t.getWidth()[j], t.getHeight()[j]))

@@ -186,3 +186,48 @@ TEST(FpBTreeCompact, RandomTreesCompactAndHaveSlacks) {
     ASSERT_LE(c.totalArea(), t.totalArea());
   }
 }
+
+// Sizes that binary fractions do not hold, in three units: in a row on the
+// floor no block can move sideways and in a stack none can move up, so
+// those slacks are exactly 0, whatever the rounding of the positions.
+TEST(FpBTreeCompact, BlocksThatCannotMoveHaveNoSlack) {
+  const std::vector<std::pair<float, float>> sizes = {
+      {33.60003f, 13.29999f},   {37.799995f, 11.900001f}, {16.1f, 14.000001f},
+      {11.899997f, 4.9000015f}, {17.50001f, 11.899992f},  {14.000009f, 40.599976f},
+      {13.999996f, 49.700012f}, {19.600008f, 11.899996f}, {29.400011f, 11.899996f},
+      {16.099993f, 11.900005f}, {11.899994f, 26.600012f}, {11.900005f, 33.599983f}};
+  const int n = static_cast<int>(sizes.size());
+  for (float unit : {10.f, 1.f, 0.01f}) {
+    std::vector<std::pair<float, float>> scaled;
+    for (const auto& [w, h] : sizes) scaled.push_back({w * unit, h * unit});
+    Table tab(scaled);
+    for (bool row : {true, false}) {
+      BTree t(tab.info);
+      std::vector<int> bits;  // a chain of left children, or of right children
+      for (int i = 0; i < n; ++i) {
+        if (row || i == 0) {
+          bits.push_back(0);
+        } else {
+          bits.push_back(1);
+          bits.push_back(0);
+        }
+      }
+      t.evaluate(bits, iota(n), zeros(n));
+      BTreeSlackEval s(t);
+      s.loadTree(t);
+      const std::vector<float> xs = s.evaluateXSlacks(t);
+      const std::vector<float> ys = s.evaluateYSlacks(t);
+      for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(testing::Message()
+                     << "unit " << unit << (row ? " row" : " stack") << " block " << i);
+        if (row) {
+          EXPECT_EQ(xs[i], 0.f);
+          EXPECT_FLOAT_EQ(ys[i], t.totalHeight() - t.getHeight()[i]);
+        } else {
+          EXPECT_EQ(ys[i], 0.f);
+          EXPECT_FLOAT_EQ(xs[i], t.totalWidth() - t.getWidth()[i]);
+        }
+      }
+    }
+  }
+}
