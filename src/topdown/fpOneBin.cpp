@@ -193,6 +193,8 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
   dovrelfp::Command_Line cl;
   cl.setBinFloorplanning();
   cl.seed = static_cast<int>(_rng.draw());
+  // A trial packs the macros among few, shrunken clusters of the other cells.
+  cl.lookAheadFP = bTreeOnly;
   cl.FPrep = bTreeOnly ? "BTree" : _params.fpRepresentation;
   cl.reqdAR = static_cast<float>(W / H);
   cl.maxWS = static_cast<float>(ws);
