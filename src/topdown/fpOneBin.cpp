@@ -175,6 +175,17 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
   auto db = std::make_unique<DovrelDBFromRBP>(
       _placement, hg, cells, outline, _params.fixedMacroOrient, _params.snapMacrosToSites,
       siteSpacing, rowPitch, _rbplace.symmetriesStated(), farBelow);
+  if (_params.snapMacrosToSites) {
+    // The instance's macros are grown to the grid: the whitespace is taken
+    // against its blocks, or the outline derived from it exceeds the bin.
+    A = M = 0.0;
+    const std::vector<dovrelfp::Node>& blocks = db->getNodes()->_nodes;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      const double a = static_cast<double>(blocks[k]._width) * blocks[k]._height;
+      A += a;
+      if (hg.isNodeMacro(cells[k])) M += a;
+    }
+  }
 
   const double W = outline.xMax - outline.xMin, H = outline.yMax - outline.yMin;
   const bool degenerate = outline.xMax < outline.xMin || outline.yMax < outline.yMin ||
@@ -193,6 +204,8 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
   dovrelfp::Command_Line cl;
   cl.setBinFloorplanning();
   cl.seed = static_cast<int>(_rng.draw());
+  // A trial packs the macros among few, shrunken clusters of the other cells.
+  cl.lookAheadFP = bTreeOnly;
   cl.FPrep = bTreeOnly ? "BTree" : _params.fpRepresentation;
   cl.reqdAR = static_cast<float>(W / H);
   cl.maxWS = static_cast<float>(ws);

@@ -428,6 +428,70 @@ TEST(MacroBins, LookAheadTrial) {
   }
 }
 
+// Macros grown to the row and site grid for the instance leave the outline
+// that the floorplanner works to at the bin's own sides.
+TEST(MacroBins, SnappedMacrosKeepTheOutlineAtTheBin) {
+  for (bool snap : {true, false}) {
+    SCOPED_TRACE(snap ? "snapped to the grid" : "as given");
+    zovtest::ScratchDir dir;
+    tdtest::Design d;
+    d.numRows = 10;
+    d.nodes.push_back({"m", 40.5, 25});
+    d.nodes.push_back({"n", 20.5, 25});
+    for (int i = 0; i < 6; ++i) d.nodes.push_back({"c" + std::to_string(i), 2, 10});
+    d.nets.push_back({{"m"}, {"n"}});
+    for (int i = 0; i < 6; ++i) d.nets.push_back({{i % 2 ? "m" : "n"}, {"c" + std::to_string(i)}});
+    auto rbp = tdtest::load(d.write(dir));
+    auto pl = setUp(*rbp, tdtest::quiet(snap ? std::vector<std::string>{"-ispd05"}
+                                             : std::vector<std::string>{}));
+    pl->_params.verb = Verbosity("0_0_1");
+    const unsigned m = tdtest::nodeIndex(*rbp, "m"), n = tdtest::nodeIndex(*rbp, "n");
+    std::unique_ptr<BrovaBin> bin = binIn(*pl, cellsOf(*rbp, 6, {m, n}), BBox(0, 0, 100, 80));
+    tdtest::Captured out;
+    pl->floorplanBin(*bin, true, false);
+    out.done();
+    const std::pair<std::string, double> sides[] = {{"(outline width:  ", 100},
+                                                    {"(outline height: ", 80}};
+    for (const auto& [text, side] : sides) {
+      const std::size_t at = out.out.find(text);
+      ASSERT_NE(at, std::string::npos) << text;
+      EXPECT_NEAR(std::stod(out.out.substr(at + text.size())), side, 1e-3) << text;
+    }
+  }
+}
+
+// A trial floorplans its macros among at most 20 clusters of the bin's other
+// cells; the floorplanning pass keeps every cell a block of its own.
+TEST(MacroBins, TrialClustersTheOtherCells) {
+  for (bool trial : {true, false}) {
+    SCOPED_TRACE(trial ? "look-ahead trial" : "floorplanning pass");
+    zovtest::ScratchDir dir;
+    tdtest::Design d;
+    d.numRows = 10;
+    d.nodes.push_back({"m", 40, 30});
+    for (int i = 0; i < 30; ++i) d.nodes.push_back({"c" + std::to_string(i), 2, 10});
+    d.nets.push_back({{"m"}, {"c0"}});
+    for (int i = 0; i + 1 < 30; ++i)
+      d.nets.push_back({{"c" + std::to_string(i)}, {"c" + std::to_string(i + 1)}});
+    auto rbp = tdtest::load(d.write(dir));
+    auto pl = setUp(*rbp, tdtest::quiet());
+    pl->_params.verb = Verbosity("0_0_1");
+    const unsigned m = tdtest::nodeIndex(*rbp, "m");
+    ASSERT_TRUE(pl->getHGraph().isNodeMacro(m));
+    std::unique_ptr<BrovaBin> bin = binIn(*pl, cellsOf(*rbp, 30, {m}), BBox(0, 0, 100, 100));
+    tdtest::Captured out;
+    pl->floorplanBin(*bin, !trial, trial);
+    out.done();
+    const std::size_t at = out.out.find("Num Nodes: ");
+    ASSERT_NE(at, std::string::npos);
+    const unsigned blocks = static_cast<unsigned>(std::stoul(out.out.substr(at + 11)));
+    if (trial)
+      EXPECT_LE(blocks, 20u);
+    else
+      EXPECT_EQ(blocks, 31u);
+  }
+}
+
 // A sibling the small placers have placed waits among the placed bins and is
 // never merged into a bin that fails to floorplan: the merged bin would move
 // its placed cells and, once its macros are fixed, hand them to the
