@@ -38,6 +38,14 @@ double ontoGridLine(double v, double origin, double step, double magnitude) {
   return std::fabs(v - line) <= std::ldexp(magnitude, -20) ? line : v;
 }
 
+// A failed result leaves macros outside the bin. An early layer keeps it,
+// unless the sibling holds macros too: the sibling's floorplan in this layer
+// fills that area without seeing them, so the two go up the hierarchy.
+bool goesUpFromEarlyLayer(const BrovaBin& bin, const HGraphWDimensions& hg) {
+  const BrovaBin* sib = bin._sibling;
+  return !bin._isHierarchical && sib && sib != &bin && holdsMacro(*sib, hg);
+}
+
 }  // namespace
 
 void takeBackRoundingExcess(const HGraphWDimensions& hg, PlacementWOrient& pl,
@@ -345,7 +353,7 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
     accepted = true;
   } else if (offDie) {
     accepted = false;
-  } else if (_layer >= 2) {
+  } else if (_layer >= 2 || goesUpFromEarlyLayer(bin, hg)) {
     accepted = bin._isHierarchical;
   } else {
     accepted = true;

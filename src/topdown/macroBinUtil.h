@@ -1,5 +1,6 @@
-// Small rules shared by the macro-bin passes: clamping a cell into a box,
-// the floorplanner's top-level node limit, and packing towards cut lines.
+// Small rules shared by the macro-bin passes: whether a bin holds a macro,
+// clamping a cell into a box, the floorplanner's top-level node limit, and
+// packing towards cut lines.
 #ifndef TOPDOWN_MACROBINUTIL_H
 #define TOPDOWN_MACROBINUTIL_H
 
@@ -10,10 +11,17 @@
 #include "Placement/placement.h"
 #include "detail-placement/slivers.h"
 #include "geometry/bbox.h"
+#include "topdown/brovaBin.h"
 
 // Width and height of the cell under its orientation in pl.
 inline Point cellExtent(const HGraphWDimensions& hg, const PlacementWOrient& pl, unsigned cell) {
   return hg.getNodeExtent(cell, pl.getOrient(cell));
+}
+
+inline bool holdsMacro(const BrovaBin& bin, const HGraphWDimensions& hg) {
+  for (unsigned c : bin._cellIds)
+    if (hg.isNodeMacro(c)) return true;
+  return false;
 }
 
 // Right and top edges first, then left and bottom, so a cell larger than the

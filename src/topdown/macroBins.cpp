@@ -11,16 +11,6 @@
 #include "topdown/brovaPlacer.h"
 #include "topdown/macroBinUtil.h"
 
-namespace {
-
-bool holdsMacro(const BrovaBin& bin, const HGraphWDimensions& hg) {
-  for (unsigned c : bin._cellIds)
-    if (hg.isNodeMacro(c)) return true;
-  return false;
-}
-
-}  // namespace
-
 void BrovaPlacer::markBinNeedsFP(unsigned slot) {
   if (!_curLayerBins || slot >= _curLayerBins->size()) return;
   const BrovaBin* bin = (*_curLayerBins)[slot];

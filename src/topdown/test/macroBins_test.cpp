@@ -163,34 +163,48 @@ TEST(MacroBins, MovingFloorplannedAndHierarchicalBinsOn) {
 
 // A macro that fits no way into the bin: accepted with a message in the
 // first two layers, rejected from the third unless the bin is hierarchical.
+// In the first two, a bin whose sibling holds a macro is rejected too: the
+// macro it leaves outside would lie where the sibling's macros go.
 TEST(MacroBins, FailedBinAcceptedOnlyEarlyOrWhenHierarchical) {
   zovtest::ScratchDir dir;
-  auto rbp = tdtest::load(oneMacro().write(dir));
+  tdtest::Design d = oneMacro();
+  d.nodes.push_back({"m2", 20, 20});
+  auto rbp = tdtest::load(d.write(dir));
   auto pl = setUp(*rbp, tdtest::quiet());
   const unsigned m = tdtest::nodeIndex(*rbp, "m");
   const std::vector<unsigned> cells = cellsOf(*rbp, 6, {m});
   pl->markNodeNeedsFP(m);
+  enum Sibling { kNone, kWithMacro, kCellsOnly };
   struct Case {
     unsigned layer;
-    bool hierarchical, accepted, message;
-  } cases[] = {{0, false, true, true},
-               {1, false, true, true},
-               {2, false, false, false},
-               {2, true, true, false},
-               {1, true, true, false}};
+    bool hierarchical;
+    Sibling sibling;
+    bool accepted, message;
+  } cases[] = {{0, false, kNone, true, true},      {1, false, kNone, true, true},
+               {1, false, kCellsOnly, true, true}, {1, false, kWithMacro, false, false},
+               {1, true, kWithMacro, true, false}, {2, false, kNone, false, false},
+               {2, true, kNone, true, false},      {1, true, kNone, true, false}};
   for (const Case& c : cases) {
     auto bin = binIn(*pl, cells, BBox(0, 0, 40, 50));
+    auto sib = binIn(*pl,
+                     c.sibling == kWithMacro ? std::vector<unsigned>{tdtest::nodeIndex(*rbp, "m2")}
+                                             : cellsOf(*rbp, 1),
+                     BBox(40, 0, 80, 50));
+    if (c.sibling != kNone) {
+      bin->_sibling = sib.get();
+      sib->_sibling = bin.get();
+    }
     bin->_isHierarchical = c.hierarchical;
     pl->_layer = c.layer;
     pl->_params.verb = Verbosity("1_0_0");
     testing::internal::CaptureStdout();
     const bool accepted = pl->floorplanBin(*bin, true, false);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(accepted, c.accepted) << c.layer << c.hierarchical;
+    EXPECT_EQ(accepted, c.accepted) << c.layer << c.hierarchical << c.sibling;
     EXPECT_EQ(out.find("Not going up the hierarchy and accepting illegal floorplanning solution "
                        "in early layers\n") != std::string::npos,
               c.message)
-        << c.layer << c.hierarchical;
+        << c.layer << c.hierarchical << c.sibling;
     // The other cells end inside the bin.
     for (std::size_t k = 1; k < cells.size(); ++k)
       EXPECT_TRUE(insideBox(rectOf(*pl, cells[k]), bin->_bbox)) << k;
