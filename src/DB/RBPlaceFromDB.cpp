@@ -67,8 +67,7 @@ void RBPlaceFromDB::constructRows() {
   for (std::size_t i = 0; i < rows.size();) {
     const dbRow& first = *rows[i];
     const dbSite& site = *first._site;
-    // A one-site row has no step; its sites lie a site width apart.
-    const double spacing = first._spacing > 0 ? first._spacing : site._width;
+    const double spacing = first.step();
     _coreRows.emplace_back(first._orientation, site._height, site._width, site._symmetry, spacing,
                            first._y, &_placement);
     RBPCoreRow& row = _coreRows.back();
@@ -83,10 +82,9 @@ void RBPlaceFromDB::constructRows() {
     };
     for (; i < rows.size() && rows[i]->_y == first._y; ++i) {
       const dbRow& r = *rows[i];
-      const double step = r._spacing > 0 ? r._spacing : r._site->_width;
+      const double step = r.step();
       if (last && runSites > 0 && r._numSites > 0 && r._site == last->_site &&
-          r._orientation == last->_orientation &&
-          step == (last->_spacing > 0 ? last->_spacing : last->_site->_width) &&
+          r._orientation == last->_orientation && step == last->step() &&
           std::fabs(r._x - (runX + runSites * step)) <= 1e-6 * step) {
         runSites += r._numSites;
         last = &r;

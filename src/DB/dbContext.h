@@ -66,6 +66,10 @@ class dbRow {
         _numSites(numSites),
         _name(std::move(name)) {}
 
+  // The distance between neighbouring sites: a one-site row has no step, its
+  // sites lie a site width apart.
+  double step() const { return _spacing > 0 ? _spacing : _site->_width; }
+
   const dbSite* _site;  // not owned
   double _x, _y;        // origin
   int _direction;       // 0 horizontal, 1 vertical

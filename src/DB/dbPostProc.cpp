@@ -228,9 +228,7 @@ bool DB::isConsistent() const {
   const std::vector<Point>& outline = context._dieOutline;
   // Coordinates are named as the DEF gives them.
   const double scale = context.defScale();
-  auto at = [scale](double x, double y) {
-    return "(" + fmtCoord(x / scale) + ", " + fmtCoord(y / scale) + ")";
-  };
+  auto at = [scale](double x, double y) { return fmtPoint(x / scale, y / scale); };
   std::ostringstream die;
   if (haveDie && outline.empty())
     die << "the DIEAREA " << at(box.xMin, box.yMin) << " to " << at(box.xMax, box.yMax);

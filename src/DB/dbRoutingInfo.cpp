@@ -312,9 +312,7 @@ class WiringReader {
   std::size_t pointsRead() const { return _net._wires.size() + _net._segments.size(); }
 
   // "(x, y)" as the DEF writes the point.
-  std::string defPoint(const Point& p) const {
-    return "(" + fmtCoord(p.x / _scale) + ", " + fmtCoord(p.y / _scale) + ")";
-  }
+  std::string defPoint(const Point& p) const { return fmtPoint(p.x / _scale, p.y / _scale); }
 
   // After "(": x, y, perhaps an extension, and the closing word; the
   // extension is kept, in DEF units, as that of the net's point number `number`.

@@ -32,6 +32,8 @@ std::string fmtCoord(double v) {
   return std::string(buf, res.ptr);
 }
 
+std::string fmtPoint(double x, double y) { return "(" + fmtCoord(x) + ", " + fmtCoord(y) + ")"; }
+
 std::ostream& operator<<(std::ostream& os, coordNum n) { return os << fmtCoord(n.v); }
 
 std::string fmtFloatOffset(double v, double base) {

@@ -25,6 +25,9 @@ std::ostream& operator<<(std::ostream& os, exactNum n);
 // ("1000000", not "1e+06"), any other value as fmtNum writes it.
 std::string fmtCoord(double v);
 
+// "(x, y)", each coordinate as fmtCoord writes it.
+std::string fmtPoint(double x, double y);
+
 // Stream manipulator: `os << coordNum(x)` writes fmtCoord(x).
 struct coordNum {
   double v;

@@ -273,6 +273,12 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
   std::vector<int> bad(macros.size(), static_cast<int>(badMoves));
   MaxMem::update("Macro Overlap Removal");
 
+  // Moves record r to `to`, in the bins and in the placement.
+  auto relocate = [&](unsigned r, const Point& to) {
+    moveMacro(pl, bins, binW, binH, g, g, r, to, macros);
+    pl[macros[r].node] = to;
+  };
+
   auto rebuildRows = [&]() {
     reinstateCoreRows();
     for (const macroData& m : macros) {
@@ -374,8 +380,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
       const Point to(pl[node].x + bestDisp.x, pl[node].y + bestDisp.y);
       const double wlBefore = netsWl(node);
       steps.push_back({bestIdx, pl[node]});
-      moveMacro(pl, bins, binW, binH, g, g, bestIdx, to, macros);
-      pl[node] = to;
+      relocate(bestIdx, to);
       const double dWl = netsWl(node) - wlBefore;
       wl += dWl;
       wlScale += std::fabs(dWl);
@@ -389,8 +394,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
     }
     for (std::size_t k = steps.size(); k > bestSteps; --k) {
       const Step& st = steps[k - 1];
-      moveMacro(pl, bins, binW, binH, g, g, st.idx, st.from, macros);
-      pl[macros[st.idx].node] = st.from;
+      relocate(st.idx, st.from);
     }
     phase1 += static_cast<unsigned>(bestSteps);
     undone += static_cast<unsigned>(steps.size() - bestSteps);
@@ -525,8 +529,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
               down = !down;
             }
             if (placed) {
-              moveMacro(pl, bins, binW, binH, g, g, r, found, macros);
-              pl[node] = found;
+              relocate(r, found);
               ++phase2;
               moved2 = true;
               break;
@@ -557,8 +560,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
             const Point to = pl[node];
             if (to == was[r]) continue;
             pl[node] = was[r];
-            moveMacro(pl, bins, binW, binH, g, g, r, to, macros);
-            pl[node] = to;
+            relocate(r, to);
           }
           moved2 = true;
           overlap = measureOthers();
@@ -630,12 +632,9 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
           }
         }
       }
-      moveMacro(pl, bins, binW, binH, g, g, r, to, macros);
+      relocate(r, to);
       if (!found) gaveUpOn.push_back(r);
-      if (to.x != from.x || to.y != from.y) {
-        pl[node] = to;
-        ++tinyMoves;
-      }
+      if (to.x != from.x || to.y != from.y) ++tinyMoves;
     }
     if (tinyMoves) {
       overlap = measure();
@@ -666,8 +665,7 @@ void RBPlacement::removeMacroOverlaps(PlacementWOrient& pl, const std::vector<un
         if (!core.contains(recordRect(macros[r], q)) ||
             doIOverlapHere(pl, bins, binW, binH, g, g, r, q, macros))
           continue;
-        moveMacro(pl, bins, binW, binH, g, g, r, q, macros);
-        pl[node] = q;
+        relocate(r, q);
         ++gridMoves;
         break;
       }

@@ -46,32 +46,25 @@ void refuseOverArea(const std::string& fileName, const char* what, double used,
                                   << "; no legal placement exists");
 }
 
-// A one-site row has no step: the placer takes its site width for one.
-double stepOf(const dbRow& r) { return r._spacing > 0 ? r._spacing : r._site->_width; }
-
 // The sites of a horizontal row, from its first site's left edge to its
 // last site's right edge.
 BBox rowBox(const dbRow& r) {
-  const double x1 = r._x + double(std::max(r._numSites, 1) - 1) * stepOf(r) + r._site->_width;
+  const double x1 = r._x + double(std::max(r._numSites, 1) - 1) * r.step() + r._site->_width;
   return BBox(r._x, r._y, x1, r._y + r._site->_height);
 }
 
 // "(x0, y0) to (x1, y1)" of a box in database units, as the DEF writes
 // its coordinates (database units per DEF unit: `scale`).
 std::string corners(const BBox& b, double scale) {
-  std::ostringstream os;
-  os << "(" << coordNum(b.xMin / scale) << ", " << coordNum(b.yMin / scale) << ") to ("
-     << coordNum(b.xMax / scale) << ", " << coordNum(b.yMax / scale) << ")";
-  return os.str();
+  return fmtPoint(b.xMin / scale, b.yMin / scale) + " to " +
+         fmtPoint(b.xMax / scale, b.yMax / scale);
 }
 
 // "the polygon (x0, y0) (x1, y1) ...", likewise.
 std::string polygon(const std::vector<Point>& outline, double scale) {
-  std::ostringstream os;
-  os << "the polygon";
-  for (const Point& p : outline)
-    os << " (" << coordNum(p.x / scale) << ", " << coordNum(p.y / scale) << ")";
-  return os.str();
+  std::string s = "the polygon";
+  for (const Point& p : outline) s += " " + fmtPoint(p.x / scale, p.y / scale);
+  return s;
 }
 
 // What a box may pass an outline's edge by, as the box test of BBox allows.
@@ -162,12 +155,11 @@ void refuseUnusableRows(const DB& db) {
                                  << exactNum(s._width)
                                  << " wide; the sites of a row may abut but must not overlap");
     // Every site of the row must be on the grid, or no cell placed on it is.
-    if (grid > 0 &&
-        !(onGrid(r->_x) && onGrid(r->_y) && (r->_numSites <= 1 || onGrid(stepOf(*r))))) {
+    if (grid > 0 && !(onGrid(r->_x) && onGrid(r->_y) && (r->_numSites <= 1 || onGrid(r->step())))) {
       if (numOffGrid++ == 0) offGrid = r;
     }
     const BBox box = rowBox(*r);
-    if (beyondReach(box.xMin, box.yMin, box.xMax, box.yMax, stepOf(*r), s._height) && numFar++ == 0)
+    if (beyondReach(box.xMin, box.yMin, box.xMax, box.yMax, r->step(), s._height) && numFar++ == 0)
       far = r;
     // A DEF without DIEAREA sets no bound.
     if (die.isEmpty()) continue;
@@ -182,8 +174,8 @@ void refuseUnusableRows(const DB& db) {
     zovuserfatalNow("Cannot place "
                     << db.defPath() << ": row " << far->_name << " spans "
                     << corners(rowBox(*far), scale) << ", farther from 0 than a million times "
-                    << coordNum(finestStep(stepOf(*far), far->_site->_height) / scale)
-                    << ", the smaller of its step " << coordNum(stepOf(*far) / scale)
+                    << coordNum(finestStep(far->step(), far->_site->_height) / scale)
+                    << ", the smaller of its step " << coordNum(far->step() / scale)
                     << " and height " << coordNum(far->_site->_height / scale)
                     << "; the placer tells positions apart only to a millionth of "
                        "their size ("
@@ -193,7 +185,7 @@ void refuseUnusableRows(const DB& db) {
     zovuserfatalNow("Cannot place " << db.defPath() << ": row " << offGrid->_name << " starts at ("
                                     << coordNum(offGrid->_x / scale) << ", "
                                     << coordNum(offGrid->_y / scale) << ") with step "
-                                    << coordNum(stepOf(*offGrid) / scale)
+                                    << coordNum(offGrid->step() / scale)
                                     << ", off the manufacturing grid of " << coordNum(grid / scale)
                                     << (lef.empty() ? "" : " that LEF file " + lef + " gives")
                                     << "; cells on its sites would be off the grid (" << numOffGrid
@@ -230,10 +222,10 @@ void refuseMixedRows(const DB& db) {
                                  << s._name << " (" << s._width << " by " << s._height
                                  << ") but row " << first->_name << " on " << f._name << " ("
                                  << f._width << " by " << f._height << "); " << kOneGrid);
-    zovuserfatal(stepOf(*r) == stepOf(*first),
-                 "Cannot place " << db.defPath() << ": row " << r->_name << " has step "
-                                 << stepOf(*r) << " but row " << first->_name << " "
-                                 << stepOf(*first) << "; " << kOneGrid);
+    zovuserfatal(r->step() == first->step(), "Cannot place " << db.defPath() << ": row " << r->_name
+                                                             << " has step " << r->step()
+                                                             << " but row " << first->_name << " "
+                                                             << first->step() << "; " << kOneGrid);
   }
 }
 

@@ -131,17 +131,14 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
   const BrovaSplitterParams& sp = _params.splitterParams;
   const HGraphWDimensions& hg = _hgWDim;
 
-  const std::vector<RBPCoreRow>& rows = _rbplace._coreRows;
   // Macros far below the row grid fit in any gap: they take no part in the
   // search and go near what they are tied to once the others are placed.
-  const double gridSite = rows.empty() ? 0.0 : rows[0].getSiteSpacing();
-  const double gridRow = rows.empty() ? 0.0 : rows[0].getHeight();
   std::vector<unsigned> cells, farBelow;
   double A = 0.0, M = 0.0;
   for (unsigned c : bin._cellIds) {
     const bool macro = hg.isNodeMacro(c);
     if (!macro && hg.getNodeByIdx(c).getDegree() == 0) continue;
-    if (macro && farBelowRowGrid(hg.getNodeWidth(c), hg.getNodeHeight(c), gridSite, gridRow)) {
+    if (bin.isMacroFarBelowGrid(c)) {
       farBelow.push_back(c);
       continue;
     }
@@ -161,6 +158,7 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
     brovaTimer::CongMapTime += t.getUserTime();
   }
 
+  const std::vector<RBPCoreRow>& rows = _rbplace._coreRows;
   // The grid of the rows, on which floorplanned macros that meet it but for
   // rounding are put.
   const double siteStep = rows.empty() ? 0.0 : rows[0].getSiteSpacing();
