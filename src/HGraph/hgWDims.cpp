@@ -75,7 +75,8 @@ HGraphWDimensions::HGraphWDimensions(const HGraphWDimensions& other)
       _srcSnkPinQueue(other._srcSnkPinQueue),
       _self(this),
       _nodesFileName(other._nodesFileName),
-      _netsFileName(other._netsFileName) {
+      _netsFileName(other._netsFileName),
+      _leftOutNets(other._leftOutNets) {
   for (int i = 0; i < 4; ++i) _delayConsts[i] = other._delayConsts[i];
   for (int a = 0; a < 2; ++a) _farthestPin[a] = other._farthestPin[a];
   // A mapping of our own: the source may change or drop its one.
@@ -185,6 +186,7 @@ void HGraphWDimensions::finalize() {
   if (!_srcPending.empty() || !_snkPending.empty() || !_srcSnkPending.empty()) {
     zovfatal(_srcPinQueue.empty() && _snkPinQueue.empty() && _srcSnkPinQueue.empty(),
              "Error: both HGraph and HGWDims node-net pairs are populated");
+    keepLeftOutNets();
     HGraphFixed::finalize();
     // Tables made for the nodes before these pins existed would point past
     // their ends: every pin goes to its node's centre instead. (Without sizes
@@ -213,6 +215,7 @@ void HGraphWDimensions::finalize() {
       ++edgeCounts[p.edgeIdx];
     }
 
+  keepLeftOutNets();
   if (_param.removeBigNets) {
     std::cout << "Removing nets..." << std::endl;
     std::vector<unsigned> newIndex;
@@ -297,6 +300,83 @@ void HGraphWDimensions::finalize() {
   completeFinalize();
   needNames();
   createIdentityMappings();
+}
+
+void HGraphWDimensions::keepLeftOutNets() {
+  _leftOutNets = LeftOutNets();
+  if (_param.netThreshold == UINT_MAX) return;
+  const unsigned m = getNumEdges();
+  const PinList* const pairs[3] = {&_srcPending, &_srcSnkPending, &_snkPending};
+  const std::vector<HGWDimsPin>* const queues[3] = {&_srcPinQueue, &_srcSnkPinQueue, &_snkPinQueue};
+  // Pins come either as node-net pairs or with offsets.
+  _leftOutNets.atCentres = !pairs[0]->empty() || !pairs[1]->empty() || !pairs[2]->empty();
+  std::vector<unsigned> counts(m, 0);
+  for (int s = 0; s < 3; ++s) {
+    for (const PendingPin& p : *pairs[s])
+      if (p.second < m) ++counts[p.second];
+    for (const HGWDimsPin& p : *queues[s])
+      if (p.edgeIdx < m) ++counts[p.edgeIdx];
+  }
+  std::vector<unsigned>& number = counts;  // reused: the left-out number of a net
+  for (unsigned j = 0; j < m; ++j) {
+    if (!isStripped(counts[j])) {
+      number[j] = UINT_MAX;
+      continue;
+    }
+    number[j] = static_cast<unsigned>(_leftOutNets.weights.size());
+    _leftOutNets.weights.push_back(_edges[j]->getWeight());
+  }
+  if (_leftOutNets.weights.empty()) return;
+  for (int s = 0; s < 3; ++s) {
+    std::vector<HGWDimsPin>& kept = _leftOutNets.pins[s];
+    for (const PendingPin& p : *pairs[s])
+      if (p.second < m && number[p.second] != UINT_MAX)
+        kept.push_back({p.first, number[p.second], PinPoint()});
+    for (const HGWDimsPin& p : *queues[s])
+      if (p.edgeIdx < m && number[p.edgeIdx] != UINT_MAX)
+        kept.push_back({p.nodeIdx, number[p.edgeIdx], p.pin});
+  }
+}
+
+std::unique_ptr<HGraphWDimensions> HGraphWDimensions::leftOutNetlist(
+    std::vector<unsigned>& nodes) const {
+  nodes.clear();
+  if (_leftOutNets.weights.empty()) return nullptr;
+  std::vector<unsigned> local(getNumNodes(), UINT_MAX);
+  for (const std::vector<HGWDimsPin>& section : _leftOutNets.pins)
+    for (const HGWDimsPin& p : section)
+      if (local[p.nodeIdx] == UINT_MAX) {
+        local[p.nodeIdx] = static_cast<unsigned>(nodes.size());
+        nodes.push_back(p.nodeIdx);
+      }
+  std::vector<double> heights, widths;
+  heights.reserve(nodes.size());
+  widths.reserve(nodes.size());
+  for (unsigned v : nodes) {
+    heights.push_back(_nodeHeights[v]);
+    widths.push_back(_nodeWidths[v]);
+  }
+  HGraphParameters params;
+  params.verbosity = _param.verbosity;
+  auto g = std::make_unique<HGraphWDimensions>(static_cast<unsigned>(nodes.size()), 0, params,
+                                               heights, widths);
+  for (double w : _leftOutNets.weights) g->addEdge(w);
+  std::vector<HGWDimsPin>* const queues[3] = {&g->_srcPinQueue, &g->_srcSnkPinQueue,
+                                              &g->_snkPinQueue};
+  for (int s = 0; s < 3; ++s) {
+    queues[s]->reserve(_leftOutNets.pins[s].size());
+    for (const HGWDimsPin& p : _leftOutNets.pins[s]) {
+      HGWDimsPin q{local[p.nodeIdx], p.edgeIdx, p.pin};
+      if (_leftOutNets.atCentres || (p.nodeIdx < _isSoft.size() && _isSoft[p.nodeIdx])) {
+        q.pin.x = static_cast<float>(_nodeWidths[p.nodeIdx] / 2);
+        q.pin.y = static_cast<float>(_nodeHeights[p.nodeIdx] / 2);
+      }
+      queues[s]->push_back(q);
+    }
+  }
+  g->getNodeNames().resize(nodes.size());
+  g->finalize();
+  return g;
 }
 
 bool HGraphWDimensions::isConsistent() const {

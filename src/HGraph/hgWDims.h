@@ -15,6 +15,7 @@
 #define HGRAPH_HGWDIMS_H
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,17 @@ struct HGWDimsPin {
   unsigned nodeIdx = 0;
   unsigned edgeIdx = 0;
   PinPoint pin;
+};
+
+// The nets that finalize leaves out for their size (more than netThreshold
+// pins), with their pins as given: no part of placement sees them, but the
+// wirelength of the whole netlist counts them.
+struct LeftOutNets {
+  std::vector<double> weights;  // one per net, in netlist order
+  // Sources, source-sinks and sinks; edgeIdx numbers the nets 0, 1, ...
+  std::vector<HGWDimsPin> pins[3];
+  // Pins given without offsets (nets read by the plain hypergraph readers).
+  bool atCentres = false;
 };
 
 class HGraphWDimensions : public SubHGraph {
@@ -137,6 +149,15 @@ class HGraphWDimensions : public SubHGraph {
     return _pinOffsets[_eonPinIdx[_eonFirst[nodeIdx] + k]];
   }
 
+  // --- nets left out for their size ---
+  unsigned getNumLeftOutNets() const { return static_cast<unsigned>(_leftOutNets.weights.size()); }
+  // The left-out nets as a netlist of their own, over the nodes they join
+  // (node k of it is node nodes[k] of this graph, with its present size); null
+  // when there are none. A pin sits where the read offset puts it, at the
+  // node's centre when it was given without one or the node is a soft block
+  // (as the placed pins of a reshaped block do).
+  std::unique_ptr<HGraphWDimensions> leftOutNetlist(std::vector<unsigned>& nodes) const;
+
   // --- sizes, marks and areas ---
   double getNodeWidth(unsigned i) const { return _nodeWidths[i]; }
   double getNodeHeight(unsigned i) const { return _nodeHeights[i]; }
@@ -202,6 +223,7 @@ class HGraphWDimensions : public SubHGraph {
   std::string _nodesFileName;
   std::string _netsFileName;
   FarPin _farthestPin[2];
+  LeftOutNets _leftOutNets;
 
  private:
   // Sets one node's soft mark and bounds, reshapes it into them keeping the
@@ -212,6 +234,9 @@ class HGraphWDimensions : public SubHGraph {
   // The copy's incidence lists take `other`'s order, so copied pin tables
   // stay valid.
   void adoptListOrder(const HGraphWDimensions& other);
+  // Keeps aside the nets above the threshold with their pending pins, before
+  // finalize drops them.
+  void keepLeftOutNets();
 };
 
 #endif

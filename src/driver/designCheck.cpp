@@ -332,7 +332,8 @@ void refuseOverfullRows(const RBPlacement& placement, const std::string& fileNam
 
 void warnOfNoNets(const RBPlacement& placement, const std::string& fileName, const char* hint) {
   const HGraphWDimensions& hg = placement.getHGraph();
-  if (hg.getNumEdges() > 0) return;
+  // Nets that the threshold left out are warned of with the runs.
+  if (hg.getNumEdges() > 0 || hg.getNumLeftOutNets() > 0) return;
   unsigned movable = 0;
   for (unsigned i = 0; i < placement.getNumNodes(); ++i)
     if (!hg.isTerminal(i) && !placement.isFixed(i)) ++movable;

@@ -52,10 +52,10 @@ unsigned unsignedOrUnset(const char* key, int argc, const char** argv) {
 
 }  // namespace
 
-std::vector<NamedOutput> namedOutputs(int argc, const char** argv) {
-  std::vector<NamedOutput> named;
-  const unsigned num = unsignedOrUnset("num", argc, argv);
-  const unsigned numRuns = num == UINT_MAX ? 1 : num;
+namespace {
+
+// The files that the options name for the runs to write.
+void addRunOutputs(std::vector<NamedOutput>& named, unsigned numRuns, int argc, const char** argv) {
   const unsigned planned = std::min(numRuns, kPlannedRuns);
   // The files of one base name for every run: base + ext for one run, else
   // base-i + ext.
@@ -66,12 +66,6 @@ std::vector<NamedOutput> namedOutputs(int argc, const char** argv) {
         named.push_back(
             {option, base, (numRuns == 1 ? base : base + "-" + std::to_string(i)) + ext});
   };
-
-  const StringParam log("log", argc, argv);
-  if (log.found()) named.push_back({"-log", log.getString(), log.getString()});
-  const unsigned seed = unsignedOrUnset("seed", argc, argv);
-  if (seed != UINT_MAX) named.push_back({"-seed", std::to_string(seed), "seeds.in"});
-  if (numRuns == 0) return named;
 
   const StringParam bookshelf("saveAsBookshelf", argc, argv);
   if (bookshelf.found())
@@ -99,12 +93,38 @@ std::vector<NamedOutput> namedOutputs(int argc, const char** argv) {
   const StringParam fsfp("plotFSFP", argc, argv);
   if (fsfp.found())
     named.push_back({"-plotFSFP", fsfp.getString(), std::string(fsfp.getString()) + ".plt"});
+  // One file for all runs, which the placer appends to.
+  const StringParam netStats("logNetStats", argc, argv);
+  if (netStats.found())
+    named.push_back({"-logNetStats", netStats.getString(), netStats.getString()});
   // The outlines' data, written by the placer, and their plot.
   for (const auto& [option, dflt] :
        {std::pair{"plotFPOutlines", "floorplannedBins"}, std::pair{"plotCutLines", "cutLines"}})
     if (Param(option, Param::BOOL, argc, argv).found())
       perRun(std::string("-") + option, optionalBase(option, dflt, argc, argv), {".dat", ".plt"});
+}
+
+}  // namespace
+
+std::vector<NamedOutput> namedOutputs(int argc, const char** argv) {
+  std::vector<NamedOutput> named;
+  const unsigned num = unsignedOrUnset("num", argc, argv);
+  const unsigned numRuns = num == UINT_MAX ? 1 : num;
+  const StringParam log("log", argc, argv);
+  if (log.found()) named.push_back({"-log", log.getString(), log.getString()});
+  const unsigned seed = unsignedOrUnset("seed", argc, argv);
+  if (seed != UINT_MAX) named.push_back({"-seed", std::to_string(seed), "seeds.in"});
+  if (numRuns > 0) addRunOutputs(named, numRuns, argc, argv);
   return named;
+}
+
+std::string runOutputOption(int argc, const char** argv) {
+  for (const char* flag :
+       {"save", "saveXorder", "saveAsFloorplan", "saveBeforeLegal", "saveBeforeRI"})
+    if (Param(flag, Param::BOOL, argc, argv).found()) return std::string("-") + flag;
+  std::vector<NamedOutput> named;
+  addRunOutputs(named, 1, argc, argv);
+  return named.empty() ? std::string() : named.front().option;
 }
 
 void OutputNames::addInput(const std::string& path) {

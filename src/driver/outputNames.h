@@ -19,6 +19,9 @@ struct NamedOutput {
 };
 // Every file that the options of the command line name for a run to write.
 std::vector<NamedOutput> namedOutputs(int argc, const char** argv);
+// The first option of the command line that asks the runs for a file (as
+// "-save"); empty when none does.
+std::string runOutputOption(int argc, const char** argv);
 
 class OutputNames {
  public:

@@ -7,6 +7,7 @@
 
 #include "ZovCommon/paramproc.h"
 #include "ZovCommon/zovassert.h"
+#include "driver/outputNames.h"
 
 namespace {
 
@@ -75,6 +76,13 @@ VantorParams::VantorParams(int argc, const char** argv) : verb(argc, argv) {
 
   const unsigned num = unsignedOption("num", argc, argv);
   numRuns = num == UINT_MAX ? 1 : num;
+  // No run writes nothing: -num 0 only reads the design.
+  if (numRuns == 0) {
+    const std::string asked = runOutputOption(argc, argv);
+    requireOptionValue(asked.empty(), "num", "0",
+                       "a number of runs from 1 up (-num 0 only reads the design, and " + asked +
+                           " asks for the files of a run)");
+  }
 
   saveAsFloorplan = Param("saveAsFloorplan", Param::BOOL, argc, argv).found();
   StringParam bookshelf("saveAsBookshelf", argc, argv);

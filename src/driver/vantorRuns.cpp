@@ -1,6 +1,7 @@
 // Repeated runs, their summary, and the files saved at the end of a run.
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -70,6 +71,21 @@ unsigned movableCoreCells(const RBPlacement& placement) {
   return n;
 }
 
+// Nets above the threshold take no part in placement: the placer sees
+// neither them nor their pins.
+void warnOfLeftOutNets(const HGraphWDimensions& hg, int argc, const char** argv) {
+  const unsigned left = hg.getNumLeftOutNets();
+  if (left == 0) return;
+  const HGraphParameters& p = hg.getParameters();
+  const unsigned skip = unsignedOption("skipNetsLargerThan", argc, argv);
+  const char* option = skip != UINT_MAX ? "-skipNetsLargerThan" : "-hgNetThreshold";
+  const unsigned all = p.removeBigNets ? hg.getNumEdges() + left : hg.getNumEdges();
+  zovwarn(false, option << " " << p.netThreshold << " leaves " << left << " of " << all
+                        << " nets out of placement (those of more than " << p.netThreshold
+                        << " pins): the placer does not see them; the final wirelength lines "
+                           "count every net");
+}
+
 }  // namespace
 
 void Vantor::_workWithRBPlaceNtimes(RBPlacement& placement, int argc, const char** argv) {
@@ -92,6 +108,7 @@ void Vantor::_workWithRBPlaceNtimes(RBPlacement& placement, int argc, const char
               << "\n";
   }
 
+  warnOfLeftOutNets(hg, argc, argv);
   _planOutputs(argc, argv);
   const unsigned numRuns = _params.numRuns;
   if (numRuns == 0) {

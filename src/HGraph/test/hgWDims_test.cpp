@@ -238,6 +238,109 @@ TEST(HGWDimsFinalize, ThresholdWithoutRemovalKeepsTheNetWithoutPins) {
   expectPinTablesPaired(*hg);
 }
 
+// Nets above the threshold leave the placer's netlist, removed or stripped,
+// but are kept aside with their pins as read: their own netlist over the
+// nodes they join, with those nodes' sizes.
+TEST(HGWDimsFinalize, NetsAboveTheThresholdAreKeptAsideWithTheirPins) {
+  for (const bool removal : {false, true}) {
+    SCOPED_TRACE(removal ? "removed" : "stripped");
+    HGraphParameters params;
+    params.removeBigNets = removal;
+    params.netThreshold = 3;
+    auto hg = openGraph(5, 0, {1, 2, 3, 4, 5}, {10, 20, 30, 40, 50}, params);
+    for (double w : {1.0, 2.5, 1.0, 4.0}) hg->addEdge(w);
+    // Net 0 (2 pins) and net 2 (3 pins) are kept; nets 1 and 3 go.
+    for (unsigned v : {0, 1}) hg->_srcSnkPinQueue.push_back(pin(v, 0, 0, 0));
+    for (unsigned v : {2, 3, 4}) hg->_srcSnkPinQueue.push_back(pin(v, 2, 0, 0));
+    hg->_snkPinQueue.push_back(pin(0, 1, 3, 0.5f));
+    hg->_srcPinQueue.push_back(pin(4, 1, 1, 2));
+    hg->_snkPinQueue.push_back(pin(3, 1, 4, 1, 0.5f, 0.25f));
+    hg->_srcSnkPinQueue.push_back(pin(2, 1, 2, 3));
+    for (unsigned v : {1, 2, 3, 4, 0}) hg->_srcSnkPinQueue.push_back(pin(v, 3, float(v), 1));
+    captureStdout([&] { hg->finalize(); });
+    ASSERT_EQ(hg->getNumEdges(), removal ? 2u : 4u);
+    EXPECT_EQ(hg->getNumPins(), 5u);
+    ASSERT_EQ(hg->getNumLeftOutNets(), 2u);
+
+    std::vector<unsigned> nodes;
+    const std::unique_ptr<HGraphWDimensions> left = hg->leftOutNetlist(nodes);
+    ASSERT_NE(left, nullptr);
+    ASSERT_EQ(left->getNumNodes(), nodes.size());
+    ASSERT_EQ(left->getNumEdges(), 2u);
+    // Net by net, in section order: original node, offset.
+    const struct {
+      double weight;
+      unsigned srcs, srcSnks;
+      std::vector<std::pair<unsigned, PinPoint>> pins;
+    } want[] = {{2.5, 1, 1, {{4, {1, 2}}, {2, {2, 3}}, {0, {3, 0.5f}}, {3, {4, 1, 0.5f, 0.25f}}}},
+                {4.0, 0, 5, {{1, {1, 1}}, {2, {2, 1}}, {3, {3, 1}}, {4, {4, 1}}, {0, {0, 1}}}}};
+    for (unsigned e = 0; e < 2; ++e) {
+      const HGFEdge& net = left->getEdgeByIdx(e);
+      EXPECT_EQ(net.getWeight(), want[e].weight);
+      EXPECT_EQ(net.getNumSrcs(), want[e].srcs);
+      EXPECT_EQ(net.getNumSrcSnks(), want[e].srcSnks);
+      ASSERT_EQ(net.getDegree(), want[e].pins.size());
+      for (unsigned k = 0; k < net.getDegree(); ++k) {
+        const unsigned local = net.nodes()[k]->getIndex();
+        const auto& [node, offset] = want[e].pins[k];
+        EXPECT_EQ(nodes[local], node) << e << " " << k;
+        const PinPoint& got = left->nodesOnEdgePinPoint(k, e);
+        EXPECT_EQ(got.x, offset.x);
+        EXPECT_EQ(got.y, offset.y);
+        EXPECT_EQ(got.halfWidth, offset.halfWidth);
+        EXPECT_EQ(got.halfHeight, offset.halfHeight);
+        EXPECT_EQ(left->getNodeWidth(local), hg->getNodeWidth(node));
+        EXPECT_EQ(left->getNodeHeight(local), hg->getNodeHeight(node));
+      }
+    }
+    expectPinTablesPaired(*left);
+
+    // A copy keeps them; a soft block's pins sit at its centre, as its
+    // placed pins do once it is reshaped.
+    HGraphWDimensions copy(*hg);
+    copy._isSoft[3] = true;
+    copy._nodeWidths[3] = 8;
+    const std::unique_ptr<HGraphWDimensions> soft = copy.leftOutNetlist(nodes);
+    ASSERT_NE(soft, nullptr);
+    const PinPoint& p = soft->nodesOnEdgePinPoint(3, 0);
+    EXPECT_EQ(nodes[soft->getEdgeByIdx(0).nodes()[3]->getIndex()], 3u);
+    EXPECT_EQ(p.x, 4.0f);
+    EXPECT_EQ(p.y, 2.0f);
+    EXPECT_EQ(p.halfWidth, 0.5f);
+  }
+}
+
+TEST(HGWDimsFinalize, NoNetIsKeptAsideWithoutAThreshold) {
+  auto hg = openGraph(3);
+  hg->addEdge(1.0);
+  for (unsigned v : {0, 1, 2}) hg->_srcSnkPinQueue.push_back(pin(v, 0, 0, 0));
+  hg->finalize();
+  EXPECT_EQ(hg->getNumLeftOutNets(), 0u);
+  std::vector<unsigned> nodes{7};
+  EXPECT_EQ(hg->leftOutNetlist(nodes), nullptr);
+  EXPECT_TRUE(nodes.empty());
+}
+
+// Nets read without pin offsets are kept aside with their pins at the
+// nodes' centres.
+TEST(HGWDimsFinalize, PlainPinsOfNetsLeftOutSitAtTheCentres) {
+  HGraphParameters params;
+  params.netThreshold = 1;
+  auto hg = openGraph(3, 0, {2, 2, 2}, {4, 6, 8}, params);
+  HGFEdge& e = hg->addEdge(1.0);
+  hg->addSrc(hg->getNodeByIdx(2), e);
+  hg->addSnk(hg->getNodeByIdx(1), e);
+  hg->finalize();
+  EXPECT_EQ(hg->getEdgeByIdx(0).getDegree(), 0u);
+  std::vector<unsigned> nodes;
+  const std::unique_ptr<HGraphWDimensions> left = hg->leftOutNetlist(nodes);
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(nodes, (std::vector<unsigned>{2, 1}));
+  EXPECT_EQ(left->nodesOnEdgePinOffset(0, 0, Orient()), Point(4, 1));
+  EXPECT_EQ(left->nodesOnEdgePinOffset(1, 0, Orient()), Point(3, 1));
+  EXPECT_EQ(left->getEdgeByIdx(0).getNumSrcs(), 1u);
+}
+
 TEST(HGWDimsFinalize, PlainPinsGetCentrePinsThatMatchThem) {
   auto hg = openGraph(3, 0, {2, 2, 2}, {4, 6, 8});
   HGFEdge& e = hg->addEdge(1.0);

@@ -181,6 +181,15 @@ TEST(VantorProgram, OptionValuesAreRefusedUpFrontWithStatusOne) {
     const char* message;
   } cases[] = {
       {{"-num", "-2"}, "Bad value \"-2\" for option -num"},
+      // No run writes none of the files asked for.
+      {{"-num", "0", "-save"},
+       "Bad value \"0\" for option -num: a number of runs from 1 up (-num 0 only reads the "
+       "design, and -save asks for the files of a run) is expected"},
+      {{"-num", "0", "-saveXorder"},
+       "-num: a number of runs from 1 up (-num 0 only reads the "
+       "design, and -saveXorder asks for the files of a run)"},
+      {{"-num", "0", "-plotCongMapXPM", "c"}, "and -plotCongMapXPM asks for the files of a run"},
+      {{"-num", "0", "-logNetStats", "n.log"}, "and -logNetStats asks for the files of a run"},
       {{"-part", "SA"},
        "-part SA: the placer partitions with FM (-part FM, FMwCLR, FMwCutLineRef, FMDD or "
        "FMHybrid)"},

@@ -308,6 +308,70 @@ TEST(VantorRun, BundledDesignIsPlacedLegally) {
   EXPECT_NEAR(read, printed, 1e-5 * printed);
 }
 
+// Nets above the net threshold take no part in placement: a warning says how
+// many, and the final lines are those of the whole netlist of the placement
+// saved, every net counted.
+TEST(VantorRun, NetsLeftOutOfPlacementAreWarnedOfAndCountedInTheFinalLines) {
+  // The tiny design has 40 nets: 19 of 2 pins, 12 of 3 and 9 of 4.
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    const char* warning;  // null: none
+  } cases[] = {
+      {"all",
+       {"-hgNetThreshold", "0"},
+       "-hgNetThreshold 0 leaves 40 of 40 nets out of placement (those of more than 0 pins): "
+       "the placer does not see them; the final wirelength lines count every net (Warning in "},
+      {"stripped", {"-hgNetThreshold", "3"}, "-hgNetThreshold 3 leaves 9 of 40 nets out of"},
+      {"removed", {"-hgRmBigNets", "-hgNetThreshold", "3"}, "-hgNetThreshold 3 leaves 9 of 40"},
+      {"skipped",
+       {"-hgNetThreshold", "3", "-skipNetsLargerThan", "2"},
+       "-skipNetsLargerThan 2 leaves 21 of 40 nets out of placement (those of more than 2 pins)"},
+      {"none", {"-hgNetThreshold", "4"}, nullptr},
+  };
+  auto valueAfter = [](const std::string& out, const std::string& label) {
+    const std::vector<std::string> lines = linesStartingWith(out, label);
+    EXPECT_EQ(lines.size(), 1u) << label;
+    return lines.empty() ? -1.0 : std::stod(lines[0].substr(label.size()));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fs::path("leftOut") / c.name;
+    const fs::path aux = copyTinyDesign(dir);
+    std::vector<std::string> args = {"-f", "tiny.aux", "-seed", "1", "-save"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const VantorResult r = runVantor(dir, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (c.warning) {
+      EXPECT_EQ(countOf(r.err, c.warning), 1u) << r.err;
+    } else {
+      EXPECT_EQ(r.err.find("out of placement"), std::string::npos) << r.err;
+    }
+    // The saved placement with every net of the design.
+    const std::unique_ptr<RBPlacement> rbp = loadQuiet(aux);
+    ASSERT_EQ(rbp->getHGraph().getNumEdges(), 40u);
+    testing::internal::CaptureStdout();
+    rbp->readPlFile((dir / "out.pl").string());
+    testing::internal::GetCapturedStdout();
+    const HGraphWDimensions& hg = rbp->getHGraph();
+    const PlacementWOrient& pl = rbp->getPlacement();
+    const auto [px, py] = rbp->evalXYHPWL(pl, hg, true);
+    const auto [cx, cy] = rbp->evalXYHPWL(pl, hg, false);
+    const struct {
+      const char* label;
+      double value;
+    } finals[] = {
+        {"  Final Pin-to-pin HPWL            : ", px + py},
+        {"  Final Center-to-center HPWL      : ", cx + cy},
+        {"  Final Pin-to-Pin WtWL            : ", rbp->evalTraditionalWeightedHPWL(pl, hg, true)},
+    };
+    for (const auto& f : finals) {
+      ASSERT_GT(f.value, 0.0);
+      EXPECT_NEAR(valueAfter(r.out, f.label), f.value, 1e-5 * f.value) << f.label;
+    }
+  }
+}
+
 // A floorplanning instance whose macros meet across bins: the saved numbers,
 // read back, show no macro over another or over a fixed object, not even by
 // a rounding error, and the verdict agrees.
