@@ -15,8 +15,11 @@ namespace {
 void adoptMergedBin(BrovaPlacer& placer, BrovaBin* merged, BrovaBin& rejected,
                     std::vector<BrovaBin*>& newBins) {
   const HGraphWDimensions& hg = placer.getHGraph();
+  // Macros far below the row grid are no blocks of the floorplan: they do
+  // not make a bin too large to mark whole.
   unsigned numMacros = 0;
-  for (unsigned c : merged->_cellIds) numMacros += hg.isNodeMacro(c);
+  for (unsigned c : merged->_cellIds)
+    numMacros += hg.isNodeMacro(c) && !merged->isMacroFarBelowGrid(c);
   if (numMacros > 50) {
     // Only for the marks the test sets.
     BrovaBin& sib = *rejected._sibling;

@@ -172,12 +172,16 @@ bool BrovaPlacer::floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly) {
   const double binRowHeight =
       bin._coreRows.empty() ? _rbplace.getMaxHeightCoreRow() : bin._coreRows[0]->getHeight();
   // Pads on the bin's border shrink the outline; other fixed objects are
-  // obstacles of the instance.
-  std::vector<unsigned> obstacles;
-  const BBox outline = _params.FPEvadeObstacles
-                           ? padKeepOutOutline(hg, _placement, box, _coreBBox, bin._obstacleIds,
-                                               binRowHeight, obstacles)
-                           : box;
+  // obstacles of the instance. A macro far below the grid that an earlier
+  // floorplan fixed is neither: it fits in any gap, and macro overlap removal
+  // finds it one when a macro of this bin comes to lie on it.
+  std::vector<unsigned> fixedObjects, obstacles;
+  for (unsigned o : bin._obstacleIds)
+    if (_rbplace.isFixed(o) || !bin.isMacroFarBelowGrid(o)) fixedObjects.push_back(o);
+  const BBox outline =
+      _params.FPEvadeObstacles
+          ? padKeepOutOutline(hg, _placement, box, _coreBBox, fixedObjects, binRowHeight, obstacles)
+          : box;
   auto db = std::make_unique<DovrelDBFromRBP>(
       _placement, hg, cells, outline, _params.fixedMacroOrient, _params.snapMacrosToSites,
       siteSpacing, rowPitch, _rbplace.symmetriesStated(), farBelow);

@@ -367,6 +367,57 @@ TEST(MacroBins, PassMergesAFailedBinFromLayerTwo) {
   }
 }
 
+// A merged bin of at most 50 macros has all of them marked; of more, only
+// those its sibling's test marks. Macros far below the row grid are no
+// blocks of the floorplan and do not count: fifty of them beside two macros
+// leave the bin marked whole, so the sibling's macro too is fixed where the
+// merged bin's floorplan puts it, and no later bin meets it as an obstacle.
+TEST(MacroBins, MergedBinCountsNoMacroFarBelowTheGrid) {
+  struct Case {
+    unsigned tiny, small;  // 0.001 x 0.001 and 1 x 11 macros beside m in the failed bin
+    bool siblingMacroMarked;
+  } cases[] = {{50, 0, true}, {0, 49, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tiny);
+    zovtest::ScratchDir dir;
+    tdtest::Design d = oneMacro();
+    d.nodes.push_back({"m2", 12, 12});
+    d.nets.push_back({{"m2"}, {"c3"}});
+    std::vector<std::string> extra;
+    for (unsigned i = 0; i < c.tiny + c.small; ++i) {
+      extra.push_back("x" + std::to_string(i));
+      d.nodes.push_back({extra.back(), i < c.tiny ? 0.001 : 1, i < c.tiny ? 0.001 : 11});
+      d.nets.push_back({{extra.back()}, {"c0"}});
+    }
+    auto rbp = tdtest::load(d.write(dir));
+    for (const std::string& x : extra) rbp->getHGraph()._isMacro[tdtest::nodeIndex(*rbp, x)] = true;
+    auto pl = setUp(*rbp, tdtest::quiet());
+    const unsigned m = tdtest::nodeIndex(*rbp, "m"), m2 = tdtest::nodeIndex(*rbp, "m2");
+    std::vector<unsigned> left{m}, right{m2};
+    for (const std::string& x : extra) left.push_back(tdtest::nodeIndex(*rbp, x));
+    for (int i = 0; i < 6; ++i)
+      (i < 3 ? left : right).push_back(tdtest::nodeIndex(*rbp, "c" + std::to_string(i)));
+    BrovaBin* a = binIn(*pl, left, BBox(0, 0, 40, 50), "BIN_V0").release();
+    BrovaBin* b = binIn(*pl, right, BBox(40, 0, 100, 50), "BIN_V1").release();
+    for (unsigned i = 0; i < c.tiny; ++i)
+      ASSERT_TRUE(a->isMacroFarBelowGrid(tdtest::nodeIndex(*rbp, extra[i])));
+    a->_sibling = b;
+    b->_sibling = a;
+    std::vector<BrovaBin*> bins{a, b}, next;
+    pl->_curLayerBins = &bins;
+    pl->_layer = 2;
+    tdtest::Captured io;
+    pl->doFPLayer(bins, next);
+    io.done();
+    EXPECT_EQ(io.err, "i");
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_TRUE(next[0]->_isHierarchical);
+    EXPECT_TRUE(pl->nodeNeedsFP(m));
+    EXPECT_EQ(pl->nodeNeedsFP(m2), c.siblingMacroMarked);
+    delete next[0];
+  }
+}
+
 // The whole placer on the fixture: macro bins floorplanned ("o"), macros
 // fixed inside the core apart from each other, the rows cut around them.
 TEST(MacroBins, FixturePlacesMixedSize) {
@@ -775,6 +826,45 @@ TEST(MacroBins, PadsOnTheBorderShrinkTheOutline) {
   EXPECT_EQ(padKeepOutOutline(pl->getHGraph(), pl->_placement, tiny, tiny, one, 10, obstacles),
             tiny);
   EXPECT_EQ(obstacles, one);
+}
+
+// A macro far below the row grid that an earlier floorplan fixed inside the
+// bin is no obstacle of the bin's instance; a fixed object of that size, or a
+// fixed macro of a site, still is.
+TEST(MacroBins, MacroFarBelowTheGridIsNoObstacle) {
+  zovtest::ScratchDir dir;
+  tdtest::Design d = oneMacro();
+  d.nodes.push_back({"m2", 12, 12});
+  d.nets.push_back({{"m2"}, {"c0"}});
+  d.nodes.push_back({"tiny", 0.001, 0.001});
+  d.nodes.push_back({"site", 1, 1});
+  d.nodes.push_back({"pad", 0.001, 0.001, false, 50, 25, true});
+  for (const char* o : {"tiny", "site", "pad"}) d.nets.push_back({{o}, {"c1"}});
+  auto rbp = tdtest::load(d.write(dir));
+  for (const char* o : {"tiny", "site"})
+    rbp->getHGraph()._isMacro[tdtest::nodeIndex(*rbp, o)] = true;
+  auto pl = setUp(*rbp, tdtest::quiet());
+  const unsigned m2 = tdtest::nodeIndex(*rbp, "m2");
+  const std::vector<unsigned> cells = cellsOf(*rbp, 3, {m2});
+  pl->markNodeNeedsFP(m2);
+  const std::pair<const char*, bool> cases[] = {{"tiny", false}, {"site", true}, {"pad", true}};
+  for (const auto& [name, obstacle] : cases) {
+    SCOPED_TRACE(name);
+    const unsigned o = tdtest::nodeIndex(*rbp, name);
+    pl->_placement[o] = Point(50, 25);
+    pl->_placed[o] = true;
+    auto bin = binIn(*pl, cells, BBox(0, 0, 100, 50));
+    bin->_obstacleIds = {o};
+    pl->_layer = 3;
+    pl->_params.verb = Verbosity("0_0_1");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(pl->floorplanBin(*bin, true, false));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(obstacle ? "Num Obstacles: 1" : "Num Obstacles: 0"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Obstacles detected. Changing annealer to B*Tree") != std::string::npos,
+              obstacle);
+  }
 }
 
 namespace {
