@@ -1,4 +1,5 @@
-# Entry points: `make demo` runs the main job, `make test` builds and runs every test.
+# Entry points: `make demo` builds vantor alone and runs the main job, `make test` builds and
+# runs every test.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -19,7 +20,9 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# The demo runs vantor only: no test program is built for it.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vantor
 	bash scripts/demo $(BUILD)
 
 clean:

@@ -280,10 +280,12 @@ void DB::readPair(const char* lefFile, const char* defFile, bool strictSuffix) {
   };
   refuseName(lefFile, "LEF", ".lef", ".LEF");
   refuseName(defFile, "DEF", ".def", ".DEF");
-  // Whatever the name says, gzip data is not text.
-  for (const auto& [name, what] : {std::pair{lefFile, "LEF"}, std::pair{defFile, "DEF"}})
-    zovuserfatal(!zov_files::isGzip(std::string(name)),
-                 what << " file " << zov_files::compressedRefusal(name) << " in the .aux file\n");
+  // Whatever the name says, compressed data is not text.
+  for (const auto& [name, what] : {std::pair{lefFile, "LEF"}, std::pair{defFile, "DEF"}}) {
+    const char* packed = zov_files::compressionOf(std::string(name));
+    zovuserfatal(!packed, what << " file " << zov_files::compressedRefusal(name, packed)
+                               << " in the .aux file\n");
+  }
 
   parseLEFDEFq(lefFile, defFile);
   parseDEFforGCell(defFile);

@@ -79,8 +79,8 @@ void HGTextInput::failShared(const Manip& m, const char* what) {
 }
 
 void HGTextInput::refuseCompressed() const {
-  zovuserfatal(!zov_files::isGzip(std::string_view(_begin, _end - _begin)),
-               zov_files::compressedRefusal(_fileName));
+  const char* packed = zov_files::compressionOf(std::string_view(_begin, _end - _begin));
+  zovuserfatal(!packed, zov_files::compressedRefusal(_fileName, packed));
 }
 
 void HGTextInput::needHeader(const char* format) {

@@ -123,9 +123,10 @@ class HGTextInput {
 
   // The header line of a netlist file: any first word (tools write their
   // own), then `format` in any case, then "1.0"; the rest of the line is
-  // skipped. Gzip data is refused first.
+  // skipped. Compressed data is refused first.
   void needHeader(const char* format);
-  // Ends the run, naming the file, when it holds gzip data (exit status 1).
+  // Ends the run, naming the file and the kind, when it holds compressed
+  // data (exit status 1).
   void refuseCompressed() const;
   // Keyword checks (lineNo < 1: no line number in the message).
   void needWord(const char* w, int lineNo);

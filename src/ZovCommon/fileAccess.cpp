@@ -55,27 +55,47 @@ std::string cannotRead(const std::string& path) {
   return err ? reason(err) : std::string();
 }
 
-bool isGzip(std::string_view text) {
-  return text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0x1f &&
-         static_cast<unsigned char>(text[1]) == 0x8b;
+const char* compressionOf(std::string_view text) {
+  using namespace std::string_view_literals;
+  static constexpr struct {
+    std::string_view magic;
+    const char* kind;
+  } kMagic[] = {
+      {"\x1f\x8b"sv, "gzip"},
+      {"\x1f\x9d"sv, "compress"},
+      {"\xfd\x37\x7a\x58\x5a\x00"sv, "xz"},
+      {"\x28\xb5\x2f\xfd"sv, "zstd"},
+      {"LZIP\x01"sv, "lzip"},
+      {"\x04\x22\x4d\x18"sv, "lz4"},
+      {"PK\x03\x04"sv, "zip"},
+      {"PK\x05\x06"sv, "zip"},
+  };
+  for (const auto& m : kMagic)
+    if (text.substr(0, m.magic.size()) == m.magic) return m.kind;
+  // "BZh" and the block size, then the magic of a first block or of the
+  // end: a text may begin with "BZh9" but not with these bytes.
+  if (text.size() >= 10 && text.substr(0, 3) == "BZh" && text[3] >= '1' && text[3] <= '9') {
+    const std::string_view next = text.substr(4, 6);
+    if (next == "\x31\x41\x59\x26\x53\x59" || next == "\x17\x72\x45\x38\x50\x90") return "bzip2";
+  }
+  return nullptr;
 }
 
-std::string compressedRefusal(const std::string& name) {
-  return name +
-         " is compressed (gzip data): compressed files are not read; uncompress it and name the "
-         "plain file";
+std::string compressedRefusal(const std::string& name, const char* kind) {
+  return name + " is compressed (" + kind +
+         " data): compressed files are not read; uncompress it and name the plain file";
 }
 
-bool isGzip(const std::string& path) {
+const char* compressionOf(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  char head[2];
+  if (fd < 0) return nullptr;
+  char head[16];
   struct stat st;
   // Only a plain file is looked into: a pipe gives its bytes once.
-  const bool gz = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, head, 2) == 2 &&
-                  isGzip(std::string_view(head, 2));
+  ssize_t n = 0;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = ::read(fd, head, sizeof head);
   ::close(fd);
-  return gz;
+  return n > 0 ? compressionOf(std::string_view(head, static_cast<std::size_t>(n))) : nullptr;
 }
 
 std::string cannotCreateIn(const std::string& dir) {

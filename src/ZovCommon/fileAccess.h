@@ -25,13 +25,15 @@ bool readAll(std::istream& in, std::string& text);
 bool hasExtension(std::string_view path, std::string_view ext);
 // Empty when `path` opens for reading as a file; else the reason.
 std::string cannotRead(const std::string& path);
-// True when the file begins with the two bytes of gzip data (1f 8b),
-// whatever its name.
-bool isGzip(const std::string& path);
-// True when `text` begins with them.
-bool isGzip(std::string_view text);
-// The refusal of a compressed file, naming it.
-std::string compressedRefusal(const std::string& name);
+// The kind of compressed data ("gzip", "bzip2", "xz", "zstd", "compress",
+// "lzip", "lz4", "zip") that `text` begins with, known by its first bytes;
+// null for none.
+const char* compressionOf(std::string_view text);
+// Likewise for the first bytes of the plain file `path`, whatever its name;
+// null also when it cannot be read.
+const char* compressionOf(const std::string& path);
+// The refusal of a compressed file, naming it and the kind of its data.
+std::string compressedRefusal(const std::string& name, const char* kind);
 // Empty when `path` can be written as a file: an existing one opened for
 // writing (it is not changed), a new one created in its directory; else the
 // reason. Nothing is created.

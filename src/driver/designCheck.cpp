@@ -134,6 +134,8 @@ void refuseUnusableRows(const DB& db) {
   unsigned numOffGrid = 0;
   const dbRow* far = nullptr;
   unsigned numFar = 0;
+  const dbRow* turned = nullptr;
+  unsigned numTurned = 0;
   for (const dbRow* r : db.context._rows) {
     const dbSite& s = *r->_site;
     if (s._class == dbSite::PAD) continue;
@@ -147,6 +149,9 @@ void refuseUnusableRows(const DB& db) {
                                                      << " is vertical (DO 1 BY " << r->_numSites
                                                      << " STEP 0 " << r->_spacing
                                                      << "); the placer needs horizontal rows");
+    // The placer's cells stand in N, FS and their mirrors: a row turned a
+    // quarter would hold them turned.
+    if (r->_orientation.isRotated90() && numTurned++ == 0) turned = r;
     // Sites wider than the step overlap: cells on neighbouring sites would.
     zovuserfatal(r->_numSites <= 1 || !(s._width > r->_spacing * (1 + 1e-9)),
                  "Cannot place " << db.defPath() << ": row " << r->_name << " steps "
@@ -169,6 +174,14 @@ void refuseUnusableRows(const DB& db) {
       outside = r;
       outsideBox = box;
     }
+  }
+  if (turned) {
+    const std::string line =
+        turned->_defLine ? " (line " + std::to_string(turned->_defLine) + ")" : "";
+    zovuserfatalNow("Cannot place " << db.defPath() << ": row " << turned->_name << line
+                                    << " is in orientation " << defOrientName(turned->_orientation)
+                                    << ", turned a quarter; the placer needs rows in N, FS or "
+                                    << "their mirrors FN and S (" << numTurned << " such row(s))");
   }
   if (far) {
     zovuserfatalNow("Cannot place "

@@ -19,7 +19,8 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 InputKind detectInputKind(const std::string& auxName) {
   const std::string problem = zov_files::cannotRead(auxName);
   zovuserfatal(problem.empty(), "Cannot open " << auxName << ": " << problem);
-  zovuserfatal(!zov_files::isGzip(auxName), zov_files::compressedRefusal(auxName));
+  const char* packed = zov_files::compressionOf(auxName);
+  zovuserfatal(!packed, zov_files::compressedRefusal(auxName, packed));
   std::ifstream in(auxName);
   zovuserfatal(in.is_open(), "Cannot open " << auxName << ": " << std::strerror(errno));
   return detectInputKind(in, auxName);

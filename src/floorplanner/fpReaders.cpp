@@ -38,7 +38,8 @@ std::string where(const std::string& file, int line) {
 class Lexer {
  public:
   Lexer(std::string text, const char* fileName) : _t(std::move(text)), _file(fileName) {
-    zovuserfatal(!zov_files::isGzip(std::string_view(_t)), zov_files::compressedRefusal(_file));
+    const char* packed = zov_files::compressionOf(std::string_view(_t));
+    zovuserfatal(!packed, zov_files::compressedRefusal(_file, packed));
     skipLine();
   }
 

@@ -629,7 +629,8 @@ dbNet* readNet(ParserLEFDEFq& p, defiNet* n, bool special, dbNetType::Use& use) 
         p._pendingIOPins.push_back({n->pin(k), name, defrLineNumber()});
       }
       logical = true;
-    } else if (special && inst == "*") {
+    } else if (inst == "*" && (special || use == dbNetType::POWER || use == dbNetType::GROUND)) {
+      // A supply net joins the pin of every component, as in SPECIALNETS.
       for (dbCell* cell : p._cells) {
         if (cell->_master->_site == p._extPinSite) continue;
         for (dbPin* pin : cell->_pins)
@@ -639,6 +640,13 @@ dbNet* readNet(ParserLEFDEFq& p, defiNet* n, bool special, dbNetType::Use& use) 
           }
       }
       logical = true;
+    } else if (inst == "*") {
+      zov_report::Echo() << p._defFile << ":" << defrLineNumber() << ": net " << name
+                         << ": the connection ( * " << pinName << " ) of every component is not "
+                         << "supported in a net of USE " << (n->hasUse() ? n->use() : "SIGNAL")
+                         << ", only in SPECIALNETS and in nets of USE POWER or GROUND; "
+                         << "name the components one by one" << std::endl;
+      return nullptr;
     } else {
       zov_report::Echo() << "Cell " << inst << " not found in net " << name << std::endl;
       return nullptr;

@@ -52,27 +52,45 @@ TEST(FileAccess, ReasonsAreTheSystemsWords) {
 
 namespace {
 
-TEST(FileAccess, GzipDataIsKnownByItsFirstTwoBytes) {
+TEST(FileAccess, CompressedDataIsKnownByItsFirstBytes) {
   const zovtest::ScratchDir dir;
   const struct {
     const char* name;
     std::string text;
-    bool gzip;
+    const char* kind;  // null: not compressed
   } cases[] = {
-      {"a.def", std::string("\x1f\x8b\x08\0", 4), true},
-      {"b", "\x1f\x8b", true},
-      {"c.gz", "VERSION 5.8 ;\n", false},
-      {"d", "\x1f", false},
-      {"e", "", false},
-      {"f", "\x8b\x1f", false},
+      {"a.def", std::string("\x1f\x8b\x08\0", 4), "gzip"},
+      {"b", "\x1f\x8b", "gzip"},
+      {"c.gz", "VERSION 5.8 ;\n", nullptr},
+      {"d", "\x1f", nullptr},
+      {"e", "", nullptr},
+      {"f", "\x8b\x1f", nullptr},
+      {"g.def", "BZh91AY&SY\x9f\xe6\xd4\x2a", "bzip2"},
+      {"h", "BZh9\x17rE8P\x90\0\0\0\0", "bzip2"},  // an empty bzip2 stream
+      {"i", "BZh91 nodes 1.0\n", nullptr},         // text that begins alike
+      {"j", "BZh0AY&SY\x9f\xe6", nullptr},
+      {"k", std::string("\xfd\x37\x7a\x58\x5a\x00\x00\x04", 8), "xz"},
+      {"l", "\xfd\x37\x7a\x58\x5a", nullptr},
+      {"m", "\x28\xb5\x2f\xfd\x24\x05", "zstd"},
+      {"n", "\x1f\x9d\x90V", "compress"},
+      {"o", "LZIP\x01\x0c", "lzip"},
+      {"p", "LZIP is a word\n", nullptr},
+      {"q", "\x04\x22\x4d\x18\x64\x40", "lz4"},
+      {"r", "PK\x03\x04\x14", "zip"},
+      {"s", "PK 3 4\n", nullptr},
   };
   for (const auto& c : cases) {
     zovtest::writeText(dir / c.name, c.text);
-    EXPECT_EQ(zov_files::isGzip(dir / c.name), c.gzip) << c.name;
-    EXPECT_EQ(zov_files::isGzip(std::string_view(c.text)), c.gzip) << c.name;
+    const char* fromFile = zov_files::compressionOf(dir / c.name);
+    const char* fromText = zov_files::compressionOf(std::string_view(c.text));
+    EXPECT_STREQ(fromFile ? fromFile : "none", c.kind ? c.kind : "none") << c.name;
+    EXPECT_STREQ(fromText ? fromText : "none", c.kind ? c.kind : "none") << c.name;
   }
-  EXPECT_FALSE(zov_files::isGzip(dir / "missing"));
-  EXPECT_FALSE(zov_files::isGzip(dir.path()));
+  EXPECT_EQ(zov_files::compressionOf(dir / "missing"), nullptr);
+  EXPECT_EQ(zov_files::compressionOf(dir.path()), nullptr);
+  EXPECT_EQ(zov_files::compressedRefusal("d/x.def", "xz"),
+            "d/x.def is compressed (xz data): compressed files are not read; uncompress it and "
+            "name the plain file");
 }
 
 TEST(FileAccess, ExtensionsAreComparedWithoutCase) {

@@ -1,8 +1,9 @@
 // Designs the placer cannot place legally are refused before placement:
 // sites and macros without area, core cells taller or lower than the rows,
-// vertical rows, rows outside the die or off the manufacturing grid, rows that share sites. Each
-// run ends with exit status 1, a report naming the file and the cause, and no file written beside
-// its inputs. Designs close to those that the placer can place still run.
+// vertical rows, rows turned a quarter, rows outside the die or off the
+// manufacturing grid, rows that share sites. Each run ends with exit status 1,
+// a report naming the file and the cause, and no file written beside its
+// inputs. Designs close to those that the placer can place still run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,12 +139,35 @@ TEST(VantorDesignChecks, UnplaceableDesignsAreRefusedBeforePlacement) {
                std::to_string(28000 + 380 * k) + " 28000 N DO 1 BY 85 STEP 0 2800 ;";
   const std::string verticalGcd = edit(std::regex_replace(gcd, std::regex("\nROW [^\n]*"), ""),
                                        "\nTRACKS", columns + "\nTRACKS");
+  // gcd with its row ROW_42 (line 50) in orientation `orient`, and with
+  // every row so.
+  const std::string row42 = "ROW_42 " + kSite + " 28000  145600 FS DO";
+  auto row42In = [&](const std::string& orient) {
+    return edit(gcd, row42, "ROW_42 " + kSite + " 28000  145600 " + orient + " DO");
+  };
+  const std::string allRowsFE =
+      std::regex_replace(gcd, std::regex("(\nROW \\S+ \\S+ +\\d+ +\\d+) (N|FS) "), "$1 FE ");
   struct Case {
     const char* name;
     Design design;
     const char* message;
   };
   const Case cases[] = {
+      {"rowInW",
+       {lef, row42In("W")},
+       "Cannot place d.def: row ROW_42 (line 50) is in orientation W, turned a quarter; the "
+       "placer needs rows in N, FS or their mirrors FN and S (1 such row(s))"},
+      {"rowInE", {lef, row42In("E")}, "row ROW_42 (line 50) is in orientation E, turned a quarter"},
+      {"rowInFW",
+       {lef, row42In("FW")},
+       "row ROW_42 (line 50) is in orientation FW, turned a quarter"},
+      {"rowInFE",
+       {lef, row42In("FE")},
+       "row ROW_42 (line 50) is in orientation FE, turned a quarter"},
+      {"everyRowInFE",
+       {lef, allRowsFE},
+       "Cannot place d.def: row ROW_0 (line 8) is in orientation FE, turned a quarter; the placer "
+       "needs rows in N, FS or their mirrors FN and S (85 such row(s))"},
       {"zeroWidthSite",
        {siteOfSize(lef, "0 BY 1.4"), gcd},
        "Cannot place d.def: row ROW_0 is on SITE FreePDK45_38x28_10R_NP_162NW_34O of LEF file "

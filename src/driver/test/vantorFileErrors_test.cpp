@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "runVantor.h"
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -382,6 +384,77 @@ TEST(VantorFileErrors, EachExitsOneSoonNamingTheFileAndTheReason) {
     EXPECT_LT(t.seconds, 15.0);
     EXPECT_EQ(leftBehind(dir), std::vector<std::string>());
     EXPECT_TRUE(allPrintable(t.r.err)) << t.r.err;
+  }
+}
+
+// Compressed data of every kind is named as such, with its kind, by each
+// reader that takes plain text only, whatever the file's name.
+TEST(VantorFileErrors, CompressedDataIsNamedWithItsKind) {
+  // The first bytes of each kind of compressed file.
+  const std::map<std::string, std::string> head = {
+      {"bzip2", "BZh91AY&SYS\x9e_\xda\0\0"s},
+      {"xz", "\xfd\x37\x7a\x58\x5a\0\0\x04\xe6\xd6\xb4\x46\x02\0"s},
+      {"zstd", "\x28\xb5\x2f\xfd\x24\x0d\x69\0\0NumNodes"s},
+      {"compress", "\x1f\x9d\x90N\xea\xb4\x11"s},
+      {"lzip", "LZIP\x01\x0c\0\x27"s},
+      {"lz4", "\x04\x22\x4d\x18\x64\x40\xa7\x0d\0\0"s},
+      {"zip", "PK\x03\x04\x14\0\0\0"s},
+  };
+  const std::string lef = kData + "/lib45.lef", def = kData + "/gcd.def";
+  // The tiny Bookshelf design but for its file of extension `ext`.
+  auto tiny = [](const std::string& ext) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const char* e : {".aux", ".nodes", ".nets", ".wts", ".pl", ".scl"})
+      if (e != ext)
+        files.emplace_back(std::string("tiny") + e,
+                           readFile(std::string(ZOV_TEST_DATA) + "/tiny" + e));
+    return files;
+  };
+  const std::string fpNets = "X\nNumNets : 1\nNumPins : 2\nNetDegree : 2\na B\np B\n";
+  const struct {
+    const char* kind;
+    std::string file;  // the compressed one
+    std::vector<std::pair<std::string, std::string>> others;
+    std::string input;  // the -f argument
+    const char* what;   // what the report calls the file
+  } cases[] = {
+      {"bzip2", "z.def", {{"d.aux", lefdefAux(lef, "z.def")}}, "d.aux", "DEF file "},
+      {"zstd", "z.def", {{"d.aux", lefdefAux(lef, "z.def")}}, "d.aux", "DEF file "},
+      {"xz", "z.lef", {{"d.aux", lefdefAux("z.lef", def)}}, "d.aux", "LEF file "},
+      {"compress", "z.lef", {{"d.aux", lefdefAux("z.lef", def)}}, "d.aux", "LEF file "},
+      {"zip", "z.def", {{"d.aux", lefdefAux(lef, "z.def")}}, "d.aux", "DEF file "},
+      {"zstd", "z.aux", {}, "z.aux", ""},
+      {"lz4", "z.aux", {}, "z.aux", ""},
+      {"bzip2", "tiny.nodes", tiny(".nodes"), "tiny.aux", ""},
+      {"compress", "tiny.nets", tiny(".nets"), "tiny.aux", ""},
+      {"lzip", "tiny.wts", tiny(".wts"), "tiny.aux", ""},
+      {"xz", "tiny.pl", tiny(".pl"), "tiny.aux", ""},
+      {"zstd", "tiny.scl", tiny(".scl"), "tiny.aux", ""},
+      {"bzip2", "fp.blocks", {{"fp.pl", "X\np 0 0\n"}, {"fp.nets", fpNets}}, "fp", ""},
+      {"xz",
+       "fp.nets",
+       {{"fp.blocks",
+         "X\nNumSoftRectangularBlocks : 0\nNumHardRectilinearBlocks : 1\nNumTerminals : 1\n"
+         "a hardrectilinear 4 (0, 0) (0, 4) (4, 4) (4, 0)\np terminal\n"},
+        {"fp.pl", "X\np 0 0\n"}},
+       "fp",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.kind);
+    const fs::path dir = fs::path("compressed") / (std::string(c.kind) + "-" + c.file);
+    fs::create_directories(dir);
+    for (const auto& [name, text] : c.others) writeText(dir / name, text);
+    writeText(dir / c.file, head.at(c.kind));
+    const VantorResult r = runVantor(dir, {"-f", c.input});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.what + c.file + " is compressed (" + c.kind +
+                         " data): compressed files are not read; uncompress it and name the "
+                         "plain file"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("Layer:    0.0"), std::string::npos) << "placement had started";
+    EXPECT_TRUE(allPrintable(r.err)) << r.err;
   }
 }
 

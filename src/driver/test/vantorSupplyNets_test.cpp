@@ -1,7 +1,8 @@
-// Power and ground nets of a LEF/DEF design, however the DEF gives them,
-// take no part in placement: gcd with them is placed as gcd without them,
-// and its placed DEF keeps them as the input gives them. A design left
-// without nets gets one warning that names the file that should give them.
+// Power and ground nets of a LEF/DEF design, however the DEF gives them (in
+// NETS too, with the pin of every cell: "( * VDD )"), take no part in
+// placement: gcd with them is placed as gcd without them, and its placed DEF
+// keeps them as the input gives them. A design left without nets gets one
+// warning that names the file that should give them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -109,6 +110,10 @@ TEST(VantorSupplyNets, ArePlacedAsTheDesignWithoutThem) {
       {"NETS entry of USE POWER",
        nets(vdd, "- VDD ( PIN VDD ) " + std::string(kTen) + " + USE POWER ;\n")},
       {"NETS entry of USE GROUND", nets(gcd, "- VSS " + tenOnVSS() + " + USE GROUND ;\n")},
+      {"NETS entry of USE POWER, every cell", nets(gcd, "- VDD ( * VDD ) + USE POWER ;\n")},
+      {"NETS entries of USE POWER and GROUND, every cell",
+       edit(edit(gcd, "NETS 364 ;", "NETS 366 ;"), "END NETS",
+            "- VDD ( * VDD ) + USE POWER ;\n- VSS ( * VSS ) + USE GROUND ;\nEND NETS")},
       {"NETS entry of no USE, special net of USE POWER",
        nets(special(gcd, "- VDD ( * VDD ) + USE POWER ;\n", 1),
             "- VDD " + std::string(kTen) + " ;\n")},

@@ -368,6 +368,22 @@ TEST(Loader, PowerAndGroundNetsAreSpecialNets) {
        "GND",
        {"u1/VDD", "u4/VDD"},
        false},
+      // The wildcard reads as in SPECIALNETS: every component's pin of the name.
+      {"NETS entry of USE POWER with the wildcard",
+       netsWith(edit(kDef, "( * VDD ) ", ""), "- VDD ( * VDD ) + USE POWER ;"),
+       "VDD",
+       {"u1/VDD", "u3/VDD", "u4/VDD"},
+       true},
+      {"NETS entry of USE GROUND with the wildcard alone",
+       netsWith(edit(kDef, "( * VDD ) ", ""), "- GND ( * VDD ) + USE GROUND ;"),
+       "GND",
+       {"u1/VDD", "u3/VDD", "u4/VDD"},
+       true},
+      {"NETS entry of USE POWER with the wildcard, as the special net has it",
+       netsWith(kDef, "- VDD ( * VDD ) + USE POWER ;"),
+       "VDD",
+       {"u1/VDD", "u3/VDD", "u4/VDD"},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -914,6 +930,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{false, "- u4 INV ;", "- u1 INV ;", "Duplicate declaration of cell u1"},
         Refusal{false, "+ USE CLOCK", "+ USE SIDEWAYS", "Unrecognized net type"},
         Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u9 A )", "Cell u9 not found in net n3"},
+        // Every component's pin, in a net of neither USE POWER nor GROUND.
+        Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( * A )",
+                "t.def:41: net n3: the connection \\( \\* A \\) of every component is not "
+                "supported in a net of USE SIGNAL, only in SPECIALNETS and in nets of USE POWER "
+                "or GROUND; name the components one by one"},
+        Refusal{false, "( PIN out ) ( u1 ZN )", "( PIN out ) ( * ZN )",
+                "net n2: the connection \\( \\* ZN \\) of every component is not supported in "
+                "a net of USE CLOCK"},
         Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u3 Q )",
                 "Pin Q not found in cell u3 in net n3"},
         Refusal{false, "( u2 ZN ) ( u3 A )", "( u2 ZN ) ( u1 A )",
