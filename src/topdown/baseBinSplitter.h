@@ -38,11 +38,23 @@ class BaseBinSplitter {
   // that holds macros these give the macros room to be floorplanned: uniform
   // whitespace where the macros dominate the bin, else at least the macro-bin
   // whitespace on each side (uniform when the bin has less). In any other bin
-  // with room for its cells neither part is left overfull.
+  // with room for its cells neither part is left overfull. And in a bin that
+  // is mostly empty, where whitespace in proportion to the weights would pack
+  // the less congested part many times denser than the bin, no part is left
+  // denser than the bin's cell density over the weights' ratio; the limit
+  // asks no part for more whitespace than the uniform cut leaves it.
   unsigned congestionSplitRow(double cellArea0, double cellArea1, double weight0, double weight1,
                               std::vector<double>& partCaps) const;
   double congestionXSplit(double cellArea0, double cellArea1, double snapRange, double weight0,
                           double weight1, std::vector<double>& partCaps) const;
+  // The least relative whitespace that keeps either part of a cut no denser
+  // than the bin's cell density over q, the smaller weight over the larger;
+  // the lowest double when the weights are equal or not both positive.
+  double congestionDensityFloor(double cellArea0, double cellArea1, double weight0,
+                                double weight1) const;
+  // The congestion of the two parts of a cut: the map's wire inside each part
+  // scaled from the part's area to the bin's, so that a part does not read as
+  // more congested for being larger (0 for a part without area).
   std::pair<double, double> getCongestionRatiosH(unsigned row, const ISPD04CongMap& map) const;
   std::pair<double, double> getCongestionRatiosV(double x, const ISPD04CongMap& map) const;
   bool partAreasForFillerCells(bool vertical, std::vector<double>& targets) const;

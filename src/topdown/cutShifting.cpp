@@ -193,15 +193,45 @@ BaseBinSplitter::CutLimit BaseBinSplitter::congestionCutLimit(double A0, double 
   return ws >= 0.0 ? CutLimit::kFloor : CutLimit::kFree;
 }
 
+double BaseBinSplitter::congestionDensityFloor(double A0, double A1, double weight0,
+                                               double weight1) const {
+  const double K = _bin->_capacity;
+  if (!(weight0 > 0.0) || !(weight1 > 0.0) || !std::isfinite(weight0) || !std::isfinite(weight1) ||
+      weight0 == weight1 || !(K > 0.0))
+    return -DBL_MAX;
+  const double q = std::min(weight0, weight1) / std::max(weight0, weight1);
+  return 1.0 - (A0 + A1) / K / q;
+}
+
+namespace {
+
+// Whether either part of the cut has less relative whitespace than f.
+bool shortOf(double A0, double A1, const std::vector<double>& caps, double f) {
+  return 1.0 - A0 / caps[0] < f || 1.0 - A1 / caps[1] < f;
+}
+
+// The smaller relative whitespace of the two parts.
+double leastWS(double A0, double A1, const std::vector<double>& caps) {
+  return std::min(1.0 - A0 / caps[0], 1.0 - A1 / caps[1]);
+}
+
+}  // namespace
+
 unsigned BaseBinSplitter::congestionSplitRow(double A0, double A1, double weight0, double weight1,
                                              std::vector<double>& partCaps) const {
   double floor = 0.0;
   const CutLimit limit = congestionCutLimit(A0, A1, floor);
   if (limit == CutLimit::kUniform) return findBestSplitRow(A0, A1, 1.0, 1.0, partCaps);
   const unsigned r = findBestSplitRow(A0, A1, weight0, weight1, partCaps);
-  if (limit == CutLimit::kFloor &&
-      (1.0 - A0 / partCaps[0] < floor || 1.0 - A1 / partCaps[1] < floor))
-    return shiftSplitRow(r, A0, A1, partCaps, floor);
+  if (limit != CutLimit::kFloor) return r;
+  const double dense = congestionDensityFloor(A0, A1, weight0, weight1);
+  if (dense > floor && shortOf(A0, A1, partCaps, dense)) {
+    // No more whitespace for either part than the uniform cut leaves it.
+    std::vector<double> uniform(2, 0.0);
+    findBestSplitRow(A0, A1, 1.0, 1.0, uniform);
+    floor = std::max(floor, std::min(dense, leastWS(A0, A1, uniform)));
+  }
+  if (shortOf(A0, A1, partCaps, floor)) return shiftSplitRow(r, A0, A1, partCaps, floor);
   return r;
 }
 
@@ -211,25 +241,42 @@ double BaseBinSplitter::congestionXSplit(double A0, double A1, double snapRange,
   const CutLimit limit = congestionCutLimit(A0, A1, floor);
   if (limit == CutLimit::kUniform) return _bin->findXSplit(A0, A1, snapRange, 1.0, 1.0, partCaps);
   const double x = _bin->findXSplit(A0, A1, snapRange, weight0, weight1, partCaps);
-  if (limit == CutLimit::kFloor &&
-      (1.0 - A0 / partCaps[0] < floor || 1.0 - A1 / partCaps[1] < floor))
-    return _bin->shiftXSplit(x, floor, A0, A1, partCaps);
+  if (limit != CutLimit::kFloor) return x;
+  const double dense = congestionDensityFloor(A0, A1, weight0, weight1);
+  if (dense > floor && shortOf(A0, A1, partCaps, dense)) {
+    std::vector<double> uniform(2, 0.0);
+    _bin->findXSplit(A0, A1, snapRange, 1.0, 1.0, uniform);
+    floor = std::max(floor, std::min(dense, leastWS(A0, A1, uniform)));
+  }
+  if (shortOf(A0, A1, partCaps, floor)) return _bin->shiftXSplit(x, floor, A0, A1, partCaps);
   return x;
 }
+
+namespace {
+
+// The map's wire inside the part, scaled from the part's area to the bin's:
+// the wire the bin would hold at the part's density. 0 for a part without
+// area.
+double wireAtBinArea(const ISPD04CongMap& map, const BBox& part, const BBox& bin) {
+  const double a = part.getWidth() * part.getHeight();
+  return a > 0.0 ? map.getCongestion(part) * (bin.getWidth() * bin.getHeight() / a) : 0.0;
+}
+
+}  // namespace
 
 std::pair<double, double> BaseBinSplitter::getCongestionRatiosH(unsigned row,
                                                                 const ISPD04CongMap& map) const {
   const BBox& b = _bin->_bbox;
   const double y = _bin->_coreRows.at(row)->getY();
-  return {map.getCongestion(BBox(b.xMin, y, b.xMax, b.yMax)),
-          map.getCongestion(BBox(b.xMin, b.yMin, b.xMax, y))};
+  return {wireAtBinArea(map, BBox(b.xMin, y, b.xMax, b.yMax), b),
+          wireAtBinArea(map, BBox(b.xMin, b.yMin, b.xMax, y), b)};
 }
 
 std::pair<double, double> BaseBinSplitter::getCongestionRatiosV(double x,
                                                                 const ISPD04CongMap& map) const {
   const BBox& b = _bin->_bbox;
-  return {map.getCongestion(BBox(b.xMin, b.yMin, x, b.yMax)),
-          map.getCongestion(BBox(x, b.yMin, b.xMax, b.yMax))};
+  return {wireAtBinArea(map, BBox(b.xMin, b.yMin, x, b.yMax), b),
+          wireAtBinArea(map, BBox(x, b.yMin, b.xMax, b.yMax), b)};
 }
 
 bool BaseBinSplitter::partAreasForFillerCells(bool vertical, std::vector<double>& targets) const {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "binTestUtil.h"
+#include "congestion/ISPD04CongMap.h"
 #include "splitTestUtil.h"
 #include "tdTestUtil.h"
 #include "topdown/baseBinSplitter.h"
@@ -144,6 +145,68 @@ TEST(CutChoice, CongestionRowKeepsThePlainLimits) {
       EXPECT_EQ(caps[1], 1000.0 * c.rows[k]) << c.what << " " << k;
     }
   }
+}
+
+// Ten rows of 1000, part areas 250 / 250: the bin is 95 % whitespace. With
+// whitespace in proportion to the weights alone the less congested part gets
+// one row whatever the ratio, 25 % full at 1.3 : 1, five times the bin's
+// density. The cut leaves no part denser than the bin's density over the
+// ratio (6.25 % at 1.3 : 1, 8.3 % at 2 : 1, no limit at 20 : 1). In a bin
+// with 40 % whitespace the weighted row stands.
+TEST(CutChoice, CongestionRowInAMostlyEmptyBin) {
+  const struct {
+    double A, w0;
+    unsigned row;
+  } cases[] = {{250, 1, 5}, {250, 1.3, 4}, {250, 2, 3}, {250, 20, 1}, {3000, 2, 4}};
+  for (const auto& c : cases) {
+    Splitter t(10);
+    std::vector<double> caps(2);
+    EXPECT_EQ(t.s.congestionSplitRow(c.A, c.A, c.w0, 1, caps), c.row) << c.A << " " << c.w0;
+    EXPECT_EQ(caps[1], 1000.0 * c.row) << c.A << " " << c.w0;
+    // The weights the other way round mirror the cut.
+    EXPECT_EQ(t.s.congestionSplitRow(c.A, c.A, 1, c.w0, caps), 10 - c.row) << c.A << " " << c.w0;
+  }
+}
+
+// The same bin cut vertically (100 of site area per unit of x).
+TEST(CutChoice, CongestionXSplitInAMostlyEmptyBin) {
+  const struct {
+    double A, w0, x;
+  } cases[] = {{250, 1, 50}, {250, 1.3, 61}, {250, 2, 75}, {3000, 2, 60}};
+  for (const auto& c : cases) {
+    Splitter t(10);
+    std::vector<double> caps(2);
+    EXPECT_EQ(t.s.congestionXSplit(c.A, c.A, 0, c.w0, 1, caps), c.x) << c.A << " " << c.w0;
+    EXPECT_EQ(caps[0], 100.0 * c.x) << c.A << " " << c.w0;
+    EXPECT_EQ(t.s.congestionXSplit(c.A, c.A, 0, 1, c.w0, caps), 100 - c.x) << c.A << " " << c.w0;
+  }
+}
+
+// Wire spread evenly over the bin: the two parts of a cut read as equally
+// congested however unequal their sizes (the wire inside each part grows with
+// it), each as the wire of the whole bin; a part without area reads 0.
+TEST(CutChoice, CongestionOfAPartDoesNotGrowWithItsSize) {
+  Splitter t(10);  // 100 x 100
+  const BBox& box = t.w.root()._bbox;
+  ISPD04CongMap across(t.w.hg(), t.w.placer->_placement, box, 5, 5);
+  ISPD04CongMap upward(t.w.hg(), t.w.placer->_placement, box, 5, 5);
+  for (unsigned k = 0; k < 5; ++k) {
+    const double c = 10 + 20 * k;
+    across.addFlatNet(BBox(0, c, 100, c), 1, 0, k, 4, k);
+    upward.addFlatNet(BBox(c, 0, c, 100), 1, k, 0, k, 4);
+  }
+  for (const double x : {10.0, 37.5, 90.0}) {
+    const auto r = t.s.getCongestionRatiosV(x, across);
+    EXPECT_NEAR(r.first, across.getCongestion(box), 1e-9) << x;
+    EXPECT_NEAR(r.second, across.getCongestion(box), 1e-9) << x;
+  }
+  for (const unsigned row : {1u, 3u, 8u}) {
+    const auto r = t.s.getCongestionRatiosH(row, upward);
+    EXPECT_NEAR(r.first, upward.getCongestion(box), 1e-9) << row;
+    EXPECT_NEAR(r.second, upward.getCongestion(box), 1e-9) << row;
+  }
+  EXPECT_EQ(t.s.getCongestionRatiosV(0, across).first, 0.0);
+  EXPECT_GT(t.s.getCongestionRatiosV(0, across).second, 0.0);
 }
 
 TEST(CutChoice, ShiftSplitRow) {
