@@ -180,6 +180,9 @@ class BrovaPlacer {
   bool doFPLayer(std::vector<BrovaBin*>& bins, std::vector<BrovaBin*>& newBins);
   void getFPedBinsIntoNewLayout(std::vector<BrovaBin*>& bins, std::vector<BrovaBin*>& newBins);
   void processMacrosAfterlayer(std::vector<BrovaBin*>& bins, LayerType type);
+  // Rows cut by macros just fixed: every bin recomputes its rows, and lists
+  // as obstacles the macros fixed by floorplanning that now lie in its box.
+  void resetRowsAndObstacles(const std::vector<BrovaBin*>& bins) const;
   void getBinsWMacrosInFront(std::vector<BrovaBin*>& bins);
   bool floorplanBin(BrovaBin& bin, bool minWL, bool bTreeOnly);
   // Marks the macros of the bin in that slot of the current layer.

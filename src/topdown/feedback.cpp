@@ -138,8 +138,7 @@ void BrovaPlacer::layerFeedback(bool bottom, bool& moreLayers, std::vector<Brova
       doOneLayer(floorplanned);
       redo.stop();
       redoTime += redo.getUserTime();
-      if (floorplanned)
-        for (BrovaBin* b : keptAsideBins) b->resetRows();
+      if (floorplanned) resetRowsAndObstacles(keptAsideBins);
     }
     lastIter = k;
     const double wl = estimateWL();

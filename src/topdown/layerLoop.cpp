@@ -292,10 +292,8 @@ bool BrovaPlacer::doHAndVLayer(std::vector<BrovaBin*>& bins, std::vector<BrovaBi
     getFPedBinsIntoNewLayout(bins, newBins);
     processMacrosAfterlayer(newBins, HAndVLayer);
     if (floorplanned) {
-      for (BrovaBin* b : newBins)
-        if (b != nullptr) b->resetRows();
-      for (BrovaBin* b : bins)
-        if (b != nullptr) b->resetRows();
+      resetRowsAndObstacles(newBins);
+      resetRowsAndObstacles(bins);
       for (BrovaBin* b : _placedBins)
         if (b != nullptr) b->resetRows();
     }

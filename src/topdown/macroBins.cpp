@@ -1,6 +1,8 @@
 // Macro bins: marks, merging with the sibling, moving floorplanned bins on,
 // fixing their macros and the order that puts macro bins first.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
@@ -120,6 +122,32 @@ void BrovaPlacer::processMacrosAfterlayer(std::vector<BrovaBin*>& bins, LayerTyp
     _ispdCongMap->addCongestionForAttachedNets(fpMacros);
     tc.stop();
     brovaTimer::CongMapTime += tc.getUserTime();
+  }
+}
+
+void BrovaPlacer::resetRowsAndObstacles(const std::vector<BrovaBin*>& bins) const {
+  // A macro of an accepted floorplan may stick out of its bin, and macro
+  // overlap removal may move one far: the bins it then lies in must see it,
+  // or their floorplans are packed on top of it.
+  std::vector<std::pair<unsigned, BBox>> fixedMacros;
+  for (unsigned i = _hgWDim.getNumTerminals(); i < _hgWDim.getNumNodes(); ++i) {
+    if (!_hgWDim.isNodeMacro(i) || !nodeNeedsFP(i) || !_placed[i] || _rbplace.isFixed(i)) continue;
+    const Point e = cellExtent(_hgWDim, _placement, i);
+    fixedMacros.emplace_back(
+        i, BBox(_placement[i].x, _placement[i].y, _placement[i].x + e.x, _placement[i].y + e.y));
+  }
+  for (BrovaBin* bin : bins) {
+    if (!bin) continue;
+    bin->resetRows();
+    const BBox& bb = bin->_bbox;
+    std::vector<unsigned>& obstacles = bin->_obstacleIds;
+    for (const auto& [m, r] : fixedMacros) {
+      const bool inBox = lessThanDouble(r.xMin, bb.xMax) && lessThanDouble(bb.xMin, r.xMax) &&
+                         lessThanDouble(r.yMin, bb.yMax) && lessThanDouble(bb.yMin, r.yMax);
+      if (inBox && !bin->isMacroFarBelowGrid(m) &&
+          std::find(obstacles.begin(), obstacles.end(), m) == obstacles.end())
+        obstacles.push_back(m);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include "HGraph/hgWDims.h"
 #include "RBPlace/rbplace.h"
 #include "ZovCommon/seed.h"
+#include "passTestUtil.h"
 #include "tdTestUtil.h"
 #include "topdown/brovaBin.h"
 #include "topdown/brovaPlacer.h"
@@ -1013,5 +1014,76 @@ TEST(MacroBins, StackFillsItsBinInADecimalUnit) {
       for (std::size_t b = a + 1; b < ms.size(); ++b)
         EXPECT_FALSE(overlap(r, rectOf(*pl, ms[b]), tol)) << a << " " << b;
     }
+  }
+}
+
+// A macro fixed by floorplanning may lie beyond its bin: an accepted
+// floorplan leaves it sticking out, or macro overlap removal moves it. The
+// bins it then lies in list it as an obstacle after the pass, so that their
+// floorplans are not packed on top of it (and the macro moved off them again
+// over bins that lose their rows).
+TEST(MacroBins, BinsListTheFixedMacrosThatLieInThem) {
+  struct Case {
+    const char* name;
+    bool movedEarlier;  // else it sticks out of this pass's floorplan
+  };
+  for (const Case& tc : {Case{"sticking out", false}, Case{"moved earlier", true}}) {
+    SCOPED_TRACE(tc.name);
+    tdtest::Design d;
+    d.numRows = 10;
+    d.numSites = 100;
+    d.nodes.push_back({"m", 60, 50});
+    d.nodes.push_back({"k", 30, 30});
+    for (int i = 0; i < 24; ++i) d.nodes.push_back({"c" + std::to_string(i), 2, 10});
+    for (int i = 0; i < 24; ++i) d.nets.push_back({{"c" + std::to_string(i)}, {"c0"}});
+    d.nets.push_back({{"m"}, {"c1"}});
+    d.nets.push_back({{"k"}, {"c2"}});
+    bintest::World w(d);
+    BrovaPlacer& pl = *w.placer;
+    const unsigned m = w.id("m");
+    std::vector<std::string> left;
+    for (int i = 0; i < 24; ++i) left.push_back("c" + std::to_string(i));
+    // The right bin is 40 wide: m, 60 by 50, fits it neither way and sticks
+    // into the left one.
+    std::vector<std::string> right{"k"};
+    if (!tc.movedEarlier) right.push_back("m");
+    std::vector<BrovaBin*> bins =
+        passtest::install(w, {{left, BBox(0, 0, 60, 100)}, {right, BBox(60, 0, 100, 100)}});
+    BrovaBin* a = bins[1];
+    a->_isHierarchical = true;
+    for (const std::string& c : right) pl.markNodeNeedsFP(w.id(c));
+    if (tc.movedEarlier) {
+      // Fixed by an earlier floorplan, then moved into the left bin.
+      pl.markNodeNeedsFP(m);
+      pl._placed[m] = true;
+      pl._cell2Bin[m] = nullptr;
+      pl._placement[m] = Point(0, 40);
+      for (RBPCoreRow& row : w.rbp->_coreRows)
+        if (row.getY() >= 40 && row.getY() < 90)
+          w.rbp->splitRowByObstacle(row, BBox(0, 40, 60, 90));
+    }
+    pl._layer = 3;
+    BrovaPlacer::FloorplanStats::reset();
+    std::vector<BrovaBin*>& next = pl._layerBins[1];  // the placer owns the new bins
+    tdtest::Captured out;
+    pl.doHAndVLayer(pl._layerBins[0], next);
+    out.done();
+    ASSERT_TRUE(pl._placed[m]);
+    ASSERT_TRUE(std::find(a->_obstacleIds.begin(), a->_obstacleIds.end(), w.id("k")) !=
+                a->_obstacleIds.end());
+    const BBox r = rectOf(pl, m);
+    ASSERT_TRUE(overlap(r, BBox(0, 0, 60, 100))) << r;
+    // The left bin was split: its children took m from it.
+    unsigned listing = 0;
+    for (const BrovaBin* b : next) {
+      if (b == a) continue;
+      const bool lists =
+          std::find(b->_obstacleIds.begin(), b->_obstacleIds.end(), m) != b->_obstacleIds.end();
+      listing += lists;
+      if (overlap(r, b->_bbox)) {
+        EXPECT_TRUE(lists) << b->_name << " " << b->_bbox;
+      }
+    }
+    EXPECT_GT(listing, 0u);
   }
 }
