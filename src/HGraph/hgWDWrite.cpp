@@ -200,6 +200,10 @@ using namespace hgWDWrite;
 
 void HGraphWDimensions::saveAsNodesNetsWts(const char* baseName, bool macrosAsTerminals,
                                            bool saveNodeWeights, bool saveNetWeights) const {
+  // Nets that the threshold left out of placement are the design's all the
+  // same.
+  if (const std::unique_ptr<HGraphWDimensions> whole = wholeNetlist())
+    return whole->saveAsNodesNetsWts(baseName, macrosAsTerminals, saveNodeWeights, saveNetWeights);
   const std::string base(baseName);
   const bool withWts = saveNodeWeights || saveNetWeights;
   OutFile nets(base + ".nets");

@@ -46,6 +46,9 @@ double percentOfExtent(double offset, double extent) {
 }  // namespace
 
 void HGraphWDimensions::saveAsNodesNetsFloorplan(const char* baseName) const {
+  // With the nets that the threshold left out of placement.
+  if (const std::unique_ptr<HGraphWDimensions> whole = wholeNetlist())
+    return whole->saveAsNodesNetsFloorplan(baseName);
   const std::string base(baseName);
   OutFile nets(base + ".nets");
   OutFile blocks(base + ".blocks");

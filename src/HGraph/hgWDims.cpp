@@ -325,8 +325,11 @@ void HGraphWDimensions::keepLeftOutNets() {
     }
     number[j] = static_cast<unsigned>(_leftOutNets.weights.size());
     _leftOutNets.weights.push_back(_edges[j]->getWeight());
+    _leftOutNets.index.push_back(j);
+    _leftOutNets.names.push_back(j < _netNames.size() ? _netNames[j] : std::string());
   }
   if (_leftOutNets.weights.empty()) return;
+  _leftOutNets.removed = _param.removeBigNets;
   for (int s = 0; s < 3; ++s) {
     std::vector<HGWDimsPin>& kept = _leftOutNets.pins[s];
     for (const PendingPin& p : *pairs[s])
@@ -365,17 +368,94 @@ std::unique_ptr<HGraphWDimensions> HGraphWDimensions::leftOutNetlist(
                                               &g->_snkPinQueue};
   for (int s = 0; s < 3; ++s) {
     queues[s]->reserve(_leftOutNets.pins[s].size());
-    for (const HGWDimsPin& p : _leftOutNets.pins[s]) {
-      HGWDimsPin q{local[p.nodeIdx], p.edgeIdx, p.pin};
-      if (_leftOutNets.atCentres || (p.nodeIdx < _isSoft.size() && _isSoft[p.nodeIdx])) {
-        q.pin.x = static_cast<float>(_nodeWidths[p.nodeIdx] / 2);
-        q.pin.y = static_cast<float>(_nodeHeights[p.nodeIdx] / 2);
-      }
-      queues[s]->push_back(q);
-    }
+    for (const HGWDimsPin& p : _leftOutNets.pins[s])
+      queues[s]->push_back({local[p.nodeIdx], p.edgeIdx, leftOutPin(p)});
   }
   g->getNodeNames().resize(nodes.size());
   g->finalize();
+  return g;
+}
+
+PinPoint HGraphWDimensions::leftOutPin(const HGWDimsPin& p) const {
+  PinPoint pin = p.pin;
+  if (_leftOutNets.atCentres || (p.nodeIdx < _isSoft.size() && _isSoft[p.nodeIdx])) {
+    pin.x = static_cast<float>(_nodeWidths[p.nodeIdx] / 2);
+    pin.y = static_cast<float>(_nodeHeights[p.nodeIdx] / 2);
+  }
+  return pin;
+}
+
+std::unique_ptr<HGraphWDimensions> HGraphWDimensions::wholeNetlist() const {
+  const LeftOutNets& left = _leftOutNets;
+  const unsigned numLeft = getNumLeftOutNets();
+  if (numLeft == 0) return nullptr;
+  const unsigned n = getNumNodes(), m = getNumEdges();
+  // No threshold, and the lists in this graph's order.
+  HGraphParameters params = _param;
+  params.netThreshold = UINT_MAX;
+  params.removeBigNets = false;
+  params.nodeSortMethod = HGraphParameters::NoSort;
+  params.edgeSortMethod = HGraphParameters::NoSort;
+  auto g = std::make_unique<HGraphWDimensions>(n, _numWeights, params, _nodeHeights, _nodeWidths);
+  g->_numTerminals = _numTerminals;
+  g->_multiWeights = _multiWeights;
+  g->_nodeSymmetries = _nodeSymmetries;
+  g->_isMacro = _isMacro;
+  g->_isSoft = _isSoft;
+  g->_minAspectRatio = _minAspectRatio;
+  g->_maxAspectRatio = _maxAspectRatio;
+  if (_namesExist) g->_nodeNames = _nodeNames;
+  g->_nodeNames.resize(n);
+
+  std::vector<HGWDimsPin>* const queues[3] = {&g->_srcPinQueue, &g->_srcSnkPinQueue,
+                                              &g->_snkPinQueue};
+  std::size_t sizes[3] = {left.pins[0].size(), left.pins[1].size(), left.pins[2].size()};
+  for (const HGFEdge* e : _edges) {
+    sizes[0] += e->getNumSrcs();
+    sizes[1] += e->getNumSrcSnks();
+    sizes[2] += e->getDegree() - e->getNumSrcs() - e->getNumSrcSnks();
+  }
+  for (int s = 0; s < 3; ++s) queues[s]->reserve(sizes[s]);
+  const bool tables = _noeFirst.size() == std::size_t(m) + 1;
+  const unsigned total = left.removed ? m + numLeft : m;
+  std::vector<unsigned> wholeIndex(numLeft);
+  unsigned j = 0, k = 0;
+  for (unsigned at = 0; at < total; ++at) {
+    if (k < numLeft && left.index[k] == at) {
+      g->addEdge(left.weights[k]);
+      g->_netNames.push_back(left.names[k]);
+      wholeIndex[k++] = at;
+      if (!left.removed) ++j;  // its place here, without pins
+      continue;
+    }
+    zovfatal(j < m, "net " << at << " of the whole netlist is neither placed nor left out");
+    const HGFEdge& e = *_edges[j];
+    g->addEdge(e.getWeight());
+    g->_netNames.push_back(getNetNameByIndex(j));
+    const unsigned srcEnd = e.getNumSrcs(), srcSnkEnd = srcEnd + e.getNumSrcSnks();
+    const auto list = e.nodes();
+    for (unsigned p = 0; p < list.size(); ++p) {
+      const unsigned v = list[p]->getIndex();
+      PinPoint pin;
+      if (tables) {
+        pin = nodesOnEdgePinPoint(p, j);
+      } else {
+        pin.x = static_cast<float>(_nodeWidths[v] / 2);
+        pin.y = static_cast<float>(_nodeHeights[v] / 2);
+      }
+      queues[p < srcEnd ? 0 : p < srcSnkEnd ? 1 : 2]->push_back({v, at, pin});
+    }
+    ++j;
+  }
+  zovfatal(j == m && k == numLeft,
+           "the whole netlist misses nets: " << m - j << " placed, " << numLeft - k << " left out");
+  for (int s = 0; s < 3; ++s)
+    for (const HGWDimsPin& p : left.pins[s])
+      queues[s]->push_back({p.nodeIdx, wholeIndex[p.edgeIdx], leftOutPin(p)});
+  g->finalize();
+  // Names as here; nothing is looked up by name.
+  g->clearNameMaps();
+  if (!_namesExist) g->clearNames();
   return g;
 }
 

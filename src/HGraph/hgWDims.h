@@ -46,11 +46,16 @@ struct HGWDimsPin {
 // pins), with their pins as given: no part of placement sees them, but the
 // wirelength of the whole netlist counts them.
 struct LeftOutNets {
-  std::vector<double> weights;  // one per net, in netlist order
+  std::vector<double> weights;     // one per net, in netlist order
+  std::vector<unsigned> index;     // each net's index in the netlist as read
+  std::vector<std::string> names;  // each net's name as read
   // Sources, source-sinks and sinks; edgeIdx numbers the nets 0, 1, ...
   std::vector<HGWDimsPin> pins[3];
   // Pins given without offsets (nets read by the plain hypergraph readers).
   bool atCentres = false;
+  // The nets left the graph; else each stays in it at its index, without
+  // pins.
+  bool removed = false;
 };
 
 class HGraphWDimensions : public SubHGraph {
@@ -157,6 +162,11 @@ class HGraphWDimensions : public SubHGraph {
   // node's centre when it was given without one or the node is a soft block
   // (as the placed pins of a reshaped block do).
   std::unique_ptr<HGraphWDimensions> leftOutNetlist(std::vector<unsigned>& nodes) const;
+  // The whole netlist: every node as here, and the nets in the order read,
+  // the left-out ones in their places with their names, weights and pins
+  // (where leftOutNetlist puts them); null when no net is left out. The
+  // writers of the design write this one.
+  std::unique_ptr<HGraphWDimensions> wholeNetlist() const;
 
   // --- sizes, marks and areas ---
   double getNodeWidth(unsigned i) const { return _nodeWidths[i]; }
@@ -237,6 +247,8 @@ class HGraphWDimensions : public SubHGraph {
   // Keeps aside the nets above the threshold with their pending pins, before
   // finalize drops them.
   void keepLeftOutNets();
+  // Where a kept-aside pin sits on its node as the node is now.
+  PinPoint leftOutPin(const HGWDimsPin& p) const;
 };
 
 #endif

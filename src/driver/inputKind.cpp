@@ -4,8 +4,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
+#include <string>
+#include <system_error>
 
 #include "ZovCommon/fileAccess.h"
 #include "ZovCommon/zovassert.h"
@@ -13,6 +17,26 @@
 namespace {
 
 bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// The kind that the first word of one of the first ten lines names; none
+// when the file ends first (`ended`) or ten lines name none.
+std::optional<InputKind> scanInputKind(std::istream& in, bool& ended) {
+  ended = false;
+  for (unsigned line = 1;; ++line) {
+    std::string word;
+    in >> word;
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    if (!word.empty() && word[0] != '#') {
+      if (contains(word, "LEFDEF") || contains(word, "lefdef")) return InputKind::LefDef;
+      if (strcasecmp(word.c_str(), "RowBasedPlacement") == 0 ||
+          strcasecmp(word.c_str(), "RBPlace") == 0)
+        return InputKind::RowBased;
+      if (contains(word, "raph") || contains(word, "RAPH")) return InputKind::HGraph;
+    }
+    ended = !in || in.eof();
+    if (ended || line == 10) return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -27,25 +51,26 @@ InputKind detectInputKind(const std::string& auxName) {
 }
 
 InputKind detectInputKind(std::istream& in, const std::string& auxName) {
-  for (unsigned line = 1;; ++line) {
-    std::string word;
-    in >> word;
-    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    if (!word.empty() && word[0] != '#') {
-      if (contains(word, "LEFDEF") || contains(word, "lefdef")) return InputKind::LefDef;
-      if (strcasecmp(word.c_str(), "RowBasedPlacement") == 0 ||
-          strcasecmp(word.c_str(), "RBPlace") == 0)
-        return InputKind::RowBased;
-      if (contains(word, "raph") || contains(word, "RAPH")) return InputKind::HGraph;
-    }
-    // The input's own words are not echoed: only its name.
-    if (!in || in.eof())
-      zovuserfatalNow(" No recognized format spec in first 10 lines of file\n    "
-                      << auxName << "\n Currently supported formats are LEFDEF* and "
-                      << "RowBasedPlacement\n");
-    if (line == 10)
-      zovuserfatalNow(" No recognized format spec in first 10 lines of file\n    "
-                      << auxName << "\n Currently supported formats are LEFDEF*, "
-                      << "RowBasedPlacement and HGraph*\n");
-  }
+  bool ended = false;
+  if (const std::optional<InputKind> kind = scanInputKind(in, ended)) return *kind;
+  // The input's own words are not echoed: only its name.
+  if (ended)
+    zovuserfatalNow(" No recognized format spec in first 10 lines of file\n    "
+                    << auxName << "\n Currently supported formats are LEFDEF* and "
+                    << "RowBasedPlacement\n");
+  zovuserfatalNow(" No recognized format spec in first 10 lines of file\n    "
+                  << auxName << "\n Currently supported formats are LEFDEF*, "
+                  << "RowBasedPlacement and HGraph*\n");
+}
+
+std::optional<InputKind> peekInputKind(const std::string& auxName) {
+  // Only a regular file can be read again by the run.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(auxName, error) ||
+      !zov_files::cannotRead(auxName).empty() || zov_files::compressionOf(auxName))
+    return {};
+  std::ifstream in(auxName);
+  if (!in.is_open()) return {};
+  bool ended = false;
+  return scanInputKind(in, ended);
 }

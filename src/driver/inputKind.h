@@ -3,6 +3,7 @@
 #define DRIVER_INPUTKIND_H
 
 #include <istream>
+#include <optional>
 #include <string>
 
 enum class InputKind { LefDef = 0, RowBased = 1, HGraph = 2 };
@@ -12,5 +13,8 @@ enum class InputKind { LefDef = 0, RowBased = 1, HGraph = 2 };
 InputKind detectInputKind(const std::string& auxName);
 // The same on an open stream; the name is used in the reports.
 InputKind detectInputKind(std::istream& in, const std::string& auxName);
+// The kind without a report: none when the file cannot be read or names no
+// kind.
+std::optional<InputKind> peekInputKind(const std::string& auxName);
 
 #endif

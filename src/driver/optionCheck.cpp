@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "RBPlace/RBPlacePlot.h"
 #include "RBPlace/rbplace.h"
@@ -13,6 +14,7 @@
 #include "ZovCommon/paramproc.h"
 #include "ZovCommon/zovassert.h"
 #include "detail-placement/riParams.h"
+#include "driver/inputKind.h"
 #include "driver/vantorParams.h"
 #include "floorplanner/CommandLine.h"
 #include "topdown/brovaParams.h"
@@ -91,10 +93,37 @@ const NoEffectOption kNoEffect[] = {
     {"dpPlotRows", Param::BOOL, kNoDetailPlot},
 };
 
+const char kLefDefNetlist[] = "the netlist of a LEF/DEF design is built without a net threshold";
+
+// Options of the Bookshelf netlist that the netlist of a LEF/DEF design,
+// built from its database, does not read.
+const NoEffectOption kNoEffectOnLefDef[] = {
+    {"hgNetThreshold", Param::UNSIGNED, kLefDefNetlist},
+    {"skipNetsLargerThan", Param::UNSIGNED, kLefDefNetlist},
+    {"hgRmBigNets", Param::BOOL, kLefDefNetlist},
+};
+
 bool isFloorplanningInstance(int argc, const char** argv) {
   StringParam f("f", argc, argv);
   if (!f.found()) return false;
   return !zov_files::hasExtension(f.getString(), ".aux");
+}
+
+// An .aux file that names a LEF/DEF design (one that cannot be read is
+// reported when the run reads it).
+bool isLefDefInput(int argc, const char** argv) {
+  StringParam f("f", argc, argv);
+  if (!f.found() || !zov_files::hasExtension(f.getString(), ".aux")) return false;
+  return peekInputKind(f.getString()) == InputKind::LefDef;
+}
+
+// The options without effect for this command line's input.
+std::vector<const NoEffectOption*> noEffectOptions(int argc, const char** argv) {
+  std::vector<const NoEffectOption*> options;
+  for (const NoEffectOption& o : kNoEffect) options.push_back(&o);
+  if (isLefDefInput(argc, argv))
+    for (const NoEffectOption& o : kNoEffectOnLefDef) options.push_back(&o);
+  return options;
 }
 
 }  // namespace
@@ -137,9 +166,9 @@ unsigned readEveryOption(int argc, const char** argv) {
   }
   for (const DriverOption& o : kDriverOptions) Param(o.key, o.type, argc, argv);
   unsigned noEffect = 0;
-  for (const NoEffectOption& o : kNoEffect) {
-    if (!Param(o.key, o.type, argc, argv).found()) continue;
-    zovwarn(false, "Option -" << o.key << " has no effect: " << o.why);
+  for (const NoEffectOption* o : noEffectOptions(argc, argv)) {
+    if (!Param(o->key, o->type, argc, argv).found()) continue;
+    zovwarn(false, "Option -" << o->key << " has no effect: " << o->why);
     ++noEffect;
   }
   return noEffect;
@@ -159,10 +188,11 @@ std::vector<std::string> optionsRead(int argc, const char** argv) {
   zov_report::UserErrorScope userErrors;
   OptionRecorder recorder;
   readEveryOption(argc, argv);
+  const std::vector<const NoEffectOption*> noEffect = noEffectOptions(argc, argv);
   std::vector<std::string> keys;
   for (const std::string& key : recorder.keys()) {
     bool used = true;
-    for (const NoEffectOption& o : kNoEffect) used = used && strcasecmp(o.key, key.c_str()) != 0;
+    for (const NoEffectOption* o : noEffect) used = used && strcasecmp(o->key, key.c_str()) != 0;
     if (used) keys.push_back(key);
   }
   return keys;

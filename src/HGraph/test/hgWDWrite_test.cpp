@@ -33,6 +33,14 @@ bool hasLine(const std::string& text, const std::string& line) {
   return std::find(all.begin(), all.end(), line) != all.end();
 }
 
+// The lines of a file but for its comment lines (they hold the time).
+std::vector<std::string> uncommented(const std::string& text) {
+  std::vector<std::string> kept;
+  for (const std::string& line : lines(text))
+    if (line.rfind('#', 0) != 0) kept.push_back(line);
+  return kept;
+}
+
 // Changes into a directory for the life of the object.
 class InDir {
  public:
@@ -237,6 +245,84 @@ TEST(HGWDimsWrite, PinOffsetsAreTheShortestTextOfTheStoredValue) {
   for (unsigned k = 0; k < 2; ++k) {
     EXPECT_EQ(back->nodesOnEdgePinPoint(k, 0).x, hg->nodesOnEdgePinPoint(k, 0).x) << k;
     EXPECT_EQ(back->nodesOnEdgePinPoint(k, 0).y, hg->nodesOnEdgePinPoint(k, 0).y) << k;
+  }
+}
+
+// Nets that the threshold leaves out of placement, removed from the graph or
+// kept there without pins, are the design's all the same: the design's
+// netlist and floorplan files are those of the netlist read without a
+// threshold, every net in its place with its name, weight and pins.
+TEST(HGWDimsWrite, NetsLeftOutByTheThresholdAreWrittenInTheirPlaces) {
+  ScratchDir dir;
+  const std::string nodes =
+      nodesFile(6, 1, "p1 2 2 terminal\na 4 2\nb 3 2\nc 2 2\nd 12 10\ne 2 2\n");
+  // Of more than 2 pins: n1, the unnamed third net and n4.
+  const std::string nets =
+      netsFile(5, 16,
+               "NetDegree : 2 n0\na O : 1 0.5\nb I : -0.5 0\n"
+               "NetDegree : 4 n1\nc I : 0.25 -1\nd O : -5.5 4\np1 B\na I : -1.5 0.75\n"
+               "NetDegree : 3\ne B : 0.5 0.5\nd I : 3 -2\nb O\n"
+               "NetDegree : 2 n3\nd B : 6 5\ne I\n"
+               "NetDegree : 5 n4\nb I : 1 1\nc O\nd B : -6 -5\ne I : 0.1 -0.3\na B\n");
+  const std::string wts = "VESK wts 1.0\np1 0\na 8\nb 6\nc 4\nd 120\ne 4\nn1 2.5\nn4 0.5\nn3 3\n";
+  // The same netlist as numbers (pins at the centres), read by the plain
+  // hypergraph readers.
+  hgtest::writeText(dir / "g.netD",
+                    "0\n9\n3\n4\n2\na0 s\np1 l\na1 s\na2 l\na0 l\na1 l\na0 s\na2 l\np1 l\n");
+  const std::string netD = dir / "g.netD";
+  struct Case {
+    const char* name;
+    bool numeric, removal, soft;
+  };
+  const Case cases[] = {{"stripped", false, false, false},
+                        {"removed", false, true, false},
+                        {"stripped, soft block", false, false, true},
+                        {"removed, soft block", false, true, true},
+                        {"numbers, stripped", true, false, false},
+                        {"numbers, removed", true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HGraphParameters plain, params;
+    plain.makeAllSrcSnk = params.makeAllSrcSnk = false;
+    params.netThreshold = 2;
+    params.removeBigNets = c.removal;
+    std::unique_ptr<HGraphWDimensions> whole, left;
+    if (c.numeric) {
+      captureStdout([&] {
+        whole = std::make_unique<HGraphWDimensions>(netD.c_str(), nullptr, nullptr, plain);
+        left = std::make_unique<HGraphWDimensions>(netD.c_str(), nullptr, nullptr, params);
+      });
+    } else {
+      whole = readDesign(dir, nodes, nets, plain, wts);
+      left = readDesign(dir, nodes, nets, params, wts);
+    }
+    const unsigned numNets = whole->getNumEdges();
+    ASSERT_EQ(left->getNumLeftOutNets(), c.numeric ? 2u : 3u);
+    ASSERT_EQ(left->getNumEdges(), c.removal ? numNets - left->getNumLeftOutNets() : numNets);
+    if (c.soft) {
+      // d is reshaped: its pins go to its centre.
+      for (HGraphWDimensions* g : {whole.get(), left.get()}) {
+        g->markNodesAsMacro(5, 5);
+        g->markMacrosAsSoft(0.5, 2.0);
+      }
+      ASSERT_NE(whole->getNodeWidth(5), 12.0);
+    }
+    const std::string want = dir / "whole", got = dir / "left";
+    whole->saveAsNodesNetsWts(want.c_str(), false, true, true);
+    left->saveAsNodesNetsWts(got.c_str(), false, true, true);
+    for (const char* ext : {".nodes", ".nets", ".wts"})
+      EXPECT_EQ(body(readText(got + ext)), body(readText(want + ext))) << ext;
+    EXPECT_EQ(readText(got + ".aux"), "HGraphWPins : left.nets left.nodes left.wts\n");
+    const std::string wantFP = dir / "wholeFP", gotFP = dir / "leftFP";
+    whole->saveAsNodesNetsFloorplan(wantFP.c_str());
+    left->saveAsNodesNetsFloorplan(gotFP.c_str());
+    for (const char* ext : {".blocks", ".nets"})
+      EXPECT_EQ(uncommented(readText(gotFP + ext)), uncommented(readText(wantFP + ext))) << ext;
+
+    // Read back, the copy has every net, none left out.
+    auto back = readAux(got + ".aux");
+    EXPECT_EQ(back->getNumEdges(), numNets);
+    EXPECT_EQ(back->getNumLeftOutNets(), 0u);
   }
 }
 

@@ -255,6 +255,50 @@ TEST(VantorProgram, ArgumentsNothingReadsAreReported) {
   EXPECT_EQ(clean.err.find("Stray word"), std::string::npos) << clean.err;
 }
 
+// The netlist of a LEF/DEF design is built without a net threshold: the
+// threshold options have no effect there and are reported so, once each,
+// before the design is read; on a Bookshelf design they take effect.
+TEST(VantorProgram, NetThresholdOptionsHaveNoEffectOnLefDef) {
+  const std::string data = std::string(ZOV_SOURCE_DIR) + "/src/lefdef/test/data";
+  const fs::path dir = "thresholdLefDef";
+  copyTinyDesign(dir);
+  std::ofstream(dir / "d.aux") << "LEFDEF : " << data << "/lib45.lef " << data << "/gcd.def\n";
+  const char* const why =
+      " has no effect: the netlist of a LEF/DEF design is built without a net "
+      "threshold (Warning in ";
+  const struct {
+    std::vector<std::string> options;
+    std::vector<const char*> reported;
+  } cases[] = {
+      {{"-hgNetThreshold", "3"}, {"hgNetThreshold"}},
+      {{"-skipNetsLargerThan", "2", "-hgRmBigNets"}, {"skipNetsLargerThan", "hgRmBigNets"}},
+      {{"-hgRmBigNets", "-hgNetThreshold", "3", "-skipNetsLargerThan", "2"},
+       {"hgNetThreshold", "skipNetsLargerThan", "hgRmBigNets"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options[0]);
+    for (const char* aux : {"d.aux", "tiny.aux"}) {
+      SCOPED_TRACE(aux);
+      std::vector<std::string> args = {"-f", aux, "-num", "0", "-log", "l.txt"};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      const VantorResult r = runVantor(dir, args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string log = readFile(dir / "l.txt");
+      fs::remove(dir / "l.txt");
+      if (std::string(aux) == "tiny.aux") {
+        EXPECT_EQ(log.find("has no effect"), std::string::npos) << log;
+        continue;
+      }
+      EXPECT_EQ(countOf(log, "has no effect"), c.reported.size()) << log;
+      for (const char* key : c.reported) {
+        const std::string warning = std::string("Option -") + key + why;
+        ASSERT_EQ(countOf(log, warning), 1u) << warning << "\n" << log;
+        EXPECT_LT(log.find(warning), log.find("Got LEF/DEF on input"));
+      }
+    }
+  }
+}
+
 TEST(VantorProgram, InputKindLines) {
   const fs::path dir = "kinds";
   copyTinyDesign(dir);

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "RBPlace/rbplace.h"
 #include "detail-placement/legality.h"
 #include "runVantor.h"
+#include "testsupport/testFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -369,6 +372,75 @@ TEST(VantorRun, NetsLeftOutOfPlacementAreWarnedOfAndCountedInTheFinalLines) {
       ASSERT_GT(f.value, 0.0);
       EXPECT_NEAR(valueAfter(r.out, f.label), f.value, 1e-5 * f.value) << f.label;
     }
+  }
+}
+
+// The copies of the design that a run saves (-saveAsBookshelf, the design as
+// placed beside the placement when soft macros were reshaped,
+// -saveAsFloorplan) hold every net of the design, those that the threshold
+// left out of placement too, in the order of the input; read back, a copy
+// has the wirelength of the run's final line.
+TEST(VantorRun, SavedCopiesOfTheDesignHoldTheNetsLeftOutOfPlacement) {
+  const std::vector<std::string> soft = {"-allMacroSoft", "-minAR", "0.5", "-maxAR", "2.0"};
+  const struct {
+    const char* name;
+    bool generated;  // the tiny design, or one with macros and pin offsets
+    std::vector<std::string> options;
+    std::vector<std::string> copies;
+  } cases[] = {
+      {"stripped", false, {"-hgNetThreshold", "3"}, {"copy"}},
+      {"removed", false, {"-hgRmBigNets", "-hgNetThreshold", "3"}, {"copy"}},
+      {"soft", true, {"-hgNetThreshold", "6"}, {"copy", "out"}},
+      {"softRemoved", true, {"-skipNetsLargerThan", "6"}, {"copy", "out"}},
+  };
+  const std::string gen = zovtest::benchTool("gen_design");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fs::path("leftOutSaved") / c.name;
+    fs::path aux;
+    std::vector<std::string> args = {
+        "-seed", "1", "-save", "-noRowIroning", "-saveAsBookshelf", "copy", "-saveAsFloorplan"};
+    if (c.generated) {
+      if (gen.empty()) continue;
+      fs::create_directories(dir);
+      ASSERT_EQ(std::system(
+                    (gen + " " + (dir / "g").string() + " -cells 300 -macros 3 -seed 5 > /dev/null")
+                        .c_str()),
+                0);
+      aux = dir / "g.aux";
+      args.insert(args.end(), soft.begin(), soft.end());
+    } else {
+      aux = copyTinyDesign(dir);
+    }
+    args.insert(args.begin(), {"-f", aux.filename().string()});
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const VantorResult r = runVantor(dir, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.err.find("nets out of placement"), std::string::npos) << r.err;
+    const std::vector<std::string> finals =
+        linesStartingWith(r.out, "  Final Pin-to-pin HPWL            : ");
+    ASSERT_EQ(finals.size(), 1u);
+    const double printed = std::stod(finals[0].substr(finals[0].find(':') + 1));
+
+    const std::unique_ptr<RBPlacement> input = loadQuiet(aux);
+    const HGraphWDimensions& in = input->getHGraph();
+    for (const std::string& base : c.copies) {
+      SCOPED_TRACE(base);
+      const std::unique_ptr<RBPlacement> copy = loadQuiet(dir / (base + ".aux"));
+      testing::internal::CaptureStdout();
+      copy->readPlFile((dir / (base + ".pl")).string());
+      testing::internal::GetCapturedStdout();
+      const HGraphWDimensions& hg = copy->getHGraph();
+      ASSERT_EQ(hg.getNumEdges(), in.getNumEdges());
+      for (unsigned j = 0; j < in.getNumEdges(); ++j) {
+        ASSERT_EQ(hg.getNetNameByIndex(j), in.getNetNameByIndex(j)) << j;
+        ASSERT_EQ(hg.getEdgeByIdx(j).getDegree(), in.getEdgeByIdx(j).getDegree()) << j;
+        EXPECT_EQ(hg.getEdgeByIdx(j).getWeight(), in.getEdgeByIdx(j).getWeight()) << j;
+      }
+      const double hpwl = copy->evalHPWL(copy->getPlacement(), hg, true);
+      EXPECT_NEAR(hpwl, printed, 1e-5 * printed);
+    }
+    EXPECT_EQ(countOf(readFile(dir / "floorplan.nets"), "NetDegree : "), in.getNumEdges());
   }
 }
 
