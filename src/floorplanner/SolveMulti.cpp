@@ -46,6 +46,23 @@ struct Snapshot {
   }
 };
 
+// Two blocks of the instance share area beyond the outline's tolerance.
+bool blocksOverlap(const DB& db) {
+  const std::vector<Node>& nodes = db.getNodes()->_nodes;
+  auto below = [](float a, float b) { return a < b && !fpAtMost(b, a); };
+  for (std::size_t a = 0; a < nodes.size(); ++a)
+    for (std::size_t b = a + 1; b < nodes.size(); ++b) {
+      const Node& p = nodes[a];
+      const Node& q = nodes[b];
+      if (below(p._placement.x, q._placement.x + q._width) &&
+          below(q._placement.x, p._placement.x + p._width) &&
+          below(p._placement.y, q._placement.y + q._height) &&
+          below(q._placement.y, p._placement.y + p._height))
+        return true;
+    }
+  return false;
+}
+
 FPRepresentation parseRep(const std::string& rep) {
   if (rep == "SeqPair") return FPRepresentation::SeqPair;
   zovfatal(rep == "BTree", "Invalid floorplan representation specified");
@@ -147,7 +164,12 @@ void SolveMulti::go() {
       success = true;
       break;
     }
+    // Sequence-pair compaction can slide stacked blocks onto each other: such
+    // a packing is no result, and the annealed one stays.
+    Snapshot annealed;
+    annealed.take(cdb);
     annealer->compactSoln(_params->minWL, fixed, H, W);
+    if (blocksOverlap(cdb)) annealed.restore(cdb);
     solutionSize(w, h);
     if (fpAtMost(w, W) && fpAtMost(h, H)) {
       success = true;

@@ -101,6 +101,25 @@ TEST(FpSolveMulti, SequencePairGivesWayAfterTheSecondFailedPass) {
   EXPECT_EQ(p.maxWS, 15.f);
 }
 
+// A compaction that puts blocks on each other fits any outline, but is no
+// packing: the pass fails and the annealed row stays.
+TEST(FpSolveMulti, CompactionOntoEachOtherIsNoSuccess) {
+  DB db;
+  chain(db);
+  Command_Line p;
+  p.FPrep = "SeqPair";
+  p.reqdAR = 1.f;
+  p.maxIterHier = 2;
+  AnnealLog log;
+  log.stackOnCompact = true;
+  const std::string out = run(db, p, log);
+  EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "compact"), 2);
+  EXPECT_EQ(out.find("SUCCESS"), std::string::npos);
+  EXPECT_EQ(count(out, "FAILED to satisfy fixed outline constraints"), 1u);
+  const auto& n = db.getNodes()->_nodes;
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(n[i]._placement.x, 2.f * i) << i;
+}
+
 TEST(FpSolveMulti, ShortBudgetsDoNotSwitch) {
   for (int budget : {0, 1, 2}) {
     DB db;

@@ -18,6 +18,7 @@ struct AnnealLog {
   std::vector<float> gaps;          // gap between blocks of pass i (last one repeats)
   std::vector<int> firstRand;       // first rand() after each construction
   unsigned passes = 0;
+  bool stackOnCompact = false;  // compaction puts every block on the origin
 };
 
 class RowAnnealer : public dovrelfp::BaseAnnealer {
@@ -42,7 +43,11 @@ class RowAnnealer : public dovrelfp::BaseAnnealer {
   }
   bool packOneBlock() override { return true; }
   void takePlfromDB() override { _log->events.push_back("takePl"); }
-  void compactSoln(bool, bool, float, float) override { _log->events.push_back("compact"); }
+  void compactSoln(bool, bool, float, float) override {
+    _log->events.push_back("compact");
+    if (_log->stackOnCompact)
+      for (auto& n : _db->getNodes()->_nodes) n._placement = {0.f, 0.f};
+  }
 
  private:
   AnnealLog* _log;
