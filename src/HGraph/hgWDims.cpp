@@ -341,41 +341,6 @@ void HGraphWDimensions::keepLeftOutNets() {
   }
 }
 
-std::unique_ptr<HGraphWDimensions> HGraphWDimensions::leftOutNetlist(
-    std::vector<unsigned>& nodes) const {
-  nodes.clear();
-  if (_leftOutNets.weights.empty()) return nullptr;
-  std::vector<unsigned> local(getNumNodes(), UINT_MAX);
-  for (const std::vector<HGWDimsPin>& section : _leftOutNets.pins)
-    for (const HGWDimsPin& p : section)
-      if (local[p.nodeIdx] == UINT_MAX) {
-        local[p.nodeIdx] = static_cast<unsigned>(nodes.size());
-        nodes.push_back(p.nodeIdx);
-      }
-  std::vector<double> heights, widths;
-  heights.reserve(nodes.size());
-  widths.reserve(nodes.size());
-  for (unsigned v : nodes) {
-    heights.push_back(_nodeHeights[v]);
-    widths.push_back(_nodeWidths[v]);
-  }
-  HGraphParameters params;
-  params.verbosity = _param.verbosity;
-  auto g = std::make_unique<HGraphWDimensions>(static_cast<unsigned>(nodes.size()), 0, params,
-                                               heights, widths);
-  for (double w : _leftOutNets.weights) g->addEdge(w);
-  std::vector<HGWDimsPin>* const queues[3] = {&g->_srcPinQueue, &g->_srcSnkPinQueue,
-                                              &g->_snkPinQueue};
-  for (int s = 0; s < 3; ++s) {
-    queues[s]->reserve(_leftOutNets.pins[s].size());
-    for (const HGWDimsPin& p : _leftOutNets.pins[s])
-      queues[s]->push_back({local[p.nodeIdx], p.edgeIdx, leftOutPin(p)});
-  }
-  g->getNodeNames().resize(nodes.size());
-  g->finalize();
-  return g;
-}
-
 PinPoint HGraphWDimensions::leftOutPin(const HGWDimsPin& p) const {
   PinPoint pin = p.pin;
   if (_leftOutNets.atCentres || (p.nodeIdx < _isSoft.size() && _isSoft[p.nodeIdx])) {

@@ -156,16 +156,12 @@ class HGraphWDimensions : public SubHGraph {
 
   // --- nets left out for their size ---
   unsigned getNumLeftOutNets() const { return static_cast<unsigned>(_leftOutNets.weights.size()); }
-  // The left-out nets as a netlist of their own, over the nodes they join
-  // (node k of it is node nodes[k] of this graph, with its present size); null
-  // when there are none. A pin sits where the read offset puts it, at the
-  // node's centre when it was given without one or the node is a soft block
-  // (as the placed pins of a reshaped block do).
-  std::unique_ptr<HGraphWDimensions> leftOutNetlist(std::vector<unsigned>& nodes) const;
   // The whole netlist: every node as here, and the nets in the order read,
   // the left-out ones in their places with their names, weights and pins
-  // (where leftOutNetlist puts them); null when no net is left out. The
-  // writers of the design write this one.
+  // (a pin where the read offset puts it, at the node's centre when it was
+  // given without one or the node is a soft block, as the placed pins of a
+  // reshaped block are); null when no net is left out. The final wirelength
+  // and the writers of the design take this one.
   std::unique_ptr<HGraphWDimensions> wholeNetlist() const;
 
   // --- sizes, marks and areas ---

@@ -6,7 +6,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -50,43 +49,6 @@ void printEstimates(const RBPlacement& pl, const char* hpwl, const char* wtwl, c
             << pinHpwl << pinHpwlValue << "\n"
             << pinWtwl << pl.evalTraditionalWeightedHPWL(p, hg, true) << "\n";
 }
-
-// The nets that the net threshold left out of placement, placed where the
-// placement puts the nodes they join: the final figures of the whole netlist
-// add their lengths to those of the placed nets.
-class LeftOutNetsPlaced {
- public:
-  explicit LeftOutNetsPlaced(const RBPlacement& placement) {
-    std::vector<unsigned> nodes;
-    _hg = placement.getHGraph().leftOutNetlist(nodes);
-    if (!_hg) return;
-    const PlacementWOrient& pl = placement.getPlacement();
-    std::vector<Point> points;
-    std::vector<Orient> orients;
-    points.reserve(nodes.size());
-    orients.reserve(nodes.size());
-    for (unsigned v : nodes) {
-      points.push_back(pl[v]);
-      orients.push_back(pl.getOrient(v));
-    }
-    _pl = PlacementWOrient(points, orients);
-  }
-  // `eval`(placement, netlist) of the placed nets plus that of these.
-  template <class Eval>
-  auto whole(const RBPlacement& placement, Eval&& eval) const {
-    auto placed = eval(placement.getPlacement(), placement.getHGraph());
-    if (!_hg) return placed;
-    const auto left = eval(_pl, *_hg);
-    if constexpr (std::is_arithmetic_v<decltype(placed)>)
-      return placed + left;
-    else
-      return decltype(placed){placed.first + left.first, placed.second + left.second};
-  }
-
- private:
-  std::unique_ptr<HGraphWDimensions> _hg;
-  PlacementWOrient _pl;
-};
 
 // Runs its action when an exception passes through its scope (never one
 // that the action throws itself).
@@ -354,38 +316,29 @@ void Vantor::_workWithRBPlace(RBPlacement& placement, int argc, const char** arg
 
   // 18. Final wirelength, of the whole netlist: nets that the threshold left
   // out of placement count too.
-  using PL = PlacementWOrient;
-  using HG = HGraphWDimensions;
-  const LeftOutNetsPlaced leftOut(placement);
-  auto whole = [&](auto&& eval) { return leftOut.whole(placement, eval); };
-  const auto [cx, cy] =
-      whole([&](const PL& pl, const HG& hg) { return placement.evalXYHPWL(pl, hg, false); });
-  const auto [px, py] =
-      whole([&](const PL& pl, const HG& hg) { return placement.evalXYHPWL(pl, hg, true); });
-  const double pinWL =
-      whole([&](const PL& pl, const HG& hg) { return placement.evalHPWL(pl, hg, true); });
-  // Each estimate is made as its line is printed.
-  auto centreWt = [&](const PL& pl, const HG& hg) {
-    return placement.evalTraditionalWeightedHPWL(pl, hg, false);
-  };
-  auto pinWt = [&](const PL& pl, const HG& hg) {
-    return placement.evalTraditionalWeightedHPWL(pl, hg, true);
-  };
-  auto cheng = [&](const PL& pl, const HG& hg) { return placement.evalWeightedWL(pl, hg, true); };
-  auto trinex = [](const PL& pl, const HG& hg) { return pinPlEval::evalHPWL_Trinex(pl, hg, true); };
-  auto bi1st = [](const PL& pl, const HG& hg) { return pinPlEval::evalHPWL_BI1ST(pl, hg, true); };
+  const std::unique_ptr<HGraphWDimensions> whole = placement.getHGraph().wholeNetlist();
+  const HGraphWDimensions& hg = whole ? *whole : placement.getHGraph();
+  const PlacementWOrient& pl = placement.getPlacement();
+  const auto [cx, cy] = placement.evalXYHPWL(pl, hg, false);
+  const auto [px, py] = placement.evalXYHPWL(pl, hg, true);
+  const double pinWL = placement.evalHPWL(pl, hg, true);
   std::cout << "  Final Center-to-center HPWL      : " << cx + cy << " (" << cx << " x , " << cy
             << " y)"
             << "\n"
-            << "  Final Center-to-center WtWL      : " << whole(centreWt) << "\n"
+            << "  Final Center-to-center WtWL      : "
+            << placement.evalTraditionalWeightedHPWL(pl, hg, false) << "\n"
             << "  Final Pin-to-pin HPWL            : " << px + py << " (" << px << " x , " << py
             << " y)"
             << "\n"
-            << "  Final Pin-to-Pin WtWL            : " << whole(pinWt) << "\n"
+            << "  Final Pin-to-Pin WtWL            : "
+            << placement.evalTraditionalWeightedHPWL(pl, hg, true) << "\n"
             << "\n"
-            << "  Routed WL estimate (Cheng WWL)   : " << whole(cheng) << "\n"
-            << "  Routed WL estimate (Trinex) : " << whole(trinex) << "\n"
-            << "  Routed WL estimate (BI1ST)       : " << whole(bi1st) << "\n";
+            << "  Routed WL estimate (Cheng WWL)   : " << placement.evalWeightedWL(pl, hg, true)
+            << "\n"
+            << "  Routed WL estimate (Trinex) : " << pinPlEval::evalHPWL_Trinex(pl, hg, true)
+            << "\n"
+            << "  Routed WL estimate (BI1ST)       : " << pinPlEval::evalHPWL_BI1ST(pl, hg, true)
+            << "\n";
   if (const unsigned n = placement.getHGraph().getNumLeftOutNets(); n > 0)
     std::cout << "  (every net counted: the " << n
               << " left out of placement by the net threshold too)\n";

@@ -4,6 +4,7 @@
 #ifndef TOPDOWN_BASEBINSPLITTER_H
 #define TOPDOWN_BASEBINSPLITTER_H
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -47,11 +48,15 @@ class BaseBinSplitter {
                               std::vector<double>& partCaps) const;
   double congestionXSplit(double cellArea0, double cellArea1, double snapRange, double weight0,
                           double weight1, std::vector<double>& partCaps) const;
-  // The least relative whitespace that keeps either part of a cut no denser
-  // than the bin's cell density over q, the smaller weight over the larger;
-  // the lowest double when the weights are equal or not both positive.
-  double congestionDensityFloor(double cellArea0, double cellArea1, double weight0,
-                                double weight1) const;
+  // The whitespace floor of a congestion cut whose parts (partCaps) leave one
+  // part denser than the bin's cell density over q, the smaller weight over
+  // the larger: raised to what keeps both parts within that density, but not
+  // above the least whitespace of the uniform cut (uniformCut fills its
+  // capacities). `floor` itself when the weights are equal or not both
+  // positive, or neither part is that dense.
+  double congestionDensityFloor(double cellArea0, double cellArea1, double weight0, double weight1,
+                                const std::vector<double>& partCaps, double floor,
+                                const std::function<void(std::vector<double>&)>& uniformCut) const;
   // The congestion of the two parts of a cut: the map's wire inside each part
   // scaled from the part's area to the bin's, so that a part does not read as
   // more congested for being larger (0 for a part without area).

@@ -193,16 +193,6 @@ BaseBinSplitter::CutLimit BaseBinSplitter::congestionCutLimit(double A0, double 
   return ws >= 0.0 ? CutLimit::kFloor : CutLimit::kFree;
 }
 
-double BaseBinSplitter::congestionDensityFloor(double A0, double A1, double weight0,
-                                               double weight1) const {
-  const double K = _bin->_capacity;
-  if (!(weight0 > 0.0) || !(weight1 > 0.0) || !std::isfinite(weight0) || !std::isfinite(weight1) ||
-      weight0 == weight1 || !(K > 0.0))
-    return -DBL_MAX;
-  const double q = std::min(weight0, weight1) / std::max(weight0, weight1);
-  return 1.0 - (A0 + A1) / K / q;
-}
-
 namespace {
 
 // Whether either part of the cut has less relative whitespace than f.
@@ -217,6 +207,22 @@ double leastWS(double A0, double A1, const std::vector<double>& caps) {
 
 }  // namespace
 
+double BaseBinSplitter::congestionDensityFloor(
+    double A0, double A1, double weight0, double weight1, const std::vector<double>& partCaps,
+    double floor, const std::function<void(std::vector<double>&)>& uniformCut) const {
+  const double K = _bin->_capacity;
+  if (!(weight0 > 0.0) || !(weight1 > 0.0) || !std::isfinite(weight0) || !std::isfinite(weight1) ||
+      weight0 == weight1 || !(K > 0.0))
+    return floor;
+  const double q = std::min(weight0, weight1) / std::max(weight0, weight1);
+  const double dense = 1.0 - (A0 + A1) / K / q;
+  if (!(dense > floor) || !shortOf(A0, A1, partCaps, dense)) return floor;
+  // No more whitespace for either part than the uniform cut leaves it.
+  std::vector<double> uniform(2, 0.0);
+  uniformCut(uniform);
+  return std::max(floor, std::min(dense, leastWS(A0, A1, uniform)));
+}
+
 unsigned BaseBinSplitter::congestionSplitRow(double A0, double A1, double weight0, double weight1,
                                              std::vector<double>& partCaps) const {
   double floor = 0.0;
@@ -224,13 +230,9 @@ unsigned BaseBinSplitter::congestionSplitRow(double A0, double A1, double weight
   if (limit == CutLimit::kUniform) return findBestSplitRow(A0, A1, 1.0, 1.0, partCaps);
   const unsigned r = findBestSplitRow(A0, A1, weight0, weight1, partCaps);
   if (limit != CutLimit::kFloor) return r;
-  const double dense = congestionDensityFloor(A0, A1, weight0, weight1);
-  if (dense > floor && shortOf(A0, A1, partCaps, dense)) {
-    // No more whitespace for either part than the uniform cut leaves it.
-    std::vector<double> uniform(2, 0.0);
-    findBestSplitRow(A0, A1, 1.0, 1.0, uniform);
-    floor = std::max(floor, std::min(dense, leastWS(A0, A1, uniform)));
-  }
+  floor = congestionDensityFloor(
+      A0, A1, weight0, weight1, partCaps, floor,
+      [&](std::vector<double>& caps) { findBestSplitRow(A0, A1, 1.0, 1.0, caps); });
   if (shortOf(A0, A1, partCaps, floor)) return shiftSplitRow(r, A0, A1, partCaps, floor);
   return r;
 }
@@ -242,12 +244,9 @@ double BaseBinSplitter::congestionXSplit(double A0, double A1, double snapRange,
   if (limit == CutLimit::kUniform) return _bin->findXSplit(A0, A1, snapRange, 1.0, 1.0, partCaps);
   const double x = _bin->findXSplit(A0, A1, snapRange, weight0, weight1, partCaps);
   if (limit != CutLimit::kFloor) return x;
-  const double dense = congestionDensityFloor(A0, A1, weight0, weight1);
-  if (dense > floor && shortOf(A0, A1, partCaps, dense)) {
-    std::vector<double> uniform(2, 0.0);
-    _bin->findXSplit(A0, A1, snapRange, 1.0, 1.0, uniform);
-    floor = std::max(floor, std::min(dense, leastWS(A0, A1, uniform)));
-  }
+  floor = congestionDensityFloor(
+      A0, A1, weight0, weight1, partCaps, floor,
+      [&](std::vector<double>& caps) { _bin->findXSplit(A0, A1, snapRange, 1.0, 1.0, caps); });
   if (shortOf(A0, A1, partCaps, floor)) return _bin->shiftXSplit(x, floor, A0, A1, partCaps);
   return x;
 }

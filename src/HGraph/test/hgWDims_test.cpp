@@ -239,8 +239,8 @@ TEST(HGWDimsFinalize, ThresholdWithoutRemovalKeepsTheNetWithoutPins) {
 }
 
 // Nets above the threshold leave the placer's netlist, removed or stripped,
-// but are kept aside with their pins as read: their own netlist over the
-// nodes they join, with those nodes' sizes.
+// but are kept aside with their pins as read: the whole netlist holds them in
+// their places, over the same nodes.
 TEST(HGWDimsFinalize, NetsAboveTheThresholdAreKeptAsideWithTheirPins) {
   for (const bool removal : {false, true}) {
     SCOPED_TRACE(removal ? "removed" : "stripped");
@@ -262,48 +262,50 @@ TEST(HGWDimsFinalize, NetsAboveTheThresholdAreKeptAsideWithTheirPins) {
     EXPECT_EQ(hg->getNumPins(), 5u);
     ASSERT_EQ(hg->getNumLeftOutNets(), 2u);
 
-    std::vector<unsigned> nodes;
-    const std::unique_ptr<HGraphWDimensions> left = hg->leftOutNetlist(nodes);
-    ASSERT_NE(left, nullptr);
-    ASSERT_EQ(left->getNumNodes(), nodes.size());
-    ASSERT_EQ(left->getNumEdges(), 2u);
-    // Net by net, in section order: original node, offset.
+    const std::unique_ptr<HGraphWDimensions> whole = hg->wholeNetlist();
+    ASSERT_NE(whole, nullptr);
+    ASSERT_EQ(whole->getNumNodes(), 5u);
+    ASSERT_EQ(whole->getNumEdges(), 4u);
+    EXPECT_EQ(whole->getEdgeByIdx(0).getDegree(), 2u);
+    EXPECT_EQ(whole->getEdgeByIdx(2).getDegree(), 3u);
+    // Left-out net by net, in section order: node, offset.
     const struct {
+      unsigned net;
       double weight;
       unsigned srcs, srcSnks;
       std::vector<std::pair<unsigned, PinPoint>> pins;
-    } want[] = {{2.5, 1, 1, {{4, {1, 2}}, {2, {2, 3}}, {0, {3, 0.5f}}, {3, {4, 1, 0.5f, 0.25f}}}},
-                {4.0, 0, 5, {{1, {1, 1}}, {2, {2, 1}}, {3, {3, 1}}, {4, {4, 1}}, {0, {0, 1}}}}};
-    for (unsigned e = 0; e < 2; ++e) {
-      const HGFEdge& net = left->getEdgeByIdx(e);
-      EXPECT_EQ(net.getWeight(), want[e].weight);
-      EXPECT_EQ(net.getNumSrcs(), want[e].srcs);
-      EXPECT_EQ(net.getNumSrcSnks(), want[e].srcSnks);
-      ASSERT_EQ(net.getDegree(), want[e].pins.size());
+    } want[] = {
+        {1, 2.5, 1, 1, {{4, {1, 2}}, {2, {2, 3}}, {0, {3, 0.5f}}, {3, {4, 1, 0.5f, 0.25f}}}},
+        {3, 4.0, 0, 5, {{1, {1, 1}}, {2, {2, 1}}, {3, {3, 1}}, {4, {4, 1}}, {0, {0, 1}}}}};
+    for (const auto& w : want) {
+      const HGFEdge& net = whole->getEdgeByIdx(w.net);
+      EXPECT_EQ(net.getWeight(), w.weight);
+      EXPECT_EQ(net.getNumSrcs(), w.srcs);
+      EXPECT_EQ(net.getNumSrcSnks(), w.srcSnks);
+      ASSERT_EQ(net.getDegree(), w.pins.size());
       for (unsigned k = 0; k < net.getDegree(); ++k) {
-        const unsigned local = net.nodes()[k]->getIndex();
-        const auto& [node, offset] = want[e].pins[k];
-        EXPECT_EQ(nodes[local], node) << e << " " << k;
-        const PinPoint& got = left->nodesOnEdgePinPoint(k, e);
+        const auto& [node, offset] = w.pins[k];
+        EXPECT_EQ(net.nodes()[k]->getIndex(), node) << w.net << " " << k;
+        const PinPoint& got = whole->nodesOnEdgePinPoint(k, w.net);
         EXPECT_EQ(got.x, offset.x);
         EXPECT_EQ(got.y, offset.y);
         EXPECT_EQ(got.halfWidth, offset.halfWidth);
         EXPECT_EQ(got.halfHeight, offset.halfHeight);
-        EXPECT_EQ(left->getNodeWidth(local), hg->getNodeWidth(node));
-        EXPECT_EQ(left->getNodeHeight(local), hg->getNodeHeight(node));
+        EXPECT_EQ(whole->getNodeWidth(node), hg->getNodeWidth(node));
+        EXPECT_EQ(whole->getNodeHeight(node), hg->getNodeHeight(node));
       }
     }
-    expectPinTablesPaired(*left);
+    expectPinTablesPaired(*whole);
 
     // A copy keeps them; a soft block's pins sit at its centre, as its
     // placed pins do once it is reshaped.
     HGraphWDimensions copy(*hg);
     copy._isSoft[3] = true;
     copy._nodeWidths[3] = 8;
-    const std::unique_ptr<HGraphWDimensions> soft = copy.leftOutNetlist(nodes);
+    const std::unique_ptr<HGraphWDimensions> soft = copy.wholeNetlist();
     ASSERT_NE(soft, nullptr);
-    const PinPoint& p = soft->nodesOnEdgePinPoint(3, 0);
-    EXPECT_EQ(nodes[soft->getEdgeByIdx(0).nodes()[3]->getIndex()], 3u);
+    const PinPoint& p = soft->nodesOnEdgePinPoint(3, 1);
+    EXPECT_EQ(soft->getEdgeByIdx(1).nodes()[3]->getIndex(), 3u);
     EXPECT_EQ(p.x, 4.0f);
     EXPECT_EQ(p.y, 2.0f);
     EXPECT_EQ(p.halfWidth, 0.5f);
@@ -316,9 +318,7 @@ TEST(HGWDimsFinalize, NoNetIsKeptAsideWithoutAThreshold) {
   for (unsigned v : {0, 1, 2}) hg->_srcSnkPinQueue.push_back(pin(v, 0, 0, 0));
   hg->finalize();
   EXPECT_EQ(hg->getNumLeftOutNets(), 0u);
-  std::vector<unsigned> nodes{7};
-  EXPECT_EQ(hg->leftOutNetlist(nodes), nullptr);
-  EXPECT_TRUE(nodes.empty());
+  EXPECT_EQ(hg->wholeNetlist(), nullptr);
 }
 
 // Nets read without pin offsets are kept aside with their pins at the
@@ -332,13 +332,15 @@ TEST(HGWDimsFinalize, PlainPinsOfNetsLeftOutSitAtTheCentres) {
   hg->addSnk(hg->getNodeByIdx(1), e);
   hg->finalize();
   EXPECT_EQ(hg->getEdgeByIdx(0).getDegree(), 0u);
-  std::vector<unsigned> nodes;
-  const std::unique_ptr<HGraphWDimensions> left = hg->leftOutNetlist(nodes);
-  ASSERT_NE(left, nullptr);
-  EXPECT_EQ(nodes, (std::vector<unsigned>{2, 1}));
-  EXPECT_EQ(left->nodesOnEdgePinOffset(0, 0, Orient()), Point(4, 1));
-  EXPECT_EQ(left->nodesOnEdgePinOffset(1, 0, Orient()), Point(3, 1));
-  EXPECT_EQ(left->getEdgeByIdx(0).getNumSrcs(), 1u);
+  const std::unique_ptr<HGraphWDimensions> whole = hg->wholeNetlist();
+  ASSERT_NE(whole, nullptr);
+  const HGFEdge& net = whole->getEdgeByIdx(0);
+  ASSERT_EQ(net.getDegree(), 2u);
+  EXPECT_EQ(net.nodes()[0]->getIndex(), 2u);
+  EXPECT_EQ(net.nodes()[1]->getIndex(), 1u);
+  EXPECT_EQ(whole->nodesOnEdgePinOffset(0, 0, Orient()), Point(4, 1));
+  EXPECT_EQ(whole->nodesOnEdgePinOffset(1, 0, Orient()), Point(3, 1));
+  EXPECT_EQ(net.getNumSrcs(), 1u);
 }
 
 TEST(HGWDimsFinalize, PlainPinsGetCentrePinsThatMatchThem) {

@@ -46,8 +46,9 @@ Outcome placeGcd(const std::string& name, const std::vector<std::string>& option
 // congested side many times denser than the bin, and the part that lost room
 // lost more at the next look: each layer peeled a strip of a row or a column
 // off a bin, some 100 layers in place of 20, at two to two and a half times
-// the plain run's wirelength. Now the layers are as many as in the plain run
-// and the wirelength that of whitespace spread evenly over the core.
+// the plain run's wirelength. Now the layers are about as many as in the
+// plain run and the wirelength near that of whitespace spread evenly over the
+// core.
 TEST(VantorCongestionWS, AnAlmostEmptyCoreIsNotPeeledIntoStrips) {
   const Outcome plain = placeGcd("plain", {});
   ASSERT_GT(plain.hpwl, 0.0);

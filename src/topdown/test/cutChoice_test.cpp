@@ -151,7 +151,8 @@ TEST(CutChoice, CongestionRowKeepsThePlainLimits) {
 // whitespace in proportion to the weights alone the less congested part gets
 // one row whatever the ratio, 25 % full at 1.3 : 1, five times the bin's
 // density. The cut leaves no part denser than the bin's density over the
-// ratio (6.25 % at 1.3 : 1, 8.3 % at 2 : 1, no limit at 20 : 1). In a bin
+// ratio (limits of 6.5 % at 1.3 : 1 and 10 % at 2 : 1, met by rows 4 and 3 at
+// 6.25 % and 8.3 %; no limit at 20 : 1). In a bin
 // with 40 % whitespace the weighted row stands.
 TEST(CutChoice, CongestionRowInAMostlyEmptyBin) {
   const struct {
